@@ -1,0 +1,381 @@
+// The game's one door to the machine: window, drawing, images, fonts, input,
+// sound, files, dialogs, clock, random numbers and embedded resources.
+// Everything here is plain C++; SDL, OpenGL and the codecs stay behind it.
+//
+// Two backends implement it: the real one (SDL2 + OpenGL, vud_platform_sdl)
+// and a headless one for tests (vud_platform_test, see testing.h). A program
+// links exactly one of them and selects it before anything else is called.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+// ---------------------------------------------------------------- numbers
+// ARGB as an integer: alpha 24-31, red 16-23, green 8-15, blue 0-7.
+using Argb = uint32_t;
+
+// ---------------------------------------------------------------- pixmaps
+// Pixel formats (values as the game's data names them: format 5 is BGRA).
+enum class PixFormat : int {
+  I8 = 1,        // 8-bit grey
+  A8 = 2,        // 8-bit alpha, white
+  BGR888 = 3,
+  RGB888 = 4,
+  BGRA8888 = 5,
+  RGBA8888 = 6,
+};
+int BytesPerPixel(PixFormat f);
+bool HasAlpha(PixFormat f);
+
+class TPixmap;
+using PixmapRef = std::shared_ptr<TPixmap>;
+
+// A picture in memory. Rows are aligned to 4 bytes. A view made by Window()
+// shares the pixels of its parent.
+class TPixmap {
+ public:
+  static PixmapRef Create(int width, int height, PixFormat format = PixFormat::RGBA8888);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  int Pitch() const { return pitch_; }
+  PixFormat Format() const { return format_; }
+  uint8_t* Pixels() { return pixels_; }
+  const uint8_t* Pixels() const { return pixels_; }
+
+  // Out-of-range reads give 0 and writes do nothing. Formats without alpha
+  // read alpha 255.
+  Argb ReadPixel(int x, int y) const;
+  void WritePixel(int x, int y, Argb argb);
+  void ClearPixels(Argb argb);
+
+  PixmapRef Copy() const;                                // deep copy, same format
+  PixmapRef Convert(PixFormat format) const;             // deep copy in another format
+  PixmapRef Window(int x, int y, int width, int height); // view, clipped to this pixmap
+
+ private:
+  TPixmap() = default;
+  std::shared_ptr<std::vector<uint8_t>> storage_;
+  uint8_t* pixels_ = nullptr;
+  int width_ = 0, height_ = 0, pitch_ = 0;
+  PixFormat format_ = PixFormat::RGBA8888;
+};
+
+// Decodes JPEG, PNG, BMP or TGA from a file or an "incbin::" resource; the
+// content decides the format, not the name. Pictures above kMaxDecodePixels
+// or damaged files give nullptr.
+constexpr int64_t kMaxDecodePixels = 64LL * 1024 * 1024;
+PixmapRef LoadPixmap(const std::string& url);
+PixmapRef LoadPixmapFromMemory(const uint8_t* data, size_t size);
+// PNG encoding at compression level 0..9; false when the file could not be written.
+bool SavePixmapPNG(const PixmapRef& pixmap, const std::string& path, int level = 5);
+
+// ---------------------------------------------------------------- images
+// Image flags.
+constexpr int MASKEDIMAGE = 1;
+constexpr int FILTEREDIMAGE = 2;
+constexpr int MIPMAPPEDIMAGE = 4;
+constexpr int DYNAMICIMAGE = 8;
+constexpr int DEFAULT_FLAGS = -1;  // the driver's default: MASKEDIMAGE | FILTEREDIMAGE
+
+class TImage;
+using ImageRef = std::shared_ptr<TImage>;
+
+// A drawable picture of one or more frames of equal size. Every frame keeps
+// its CPU pixmap (RGBA8888, straight alpha); the backend mirrors it in video
+// memory and re-uploads after UnlockImage.
+class TImage {
+ public:
+  int width = 0, height = 0;  // frame size
+  float handle_x = 0, handle_y = 0;
+  int flags = 0;
+  std::vector<PixmapRef> frames;
+
+  // Backend bookkeeping: bumped on every unlock so the texture follows.
+  uint64_t version = 1;
+  std::shared_ptr<void> backend_data;
+};
+
+// Loading applies the mask colour in force to pictures without alpha.
+ImageRef LoadImage(const std::string& url, int flags = DEFAULT_FLAGS);
+ImageRef LoadImage(const PixmapRef& pixmap, int flags = DEFAULT_FLAGS);
+// Frames cut in reading order; nullptr when the picture holds fewer than
+// first + count cells. count 0 gives an image with no frames.
+ImageRef LoadAnimImage(const std::string& url, int frame_width, int frame_height, int first,
+                       int count, int flags = DEFAULT_FLAGS);
+ImageRef LoadAnimImage(const PixmapRef& pixmap, int frame_width, int frame_height, int first,
+                       int count, int flags = DEFAULT_FLAGS);
+ImageRef CreateImage(int width, int height, int frame_count = 1, int flags = DEFAULT_FLAGS);
+int ImageWidth(const ImageRef& image);   // 0 for nullptr
+int ImageHeight(const ImageRef& image);  // 0 for nullptr
+int ImageFrames(const ImageRef& image);
+void MidHandleImage(const ImageRef& image);  // (width / 2, height / 2), halves kept
+void SetImageHandle(const ImageRef& image, float x, float y);
+PixmapRef LockImage(const ImageRef& image, int frame = 0);
+void UnlockImage(const ImageRef& image, int frame = 0);
+
+// Pixel-exact collision: each image placed by its handle at a whole-pixel
+// position under its own rotation (degrees) and scale; a pixel is solid at
+// alpha >= 128. Leaves the drawing state as it was.
+bool ImagesCollide(const ImageRef& a, int ax, int ay, int aframe, float arot, float asx,
+                   float asy, const ImageRef& b, int bx, int by, int bframe, float brot,
+                   float bsx, float bsy);
+
+// ---------------------------------------------------------------- fonts
+// The drawing layer's font interface. Loaders form a chain asked newest first.
+class TGlyph {
+ public:
+  virtual ~TGlyph() = default;
+  virtual PixmapRef Pixels() = 0;
+  virtual float Advance() = 0;
+  virtual void GetRect(int& x, int& y, int& width, int& height) = 0;
+};
+using GlyphRef = std::shared_ptr<TGlyph>;
+
+class TFont {
+ public:
+  virtual ~TFont() = default;
+  virtual int Style() = 0;
+  virtual int Height() = 0;
+  virtual int CountGlyphs() = 0;
+  virtual int CharToGlyph(int char_code) = 0;  // glyph index or -1
+  virtual GlyphRef LoadGlyph(int index) = 0;
+};
+using FontRef = std::shared_ptr<TFont>;
+
+class TFontLoader {
+ public:
+  virtual ~TFontLoader() = default;
+  virtual FontRef LoadFont(const std::string& path, int size, int style) = 0;
+};
+using FontLoaderRef = std::shared_ptr<TFontLoader>;
+
+constexpr int SMOOTHFONT = 4;
+void AddFontLoader(const FontLoaderRef& loader);
+
+// An image font: a font with a cache of glyph images made on first use.
+class TImageFont {
+ public:
+  explicit TImageFont(FontRef src, int style);
+  FontRef Source() const { return src_; }
+  int Style() const { return style_; }
+  int Height();
+  int CountGlyphs();
+  int CharToGlyph(int char_code);
+  struct Glyph {
+    bool loaded = false;
+    ImageRef image;  // nullptr: draws nothing
+    float advance = 0;
+    int x = 0, y = 0, w = 0, h = 0;
+  };
+  const Glyph& GetGlyph(int index);  // loads on first use
+
+ private:
+  FontRef src_;
+  int style_;
+  std::vector<Glyph> cache_;
+};
+using ImageFontRef = std::shared_ptr<TImageFont>;
+
+// Asks the loader chain; nullptr when no loader gives a font.
+ImageFontRef LoadImageFont(const std::string& path, int size, int style = SMOOTHFONT);
+// nullptr selects the built-in default font.
+void SetImageFont(const ImageFontRef& font);
+ImageFontRef GetImageFont();
+
+// ---------------------------------------------------------------- drawing state
+enum class Blend : int { Mask = 1, Solid = 2, Alpha = 3, Light = 4, Shade = 5 };
+constexpr Blend ALPHABLEND = Blend::Alpha;
+constexpr Blend LIGHTBLEND = Blend::Light;  // additive: dst + src * a
+
+struct DrawState {
+  float scale_x = 1, scale_y = 1;
+  float rotation = 0;  // degrees, clockwise on screen
+  float alpha = 1;
+  int red = 255, green = 255, blue = 255;
+  float handle_x = 0, handle_y = 0;
+  float origin_x = 0, origin_y = 0;
+  float line_width = 1;
+  Blend blend = Blend::Mask;
+  int mask_red = 0, mask_green = 0, mask_blue = 0;
+  int cls_red = 0, cls_green = 0, cls_blue = 0;
+};
+const DrawState& CurrentDrawState();
+
+void SetScale(float sx, float sy);
+void GetScale(float& sx, float& sy);
+void SetRotation(float degrees);
+float GetRotation();
+void SetAlpha(float alpha);
+float GetAlpha();
+void SetColor(int red, int green, int blue);
+void GetColor(int& red, int& green, int& blue);
+void SetHandle(float x, float y);  // for rectangles, polygons and text
+void GetHandle(float& x, float& y);
+void SetOrigin(float x, float y);
+void GetOrigin(float& x, float& y);
+void SetBlend(Blend blend);
+Blend GetBlend();
+void SetMaskColor(int red, int green, int blue);
+void GetMaskColor(int& red, int& green, int& blue);
+void SetClsColor(int red, int green, int blue);
+void SetLineWidth(float width);
+float GetLineWidth();
+
+// ---------------------------------------------------------------- drawing
+// Positions are window pixels; sizes of images, rectangles and text are
+// multiplied by the scale, then turned about the handle.
+void Cls();
+void DrawImage(const ImageRef& image, float x, float y, int frame = 0);
+void DrawRect(float x, float y, float width, float height);
+void DrawLine(float x1, float y1, float x2, float y2);
+// Vertices as x0, y0, x1, y1, ...; concave outlines fill correctly.
+void DrawPoly(std::span<const float> xy);
+void DrawText(const std::string& text, float x, float y);  // Latin-1 bytes
+int TextWidth(const std::string& text);   // unscaled font pixels
+int TextHeight(const std::string& text);  // unscaled font pixels
+
+// Reading back what was drawn (the back buffer, or the offscreen target while
+// one is active): top row first, alpha 255.
+void GrabImage(const ImageRef& image, int x, int y, int frame = 0);
+PixmapRef GrabPixmap(int x, int y, int width, int height);
+
+// An offscreen target of the given size that is drawn and grabbed like the
+// back buffer but never shown. Drawing returns to the back buffer at the end.
+void BeginOffscreen(int width, int height);
+void EndOffscreen();
+
+// ---------------------------------------------------------------- window
+// Selects the backend the program was linked with (OpenGL in the game, the
+// headless one in tests). Called once before the window opens.
+void SetGraphicsDriver();
+void SetAppTitle(const std::string& title);
+const std::string& AppTitle();
+// Opens the window (windowed, fixed size, the given refresh rate for the frame
+// limiter). A second call re-creates it at the new size: every image is kept,
+// the drawing state is reset except the mask colour, the clear colour is black.
+bool Graphics(int width, int height, int depth = 0, int hertz = 60);
+int GraphicsWidth();
+int GraphicsHeight();
+int DesktopWidth();
+int DesktopHeight();
+// Presents the frame, holds the frame rate and takes in pending events.
+void Flip();
+
+// ---------------------------------------------------------------- input
+constexpr int KEY_BACKSPACE = 8, KEY_TAB = 9, KEY_RETURN = 13, KEY_ESCAPE = 27, KEY_SPACE = 32;
+constexpr int KEY_LEFT = 37, KEY_UP = 38, KEY_RIGHT = 39, KEY_DOWN = 40;
+constexpr int KEY_F1 = 112;
+constexpr int KEY_LSHIFT = 160, KEY_RSHIFT = 161, KEY_LCONTROL = 162, KEY_RCONTROL = 163;
+constexpr int KEY_LALT = 164, KEY_RALT = 165;
+// Letters are 65..90, digits 48..57.
+
+void PollSystem();                // takes in pending events
+int KeyHit(int key);              // presses since the last call or flush
+bool KeyDown(int key);            // held now
+int GetChar();                    // next typed character, 0 when none
+void FlushKeys();                 // press counts, held keys, typed characters
+bool MouseDown(int button);       // 1 left, 2 right, 3 middle
+int MouseHit(int button);
+int MouseX();
+int MouseY();
+int MouseZ();                     // sum of wheel steps, away from the player positive
+void FlushMouse();                // buttons, clicks, wheel sum
+bool AppTerminate();              // close request; reading clears it
+
+// ---------------------------------------------------------------- sound
+class TSound;
+class TChannel;
+using SoundRef = std::shared_ptr<TSound>;
+using ChannelRef = std::shared_ptr<TChannel>;
+SoundRef LoadSound(const std::string& url);  // Ogg Vorbis; nullptr on failure
+ChannelRef PlaySound(const SoundRef& sound);  // always a new channel; nullptr for nullptr
+void StopChannel(const ChannelRef& channel);  // no-op for nullptr or a finished channel
+bool ChannelPlaying(const ChannelRef& channel);
+double SoundLength(const SoundRef& sound);     // seconds
+const std::string& SoundName(const SoundRef& sound);  // the url it was loaded from
+
+// ---------------------------------------------------------------- files and streams
+int FileType(const std::string& path);  // 0 none, 1 file, 2 folder
+int64_t FileSize(const std::string& path);  // -1 when there is none
+bool DeleteFile(const std::string& path);
+std::string CurrentDir();
+std::string GetEnv(const std::string& name);  // "" when unset
+
+class TStream;
+using StreamRef = std::shared_ptr<TStream>;
+class TStream {
+ public:
+  virtual ~TStream() = default;
+  virtual size_t Read(void* buffer, size_t count) = 0;
+  virtual size_t Write(const void* buffer, size_t count) = 0;
+  virtual bool Eof() = 0;
+  virtual int64_t Pos() = 0;
+  virtual int64_t Size() = 0;
+  virtual bool Seek(int64_t pos) = 0;
+  virtual void Close() = 0;
+  virtual bool Failed() = 0;  // a write or read error happened
+
+  // Text lines: Latin-1 bytes, read up to LF with CR dropped and NUL ending
+  // the line; an absent line reads "". Written with CR LF.
+  std::string ReadLine();
+  void WriteLine(const std::string& line);
+  // Little-endian; bytes past the end read as 0.
+  int32_t ReadInt();
+  float ReadFloat();
+  uint8_t ReadByte();
+  void WriteInt(int32_t v);
+  void WriteFloat(float v);
+};
+StreamRef ReadStream(const std::string& url);   // file or "incbin::" resource
+StreamRef WriteStream(const std::string& path); // creates or truncates
+StreamRef OpenStream(const std::string& path, bool readable, bool writeable);  // must exist
+std::vector<uint8_t> ReadAllBytes(const std::string& url, size_t max_bytes = SIZE_MAX);
+
+// Text to number as the game's text files need it: leading blanks, a sign,
+// "$" hexadecimal, "%" binary; stops at the first other character.
+int32_t ParseInt(const std::string& text);
+float ParseFloat(const std::string& text);
+std::string IntToText(int64_t value);
+std::string FloatToText(float value);  // 9 significant digits, always a point
+
+// ---------------------------------------------------------------- dialogs
+void Notify(const std::string& text);
+bool Confirm(const std::string& text);  // true for "OK"
+// filter: "Description:ext,ext;" repeated. Returns an absolute path or "".
+std::string RequestFile(const std::string& title, const std::string& filter, bool save,
+                        const std::string& initial = "");
+
+// ---------------------------------------------------------------- time, random, end
+int32_t Millisecs();
+void Delay(int ms);
+void SeedRnd(int32_t seed);
+int32_t RndSeed();
+int Rand(int a, int b);  // both bounds included, in either order
+float RndFloat();        // [0, 1)
+double Rnd(double a = 1, double b = 0);  // [min, max)
+
+// Hooks run in reverse order of registration when the program ends.
+void OnEnd(std::function<void()> hook);
+[[noreturn]] void End();
+
+// ---------------------------------------------------------------- embedded resources
+void RegisterResource(const std::string& name, const uint8_t* data, size_t size);
+bool FindResource(const std::string& name, const uint8_t*& data, size_t& size);
+// Splits "kind::rest": true for kind "incbin" in any case, with rest = the name.
+bool IsResourceUrl(const std::string& url, std::string* name = nullptr);
+
+// ---------------------------------------------------------------- CPU raster
+// Pixel-centre filling used by the headless backend and the offscreen target;
+// exposed for code that wants masks without the GPU.
+void RasterFillRect(TPixmap& target, float x, float y, float width, float height, Argb argb);
+void RasterFillPoly(TPixmap& target, std::span<const float> xy, Argb argb);
+
+}  // namespace plat

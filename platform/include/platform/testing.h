@@ -1,0 +1,106 @@
+// The headless backend: no window, drawing recorded (and rasterised on the
+// CPU for grabs), clock, random numbers, input and dialog answers scripted.
+// Only tests include this header; they link vud_platform_test.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace plat::test {
+
+// Selects the headless backend and puts every platform state back to what a
+// fresh program has (drawing state, input, clock 0, hooks, dialogs, title,
+// fonts, recorded calls). Registered resources are kept.
+void Install();
+
+// ---------------------------------------------------------------- drawing record
+struct DrawCall {
+  enum Kind { Cls, Image, Glyph, Rect, Line, Poly, Text, Grab, Flip } kind;
+  ImageRef image;  // Image, Glyph
+  int frame = 0;
+  float x = 0, y = 0, w = 0, h = 0;  // position; size for Rect and Grab
+  std::vector<float> xy;             // Poly, Line (x1, y1, x2, y2)
+  std::string text;                  // Text
+  DrawState state;                   // the drawing state in force
+};
+std::vector<DrawCall>& Calls();
+void ClearCalls();
+// Calls of one kind since the last clear, in order.
+std::vector<DrawCall> CallsOf(DrawCall::Kind kind);
+int FlipCount();
+
+// The CPU back buffer (window size, RGBA8888). Rectangles, polygons, lines
+// and images are rasterised into it (images nearest-neighbour), so grabs work.
+PixmapRef BackBuffer();
+
+// ---------------------------------------------------------------- window
+void SetDesktop(int width, int height);  // default 1280 x 1024
+
+// ---------------------------------------------------------------- clock
+void SetTime(int32_t ms);
+void AdvanceTime(int32_t ms);
+// Every Flip advances the clock by this much (default 16; 0 to freeze time).
+void SetFrameTime(int32_t ms);
+
+// ---------------------------------------------------------------- random numbers
+// Without a script the generator is the real seeded one. With a script, each
+// Rand(a, b) returns the next scripted value (which must lie within the
+// bounds) and each RndFloat the next scripted float; an exhausted script falls
+// back to the seeded generator.
+void ScriptRand(std::vector<int> values);
+void ScriptRndFloat(std::vector<float> values);
+struct RandCall {
+  int lo, hi;       // bounds as given
+  int result;
+  bool is_float;
+  float fresult;
+};
+const std::vector<RandCall>& RandLog();
+const std::vector<int32_t>& SeedLog();  // every SeedRnd value in order
+
+// ---------------------------------------------------------------- input
+// Events reach the input state at the next query or Flip, as from the system.
+void KeyPress(int key, int typed_char = 0);  // down; typed_char 0 queues nothing
+void KeyRelease(int key);
+void TypeChar(int ch);  // one typed character without a key
+void MouseMove(int x, int y);
+void MousePress(int button);
+void MouseRelease(int button);
+void Wheel(int steps);  // positive: away from the player
+void RequestClose();
+// Called after each Flip has presented, with the number of the flip (1 for the
+// first); the place to script what the player does frame by frame.
+void OnFlip(std::function<void(int flip)> script);
+// A program stuck in a loop: after this many flips Flip throws StuckLoop.
+void SetFlipLimit(int flips);  // default 100000
+struct StuckLoop {};
+
+// ---------------------------------------------------------------- dialogs
+// Answers in order; without a script Confirm answers true and RequestFile "".
+void ScriptConfirm(std::vector<bool> answers);
+void ScriptRequestFile(std::vector<std::string> paths);
+struct Dialog {
+  enum Kind { Notify, Confirm, RequestFile } kind;
+  std::string text;    // message or requester title
+  std::string title;   // the application title in force
+  std::string filter;  // RequestFile
+  bool save = false;
+};
+const std::vector<Dialog>& Dialogs();
+
+// ---------------------------------------------------------------- sound
+struct PlayedSound {
+  SoundRef sound;
+  ChannelRef channel;
+  bool stopped = false;
+};
+const std::vector<PlayedSound>& PlayedSounds();
+
+// ---------------------------------------------------------------- end
+// End() runs the hooks and then throws this instead of leaving the process.
+struct ProgramEnded {};
+
+}  // namespace plat::test

@@ -1,0 +1,93 @@
+// What a backend supplies under the platform's front (platform.h). The front
+// keeps the drawing state, images, fonts, input state, files, random numbers,
+// resources and end hooks; a backend only shows, listens, sounds and asks.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace plat::detail {
+
+// One input event as the system delivered it, in window pixels.
+struct InputEvent {
+  enum Kind { KeyDown, KeyUp, Char, MouseMove, MouseDown, MouseUp, Wheel, Close } kind;
+  int code = 0;      // key code (platform.h), mouse button, wheel steps or character
+  int x = 0, y = 0;  // MouseMove
+  bool repeat = false;
+};
+
+// An image frame placed on screen: the four corners of the frame in window
+// pixels, top-left, top-right, bottom-right, bottom-left.
+struct Quad {
+  float x[4], y[4];
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Window. Open creates it the first time and re-creates it afterwards,
+  // keeping every image's video copy valid.
+  virtual bool OpenWindow(int width, int height, int hertz, const std::string& title) = 0;
+  virtual void SetTitle(const std::string& title) = 0;
+  virtual void WindowSize(int& width, int& height) = 0;
+  virtual void DesktopSize(int& width, int& height) = 0;
+  virtual void CloseWindow() = 0;
+  // Shows the back buffer. The front holds the frame rate with Delay.
+  virtual void Present() = 0;
+
+  // Drawing, with the state in force. Positions are already transformed.
+  virtual void Clear(const DrawState& s) = 0;
+  virtual void DrawImage(TImage& image, int frame, const Quad& q, const DrawState& s,
+                         bool glyph) = 0;
+  virtual void DrawRect(const Quad& q, const DrawState& s) = 0;  // solid, pixel centres
+  virtual void DrawLine(float x1, float y1, float x2, float y2, const DrawState& s) = 0;
+  virtual void DrawPoly(const std::vector<float>& xy, const DrawState& s) = 0;
+  // Called before the glyphs of a text are drawn (for recording only).
+  virtual void NoteText(const std::string& text, float x, float y, const DrawState& s) {}
+  // Reads back the back buffer or the active offscreen target, top row first,
+  // alpha 255, as RGBA8888. Areas outside read black.
+  virtual PixmapRef Grab(int x, int y, int width, int height) = 0;
+  virtual void BeginOffscreen(int width, int height) = 0;
+  virtual void EndOffscreen() = 0;
+  // An image or one of its frames went away or changed on the CPU side.
+  virtual void ImageChanged(TImage& image, int frame) {}
+
+  // Input: appends what happened since the last call.
+  virtual void PumpEvents(std::vector<InputEvent>& out) = 0;
+
+  // Sound: the front decodes; the backend mixes channels of 16-bit PCM.
+  struct Pcm {
+    std::vector<int16_t> samples;  // interleaved
+    int channels = 1;
+    int rate = 44100;
+  };
+  virtual std::shared_ptr<void> StartChannel(std::shared_ptr<const Pcm> pcm) = 0;
+  virtual void StopChannel(const std::shared_ptr<void>& channel) = 0;
+  virtual bool ChannelPlaying(const std::shared_ptr<void>& channel) = 0;
+  virtual void NoteSound(const SoundRef& sound, const ChannelRef& channel) {}
+
+  // Dialogs, modal, titled with the application title.
+  virtual void Notify(const std::string& title, const std::string& text) = 0;
+  virtual bool Confirm(const std::string& title, const std::string& text) = 0;
+  virtual std::string RequestFile(const std::string& app_title, const std::string& title,
+                                  const std::string& filter, bool save,
+                                  const std::string& initial) = 0;
+
+  // Time.
+  virtual int32_t Millisecs() = 0;
+  virtual void Delay(int ms) = 0;
+
+  // Closing at the end of the program: window and audio.
+  virtual void Shutdown() = 0;
+};
+
+// The backend in use; set by the backend library's selector.
+Backend& Current();
+void Install(std::unique_ptr<Backend> backend);
+
+}  // namespace plat::detail

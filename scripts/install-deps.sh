@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing the game need.
+# Quick when everything is there; pass --tools for the art and sound generators too.
+set -euo pipefail
+
+pkgs=(
+  build-essential cmake pkg-config
+  libsdl2-dev libvorbis-dev libogg-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev
+  libgl-dev libegl-dev libgl1-mesa-dri
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth xfonts-base xdotool x11-utils imagemagick zenity
+)
+if [[ "${1:-}" == "--tools" ]]; then
+  pkgs+=(python3 python3-numpy python3-pil sox vorbis-tools fonts-dejavu-core fonts-dejavu-extra)
+fi
+
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+echo "install-deps: installing ${missing[*]}" >&2
+sudo=""
+[[ $(id -u) -ne 0 ]] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
