@@ -17,7 +17,7 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // Every pixel's colour names its position, so a glyph's picture shows where
 // in the sheet it was cut.
-plat::Argb At(int x, int y) { return 0xFF000000u | uint32_t(x) << 8 | uint32_t(y); }
+plat::Argb At(int x, int y) { return 0xFF800000u | uint32_t(x) << 8 | uint32_t(y); }
 
 plat::PixmapRef PositionSheet(int w, int h) {
   auto pm = plat::TPixmap::Create(w, h);

@@ -149,3 +149,32 @@ TEST_F(StripTest, AStripThatCannotServeTheListGivesNoFont) {
   EXPECT_TRUE(Messages().empty());
   EXPECT_NE(LoadBitmapFont(three, kTw, kTh, kSpace, "ABC", 0, 0), nullptr);
 }
+
+TEST_F(StripTest, GlyphsStandOnThePenLineAndThePenMovesByScaledAdvances) {
+  // A: columns 2..5 (advance 3), B: columns 1..7 (advance 6); space 4.
+  plat::SetImageFont(LoadBitmapFont(SavePng(BuildStrip(kTw, kTh, {{Cols(2, 5, 1, 6)},
+                                                                  {Cols(1, 7, 0, 9)}}),
+                                            "pen.png"),
+                                    kTw, kTh, kSpace, "AB", 0, 0));
+  struct Case {
+    float sx, sy, hx, hy;
+  };
+  for (const Case& c : {Case{1, 1, 0, 0}, Case{2, 3, 0, 0}, Case{2, 2, 5, -4}}) {
+    plat::SetScale(c.sx, c.sy);
+    plat::SetHandle(c.hx, c.hy);
+    plat::test::ClearCalls();
+    plat::DrawText("AqB A", 100, 50);
+    auto glyphs = plat::test::CallsOf(plat::test::DrawCall::Glyph);
+    ASSERT_EQ(glyphs.size(), 4u);  // the space's row is a picture too; q has none
+    // Pen start moved by the handle; glyph i's left edge at pen + advances
+    // before it - its left bound; tiles end on the pen's line.
+    const float penX = 100 - c.hx * c.sx, penY = 50 - c.hy * c.sy;
+    const float lefts[] = {penX - 2 * c.sx, penX + (3 - 1) * c.sx, penX + 9 * c.sx,
+                           penX + (9 + 4 - 2) * c.sx};
+    const float tops[] = {penY - kTh * c.sy, penY - kTh * c.sy, penY, penY - kTh * c.sy};
+    for (size_t i = 0; i < 4; ++i) {
+      EXPECT_FLOAT_EQ(glyphs[i].x, lefts[i]) << i;
+      EXPECT_FLOAT_EQ(glyphs[i].y, tops[i]) << i;
+    }
+  }
+}
