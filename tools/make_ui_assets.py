@@ -1,0 +1,20 @@
+#!/usr/bin/python3
+"""Makes the interface pictures, the font strip and the sounds in medien/.
+
+Run with Debian's python3 (numpy, Pillow), sox and oggenc installed
+(scripts/install-deps.sh --tools). Every run writes the same bytes.
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from ui import font_strip  # noqa: E402
+
+
+def main():
+    font_strip.build()
+
+
+if __name__ == "__main__":
+    main()
