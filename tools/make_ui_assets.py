@@ -9,11 +9,16 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from ui import font_strip  # noqa: E402
+from ui import backdrops, font_strip, icons  # noqa: E402
 
 
 def main():
+    backdrops.background()
+    backdrops.congratulations_plate()
+    backdrops.menu_table()
     font_strip.build()
+    icons.symbols()
+    icons.titles()
 
 
 if __name__ == "__main__":
