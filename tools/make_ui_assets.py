@@ -9,7 +9,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from ui import backdrops, font_strip, icons  # noqa: E402
+from ui import backdrops, font_strip, icons, widgets, window_menu  # noqa: E402
 
 
 def main():
@@ -19,6 +19,14 @@ def main():
     font_strip.build()
     icons.symbols()
     icons.titles()
+    widgets.knob()
+    widgets.track()
+    widgets.progress_bar()
+    widgets.progress_stripe()
+    widgets.buttons()
+    window_menu.mini_screen()
+    window_menu.mini_window()
+    window_menu.window_corner()
 
 
 if __name__ == "__main__":
