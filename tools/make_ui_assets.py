@@ -9,7 +9,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from ui import backdrops, font_strip, icons, widgets, window_menu  # noqa: E402
+from ui import backdrops, font_strip, icons, sounds, widgets, window_menu  # noqa: E402
 
 
 def main():
@@ -27,6 +27,8 @@ def main():
     window_menu.mini_screen()
     window_menu.mini_window()
     window_menu.window_corner()
+    for make in sounds.ALL:
+        make()
 
 
 if __name__ == "__main__":
