@@ -113,7 +113,7 @@ def menu_table():
     wi = np.clip((t * 399).astype(int), 0, 399)
     grain = np.sin((u * planks * 3.0 + wander[wi] * 0.9 + p * 1.7) * np.pi * 2)
     fine = np.sin((u * planks * 23.0 + wander[wi] * 1.3) * np.pi * 2)
-    wood = common.lerp_color((118, 62, 30), (168, 98, 50), 0.5 + 0.22 * grain + 0.05 * fine)
+    wood = common.lerp_color((118, 62, 30), (168, 98, 50), 0.5 + 0.15 * grain + 0.04 * fine)
     wood = wood * tone[p][..., None]
     seam = np.abs(((u + 1) / 2 * planks) - np.rint((u + 1) / 2 * planks)) * hw / planks * 2
     wood = wood * (1 - 0.35 * np.clip(1.2 - seam, 0, 1))[..., None]
