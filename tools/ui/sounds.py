@@ -323,31 +323,35 @@ def _svf_bandpass(x, freqs, q):
     return out
 
 
+def _effect(seconds, seed):
+    """A mono mix with its time axis and its own random numbers."""
+    mix = Mix(seconds, stereo=False)
+    return mix, np.arange(mix.length) / RATE, np.random.default_rng(seed)
+
+
+def _snap(rng, t, tau):
+    """A bright noise transient that dies away with time constant tau."""
+    return np.diff(rng.normal(0, 1, len(t)), prepend=0) * np.exp(-t / tau)
+
+
 def click_sound():
     """Mono, 0.07 s: a crisp tick of a letter snapping into place."""
-    mix = Mix(0.07, stereo=False)
-    length = mix.length
-    t = np.arange(length) / RATE
-    rng = np.random.default_rng(7)
-    noise = np.diff(rng.normal(0, 1, length), prepend=0)
+    mix, t, rng = _effect(0.07, 7)
     body = np.sin(2 * np.pi * 2600 * t) * np.exp(-t / 0.006) + 0.5 * np.sin(2 * np.pi * 1250 * t) * np.exp(-t / 0.012)
-    sig = 0.6 * body + 0.25 * noise * np.exp(-t / 0.002)
+    sig = 0.6 * body + 0.25 * _snap(rng, t, 0.002)
     mix.add(sig, 0.0)
     write_ogg(mix.finish(fade_out=0.02, fade_in=0.0005), "Sounds/CreditsClickSound.ogg", 5)
 
 
 def join_sound():
     """Mono, 0.19 s: two wooden pieces clicking together."""
-    mix = Mix(0.19, stereo=False)
-    length = mix.length
-    t = np.arange(length) / RATE
-    rng = np.random.default_rng(11)
+    mix, t, rng = _effect(0.19, 11)
 
     def knock(f0, tau, amp):
         return amp * (np.sin(2 * np.pi * f0 * t) + 0.4 * np.sin(2 * np.pi * f0 * 2.71 * t) * np.exp(-t / (tau / 3))) \
             * np.exp(-t / tau)
     first = knock(820, 0.018, 0.8) + knock(190, 0.03, 0.5)
-    first += 0.2 * np.diff(rng.normal(0, 1, length), prepend=0) * np.exp(-t / 0.003)
+    first += 0.2 * _snap(rng, t, 0.003)
     second = knock(1180, 0.012, 0.5)
     mix.add(first, 0.0)
     mix.add(second, 0.045)
@@ -356,10 +360,8 @@ def join_sound():
 
 def flyin_sound():
     """Mono, 1.44 s: a whoosh of pieces sweeping in."""
-    mix = Mix(1.44, stereo=False)
+    mix, t, rng = _effect(1.44, 13)
     length = mix.length
-    t = np.arange(length) / RATE
-    rng = np.random.default_rng(13)
     noise = rng.normal(0, 1, length)
     x = t / t[-1]
     centre = 300 + 2600 * np.sin(np.pi * np.clip(x * 1.1, 0, 1)) ** 2
