@@ -231,7 +231,7 @@ TEST_F(UiAssets, SoundsDecodeWithTheirChannelsRateAndLength) {
     ASSERT_EQ(std::memcmp(f->data, "OggS", 4), 0);
     const uint8_t* ident = f->data + 27 + f->data[26];
     ASSERT_EQ(std::memcmp(ident + 1, "vorbis", 6), 0);
-    EXPECT_EQ(ident[11], s.channels);
+    EXPECT_EQ(int(ident[11]), s.channels);
     const uint32_t rate = ident[12] | ident[13] << 8 | ident[14] << 16 | uint32_t(ident[15]) << 24;
     EXPECT_EQ(rate, 44100u);
 
