@@ -112,9 +112,11 @@ Dialog Asked(Dialog::Kind kind, const std::string& text, const std::string& titl
   return d;
 }
 
-DrawCall Record(DrawCall::Kind kind, const DrawState& s) {
+DrawCall Record(DrawCall::Kind kind, const DrawState& s, const detail::Quad* q = nullptr) {
   const auto& c = detail::CurrentCall();
   DrawCall call = Blank(kind);
+  if (q)
+    for (int i = 0; i < 4; ++i) call.corners[2 * i] = q->x[i], call.corners[2 * i + 1] = q->y[i];
   call.image = c.image;
   call.frame = c.frame;
   call.x = c.x, call.y = c.y, call.w = c.w, call.h = c.h;
@@ -168,7 +170,7 @@ class TestBackend final : public detail::Backend {
 
   void DrawImage(TImage& image, int frame, const detail::Quad& q, const DrawState& st,
                  bool glyph) override {
-    S().calls.push_back(Record(glyph ? DrawCall::Glyph : DrawCall::Image, st));
+    S().calls.push_back(Record(glyph ? DrawCall::Glyph : DrawCall::Image, st, &q));
     auto& t = S().Target();
     if (!t || frame < 0 || frame >= static_cast<int>(image.frames.size())) return;
     const TPixmap* src = image.frames[frame].get();
@@ -195,7 +197,7 @@ class TestBackend final : public detail::Backend {
   }
 
   void DrawRect(const detail::Quad& q, const DrawState& st) override {
-    S().calls.push_back(Record(DrawCall::Rect, st));
+    S().calls.push_back(Record(DrawCall::Rect, st, &q));
     const float xy[8] = {q.x[0], q.y[0], q.x[1], q.y[1], q.x[2], q.y[2], q.x[3], q.y[3]};
     FillSolid(xy, st);
   }
@@ -387,6 +389,10 @@ void KeyPress(int key, int typed_char) {
   if (typed_char) Queue({InputEvent::Char, typed_char});
 }
 void KeyRelease(int key) { Queue({InputEvent::KeyUp, key}); }
+void KeyRepeat(int key, int typed_char) {
+  Queue({InputEvent::KeyDown, key, 0, 0, true});
+  if (typed_char) Queue({InputEvent::Char, typed_char});
+}
 void TypeChar(int ch) { Queue({InputEvent::Char, ch}); }
 void MouseMove(int x, int y) { Queue({InputEvent::MouseMove, 0, x, y}); }
 void MousePress(int button) { Queue({InputEvent::MouseDown, button}); }
