@@ -39,6 +39,9 @@ int FlipCount();
 // The CPU back buffer (window size, RGBA8888). Rectangles, polygons, lines
 // and images are rasterised into it (images nearest-neighbour), so grabs work.
 PixmapRef BackBuffer();
+// Rasterising costs time in long frame loops; a test that never looks at
+// pixels may switch it off (calls are recorded either way). Default on.
+void SetRaster(bool on);
 
 // ---------------------------------------------------------------- window
 void SetDesktop(int width, int height);  // default 1280 x 1024

@@ -235,6 +235,18 @@ TEST_F(Drawing, OffscreenTargetIsSeparate) {
   EXPECT_EQ(At(1, 1), 0xFF000000u);
 }
 
+TEST_F(Drawing, RasterCanBeSwitchedOff) {
+  plat::test::SetRaster(false);
+  plat::DrawRect(0, 0, 10, 10);
+  plat::DrawImage(Solid(4, 4, 0xFFFFFFFF), 0, 0);
+  EXPECT_EQ(At(1, 1), 0xFF000000u);
+  EXPECT_EQ(plat::test::Calls().size(), 2u);
+  plat::test::Install();
+  ASSERT_TRUE(plat::Graphics(10, 10));
+  plat::DrawRect(0, 0, 10, 10);
+  EXPECT_EQ(At(1, 1), 0xFFFFFFFFu);  // on again after Install
+}
+
 TEST_F(Drawing, RecreatingTheWindowResetsTheStateButTheMask) {
   auto img = Solid(3, 3, 0xFF00FF00);
   plat::SetScale(2, 3);
