@@ -2,6 +2,7 @@
 // grabs, blending on the headless raster, and window re-creation.
 #include <array>
 #include <cmath>
+#include <numbers>
 
 #include "fixture.h"
 
@@ -65,7 +66,7 @@ TEST_F(Drawing, ImageCornersUnderHandleScaleRotationAndOrigin) {
   plat::SetRotation(33);
   plat::SetOrigin(-2, 6);
   plat::DrawImage(img, 40, 30);
-  const double r = 33 * M_PI / 180;
+  const double r = 33 * std::numbers::pi / 180;
   const double ix = std::cos(r) * 1.5, iy = -std::sin(r) * -0.75, jx = std::sin(r) * 1.5,
                jy = std::cos(r) * -0.75;
   std::array<float, 8> want;
