@@ -128,5 +128,18 @@ int main(int argc, char** argv) {
                 n, c, n + 1, f, c - f, cc, fc, cc - fc, (cc - fc) / n,
                 (n + 1) * 1000.0 / 60.0);
   }
+  // As the game runs it: at 60 Hz the cut's work hides inside the frames.
+  if (plat::Graphics(1500, 1125, 0, 60)) {
+    plat::SetBlend(plat::ALPHABLEND);
+    for (int index : {7, 23}) {
+      GitterPreview->Gitter_berechnen(index, 1200, 900);
+      Puzzle->Gitter_importieren();
+      const int n = Puzzle->Spalten * Puzzle->Reihen;
+      auto t0 = Clock::now();
+      Puzzle->importieren();
+      std::printf("%3d pieces at 60 Hz: cut %.0f ms (frames alone at least %.0f ms)\n", n,
+                  Ms(t0, Clock::now()), (n + 1) * 1000.0 / 60.0);
+    }
+  }
   return 0;
 }
