@@ -7,6 +7,7 @@
 #include "puzzle/puzzle.h"
 #include "screens/credits.h"
 #include "screens/help.h"
+#include "screens/intro.h"
 
 MenuProbe& Menus() {
   static MenuProbe probe;
@@ -231,6 +232,44 @@ TEST_F(LoopTest, CloseRequestEndsAtOnceAfterTheEndHook) {
   EXPECT_TRUE(Dialogs().empty());
   EXPECT_EQ(Menus().calls, 1);
   EXPECT_EQ(settingsAtEnd, "959\r\n719\r\n");
+}
+
+int PiecesTexts() {
+  int n = 0;
+  for (const DrawCall& c : CallsOf(DrawCall::Text))
+    n += c.text.find(" PIECES") != std::string::npos;
+  return n;
+}
+
+TEST_F(LoopTest, StoredUnfinishedPuzzleResumesWithoutTheMenu) {
+  SetFrameTime(1000);
+  std::shared_ptr<TIntro> intro = StartUp();
+  IniFileFound = 1;  // as if the settings had rebuilt a puzzle
+  Puzzle->fertig = 0;
+  OnFlip([](int flip) {
+    if (flip == 11) {  // the last intro frame
+      KeyPress(plat::KEY_LSHIFT);
+      MousePress(3);
+    }
+  });
+  RunIntro(intro);
+  EXPECT_EQ(Menus().calls, 0);
+  EXPECT_EQ(FlipCount(), 12);
+  EXPECT_EQ(PiecesTexts(), 0);  // no menu scene behind the leaving text
+  EXPECT_EQ(GlobalAlpha, 1.0f);
+  // Keys are discarded before the fly-in, the mouse is not.
+  EXPECT_EQ(plat::KeyHit(plat::KEY_LSHIFT), 0);
+  EXPECT_TRUE(plat::MouseDown(3));
+}
+
+TEST_F(LoopTest, StoredCompletePuzzleFadesTheMenuInAndOpensIt) {
+  SetFrameTime(1000);
+  std::shared_ptr<TIntro> intro = StartUp();
+  IniFileFound = 1;
+  Puzzle->fertig = 2;
+  RunIntro(intro);
+  EXPECT_EQ(Menus().calls, 1);
+  EXPECT_EQ(PiecesTexts(), 3);  // the leaving frames at t = 7000, 8000, 9000
 }
 
 TEST_F(LoopTest, MainLoopFrameDrawsTheBackgroundThenTheBoardInWindowPixels) {
