@@ -38,9 +38,15 @@ Child Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  std::vector<std::string> envStrings;
-  for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
-  for (const std::string& e : env) envStrings.push_back(e);
+  // The given variables replace the inherited ones of the same name.
+  std::vector<std::string> envStrings = env;
+  for (char** e = environ; *e; ++e) {
+    const std::string var(*e);
+    bool replaced = false;
+    for (const std::string& mine : env)
+      replaced = replaced || var.compare(0, mine.find('=') + 1, mine, 0, mine.find('=') + 1) == 0;
+    if (!replaced) envStrings.push_back(var);
+  }
   std::vector<char*> envp;
   for (const std::string& e : envStrings) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
@@ -49,9 +55,8 @@ Child Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
   posix_spawn_file_actions_init(&actions);
   int pipeFds[2] = {-1, -1};
   if (capture) {
-    if (pipe(pipeFds) != 0) return {};
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) return {};
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
   }
   if (keepFd >= 0) posix_spawn_file_actions_adddup2(&actions, keepFd, 3);
   Child c;
@@ -102,14 +107,18 @@ class ProgramWindowTest : public testing::Test {
  protected:
   void SetUp() override {
     int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
     xvfb_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
                   {}, false, fds[1]);
     close(fds[1]);
     ASSERT_GT(xvfb_.pid, 0);
-    const std::string number = ReadAll(fds[0]);
+    // Xvfb writes its display number and a newline once it accepts clients.
+    std::string number;
+    char ch;
+    while (read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
+    close(fds[0]);
     ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-    display_ = ":" + number.substr(0, number.find_first_of("\r\n"));
+    display_ = ":" + number;
     home_ = TestHome() + "/game-home";
     std::filesystem::create_directories(home_);
   }
