@@ -34,8 +34,9 @@ void OnProgress(j_common_ptr cinfo) {
 }
 
 struct JpegRead {
-  const uint8_t* data = nullptr;
-  size_t size = 0;
+  JpegRead(const uint8_t* d, size_t n) : data(d), size(n) {}
+  const uint8_t* data;
+  size_t size;
   PixmapRef pixmap;
   std::vector<uint8_t> row;
 };
@@ -96,11 +97,8 @@ bool ReadJpeg(JpegRead* r) {
 }  // namespace
 
 PixmapRef DecodeJpeg(const uint8_t* data, size_t size) {
-  JpegRead r;
-  r.data = data;
-  r.size = size;
-  if (!ReadJpeg(&r)) return nullptr;
-  return std::move(r.pixmap);
+  JpegRead r(data, size);
+  return ReadJpeg(&r) ? std::move(r.pixmap) : nullptr;
 }
 
 }  // namespace plat::detail

@@ -12,8 +12,9 @@ namespace plat::detail {
 namespace {
 
 struct PngRead {
-  const uint8_t* data = nullptr;
-  size_t size = 0;
+  PngRead(const uint8_t* d, size_t n) : data(d), size(n) {}
+  const uint8_t* data;
+  size_t size;
   size_t pos = 0;
   PixmapRef pixmap;
   std::vector<png_bytep> rows;
@@ -124,11 +125,8 @@ bool WritePng(PngWrite* w) {
 }  // namespace
 
 PixmapRef DecodePng(const uint8_t* data, size_t size) {
-  PngRead r;
-  r.data = data;
-  r.size = size;
-  if (!ReadPng(&r)) return nullptr;
-  return std::move(r.pixmap);
+  PngRead r(data, size);
+  return ReadPng(&r) ? std::move(r.pixmap) : nullptr;
 }
 
 bool EncodePng(const TPixmap& pixmap, int level, std::vector<uint8_t>& out) {

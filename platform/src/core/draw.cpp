@@ -1,5 +1,6 @@
 // The global drawing state and the drawing calls. The front places every
 // shape in window pixels; backends only rasterise what they are given.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -171,10 +172,19 @@ void GrabImage(const ImageRef& image, int x, int y, int frame) {
                           {}});
   auto grabbed = Current().Grab(x, y, image->width, image->height);
   auto& dst = image->frames[frame];
-  if (!grabbed || !dst) return;
-  for (int row = 0; row < image->height; ++row)
+  if (!grabbed || !dst || grabbed->Width() != dst->Width() || grabbed->Height() != dst->Height())
+    return;
+  const bool same = grabbed->Format() == dst->Format();
+  for (int row = 0; row < image->height; ++row) {
+    if (same) {
+      std::copy_n(grabbed->Pixels() + static_cast<size_t>(row) * grabbed->Pitch(),
+                  static_cast<size_t>(image->width) * BytesPerPixel(dst->Format()),
+                  dst->Pixels() + static_cast<size_t>(row) * dst->Pitch());
+      continue;
+    }
     for (int col = 0; col < image->width; ++col)
       dst->WritePixel(col, row, grabbed->ReadPixel(col, row));
+  }
   ++image->version;
   Current().ImageChanged(*image, frame);
 }

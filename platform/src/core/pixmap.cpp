@@ -130,7 +130,15 @@ PixmapRef TPixmap::Convert(PixFormat format) const {
   for (int y = 0; y < height_; ++y) {
     const uint8_t* s = pixels_ + static_cast<size_t>(y) * pitch_;
     uint8_t* d = p->pixels_ + static_cast<size_t>(y) * p->pitch_;
-    for (int x = 0; x < width_; ++x) WriteAt(d + x * db, format, ReadAt(s + x * sb, format_));
+    // The conversions every decoded picture takes on its way to an image.
+    if (format_ == PixFormat::RGB888 && format == PixFormat::RGBA8888) {
+      for (int x = 0; x < width_; ++x, s += 3, d += 4) d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 255;
+    } else if ((format_ == PixFormat::BGRA8888 && format == PixFormat::RGBA8888) ||
+               (format_ == PixFormat::RGBA8888 && format == PixFormat::BGRA8888)) {
+      for (int x = 0; x < width_; ++x, s += 4, d += 4) d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = s[3];
+    } else {
+      for (int x = 0; x < width_; ++x) WriteAt(d + x * db, format, ReadAt(s + x * sb, format_));
+    }
   }
   return p;
 }

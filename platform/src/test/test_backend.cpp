@@ -31,6 +31,7 @@ struct State {
   int desktop_w = 1280, desktop_h = 1024;
   std::string title;
   PixmapRef back, offscreen;
+  bool raster = true;
   int32_t clock = 0;
   int32_t frame_time = 16;
   std::vector<InputEvent> pending;
@@ -44,6 +45,8 @@ struct State {
   std::vector<PlayedSound> played;
 
   PixmapRef& Target() { return offscreen ? offscreen : back; }
+  // Where drawing goes; nullptr when nothing is rasterised.
+  TPixmap* Paint() { return raster ? Target().get() : nullptr; }
 };
 State& S() {
   static State s;
@@ -54,13 +57,13 @@ void Advance(int32_t ms) {
   S().clock = static_cast<int32_t>(static_cast<uint32_t>(S().clock) + static_cast<uint32_t>(ms));
 }
 
-uint8_t Clamp8(float v) {
-  return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 255.0f)));
+inline uint8_t Clamp8(float v) {
+  return v > 0 ? (v < 255 ? static_cast<uint8_t>(v + 0.5f) : 255) : 0;
 }
 
 // Mixes one source pixel (colour 0..255, coverage a 0..1) into the target.
-void BlendPixel(uint8_t* d, float r, float g, float b, float a, Blend mode) {
-  a = std::clamp(a, 0.0f, 1.0f);
+inline void BlendPixel(uint8_t* d, float r, float g, float b, float a, Blend mode) {
+  a = a > 0 ? (a < 1 ? a : 1) : 0;  // NaN too
   switch (mode) {
     case Blend::Mask:
       if (a < 0.5f) return;
@@ -69,6 +72,7 @@ void BlendPixel(uint8_t* d, float r, float g, float b, float a, Blend mode) {
       d[0] = Clamp8(r), d[1] = Clamp8(g), d[2] = Clamp8(b);
       break;
     case Blend::Alpha:
+      if (a <= 0) return;
       d[0] = Clamp8(r * a + d[0] * (1 - a));
       d[1] = Clamp8(g * a + d[1] * (1 - a));
       d[2] = Clamp8(b * a + d[2] * (1 - a));
@@ -89,12 +93,23 @@ uint8_t* At(TPixmap& p, int x, int y) {
   return p.Pixels() + static_cast<size_t>(y) * p.Pitch() + static_cast<size_t>(x) * 4;
 }
 
+// One colour over many pixels: the blend of every destination value is
+// looked up instead of computed.
 void FillSolid(std::span<const float> xy, const DrawState& s) {
-  auto& t = S().Target();
+  TPixmap* t = S().Paint();
   if (!t) return;
+  uint8_t lut[3][256];
+  for (int v = 0; v < 256; ++v) {
+    uint8_t px[4] = {uint8_t(v), uint8_t(v), uint8_t(v), 255};
+    BlendPixel(px, float(s.red), float(s.green), float(s.blue), s.alpha, s.blend);
+    lut[0][v] = px[0], lut[1][v] = px[1], lut[2][v] = px[2];
+  }
   detail::RasterSpans(xy, t->Width(), t->Height(), [&](int y, int x0, int x1) {
-    for (int x = x0; x < x1; ++x)
-      BlendPixel(At(*t, x, y), float(s.red), float(s.green), float(s.blue), s.alpha, s.blend);
+    uint8_t* d = At(*t, x0, y);
+    for (int x = x0; x < x1; ++x, d += 4) {
+      d[0] = lut[0][d[0]], d[1] = lut[1][d[1]], d[2] = lut[2][d[2]];
+      d[3] = 255;
+    }
   });
 }
 
@@ -112,9 +127,11 @@ Dialog Asked(Dialog::Kind kind, const std::string& text, const std::string& titl
   return d;
 }
 
-DrawCall Record(DrawCall::Kind kind, const DrawState& s) {
+DrawCall Record(DrawCall::Kind kind, const DrawState& s, const detail::Quad* q = nullptr) {
   const auto& c = detail::CurrentCall();
   DrawCall call = Blank(kind);
+  if (q)
+    for (int i = 0; i < 4; ++i) call.corners[2 * i] = q->x[i], call.corners[2 * i + 1] = q->y[i];
   call.image = c.image;
   call.frame = c.frame;
   call.x = c.x, call.y = c.y, call.w = c.w, call.h = c.h;
@@ -161,15 +178,15 @@ class TestBackend final : public detail::Backend {
 
   void Clear(const DrawState& st) override {
     S().calls.push_back(Record(DrawCall::Cls, st));
-    if (auto& t = S().Target())
+    if (auto* t = S().Paint())
       t->ClearPixels(0xFF000000u | (uint32_t(st.cls_red & 255) << 16) |
                      (uint32_t(st.cls_green & 255) << 8) | uint32_t(st.cls_blue & 255));
   }
 
   void DrawImage(TImage& image, int frame, const detail::Quad& q, const DrawState& st,
                  bool glyph) override {
-    S().calls.push_back(Record(glyph ? DrawCall::Glyph : DrawCall::Image, st));
-    auto& t = S().Target();
+    S().calls.push_back(Record(glyph ? DrawCall::Glyph : DrawCall::Image, st, &q));
+    TPixmap* t = S().Paint();
     if (!t || frame < 0 || frame >= static_cast<int>(image.frames.size())) return;
     const TPixmap* src = image.frames[frame].get();
     if (!src || src->Format() != PixFormat::RGBA8888 || src->Width() == 0 || src->Height() == 0)
@@ -181,28 +198,32 @@ class TestBackend final : public detail::Backend {
     if (det == 0 || !std::isfinite(det)) return;
     const float xy[8] = {q.x[0], q.y[0], q.x[1], q.y[1], q.x[2], q.y[2], q.x[3], q.y[3]};
     const int w = src->Width(), h = src->Height();
+    // Frame coordinates step linearly along a row.
+    const double du = fy / det * w, dv = -ey / det * h;
+    const float kr = st.red / 255.0f, kg = st.green / 255.0f, kb = st.blue / 255.0f;
+    const float ka = st.alpha / 255.0f;
     detail::RasterSpans(xy, t->Width(), t->Height(), [&](int y, int x0, int x1) {
-      for (int x = x0; x < x1; ++x) {
-        const double px = x + 0.5 - q.x[0], py = y + 0.5 - q.y[0];
-        const double su = (px * fy - py * fx) / det, sv = (ex * py - ey * px) / det;
-        const int u = std::clamp(static_cast<int>(std::floor(su * w)), 0, w - 1);
-        const int v = std::clamp(static_cast<int>(std::floor(sv * h)), 0, h - 1);
+      const double px = x0 + 0.5 - q.x[0], py = y + 0.5 - q.y[0];
+      double su = (px * fy - py * fx) / det * w, sv = (ex * py - ey * px) / det * h;
+      uint8_t* d = At(*t, x0, y);
+      for (int x = x0; x < x1; ++x, d += 4, su += du, sv += dv) {
+        const int u = std::clamp(static_cast<int>(su), 0, w - 1);
+        const int v = std::clamp(static_cast<int>(sv), 0, h - 1);
         const uint8_t* p = src->Pixels() + static_cast<size_t>(v) * src->Pitch() + u * 4;
-        BlendPixel(At(*t, x, y), p[0] * st.red / 255.0f, p[1] * st.green / 255.0f,
-                   p[2] * st.blue / 255.0f, p[3] / 255.0f * st.alpha, st.blend);
+        BlendPixel(d, p[0] * kr, p[1] * kg, p[2] * kb, p[3] * ka, st.blend);
       }
     });
   }
 
   void DrawRect(const detail::Quad& q, const DrawState& st) override {
-    S().calls.push_back(Record(DrawCall::Rect, st));
+    S().calls.push_back(Record(DrawCall::Rect, st, &q));
     const float xy[8] = {q.x[0], q.y[0], q.x[1], q.y[1], q.x[2], q.y[2], q.x[3], q.y[3]};
     FillSolid(xy, st);
   }
 
   void DrawLine(float x1, float y1, float x2, float y2, const DrawState& st) override {
     S().calls.push_back(Record(DrawCall::Line, st));
-    auto& t = S().Target();
+    TPixmap* t = S().Paint();
     if (!t || !std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) ||
         !std::isfinite(y2))
       return;
@@ -235,13 +256,18 @@ class TestBackend final : public detail::Backend {
     auto out = TPixmap::Create(width, height, PixFormat::RGBA8888);
     if (!out) return nullptr;
     out->ClearPixels(0xFF000000);
-    if (auto& t = S().Target())
-      for (int row = 0; row < height; ++row)
-        for (int col = 0; col < width; ++col) {
-          const int64_t sx = int64_t{x} + col, sy = int64_t{y} + row;
-          if (sx >= 0 && sy >= 0 && sx < t->Width() && sy < t->Height())
-            out->WritePixel(col, row, t->ReadPixel(int(sx), int(sy)) | 0xFF000000u);
-        }
+    auto& t = S().Target();
+    if (!t) return out;
+    // The columns that lie inside the target, then row by row.
+    const int64_t c0 = std::clamp<int64_t>(-int64_t{x}, 0, width);
+    const int64_t c1 = std::clamp<int64_t>(int64_t{t->Width()} - x, c0, width);
+    for (int row = 0; row < height && c1 > c0; ++row) {
+      const int64_t sy = int64_t{y} + row;
+      if (sy < 0 || sy >= t->Height()) continue;
+      uint8_t* d = At(*out, int(c0), row);
+      std::copy_n(At(*t, int(x + c0), int(sy)), (c1 - c0) * 4, d);
+      for (int64_t c = c0; c < c1; ++c, d += 4) d[3] = 255;
+    }
     return out;
   }
 
@@ -363,6 +389,7 @@ std::vector<DrawCall> CallsOf(DrawCall::Kind kind) {
 }
 int FlipCount() { return S().flips; }
 PixmapRef BackBuffer() { return S().back; }
+void SetRaster(bool on) { S().raster = on; }
 
 void SetDesktop(int width, int height) {
   S().desktop_w = width;
@@ -387,6 +414,10 @@ void KeyPress(int key, int typed_char) {
   if (typed_char) Queue({InputEvent::Char, typed_char});
 }
 void KeyRelease(int key) { Queue({InputEvent::KeyUp, key}); }
+void KeyRepeat(int key, int typed_char) {
+  Queue({InputEvent::KeyDown, key, 0, 0, true});
+  if (typed_char) Queue({InputEvent::Char, typed_char});
+}
 void TypeChar(int ch) { Queue({InputEvent::Char, ch}); }
 void MouseMove(int x, int y) { Queue({InputEvent::MouseMove, 0, x, y}); }
 void MousePress(int button) { Queue({InputEvent::MouseDown, button}); }
