@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include "app/globals.h"
@@ -25,6 +26,14 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// CPU time of the calling thread: the game's own work, without the waits
+// for the software rasteriser and without its threads.
+double ThreadMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
 double Median(std::vector<double> v) {
@@ -48,7 +57,7 @@ void BareFrame(int reached) {
   plat::SetScale(1, 1);
   plat::Cls();
   plat::SetScale(BackgroundZoom[0], BackgroundZoom[1]);
-  plat::DrawImage(Background, 0, 0);
+  if (Background) plat::DrawImage(Background, 0, 0);
   plat::SetScale(GlobalXScale, GlobalYSCale);
   Puzzle->ProgressBar->Show(750, 563, reached);
   plat::DrawText("CREATING", 565 * GlobalXScale, 516 * GlobalYSCale);
@@ -76,7 +85,11 @@ int main(int argc, char** argv) {
   WindowHeight = plat::GraphicsHeight();
   GlobalXScale = GlobalYSCale = 1.0f;
   plat::SetBlend(plat::ALPHABLEND);
+#ifndef VUD_BENCH_HEADLESS
+  // The test backend rasterises every image on the CPU: without a background
+  // its frames stay cheap and the difference is not lost in their noise.
   Background = Picture(1500, 1125, 7);
+#endif
   BackgroundZoom = {1.0f, 1.0f};
   ImagePreview = std::make_shared<TImagePreview>();
   ImagePreview->Image = Picture(1200, 900, 11);
@@ -90,22 +103,43 @@ int main(int argc, char** argv) {
     GitterPreview->Gitter_berechnen(index, 1200, 900);
     Puzzle->Gitter_importieren();
     const int n = Puzzle->Spalten * Puzzle->Reihen;
-    std::vector<double> cut, frames;
+    std::vector<double> cut, frames, cut_cpu, frames_cpu;
     for (int r = 0; r <= reps; ++r) {
+      const double c0 = ThreadMs();
       auto t0 = Clock::now();
       Puzzle->importieren();
       auto t1 = Clock::now();
+      const double c1 = ThreadMs();
       for (int k = 0; k <= n; ++k) BareFrame(50 * std::min(k + 1, n) / n);
       auto t2 = Clock::now();
+      const double c2 = ThreadMs();
       if (r == 0) continue;  // warm-up
       cut.push_back(Ms(t0, t1));
       frames.push_back(Ms(t1, t2));
+      cut_cpu.push_back(c1 - c0);
+      frames_cpu.push_back(c2 - c1);
     }
     const double c = Median(cut), f = Median(frames);
-    std::printf("%3d pieces: cut %.1f ms, %d bare progress frames %.1f ms, "
-                "beyond the frames %.1f ms (%.2f ms a piece); with the 60 Hz limiter "
-                "the frames take at least %.0f ms\n",
-                n, c, n + 1, f, c - f, (c - f) / n, (n + 1) * 1000.0 / 60.0);
+    const double cc = Median(cut_cpu), fc = Median(frames_cpu);
+    std::printf("%3d pieces: wall: cut %.1f ms, %d bare progress frames %.1f ms, beyond %.1f ms\n"
+                "            main-thread CPU: cut %.1f ms, frames %.1f ms, beyond %.1f ms "
+                "(%.2f ms a piece)\n"
+                "            (with the 60 Hz limiter the frames alone take at least %.0f ms)\n",
+                n, c, n + 1, f, c - f, cc, fc, cc - fc, (cc - fc) / n,
+                (n + 1) * 1000.0 / 60.0);
+  }
+  // As the game runs it: at 60 Hz the cut's work hides inside the frames.
+  if (plat::Graphics(1500, 1125, 0, 60)) {
+    plat::SetBlend(plat::ALPHABLEND);
+    for (int index : {7, 23}) {
+      GitterPreview->Gitter_berechnen(index, 1200, 900);
+      Puzzle->Gitter_importieren();
+      const int n = Puzzle->Spalten * Puzzle->Reihen;
+      auto t0 = Clock::now();
+      Puzzle->importieren();
+      std::printf("%3d pieces at 60 Hz: cut %.0f ms (frames alone at least %.0f ms)\n", n,
+                  Ms(t0, Clock::now()), (n + 1) * 1000.0 / 60.0);
+    }
   }
   return 0;
 }

@@ -54,5 +54,7 @@ int32_t TPuzzle::Gitter_importieren() {
 }
 
 std::string TPuzzle::PieceKey(int32_t i, int32_t j) {
-  return "," + std::to_string(i) + "/" + std::to_string(j) + ",";
+  std::string key(1, ',');
+  key.append(std::to_string(i)).append(1, '/').append(std::to_string(j)).append(1, ',');
+  return key;
 }

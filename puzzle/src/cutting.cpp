@@ -42,6 +42,44 @@ struct AlphaTabelle {
 };
 constexpr AlphaTabelle kAlpha;
 
+// Straight alpha: every piece pixel keeps the picture's colour, also where
+// the mask makes it transparent, so filtering never darkens the fringe.
+// Picture reads are clamped to the picture.
+void Uebertrage(const plat::TPixmap& maske, const plat::TPixmap& quelle, plat::TPixmap& ziel,
+                int32_t left, int32_t top) {
+  const int32_t w = ziel.Width(), h = ziel.Height();
+  const int32_t sw = quelle.Width(), sh = quelle.Height();
+  constexpr auto kRgba = plat::PixFormat::RGBA8888;
+  if (maske.Format() == kRgba && quelle.Format() == kRgba && ziel.Format() == kRgba) {
+    // The same per-pixel rule on the bytes of the one format every image
+    // frame has (R, G, B, A in memory).
+    for (int32_t py = 0; py < h; ++py) {
+      const uint8_t* m = maske.Pixels() + size_t(py) * maske.Pitch();
+      const uint8_t* s =
+          quelle.Pixels() + size_t(std::clamp(top + py, 0, sh - 1)) * quelle.Pitch();
+      uint8_t* z = ziel.Pixels() + size_t(py) * ziel.Pitch();
+      for (int32_t px = 0; px < w; ++px, z += 4) {
+        const uint8_t* q = s + 4 * std::clamp(left + px, 0, sw - 1);
+        z[0] = q[0];
+        z[1] = q[1];
+        z[2] = q[2];
+        z[3] = kAlpha.a[m[4 * px]];
+      }
+    }
+    return;
+  }
+  for (int32_t px = 0; px < w; ++px) {
+    const int32_t sx = std::clamp(left + px, 0, sw - 1);
+    for (int32_t py = 0; py < h; ++py) {
+      const int32_t sy = std::clamp(top + py, 0, sh - 1);
+      const int32_t m = static_cast<int32_t>(maske.ReadPixel(px, py));
+      const int32_t c = static_cast<int32_t>(quelle.ReadPixel(sx, sy));
+      ziel.WritePixel(px, py, static_cast<plat::Argb>(ARGB_Color(
+                                  kAlpha.a[ARGB_Red(m)], ARGB_Red(c), ARGB_Green(c), ARGB_Blue(c))));
+    }
+  }
+}
+
 void Fortschrittsbild(const TPuzzle& p, int32_t reached) {
   if (BackgroundZoom.size() >= 2)
     plat::SetScale(BackgroundZoom[0], BackgroundZoom[1]);
@@ -150,22 +188,9 @@ int32_t TPuzzle::zerschneiden() {
       }
       plat::SetColor(255, 255, 255);
 
-      // Straight alpha: every piece pixel keeps the picture's colour, also
-      // where the mask makes it transparent, so filtering never darkens the
-      // fringe.
       plat::PixmapRef ziel = plat::LockImage(teil);
       if (ziel) {
-        for (int32_t px = 0; px < width; ++px) {
-          const int32_t sx = std::clamp(left + px, 0, sw - 1);
-          for (int32_t py = 0; py < height; ++py) {
-            const int32_t sy = std::clamp(top + py, 0, sh - 1);
-            const int32_t m = static_cast<int32_t>(maske->ReadPixel(px, py));
-            const int32_t s = static_cast<int32_t>(quelle->ReadPixel(sx, sy));
-            ziel->WritePixel(px, py, static_cast<plat::Argb>(ARGB_Color(
-                                         kAlpha.a[ARGB_Red(m)], ARGB_Red(s), ARGB_Green(s),
-                                         ARGB_Blue(s))));
-          }
-        }
+        Uebertrage(*maske, *quelle, *ziel, left, top);
         plat::UnlockImage(teil);
       }
 

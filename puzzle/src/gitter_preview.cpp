@@ -33,28 +33,18 @@ int32_t TGitterPreview::Gitter_berechnen(int32_t index, int32_t width, int32_t h
   const float ch = static_cast<float>(height / Reihen);
   // Inner nodes jitter by up to 0.4 of a cell; border nodes stay on the
   // border. One float per free coordinate, x before y, columns outer.
+  auto koordinate = [](int32_t k, int32_t letzte, int32_t seite, float zelle) {
+    if (k == 0) return 0.0f;
+    if (k == letzte) return static_cast<float>(seite);
+    const float a = static_cast<float>(k) - 0.4f;
+    const float b = 0.8f * plat::RndFloat();
+    const float summe = a + b;
+    return summe * zelle;
+  };
   for (int32_t i = 0; i <= Spalten; ++i) {
     for (int32_t j = 0; j <= Reihen; ++j) {
-      if (i == 0) {
-        x[i][j] = 0.0f;
-      } else if (i == Spalten) {
-        x[i][j] = static_cast<float>(width);
-      } else {
-        const float a = static_cast<float>(i) - 0.4f;
-        const float b = 0.8f * plat::RndFloat();
-        const float s = a + b;
-        x[i][j] = s * cw;
-      }
-      if (j == 0) {
-        y[i][j] = 0.0f;
-      } else if (j == Reihen) {
-        y[i][j] = static_cast<float>(height);
-      } else {
-        const float a = static_cast<float>(j) - 0.4f;
-        const float b = 0.8f * plat::RndFloat();
-        const float s = a + b;
-        y[i][j] = s * ch;
-      }
+      x[i][j] = koordinate(i, Spalten, width, cw);
+      y[i][j] = koordinate(j, Reihen, height, ch);
     }
   }
   plat::SeedRnd(plat::Millisecs());

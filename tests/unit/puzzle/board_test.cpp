@@ -55,7 +55,9 @@ TEST_F(Board, PieceCountTables) {
     EXPECT_EQ(s % f, 0) << k;
     EXPECT_LE(f, s / f) << k;  // the factor is the shorter side
     EXPECT_LE(s / f, 10) << k;
-    if (k > 0) EXPECT_LT(p.Possible_Sum[k - 1], s);
+    if (k > 0) {
+      EXPECT_LT(p.Possible_Sum[k - 1], s);
+    }
   }
 }
 

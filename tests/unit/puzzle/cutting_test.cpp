@@ -325,3 +325,29 @@ TEST_F(Cut, DamagedGridsCutSafely) {
     EXPECT_EQ(reached.back(), 50);
   }
 }
+
+// A picture frame in another pixel format takes the general path and gives
+// the same pieces.
+TEST_F(Cut, PictureInAnotherFormatGivesTheSamePieces) {
+  P().Bild = Bild(60, 40);
+  Gitter(P(), 3, 2, 60, 40);
+  P().x[1][1] = 23.5f;
+  P().y[1][1] = 17.25f;
+  P().zerschneiden();
+  std::vector<plat::PixmapRef> vorher;
+  for (const auto& col : P().Puzzleteil)
+    for (const auto& img : col) vorher.push_back(plat::LockImage(img)->Copy());
+
+  P().Bild->frames[0] = P().Bild->frames[0]->Convert(plat::PixFormat::BGRA8888);
+  P().zerschneiden();
+  size_t k = 0;
+  for (const auto& col : P().Puzzleteil)
+    for (const auto& img : col) {
+      auto pm = plat::LockImage(img);
+      const auto& alt = vorher[k++];
+      ASSERT_EQ(pm->Width(), alt->Width());
+      for (int x = 0; x < pm->Width(); ++x)
+        for (int y = 0; y < pm->Height(); ++y)
+          ASSERT_EQ(pm->ReadPixel(x, y), alt->ReadPixel(x, y)) << k << ": " << x << "," << y;
+    }
+}
