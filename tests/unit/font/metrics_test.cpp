@@ -74,6 +74,19 @@ class MetricsTest : public FontTest {
     candy.Bytes().Save("fonts/" + stem + ".dat");
     return Fenwix(LoadCandyFont(sheet, plat::SMOOTHFONT, spacing));
   }
+  // Each edit of a file with one good record gives no font and no message.
+  template <class Format, size_t N, class Load>
+  void ExpectRefused(const std::pair<const char*, std::function<void(Format&)>> (&cases)[N],
+                     Load load) {
+    int n = 0;
+    for (auto& [what, edit] : cases) {
+      Format file;
+      file.records = {{'A'}};
+      edit(file);
+      EXPECT_EQ(load(file, "h" + std::to_string(n++)), nullptr) << what;
+    }
+    EXPECT_TRUE(Messages().empty());
+  }
   // The glyph's picture: its size and where it was cut from.
   static void ExpectCut(const FenwixGlyphRef& g, int x, int y, int w, int h) {
     ASSERT_NE(g->G_Pixmap, nullptr);
@@ -297,14 +310,7 @@ TEST_F(MetricsTest, AHostileSucoFileGivesNoFont) {
       {"advance huge", rec({'A', 4, 6, 0, 0, 1e30f})},
       {"too long", [](Suco& s) { s.records.assign(50000, SucoRecord{0}); }},
   };
-  int n = 0;
-  for (auto& [what, edit] : cases) {
-    Suco suco;
-    suco.records = {{'A'}};
-    edit(suco);
-    EXPECT_EQ(LoadSuco(suco, 0, "h" + std::to_string(n++)), nullptr) << what;
-  }
-  EXPECT_TRUE(Messages().empty());
+  ExpectRefused(cases, [&](const Suco& f, const std::string& stem) { return LoadSuco(f, 0, stem); });
   // Only a header shorter than its 16 bytes: the cell size reads 0.
   Sheet("short");
   LeBytes().i32(8).Save("fonts/short.suc");
@@ -332,14 +338,7 @@ TEST_F(MetricsTest, AHostileCandyFileGivesNoFont) {
       {"x + width overflows", rec({'A', kMax, 0, kMax})},
       {"y + height overflows", rec({'A', 0, kMax, 1})},
   };
-  int n = 0;
-  for (auto& [what, edit] : cases) {
-    Candy candy;
-    candy.records = {{'A'}};
-    edit(candy);
-    EXPECT_EQ(LoadCandy(candy, 0, "h" + std::to_string(n++)), nullptr) << what;
-  }
-  EXPECT_TRUE(Messages().empty());
+  ExpectRefused(cases, [&](const Candy& f, const std::string& stem) { return LoadCandy(f, 0, stem); });
   // The edges themselves are inside; a record that is skipped is not checked.
   Candy edge;
   edge.last = 1;
