@@ -72,7 +72,10 @@ void RunIntro(std::shared_ptr<TIntro> intro) {
            !plat::MouseDown(2) && GetKey == 0;
   };
   while (goesOn(7000)) IntroFrame(*intro, false, !resume);
-  while (goesOn(10000)) IntroFrame(*intro, true, !resume);
+  // Input that ended the entering text ends the intro: a button released
+  // between the two tests must not start the leaving phase early.
+  if (intro->SpeedControl->Duration >= 7000)
+    while (goesOn(10000)) IntroFrame(*intro, true, !resume);
   intro.reset();
 
   GlobalAlpha = 1.0f;
