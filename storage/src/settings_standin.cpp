@@ -4,6 +4,7 @@
 
 #include "app/globals.h"
 #include "app/shared.h"
+#include "puzzle/gitter_preview.h"
 #include "widgets/horizontal_bar.h"
 #include "widgets/image_preview.h"
 
@@ -17,7 +18,9 @@ uint8_t ReadIniFile() {
   ImagePreview->Loading(MemoImagePath[0], 750, 410, 400, 400,
                         static_cast<int32_t>(0.8f * WindowWidth),
                         static_cast<int32_t>(0.8f * WindowHeight), {});
-  // TODO(puzzle): GitterPreview->Gitter_berechnen(Int(HorizontalBar[0]->Value))
+  GitterPreview->Gitter_berechnen(static_cast<int32_t>(HorizontalBar[0]->Value),
+                                  plat::ImageWidth(ImagePreview->Image),
+                                  plat::ImageHeight(ImagePreview->Image));
   return 0;
 }
 

@@ -27,13 +27,20 @@ int32_t TMacDockImitat_Horizontal::show(int32_t, int32_t) {
   return -1;
 }
 
-std::shared_ptr<TMacDockImitat_Vertikal_Left> TMacDockImitat_Vertikal_Left::build(
-    int32_t wholeHeight, int32_t frames, const std::string& imagePath, int32_t frameWidth,
-    int32_t frameHeight) {
-  auto bar = std::make_shared<TMacDockImitat_Vertikal_Left>();
+// The two motif bars differ only in the side they are anchored to.
+template <typename Bar>
+std::shared_ptr<Bar> BuildVertical(int32_t frames, const std::string& imagePath,
+                                   int32_t frameWidth, int32_t frameHeight) {
+  auto bar = std::make_shared<Bar>();
   bar->Image = LoadStrip(imagePath, frames, frameWidth, frameHeight);
   bar->SpeedControl = std::make_shared<TSpeedControl>();
   return bar;
+}
+
+std::shared_ptr<TMacDockImitat_Vertikal_Left> TMacDockImitat_Vertikal_Left::build(
+    int32_t wholeHeight, int32_t frames, const std::string& imagePath, int32_t frameWidth,
+    int32_t frameHeight) {
+  return BuildVertical<TMacDockImitat_Vertikal_Left>(frames, imagePath, frameWidth, frameHeight);
 }
 
 int32_t TMacDockImitat_Vertikal_Left::show(int32_t, int32_t) {
@@ -44,10 +51,7 @@ int32_t TMacDockImitat_Vertikal_Left::show(int32_t, int32_t) {
 std::shared_ptr<TMacDockImitat_Vertikal_Right> TMacDockImitat_Vertikal_Right::build(
     int32_t wholeHeight, int32_t frames, const std::string& imagePath, int32_t frameWidth,
     int32_t frameHeight) {
-  auto bar = std::make_shared<TMacDockImitat_Vertikal_Right>();
-  bar->Image = LoadStrip(imagePath, frames, frameWidth, frameHeight);
-  bar->SpeedControl = std::make_shared<TSpeedControl>();
-  return bar;
+  return BuildVertical<TMacDockImitat_Vertikal_Right>(frames, imagePath, frameWidth, frameHeight);
 }
 
 int32_t TMacDockImitat_Vertikal_Right::show(int32_t, int32_t) {

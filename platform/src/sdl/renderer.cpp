@@ -55,6 +55,7 @@ struct Renderer::FrameTex {
   ShelfPacker::Slot slot;
   float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
   uint64_t version = 0;        // the image version last uploaded
+  bool uploaded = false;       // its slot or texture holds pixels
   int w = 0, h = 0;
 };
 
@@ -194,6 +195,7 @@ void Renderer::ReleaseFrame(FrameTex& ft) {
     DropEmptyPages();
   }
   ft.version = 0;
+  ft.uploaded = false;
 }
 
 void Renderer::DropEmptyPages() {
@@ -259,6 +261,9 @@ void Renderer::Upload(TImage& image, int frame, FrameTex& ft) {
   const int b = BorderFor(mipmapped);
   const bool small = w + 2 * b <= kAtlasMaxSide && h + 2 * b <= kAtlasMaxSide;
 
+  // A frame drawn earlier in this batch and changed since must show its old
+  // pixels there; fresh slots and textures are not in any batch yet.
+  const bool reupload = ft.uploaded;
   if (atlas_enabled_ && small) {
     if (!ft.page) {
       // Mipmapped entries keep to a 4-texel grid so the first levels line up.
@@ -295,7 +300,7 @@ void Renderer::Upload(TImage& image, int frame, FrameTex& ft) {
         std::memcpy(&dst[x], row + sx * 4, 4);
       }
     }
-    if (batch_tex_ == ft.page->texture) Flush();
+    if (reupload && batch_tex_ == ft.page->texture) Flush();
     glBindTexture(GL_TEXTURE_2D, ft.page->texture);
     bound_tex_ = ft.page->texture;
     ++stats_.texture_binds;
@@ -350,6 +355,7 @@ void Renderer::Upload(TImage& image, int frame, FrameTex& ft) {
     ft.u1 = ft.v1 = 1;
   }
   ft.version = image.version;
+  ft.uploaded = true;
 }
 
 // ---------------------------------------------------------------- batching

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "backend.h"
 #include "dialogs.h"
@@ -43,12 +44,8 @@ class SdlBackend final : public detail::Backend {
     if (!video_ok_ || width <= 0 || height <= 0) return false;
     if (!window_) {
       if (!CreateWindow(width, height, title)) return false;
-    } else {
-      // Same window, same context: every texture stays.
-      renderer_.Flush();
-      SDL_SetWindowSize(window_, width, height);
-      SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-      SDL_SetWindowTitle(window_, title.c_str());
+    } else if (!ResizeWindow(width, height, title)) {
+      return false;
     }
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
@@ -304,6 +301,38 @@ class SdlBackend final : public detail::Backend {
                    reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
                    audio ? audio : "none (silent)");
     }
+    return true;
+  }
+
+  // Re-creation keeps the one GL context, so every texture stays. On X11 the
+  // window itself is resized; other drivers (offscreen, ...) don't resize
+  // their GL surface, so the context moves to a new window instead.
+  bool ResizeWindow(int width, int height, const std::string& title) {
+    renderer_.Flush();
+    if (std::string(SDL_GetCurrentVideoDriver()) == "x11") {
+      SDL_SetWindowSize(window_, width, height);
+      SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+      SDL_SetWindowTitle(window_, title.c_str());
+      // The GL driver takes the new drawable size at a swap: show one black
+      // frame (the re-created window's clear colour) at the new size.
+      glClearColor(0, 0, 0, 1);
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      glClear(GL_COLOR_BUFFER_BIT);
+      SDL_GL_SwapWindow(window_);
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+      return true;
+    }
+    SDL_Window* fresh = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                         SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_OPENGL);
+    if (!fresh || SDL_GL_MakeCurrent(fresh, context_) != 0) {
+      std::fprintf(stderr, "vudivudover: no new window: %s\n", SDL_GetError());
+      if (fresh) SDL_DestroyWindow(fresh);
+      SDL_GL_MakeCurrent(window_, context_);
+      return false;
+    }
+    SDL_DestroyWindow(window_);
+    window_ = fresh;
+    SDL_GL_SetSwapInterval(0);
     return true;
   }
 
