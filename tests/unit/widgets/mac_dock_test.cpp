@@ -449,8 +449,8 @@ TEST_F(DockTest, RightBarGrowsLeftwards) {
     EXPECT_NEAR(i.right, 1494.0f, 1e-3);
     if (i.frame == 5) EXPECT_NEAR(i.cx, 1394.0f, 1e-3);
   }
-  EXPECT_TRUE(std::none_of(Images().begin(), Images().end(),
-                           [](const Call& c) { return c.state.scale_y < 0; }));
+  const auto all = Images();
+  EXPECT_TRUE(std::none_of(all.begin(), all.end(), [](const Call& c) { return c.state.scale_y < 0; }));
 }
 
 TEST_F(DockTest, MotifBarAtRestAndItsClicks) {
