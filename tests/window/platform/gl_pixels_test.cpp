@@ -273,6 +273,23 @@ TEST_F(GlPixels, AtlasNeighboursDoNotBleedAndShareOneDrawCall) {
   EXPECT_EQ(At(205, 105), kBlue);
 }
 
+TEST_F(GlPixels, MipmappedAtlasEntriesKeepTheirColourWhenShrunk) {
+  plat::SetClsColor(0, 0, 0);
+  plat::Cls();
+  const int flags = plat::FILTEREDIMAGE | plat::MIPMAPPEDIMAGE;
+  plat::ImageRef green1 = Solid(64, 64, kGreen, flags);
+  plat::ImageRef red = Solid(64, 64, kRed, flags);
+  plat::ImageRef green2 = Solid(64, 64, kGreen, flags);
+  plat::DrawImage(red, 0, 0);  // uploads; drawn at full size first
+  plat::Cls();
+  plat::SetScale(0.25f, 0.25f);
+  plat::DrawImage(red, 100, 100);  // 16 x 16 pixels from the third mip level
+  plat::SetScale(1, 1);
+  plat::PixmapRef pm = plat::GrabPixmap(100, 100, 16, 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) ASSERT_EQ(pm->ReadPixel(x, y), kRed) << x << "," << y;
+}
+
 TEST_F(GlPixels, ChangedPixelsAreUploadedAgain) {
   plat::ImageRef img = Solid(8, 8, kRed);
   plat::DrawImage(img, 0, 0);
