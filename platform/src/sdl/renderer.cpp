@@ -150,13 +150,11 @@ Renderer::Stats Renderer::TakeStats() {
 
 // ---------------------------------------------------------------- textures
 
-Renderer::Page* Renderer::NewPage(bool filtered, bool mipmapped) {
-  auto page = std::make_unique<Page>();
-  page->filtered = filtered;
-  page->mipmapped = mipmapped;
-  glGenTextures(1, &page->texture);
-  glBindTexture(GL_TEXTURE_2D, page->texture);
-  bound_tex_ = page->texture;
+GLuint Renderer::NewTexture(bool filtered, bool mipmapped) {
+  GLuint t = 0;
+  glGenTextures(1, &t);
+  glBindTexture(GL_TEXTURE_2D, t);
+  bound_tex_ = t;
   ++stats_.texture_binds;
   GLint min = filtered ? (mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR)
                        : (mipmapped ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
@@ -164,6 +162,14 @@ Renderer::Page* Renderer::NewPage(bool filtered, bool mipmapped) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filtered ? GL_LINEAR : GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  return t;
+}
+
+Renderer::Page* Renderer::NewPage(bool filtered, bool mipmapped) {
+  auto page = std::make_unique<Page>();
+  page->filtered = filtered;
+  page->mipmapped = mipmapped;
+  page->texture = NewTexture(filtered, mipmapped);
   std::vector<uint8_t> zero(static_cast<size_t>(kPageSize) * kPageSize * 4, 0);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kPageSize, kPageSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                zero.data());
@@ -318,20 +324,13 @@ void Renderer::Upload(TImage& image, int frame, FrameTex& ft) {
     ft.w = w;
     ft.h = h;
     if (!ft.own_texture) {
-      glGenTextures(1, &ft.own_texture);
-      glBindTexture(GL_TEXTURE_2D, ft.own_texture);
-      GLint min = filtered ? (mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR)
-                           : (mipmapped ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filtered ? GL_LINEAR : GL_NEAREST);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      ft.own_texture = NewTexture(filtered, mipmapped);
     } else {
       if (batch_tex_ == ft.own_texture) Flush();
       glBindTexture(GL_TEXTURE_2D, ft.own_texture);
+      bound_tex_ = ft.own_texture;
+      ++stats_.texture_binds;
     }
-    bound_tex_ = ft.own_texture;
-    ++stats_.texture_binds;
     if (mipmapped && !pGenerateMipmap) glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
     if (w <= max_texture_ && h <= max_texture_) {
       glPixelStorei(GL_UNPACK_ROW_LENGTH, pm->Pitch() / 4);

@@ -61,6 +61,7 @@ class Renderer {
   FrameTex* Prepare(TImage& image, int frame);
   void Upload(TImage& image, int frame, FrameTex& ft);
   void ReleaseFrame(FrameTex& ft);
+  GLuint NewTexture(bool filtered, bool mipmapped);  // bound, parameters set
   Page* NewPage(bool filtered, bool mipmapped);
   void Begin(GLuint texture, Page* page, Blend blend);
   void BeginUntextured(Blend blend);

@@ -2,11 +2,10 @@
 // polygons, lines, grabs, the offscreen target, window re-creation, atlas.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "platform/platform.h"
 #include "renderer.h"
 #include "sdl_backend.h"
+#include "sdl_window.h"
 
 using plat::Argb;
 
@@ -18,13 +17,7 @@ constexpr Argb kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u, kRed = 0xFFFF0000u,
 class GlPixels : public testing::Test {
  protected:
   void SetUp() override {
-    static bool installed = false;
-    if (!installed) {
-      setenv("SDL_AUDIODRIVER", "dummy", 1);
-      plat::SetGraphicsDriver();
-      plat::SetAppTitle("VudivUdover pixels");
-      installed = true;
-    }
+    InstallSdlOnce("VudivUdover pixels");
     ASSERT_TRUE(plat::Graphics(320, 240));
     plat::SetBlend(plat::ALPHABLEND);
     plat::SetClsColor(255, 255, 255);
