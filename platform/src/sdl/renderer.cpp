@@ -119,6 +119,11 @@ void Renderer::Shutdown() {
   if (fbo_) pDeleteFramebuffers(1, &fbo_);
   if (fbo_tex_) glDeleteTextures(1, &fbo_tex_);
   fbo_ = fbo_tex_ = 0;
+  fbo_w_ = fbo_h_ = 0;
+  offscreen_ = false;
+  batch_tex_ = bound_tex_ = 0;
+  batch_page_ = nullptr;
+  batch_blend_ = applied_blend_ = -1;
   // Images that outlive the context must not touch it.
   self_ = std::make_shared<Renderer*>(this);
   ready_ = false;
@@ -196,6 +201,8 @@ void Renderer::ReleaseFrame(FrameTex& ft) {
     ft.own_texture = 0;
   }
   if (ft.page) {
+    // Quads batched from this slot are drawn before anything else moves in.
+    if (ft.page == batch_page_) Flush();
     ft.page->packer.Release(ft.slot);
     ft.page = nullptr;
     DropEmptyPages();

@@ -294,6 +294,18 @@ TEST_F(GlPixels, ChangedPixelsAreUploadedAgain) {
   EXPECT_EQ(At(4, 4), kGreen);
 }
 
+TEST_F(GlPixels, AnImageDroppedAfterDrawingKeepsWhatItDrew) {
+  // Its atlas slot may go to the next image at once; the first quad must
+  // still show the first image.
+  plat::ImageRef a = Solid(30, 30, kRed);
+  plat::DrawImage(a, 0, 0);
+  a.reset();
+  plat::ImageRef b = Solid(30, 30, kGreen);
+  plat::DrawImage(b, 50, 0);
+  EXPECT_EQ(At(15, 15), kRed);
+  EXPECT_EQ(At(65, 15), kGreen);
+}
+
 TEST_F(GlPixels, DesktopSizeIsTheScreen) {
   EXPECT_GT(plat::DesktopWidth(), 0);
   EXPECT_GT(plat::DesktopHeight(), 0);
