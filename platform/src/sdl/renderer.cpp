@@ -45,6 +45,7 @@ struct Renderer::Page {
   GLuint texture = 0;
   bool filtered = false, mipmapped = false;
   bool mips_dirty = false;
+  int size = kPageSize;
   ShelfPacker packer{kPageSize, kPageSize};
   float white_u = 0, white_v = 0;
 };
@@ -175,9 +176,14 @@ Renderer::Page* Renderer::NewPage(bool filtered, bool mipmapped) {
   page->filtered = filtered;
   page->mipmapped = mipmapped;
   page->texture = NewTexture(filtered, mipmapped);
-  std::vector<uint8_t> zero(static_cast<size_t>(kPageSize) * kPageSize * 4, 0);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kPageSize, kPageSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               zero.data());
+  // Mipmapped pages are smaller: every upload into one rebuilds its levels.
+  if (mipmapped) {
+    page->size = kMipPageSize;
+    page->packer = ShelfPacker(kMipPageSize, kMipPageSize);
+  }
+  // Left undefined: only uploaded slots (with their borders) are ever sampled.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, page->size, page->size, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               nullptr);
   // A white block for rectangles, lines and polygons, so they join the batch
   // of the images around them.
   constexpr int kWhite = 8;
@@ -185,8 +191,8 @@ Renderer::Page* Renderer::NewPage(bool filtered, bool mipmapped) {
   std::vector<uint8_t> white(kWhite * kWhite * 4, 255);
   glTexSubImage2D(GL_TEXTURE_2D, 0, w.x, w.y, kWhite, kWhite, GL_RGBA, GL_UNSIGNED_BYTE,
                   white.data());
-  page->white_u = (w.x + kWhite / 2.0f) / kPageSize;
-  page->white_v = (w.y + kWhite / 2.0f) / kPageSize;
+  page->white_u = (w.x + kWhite / 2.0f) / page->size;
+  page->white_v = (w.y + kWhite / 2.0f) / page->size;
   page->mips_dirty = mipmapped;
   pages_.push_back(std::move(page));
   return pages_.back().get();
@@ -321,7 +327,7 @@ void Renderer::Upload(TImage& image, int frame, FrameTex& ft) {
     glTexSubImage2D(GL_TEXTURE_2D, 0, ft.slot.x, ft.slot.y, bw, bh, GL_RGBA, GL_UNSIGNED_BYTE,
                     buf.data());
     if (mipmapped) ft.page->mips_dirty = true;
-    const float inv = 1.0f / kPageSize;
+    const float inv = 1.0f / ft.page->size;
     ft.u0 = (ft.slot.x + b) * inv;
     ft.v0 = (ft.slot.y + b) * inv;
     ft.u1 = (ft.slot.x + b + w) * inv;

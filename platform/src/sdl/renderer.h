@@ -47,6 +47,7 @@ class Renderer {
   Stats TakeStats();
 
   static constexpr int kPageSize = 2048;
+  static constexpr int kMipPageSize = 1024;
   static constexpr int kAtlasMaxSide = 512;
 
   struct Page;
