@@ -118,7 +118,8 @@ void MainLoop() {
     } else if (GetKey != 0) {
       Menu();
     }
-    ESCAPE_Control("Do you really want to close?");
+    // "Cancel" flushed the mouse: the board's wheel position follows it.
+    if (ESCAPE_Control("Do you really want to close?") == 1) Puzzle->Mausrad_nachfuehren();
     GetKey = TakeKey();
   }
 }

@@ -77,6 +77,11 @@ class TPuzzle {
   int32_t VerbundLaengeSort();
   int32_t ReihenfolgeSort(int32_t p, int32_t m);
   int32_t FlyIn();
+  // A flush of the mouse sets the wheel back to 0; the stored wheel position
+  // follows it here, or a hovered piece would turn by every step the flush
+  // dropped. Whoever flushes the mouse while a puzzle can be hovered calls it
+  // right after the flush.
+  int32_t Mausrad_nachfuehren();
 
   // ",i/j," - the text by which compounds name their members.
   static std::string PieceKey(int32_t i, int32_t j);
