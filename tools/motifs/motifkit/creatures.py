@@ -135,3 +135,8 @@ HORSE_GRAZING = [p for p in HORSE if p[1] not in ("neck", "skull", "jaw", "face"
     ("chain", "farear", [(258, -170, 8), (240, -200, 3)]),
     ("chain", "ear", [(252, -176, 9), (226, -198, 3)]),
 ]
+
+
+def part(spec, name):
+    """The part of a spec with that name."""
+    return next(p for p in spec if p[1] == name)
