@@ -140,3 +140,13 @@ HORSE_GRAZING = [p for p in HORSE if p[1] not in ("neck", "skull", "jaw", "face"
 def part(spec, name):
     """The part of a spec with that name."""
     return next(p for p in spec if p[1] == name)
+
+
+def local_coords(x, y, scale=1.0, facing=1, angle=0.0):
+    """Per pixel, the spec's local coordinates (the inverse of placer)."""
+    X, Y = coords()
+    dx, dy = (X - x) / scale, (Y - y) / scale
+    ca, sa = np.cos(angle), np.sin(angle)
+    lx = dx * ca + dy * sa
+    ly = -dx * sa + dy * ca
+    return lx * facing, ly

@@ -38,6 +38,11 @@ def sky(seed, stops, cloud_cover=0.45, cloud_scale=260, cloud_colour="#ffffff",
     t = np.clip(y / hz, 0, 1)
     wob = noise.fbm(seed, 300, 3) - 0.5
     img = ramp(np.clip(t + wob * 0.08, 0, 1), stops)
+    # Painted skies are never one even blue: a little light and hue drift.
+    drift = noise.fbm(seed + 2, 110, 4) - 0.5
+    hue = noise.fbm(seed + 3, 240, 3) - 0.5
+    img = img * (1 + 0.14 * drift)[..., None]
+    img = img + hue[..., None] * np.array([0.06, 0.0, -0.05], np.float32)
     if cloud_cover <= 0:
         return img
     # Flattened noise: clouds are wider than tall, and flatter near the horizon.
