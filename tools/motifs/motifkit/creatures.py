@@ -58,7 +58,7 @@ def fur_angles(body, facing=1):
 
 def paint_body(cv, body, albedo, depth=60.0, ambient=0.42, strength=0.8, spec=0.08,
                shininess=12.0, rim_light=0.08, lightdir=light.LIGHT, blend=None, soft=1.2,
-               shadow=None):
+               shadow=None, rim_colour=(1.0, 0.95, 0.85)):
     """Paint a lit silhouette; returns (sdf, mask). shadow: (dx, dy, blur,
     strength) of a soft shadow the figure throws onto what is behind it."""
     d = body.sdf(blend)
@@ -66,7 +66,7 @@ def paint_body(cv, body, albedo, depth=60.0, ambient=0.42, strength=0.8, spec=0.
     h = light.height_from_sdf(d, depth)
     n = light.normals(h, 1.0)
     col = light.shade(albedo, n, light=lightdir, ambient=ambient, strength=strength, spec=spec,
-                      shininess=shininess, rim_light=rim_light)
+                      shininess=shininess, rim_light=rim_light, rim_colour=rim_colour)
     if shadow is not None:
         dx, dy, bl, st = shadow
         cv.img = cv.img * (1 - st * light.cast_shadow(m, dx, dy, bl))[..., None]
