@@ -99,7 +99,7 @@ def render(seed):
     mx = X[0]
     top = 480 - 330 * np.exp(-((mx - 420) / 260) ** 2) - scenery.profile(seed + 1, 60, 5) * 20
     top = top - 40 * np.exp(-((mx - 760) / 160) ** 2)
-    mts, mm = scenery.mountains(seed + 2, top, 520, [(0, "#7a7088"), (1, "#6a6070")], snow=0.72,
+    mts, mm = scenery.mountains(seed + 2, top, 520, [(0, "#7a7088"), (1, "#6a6070")], snow=0.32,
                                 rough=0.45)
     cv.paint(mm, scenery.haze(mts, 0.35, "#d8c8c8"))
     plain = 540 + scenery.profile(seed + 3, 400, 3) * 15

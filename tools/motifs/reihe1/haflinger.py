@@ -109,7 +109,7 @@ def render(seed):
     # Alps behind, forest below them, meadow in front.
     ridge = 120 + scenery.profile(seed + 1, 170, 6) * 150 + ((X[0] - 700) / 700) ** 2 * 40
     mts, mm = scenery.mountains(seed + 2, ridge, 330, [(0, "#8c93a8"), (1, "#5a6a7a")],
-                                snow=0.55, rough=0.6)
+                                snow=0.4, rough=0.6)
     mts = scenery.haze(mts, 0.25, "#b8c8e0")
     cv.paint(mm, mts)
     forest = 300 + scenery.profile(seed + 3, 80, 5) * 45
