@@ -20,7 +20,7 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 OUT = os.path.join(ROOT, "medien", "Reihe1")
 sys.path.insert(0, HERE)
 
-from motifkit import output, to_u8  # noqa: E402
+from motifkit import output  # noqa: E402
 from PIL import Image  # noqa: E402
 
 

@@ -10,7 +10,7 @@ and darker (the legs on the far side).
 """
 import numpy as np
 
-from .core import blur, coords, lerp, rgb, sample
+from .core import blur, coords, lerp, rgb
 from . import light, shapes
 from .paint import hair
 
@@ -150,3 +150,22 @@ def local_coords(x, y, scale=1.0, facing=1, angle=0.0):
     lx = dx * ca + dy * sa
     ly = -dx * sa + dy * ca
     return lx * facing, ly
+
+
+def crest(chain, n, toward=(0.0, -1.0)):
+    """n points along a chain's outline on the side facing toward (local
+    terms): [(x, y, nx, ny, radius)], (x, y) on the axis, (nx, ny) the unit
+    normal to that side. For manes along a neck's top or back."""
+    out = []
+    for k in range(n):
+        t = k / max(n - 1, 1)
+        i = min(int(t * (len(chain) - 1)), len(chain) - 2)
+        u = t * (len(chain) - 1) - i
+        (x0, y0, r0), (x1, y1, r1) = chain[i], chain[i + 1]
+        tx, ty = x1 - x0, y1 - y0
+        l = np.hypot(tx, ty)
+        nx, ny = ty / l, -tx / l
+        if nx * toward[0] + ny * toward[1] < 0:
+            nx, ny = -nx, -ny
+        out.append((x0 + tx * u, y0 + ty * u, nx, ny, r0 + (r1 - r0) * u))
+    return out

@@ -243,3 +243,54 @@ def rock(seed, mask, cell, stops, sun=(-0.5, -0.7, 0.5), dome=60.0, crack=0.45):
     img = img * (0.4 + 0.8 * lit)[..., None] * (0.9 + 0.2 * grain)[..., None]
     cr = 1 - smoothstep(0.8, 4.0, f2 - f1)
     return (img * (1 - crack * cr)[..., None]).astype(np.float32)
+
+
+def at(line, x):
+    """The y of a per-column line at x."""
+    return float(np.interp(x, np.arange(len(line)), line))
+
+
+def plain(seed, y, wobble, stops, far_colour, far=0.35, depth=380.0, scale=75):
+    """Open ground from a gently wavering line at y down to the bottom:
+    (picture, mask, line); it pales towards far_colour in the distance."""
+    _, yy = coords()
+    line = y + profile(seed, 400, 3) * wobble
+    t = np.clip((yy - y) / depth, 0, 1)
+    img = ramp(noise.fbm(seed + 1, scale, 5), stops)
+    img = lerp(img, rgb(far_colour), (1 - t) * far)
+    return img.astype(np.float32), below(line, 2), line
+
+
+def acacia(cv, seed, x, y, height, spread):
+    """A flat-topped savannah tree; returns the mask of its crown."""
+    b = Batch()
+    tips = []
+    branches(b, seed, x, y, -np.pi / 2 + 0.05, height * 0.5, height * 0.06, 4, "#3a2a1e",
+             spread=0.7, shrink=0.78, tips=tips)
+    cv.apply(b)
+    crown = np.zeros((H, W), np.float32)
+    for tx, ty, _ in tips:
+        crown = np.maximum(crown, shapes.coverage(shapes.ellipse(tx, ty - 6, spread * 0.4,
+                                                                 spread * 0.12), 6))
+    cv.apply(foliage(seed + 1, crown, int(crown.sum() / 40), 7,
+                     ["#1e2e14", "#2e4420", "#46602c", "#6a7a3a", "#8a8a48"]))
+    return crown
+
+
+def acacias(cv, seed, line, n, height, spread, sink=8):
+    """n small acacias scattered along a horizon line; height and spread
+    are (least, most) ranges."""
+    r = np.random.default_rng(seed)
+    for i in range(n):
+        x = r.random() * W
+        acacia(cv, seed + 1 + i, x, at(line, x) + sink, height[0] + r.random() * (height[1] - height[0]),
+               spread[0] + r.random() * (spread[1] - spread[0]))
+
+
+def crown_dabs(b, r, tips, n, sx, sy, size, colour, alpha=1.0):
+    """Leafy dabs clustered round the twig tips of branches() into batch b:
+    n per tip, scattered by (sx, sy), sized (w, h) plus up to as much again."""
+    for tx, ty, _ in tips:
+        for _ in range(n):
+            b.ellipse(tx + r.normal(0, sx), ty + r.normal(0, sy), size[0] * (1 + r.random()),
+                      size[1] * (1 + r.random()), rgb(colour) * (0.8 + 0.5 * r.random()), alpha)

@@ -1,8 +1,7 @@
 """A brown bear lying on a rock by a forest stream."""
 import numpy as np
 
-from motifkit import (W, H, Canvas, Batch, blur, coords, lerp, ramp, rgb, smoothstep, painterly,
-                      sample)
+from motifkit import W, H, Canvas, Batch, blur, coords, lerp, ramp, rgb, smoothstep, painterly
 from motifkit import noise, shapes, light, scenery, creatures
 
 SEED = 1011

@@ -1,10 +1,9 @@
 """An elephant and her calf walking across the savannah below a snowy mountain."""
 import numpy as np
 
-from motifkit import (W, H, Canvas, Batch, blur, coords, lerp, ramp, rgb, smoothstep, painterly)
+from motifkit import W, H, Canvas, Batch, coords, lerp, ramp, rgb, smoothstep, painterly
 from motifkit import noise, shapes, light, scenery, creatures
 from reihe1.haflinger import strands
-from reihe1.giraffen import acacia
 
 SEED = 1016
 
@@ -89,7 +88,6 @@ def draw_elephant(cv, seed, x, y, s, facing, base, tusks=True):
 
 
 def render(seed):
-    r = np.random.default_rng(seed)
     X, Y = coords()
     sky = scenery.sky(seed, [(0, "#5a7ab0"), (0.6, "#d0b8a8"), (1, "#f4d0a0")], cloud_cover=0.55,
                       horizon=520, sun=(0.85, 0.35), cloud_colour="#ffe8c8",
@@ -102,17 +100,11 @@ def render(seed):
     mts, mm = scenery.mountains(seed + 2, top, 520, [(0, "#7a7088"), (1, "#6a6070")], snow=0.32,
                                 rough=0.45)
     cv.paint(mm, scenery.haze(mts, 0.35, "#d8c8c8"))
-    plain = 540 + scenery.profile(seed + 3, 400, 3) * 15
-    pm = scenery.below(plain, 2)
-    t = np.clip((Y - 520) / 380, 0, 1)
-    grass = ramp(noise.fbm(seed + 4, 80, 5), [(0, "#9a7a44"), (0.5, "#c09858"), (1, "#dcb878")])
-    grass = lerp(grass, rgb("#c8a888"), (1 - t) * 0.35)
+    grass, pm, plain = scenery.plain(seed + 3, 540, 15, [(0, "#9a7a44"), (0.5, "#c09858"), (1, "#dcb878")],
+                                     "#c8a888", 0.35, 380, 80)
     grass = lerp(grass, rgb("#8a8a50"), smoothstep(0.55, 0.8, noise.fbm(seed + 5, 100, 4)) * 0.4)
     cv.paint(pm, grass)
-    for i in range(10):
-        x = r.random() * W
-        acacia(cv, seed + 30 + i, x, float(np.interp(x, np.arange(W), plain)) + 6, 30 + r.random() * 30,
-               40 + r.random() * 40, r)
+    scenery.acacias(cv, seed + 30, plain, 10, (30, 60), (40, 80), sink=6)
     cv.apply(scenery.meadow_blades(seed + 80, smoothstep(540, 600, Y), 9000, 900, 540,
                                    ["#9a7a44", "#c09858", "#dcb878", "#7a6a38", "#8a8a48"],
                                    length_near=40, length_far=4, width_near=2.2))

@@ -1,7 +1,7 @@
 """A shoal of fish in clear blue water, sun rays from above, sea grass below."""
 import numpy as np
 
-from motifkit import (W, H, Canvas, Batch, blur, coords, lerp, ramp, rgb, smoothstep, painterly)
+from motifkit import W, H, Canvas, Batch, coords, lerp, ramp, rgb, smoothstep, painterly
 from motifkit import noise, shapes, light, scenery
 
 SEED = 1008
@@ -12,7 +12,6 @@ def fish(cv, seed, cx, cy, length, angle, colours, depth=0.0, deep=0.16, stripes
     """One fish drawn into a window around (cx, cy). colours: (back, side,
     belly); stripes: None, "bars" or "line". depth fades it into the water.
     Returns the keep mask contribution of its eye (window-sized, placed)."""
-    r = np.random.default_rng(seed)
     L = length
     half = int(L * 0.65) + 4
     x0, y0 = int(cx) - half, int(cy) - half
@@ -127,7 +126,7 @@ def render(seed):
     b = Batch()
     for _ in range(240):
         x = r.random() * W
-        yb = float(np.interp(x, np.arange(W), floor)) + 10 + r.random() * 120
+        yb = scenery.at(floor, x) + 10 + r.random() * 120
         ln = 80 + r.random() * 220
         pts = [(x, yb)]
         a = -np.pi / 2

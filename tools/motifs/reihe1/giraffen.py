@@ -1,8 +1,8 @@
 """Two giraffes on the savannah, one browsing an acacia."""
 import numpy as np
 
-from motifkit import (W, H, Canvas, Batch, blur, coords, lerp, ramp, rgb, smoothstep, painterly)
-from motifkit import noise, shapes, light, scenery, creatures
+from motifkit import W, H, Canvas, Batch, coords, lerp, ramp, rgb, smoothstep, painterly
+from motifkit import noise, shapes, scenery, creatures
 from reihe1.haflinger import strands
 
 SEED = 1013
@@ -77,18 +77,7 @@ def draw_giraffe(cv, seed, spec, x, y, s, facing):
         cv.paint(shapes.coverage(shapes.circle(kx, ky, 6 * s), 1), rgb("#2a1a10"))
     neck = creatures.part(spec, "neck")[2]
     b = Batch()
-    for k in range(30):
-        t = k / 29
-        i = min(int(t * (len(neck) - 1)), len(neck) - 2)
-        u = t * (len(neck) - 1) - i
-        (x0, y0, r0), (x1, y1, r1) = neck[i], neck[i + 1]
-        px, py = x0 + (x1 - x0) * u, y0 + (y1 - y0) * u
-        rad = r0 + (r1 - r0) * u
-        tx, ty = x1 - x0, y1 - y0
-        l = np.hypot(tx, ty)
-        nxl, nyl = ty / l, -tx / l
-        if nxl > 0:
-            nxl, nyl = -nxl, -nyl
+    for px, py, nxl, nyl, rad in creatures.crest(neck, 30, toward=(-1.0, 0.0)):
         b.line([tf(px + nxl * rad * 0.8, py + nyl * rad * 0.8),
                 tf(px + nxl * (rad + 12), py + nyl * (rad + 12))], 4 * s, rgb("#6a3a1a"), 0.95)
     cv.apply(b)
@@ -101,23 +90,7 @@ def draw_giraffe(cv, seed, spec, x, y, s, facing):
     return creatures.eye(cv, ex, ey, 5.5 * s)
 
 
-def acacia(cv, seed, x, y, height, spread, r):
-    b = Batch()
-    tips = []
-    scenery.branches(b, seed, x, y, -np.pi / 2 + 0.05, height * 0.5, height * 0.06, 4, "#3a2a1e",
-                     spread=0.7, shrink=0.78, tips=tips)
-    cv.apply(b)
-    X, Y = coords()
-    crown = np.zeros((H, W), np.float32)
-    for tx, ty, _ in tips:
-        crown = np.maximum(crown, shapes.coverage(shapes.ellipse(tx, ty - 6, spread * 0.4, spread * 0.12), 6))
-    cv.apply(scenery.foliage(seed + 1, crown, int(crown.sum() / 40), 7,
-                             ["#1e2e14", "#2e4420", "#46602c", "#6a7a3a", "#8a8a48"]))
-    return crown
-
-
 def render(seed):
-    r = np.random.default_rng(seed)
     X, Y = coords()
     sky = scenery.sky(seed, [(0, "#4a80c0"), (0.6, "#b0c8d8"), (1, "#f0d8b0")], cloud_cover=0.5,
                       horizon=560, sun=(0.1, 0.3), cloud_colour="#fff4e0")
@@ -125,20 +98,14 @@ def render(seed):
     hills = 520 + scenery.profile(seed + 1, 260, 4) * 50
     cv.paint(scenery.below(hills, 2), scenery.haze(ramp(noise.fbm(seed + 2, 60, 4),
                                                         [(0, "#7a7a70"), (1, "#9a9a88")]), 0.4, "#d0d8d8"))
-    plain = 570 + scenery.profile(seed + 3, 400, 3) * 15
-    pm = scenery.below(plain, 2)
-    t = np.clip((Y - 560) / 340, 0, 1)
-    grass = ramp(noise.fbm(seed + 4, 70, 5), [(0, "#8a7a3a"), (0.5, "#b09a4a"), (1, "#d8c070")])
-    grass = lerp(grass, rgb("#a8a070"), (1 - t) * 0.3)
+    grass, pm, plain = scenery.plain(seed + 3, 570, 15, [(0, "#8a7a3a"), (0.5, "#b09a4a"), (1, "#d8c070")],
+                                     "#a8a070", 0.3, 340, 70)
     grass = lerp(grass, rgb("#7a8a40"), smoothstep(0.55, 0.8, noise.fbm(seed + 5, 110, 4)) * 0.5)
     cv.paint(pm, grass)
     # Far acacias on the plain.
-    for i in range(9):
-        x = r.random() * W
-        acacia(cv, seed + 30 + i, x, float(np.interp(x, np.arange(W), plain)) + 8, 34 + r.random() * 30,
-               40 + r.random() * 40, r)
+    scenery.acacias(cv, seed + 30, plain, 9, (34, 64), (40, 80))
     # The big acacia the browsing giraffe reaches into.
-    acacia(cv, seed + 40, 880, 820, 620, 420, r)
+    scenery.acacia(cv, seed + 40, 880, 820, 620, 420)
     keep = np.zeros((H, W), np.float32)
     keep = np.maximum(keep, draw_giraffe(cv, seed + 50, GIRAFFE_BROWSING, 700, 860, 0.95, 1))
     keep = np.maximum(keep, draw_giraffe(cv, seed + 60, GIRAFFE, 330, 800, 0.85, -1))

@@ -1,8 +1,8 @@
 """Light-maned chestnut horses on an alpine meadow in summer."""
 import numpy as np
 
-from motifkit import (W, H, Canvas, Batch, blur, coords, lerp, ramp, rgb, smoothstep, painterly)
-from motifkit import noise, shapes, light, scenery, creatures
+from motifkit import W, H, Canvas, Batch, coords, lerp, ramp, rgb, smoothstep, painterly
+from motifkit import noise, shapes, scenery, creatures
 
 SEED = 1005
 
@@ -51,7 +51,6 @@ def draw_horse(cv, seed, spec, x, y, s, facing, grazing=False):
         pm = body.part_mask(leg + "3", 3) + body.part_mask(leg + "2", 3) * 0.5
         pm = np.clip(pm, 0, 1) * (shapes.coverage(body.sdf(), 1))
         cv.multiply(0.65, pm * 0.8)
-        hy = y - 4 * s
         hoof = shapes.coverage(shapes.box(*tf({"legF": 185, "legH": -159, "farlegF": 123,
                                                "farlegH": -101}[leg], -7), 14 * s, 8 * s, 0,
                                           3 * s), 1)
@@ -72,24 +71,12 @@ def draw_horse(cv, seed, spec, x, y, s, facing, grazing=False):
     ex, ey = tf(skull[2] + 4, skull[3] - 8)
     keep = creatures.eye(cv, ex, ey, 7.5 * s)
     # Mane along the crest, forelock over the brow.
-    neck = [p for p in spec if p[1] == "neck"][0][2]
+    neck = creatures.part(spec, "neck")[2]
     b = Batch()
     roots = []
-    for k in range(36):
-        t = k / 35
-        i = min(int(t * (len(neck) - 1)), len(neck) - 2)
-        u = t * (len(neck) - 1) - i
-        (x0, y0, r0), (x1, y1, r1) = neck[i], neck[i + 1]
-        px, py = x0 + (x1 - x0) * u, y0 + (y1 - y0) * u
-        rad = r0 + (r1 - r0) * u
-        tx, ty = x1 - x0, y1 - y0
-        l = np.hypot(tx, ty)
-        nxl, nyl = ty / l, -tx / l  # the top side of the neck in local terms
-        if nyl > 0:
-            nxl, nyl = -nxl, -nyl
+    for px, py, nxl, nyl, rad in creatures.crest(neck, 36):
         gx, gy = tf(px + nxl * rad * 0.9, py + nyl * rad * 0.9)
-        dx, dy = (-nxl * facing, -nyl)
-        roots.append((gx, gy, dx * 0.5 - facing * 0.5, 1.0))
+        roots.append((gx, gy, -nxl * facing * 0.5 - facing * 0.5, 1.0))
     strands(b, r, roots, (90 if not grazing else 70) * s, "#f2e2b8", width=3.2 * s, droop=0.6,
             n_per=6, sway=0.25)
     fx, fy = tf(skull[2] - 10, skull[3] - 25)
@@ -118,7 +105,7 @@ def render(seed):
     b = Batch()
     for _ in range(260):
         x = r.random() * W
-        yb = float(np.interp(x, np.arange(W), forest)) + 20 + r.random() * 30
+        yb = scenery.at(forest, x) + 20 + r.random() * 30
         hgt = 30 + r.random() * 40
         c = rgb("#1a2e20") * (0.8 + 0.5 * r.random())
         b.polygon([(x, yb - hgt), (x - hgt * 0.22, yb), (x + hgt * 0.22, yb)], c, 1)

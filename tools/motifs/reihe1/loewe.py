@@ -5,7 +5,6 @@ from motifkit import (W, H, Canvas, Batch, blur, coords, lerp, ramp, rgb, smooth
                       sample, hair)
 from motifkit import noise, shapes, light, scenery, creatures
 from reihe1.haflinger import strands
-from reihe1.giraffen import acacia
 
 SEED = 1015
 MOON = (930, 170)
@@ -59,17 +58,14 @@ def render(seed):
     hm = scenery.below(ridge, 2)
     cv.paint(hm, ramp(noise.fbm(seed + 4, 50, 4), [(0, "#141a30"), (1, "#283250")]))
     for i, x in enumerate((120, 420, 700, 1100)):
-        yb = float(np.interp(x, np.arange(W), ridge)) + 20
+        yb = scenery.at(ridge, x) + 20
         b = Batch()
         tips = []
         scenery.branches(b, seed + 10 + i, x, yb, -np.pi / 2, 60 + 30 * (i % 2), 8, 4, "#0c1020",
                          spread=0.7, shrink=0.8, tips=tips)
         cv.apply(b)
         b = Batch()
-        for tx, ty, _ in tips:
-            for k in range(12):
-                b.ellipse(tx + r.normal(0, 22), ty + r.normal(0, 5), 10 + r.random() * 10,
-                          4 + r.random() * 4, rgb("#0e1424") * (0.8 + 0.5 * r.random()), 1)
+        scenery.crown_dabs(b, r, tips, 12, 22, 5, (10, 4), "#0e1424")
         cv.apply(b)
     # Moonlit bank of dry grass down to the water.
     bank = scenery.below(520 + scenery.profile(seed + 5, 300, 4) * 30, 2)
@@ -84,7 +80,6 @@ def render(seed):
     near, far = creatures.place(LION, x0, y0, s, f)
     near.blend = far.blend = 12 * s
     lx, ly = creatures.local_coords(x0, y0, s, f)
-    before = cv.img.copy()
     ld = (0.6, -0.7, 0.45)
     b = Batch()
     b.line([tf(-225, -150), tf(-280, -120), tf(-310, -70), tf(-292, -22)], 9 * s, rgb("#8a6a40"), 1)
@@ -122,7 +117,6 @@ def render(seed):
     cv.apply(b)
     keep = shapes.coverage(shapes.circle(ex, ey, 12 * s), 4)
     # Water: moon and lion mirrored, rings where the tongue laps.
-    drawn = blur((np.abs(cv.img - before).sum(-1) > 0.02).astype(np.float32), 1.0)
     wm = smoothstep(WATER - 0.5, WATER + 0.5, Y)
     rip = (noise.fbm(seed + 12, 16, 3, x=X * 0.35, y=Y * 3) - 0.5) * 18
     src = np.clip(2 * WATER - Y, 0, H - 1)

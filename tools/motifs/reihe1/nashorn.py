@@ -5,7 +5,6 @@ from motifkit import (W, H, Canvas, Batch, blur, coords, lerp, ramp, rgb, smooth
                       sample)
 from motifkit import noise, shapes, light, scenery, creatures
 from reihe1.haflinger import strands
-from reihe1.giraffen import acacia
 from reihe1.elefant import skin
 
 SEED = 1014
@@ -36,26 +35,20 @@ def render(seed):
     hills = 380 + scenery.profile(seed + 1, 220, 5) * 70
     cv.paint(scenery.below(hills, 2), scenery.haze(ramp(noise.fbm(seed + 2, 50, 4),
                                                         [(0, "#7a6a60"), (1, "#a08a70")]), 0.4, "#e0c8b0"))
-    plain = 440 + scenery.profile(seed + 3, 300, 3) * 20
-    pm = scenery.below(plain, 2)
-    t = np.clip((Y - 440) / 460, 0, 1)
-    ground = ramp(noise.fbm(seed + 4, 60, 5), [(0, "#9a7a50"), (0.5, "#b89868"), (1, "#d0b080")])
-    ground = lerp(ground, rgb("#c0a890"), (1 - t) * 0.35)
+    ground, pm, plain = scenery.plain(seed + 3, 440, 20, [(0, "#9a7a50"), (0.5, "#b89868"), (1, "#d0b080")],
+                                      "#c0a890", 0.35, 460, 60)
     cv.paint(pm, ground)
     # Thorn bushes and a few acacias across the plain.
     b = Batch()
     for _ in range(60):
         x = r.random() * W
-        yb = float(np.interp(x, np.arange(W), plain)) + 5 + r.random() * 30
+        yb = scenery.at(plain, x) + 5 + r.random() * 30
         s = 14 + r.random() * 26
         for k in range(6):
             b.ellipse(x + r.normal(0, s * 0.5), yb - s * (0.3 + 0.4 * r.random()), s * 0.6, s * 0.4,
                       rgb(["#5a5a30", "#6a6a3a", "#4a4a2a", "#7a6a3a"][r.integers(4)]) * (0.8 + 0.4 * r.random()), 1)
     cv.apply(b)
-    for i in range(5):
-        x = r.random() * W
-        acacia(cv, seed + 30 + i, x, float(np.interp(x, np.arange(W), plain)) + 10, 60 + r.random() * 50,
-               70 + r.random() * 50, r)
+    scenery.acacias(cv, seed + 30, plain, 5, (60, 110), (70, 120), sink=10)
     # The waterhole: brown water mirroring the sky, with a rim of cracked mud.
     pool = shapes.polygon_mask(shapes.spline([(-40, 760), (200, 700), (520, 720), (760, 700),
                                               (1000, 730), (1240, 710), (1240, 950), (-40, 950)]))

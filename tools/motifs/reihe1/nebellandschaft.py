@@ -1,9 +1,8 @@
 """A misty landscape at dawn: hills fading into fog, a river, a lone tree."""
 import numpy as np
 
-from motifkit import (W, H, Canvas, Batch, blur, coords, lerp, ramp, rgb, smoothstep, painterly,
-                      hair)
-from motifkit import noise, shapes, light, scenery
+from motifkit import W, H, Canvas, Batch, coords, lerp, ramp, rgb, smoothstep, painterly
+from motifkit import noise, scenery
 
 SEED = 1004
 SUN = (820, 330)
@@ -14,7 +13,7 @@ def tree_row(b, seed, line, colour, count, hmin, hmax, x0=0, x1=W, poplar=0.3):
     r = np.random.default_rng(seed)
     for _ in range(count):
         x = x0 + r.random() * (x1 - x0)
-        y = float(np.interp(x, np.arange(W), line)) + 3
+        y = scenery.at(line, x) + 3
         h = hmin + r.random() * (hmax - hmin)
         c = rgb(colour) * (0.9 + 0.2 * r.random())
         b.line([(x, y), (x, y - h * 0.4)], max(1.5, h * 0.06), c, 1)
@@ -128,10 +127,7 @@ def render(seed):
                      spread=0.55, shrink=0.72, tips=tips)
     cv.apply(b)
     b = Batch()
-    for tx, ty, ta in tips:
-        for _ in range(9):
-            b.ellipse(tx + r.normal(0, 12), ty + r.normal(0, 10), 9 + r.random() * 8,
-                      6 + r.random() * 6, rgb("#2a3424") * (0.8 + 0.5 * r.random()), 0.8)
+    scenery.crown_dabs(b, r, tips, 9, 12, 10, (9, 6), "#2a3424", 0.8)
     cv.apply(b)
     # Morning mist drifting low over everything.
     wisp = noise.fbm(seed + 80, 220, 5, x=X, y=Y * 3)

@@ -2,7 +2,7 @@
 and reef fish."""
 import numpy as np
 
-from motifkit import (W, H, Canvas, Batch, blur, coords, lerp, ramp, rgb, smoothstep, painterly)
+from motifkit import W, H, Canvas, Batch, coords, lerp, ramp, rgb, smoothstep, painterly
 from motifkit import noise, shapes, light, scenery
 from reihe1.fische import fish, water_background
 
@@ -116,7 +116,7 @@ def render(seed):
                       rgb("#2a80b0"), 0.35))
     for i in range(30):
         x = r.random() * W
-        yb = float(np.interp(x, np.arange(W), far)) + 20
+        yb = scenery.at(far, x) + 20
         fan(cv, seed + 10 + i, x, yb, 80 + r.random() * 80, rgb("#4a7a98") * (0.9 + 0.2 * r.random()),
             r.normal(0, 0.3))
     keep = np.zeros((H, W), np.float32)
@@ -133,7 +133,7 @@ def render(seed):
     cv.paint(nm, rock)
     for i in range(10):
         x = r.random() * W
-        yb = float(np.interp(x, np.arange(W), near)) + 30
+        yb = scenery.at(near, x) + 30
         fan(cv, seed + 60 + i, x, yb, 160 + r.random() * 120,
             rgb(["#a83a6a", "#d86a3a", "#8a3ab0"][i % 3]), r.normal(0, 0.35))
     placements = [

@@ -1,8 +1,7 @@
 """A spotted seal resting on the stone edge of a pool."""
 import numpy as np
 
-from motifkit import (W, H, Canvas, Batch, blur, coords, lerp, ramp, rgb, smoothstep, painterly,
-                      sample)
+from motifkit import W, H, Canvas, Batch, coords, lerp, ramp, rgb, smoothstep, painterly, sample
 from motifkit import noise, shapes, light, scenery, creatures
 
 SEED = 1007
@@ -73,7 +72,6 @@ def render(seed):
     sp1, sp2, spid = noise.worley(seed + 15, 22, *noise.warp_coords(seed + 16, 6, 30))
     spots = 1 - smoothstep(5, 9, sp1 + (spid > 0.5) * 6)
     base = ramp(noise.fbm(seed + 17, 80, 4), [(0, "#5a5c5e"), (0.5, "#7a7a78"), (1, "#9a968e")])
-    d0 = near.sdf()
     belly = smoothstep(-30, 40, Y - (y0 - 80))
     base = lerp(base, rgb("#b8b0a0"), belly * 0.5)
     base = lerp(base, rgb("#2e2c2c"), spots * 0.75)

@@ -1,7 +1,7 @@
 """An ibex with great ridged horns resting on a rock high above an alpine valley."""
 import numpy as np
 
-from motifkit import (W, H, Canvas, Batch, blur, coords, lerp, ramp, rgb, smoothstep, painterly)
+from motifkit import W, Canvas, Batch, coords, lerp, ramp, rgb, smoothstep, painterly
 from motifkit import noise, shapes, light, scenery, creatures
 
 SEED = 1010

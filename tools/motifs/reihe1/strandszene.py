@@ -20,7 +20,6 @@ def rider(cv, seed, tf, s, shirt, trousers, helmet, facing):
     chain("leg", [(10, -395, 26), (62, -345, 21), (48, -250, 15), (60, -232, 13)])
     chain("torso", [(0, -405, 31), (14, -520, 30)])
     chain("arm", [(18, -515, 12), (52, -462, 10), (96, -448, 8)])
-    d = body.sdf()
     lab = body.labels()
     X, Y = coords()
     names = body.names()

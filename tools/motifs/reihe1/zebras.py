@@ -1,8 +1,8 @@
 """Zebras grazing on the golden savannah under an acacia."""
 import numpy as np
 
-from motifkit import (W, H, Canvas, Batch, blur, coords, lerp, ramp, rgb, smoothstep, painterly)
-from motifkit import noise, shapes, light, scenery, creatures
+from motifkit import W, H, Canvas, Batch, coords, lerp, ramp, rgb, smoothstep, painterly
+from motifkit import noise, shapes, scenery, creatures
 from reihe1.haflinger import strands
 
 SEED = 1012
@@ -77,18 +77,7 @@ def draw_zebra(cv, seed, spec, x, y, s, facing, grazing):
     keep = creatures.eye(cv, ex, ey, 7 * s)
     # Upright mane of black and white bristles.
     b = Batch()
-    for k in range(40):
-        t = k / 39
-        i = min(int(t * (len(neck) - 1)), len(neck) - 2)
-        u = t * (len(neck) - 1) - i
-        (x0, y0, r0), (x1, y1, r1) = neck[i], neck[i + 1]
-        px, py = x0 + (x1 - x0) * u, y0 + (y1 - y0) * u
-        rad = r0 + (r1 - r0) * u
-        tx, ty = x1 - x0, y1 - y0
-        l = np.hypot(tx, ty)
-        nxl, nyl = ty / l, -tx / l
-        if nyl > 0:
-            nxl, nyl = -nxl, -nyl
+    for k, (px, py, nxl, nyl, rad) in enumerate(creatures.crest(neck, 40)):
         a0 = tf(px + nxl * rad * 0.8, py + nyl * rad * 0.8)
         a1 = tf(px + nxl * (rad + 22), py + nyl * (rad + 22))
         c = rgb("#141010") if (k // 2) % 2 == 0 else rgb("#e8e4da")
@@ -107,11 +96,8 @@ def render(seed):
     hm = scenery.below(hills, 2)
     cv.paint(hm, scenery.haze(ramp(noise.fbm(seed + 2, 60, 4), [(0, "#6a7a80"), (1, "#8a9a98")]),
                               0.35, "#c0d0d8"))
-    plain = 440 + scenery.profile(seed + 3, 400, 3) * 20
-    pm = scenery.below(plain, 2)
-    t = np.clip((Y - 430) / 470, 0, 1)
-    grass = ramp(noise.fbm(seed + 4, 80, 5), [(0, "#a07a38"), (0.5, "#c89a48"), (1, "#e0bc68")])
-    grass = lerp(grass, rgb("#b8a070"), (1 - t) * 0.35)
+    grass, pm, plain = scenery.plain(seed + 3, 440, 20, [(0, "#a07a38"), (0.5, "#c89a48"), (1, "#e0bc68")],
+                                     "#b8a070", 0.35, 470, 80)
     patches = smoothstep(0.55, 0.75, noise.fbm(seed + 5, 120, 4, x=X, y=Y * 2.5))
     grass = lerp(grass, rgb("#8a8a48"), patches * 0.4)
     reds = smoothstep(0.6, 0.8, noise.fbm(seed + 15, 90, 4))
@@ -131,7 +117,7 @@ def render(seed):
     b = Batch()
     for _ in range(40):
         x = r.random() * W
-        yb = float(np.interp(x, np.arange(W), plain)) + 5 + r.random() * 20
+        yb = scenery.at(plain, x) + 5 + r.random() * 20
         s = 10 + r.random() * 18
         b.ellipse(x, yb - s * 0.4, s * 1.5, s * 0.6, rgb("#4a5a2a") * (0.8 + 0.4 * r.random()), 1)
     cv.apply(b)
