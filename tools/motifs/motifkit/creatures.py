@@ -12,7 +12,7 @@ import numpy as np
 
 from .core import blur, coords, lerp, rgb
 from . import light, shapes
-from .paint import hair
+from .paint import Batch, hair
 
 
 def placer(x, y, scale=1.0, facing=1, angle=0.0):
@@ -169,3 +169,39 @@ def crest(chain, n, toward=(0.0, -1.0)):
             nx, ny = -nx, -ny
         out.append((x0 + tx * u, y0 + ty * u, nx, ny, r0 + (r1 - r0) * u))
     return out
+
+
+def figure(spec, x, y, scale=1.0, facing=1, blend=8.0, angle=0.0):
+    """Everything a figure painter needs: (tf, near, far, lx, ly) with the
+    parts melted over blend * scale pixels."""
+    near, far = place(spec, x, y, scale, facing, angle)
+    near.blend = far.blend = blend * scale
+    lx, ly = local_coords(x, y, scale, facing, angle)
+    return placer(x, y, scale, facing, angle), near, far, lx, ly
+
+
+def strands(b, r, root_pts, length, colour, width=2.2, droop=1.0, n_per=6, sway=0.3, alpha=0.85):
+    """Hanging hair: from each root, slightly curved strands falling down."""
+    for (x, y, dirx, diry) in root_pts:
+        for _ in range(n_per):
+            ln = length * (0.6 + 0.6 * r.random())
+            a = np.arctan2(diry, dirx) + r.normal(0, sway)
+            pts = [(x + r.normal(0, 3), y + r.normal(0, 3))]
+            cx, cy = pts[0]
+            for k in range(4):
+                a = a * (1 - 0.25 * droop) + (np.pi / 2) * 0.25 * droop
+                cx += np.cos(a) * ln / 4
+                cy += np.sin(a) * ln / 4
+                pts.append((cx, cy))
+            c = rgb(colour) * (0.8 + 0.35 * r.random())
+            b.line(pts, width * (0.7 + 0.6 * r.random()), c, alpha)
+
+
+def tail(cv, r, tf, pts, width, colour, tuft, tuft_length, lean=0.0, n_tuft=12, tuft_width=2.5):
+    """A tail along local points pts ending in a hanging tuft of hair."""
+    b = Batch()
+    b.line([tf(px, py) for px, py in pts], width, rgb(colour), 1)
+    ex, ey = tf(*pts[-1])
+    strands(b, r, [(ex, ey - 5, lean, 1.0)], tuft_length, tuft, width=tuft_width, droop=0.4,
+            n_per=n_tuft, sway=0.2)
+    cv.apply(b)

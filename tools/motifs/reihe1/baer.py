@@ -75,10 +75,7 @@ def render(seed):
     cv.paint(rm, rock)
     # The bear.
     x0, y0, s, f = 470, 600, 1.2, 1
-    tf = creatures.placer(x0, y0, s, f)
-    near, far = creatures.place(BEAR, x0, y0, s, f)
-    near.blend = far.blend = 16 * s
-    lx, ly = creatures.local_coords(x0, y0, s, f)
+    tf, near, far, lx, ly = creatures.figure(BEAR, x0, y0, s, f, 16)
     creatures.ground_shadow(cv, x0 + 40, y0 - 2, 300 * s, 24 * s, 0.55, 12)
     coat = ramp(noise.fbm(seed + 8, 50, 4), [(0, "#3a2414"), (0.5, "#5a3820"), (1, "#7a5030")])
     coat = lerp(coat, rgb("#9a7448"), smoothstep(-180, -240, ly) * 0.5 + smoothstep(0.6, 0.8, noise.fbm(seed + 9, 30, 3)) * 0.3)

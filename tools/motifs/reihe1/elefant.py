@@ -3,7 +3,6 @@ import numpy as np
 
 from motifkit import W, H, Canvas, Batch, coords, lerp, ramp, rgb, smoothstep, painterly
 from motifkit import noise, shapes, light, scenery, creatures
-from reihe1.haflinger import strands
 
 SEED = 1016
 
@@ -34,16 +33,10 @@ def skin(seed, lx, ly, base, s):
 
 def draw_elephant(cv, seed, x, y, s, facing, base, tusks=True):
     r = np.random.default_rng(seed)
-    tf = creatures.placer(x, y, s, facing)
-    near, far = creatures.place(ELEPHANT, x, y, s, facing)
-    near.blend = far.blend = 16 * s
-    lx, ly = creatures.local_coords(x, y, s, facing)
+    tf, near, far, lx, ly = creatures.figure(ELEPHANT, x, y, s, facing, 16)
     creatures.ground_shadow(cv, x + 20 * s, y + 6 * s, 300 * s, 30 * s, 0.5, 14 * s)
-    b = Batch()
-    b.line([tf(-258, -400), tf(-275, -300), tf(-272, -220)], 7 * s, rgb(base) * 0.6, 1)
-    strands(b, r, [(*tf(-272, -225), 0, 1.0)], 40 * s, "#2a2420", width=2.5 * s, droop=0.4,
-            n_per=10, sway=0.2)
-    cv.apply(b)
+    creatures.tail(cv, r, tf, [(-258, -400), (-275, -300), (-272, -220)], 7 * s, rgb(base) * 0.6,
+                   "#2a2420", 40 * s, n_tuft=10, tuft_width=2.5 * s)
     alb = skin(seed, lx, ly, base, s)
     # Trunk rings.
     rings = np.sin(ly * 0.55) * 0.5 + 0.5

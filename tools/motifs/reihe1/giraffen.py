@@ -3,7 +3,6 @@ import numpy as np
 
 from motifkit import W, H, Canvas, Batch, coords, lerp, ramp, rgb, smoothstep, painterly
 from motifkit import noise, shapes, scenery, creatures
-from reihe1.haflinger import strands
 
 SEED = 1013
 
@@ -40,16 +39,10 @@ GIRAFFE_BROWSING = [p for p in GIRAFFE if p[1] not in ("neck", "skull", "face", 
 
 def draw_giraffe(cv, seed, spec, x, y, s, facing):
     r = np.random.default_rng(seed)
-    tf = creatures.placer(x, y, s, facing)
-    near, far = creatures.place(spec, x, y, s, facing)
-    near.blend = far.blend = 6 * s
-    lx, ly = creatures.local_coords(x, y, s, facing)
+    tf, near, far, lx, ly = creatures.figure(spec, x, y, s, facing, 6)
     creatures.ground_shadow(cv, x, y + 4 * s, 170 * s, 18 * s, 0.45, 10 * s)
-    b = Batch()
-    b.line([tf(-150, -395), tf(-168, -320), tf(-172, -250)], 4 * s, rgb("#6a4a2a"), 1)
-    strands(b, r, [(*tf(-172, -255), 0, 1.0)], 50 * s, "#1e1410", width=2.5 * s, droop=0.5,
-            n_per=12, sway=0.2)
-    cv.apply(b)
+    creatures.tail(cv, r, tf, [(-150, -395), (-168, -320), (-172, -250)], 4 * s, "#6a4a2a",
+                   "#1e1410", 50 * s, tuft_width=2.5 * s)
     wx, wy = noise.warp_coords(seed, 6, 25, lx, ly)
     # Patches shrink down the legs and up the neck.
     cell = np.clip(30 - np.clip(ly + 330, 0, 400) * 0.045, 10, 30)

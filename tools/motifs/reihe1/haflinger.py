@@ -7,29 +7,10 @@ from motifkit import noise, shapes, scenery, creatures
 SEED = 1005
 
 
-def strands(b, r, root_pts, length, colour, width=2.2, droop=1.0, n_per=6, sway=0.3, alpha=0.85):
-    """Hanging hair: from each root, slightly curved strands falling down."""
-    for (x, y, dirx, diry) in root_pts:
-        for _ in range(n_per):
-            ln = length * (0.6 + 0.6 * r.random())
-            a = np.arctan2(diry, dirx) + r.normal(0, sway)
-            pts = [(x + r.normal(0, 3), y + r.normal(0, 3))]
-            cx, cy = pts[0]
-            for k in range(4):
-                a = a * (1 - 0.25 * droop) + (np.pi / 2) * 0.25 * droop
-                cx += np.cos(a) * ln / 4
-                cy += np.sin(a) * ln / 4
-                pts.append((cx, cy))
-            c = rgb(colour) * (0.8 + 0.35 * r.random())
-            b.line(pts, width * (0.7 + 0.6 * r.random()), c, alpha)
-
-
 def draw_horse(cv, seed, spec, x, y, s, facing, grazing=False):
     r = np.random.default_rng(seed)
     X, Y = coords()
-    tf = creatures.placer(x, y, s, facing)
-    near, far = creatures.place(spec, x, y, s, facing)
-    near.blend = far.blend = 7 * s
+    tf, near, far, _, _ = creatures.figure(spec, x, y, s, facing, 7)
     creatures.ground_shadow(cv, x, y + 4 * s, 230 * s, 26 * s, 0.5, 10 * s)
     # Tail behind the far legs.
     b = Batch()
@@ -37,7 +18,7 @@ def draw_horse(cv, seed, spec, x, y, s, facing, grazing=False):
     for k in range(10):
         px, py = tf(-232 + k * 2, -352 + k * 6)
         roots.append((px, py, -facing * 0.4, 1.0))
-    strands(b, r, roots, 230 * s, "#f0dcae", width=3 * s, droop=0.8, n_per=9, sway=0.15)
+    creatures.strands(b, r, roots, 230 * s, "#f0dcae", width=3 * s, droop=0.8, n_per=9, sway=0.15)
     cv.apply(b)
     coatc = ramp(noise.fbm(seed, 70 * s, 4), [(0, "#9a5a24"), (0.5, "#b8753a"), (1, "#d09552")])
     creatures.paint_body(cv, far, coatc * 0.72, depth=30 * s)
@@ -77,10 +58,10 @@ def draw_horse(cv, seed, spec, x, y, s, facing, grazing=False):
     for px, py, nxl, nyl, rad in creatures.crest(neck, 36):
         gx, gy = tf(px + nxl * rad * 0.9, py + nyl * rad * 0.9)
         roots.append((gx, gy, -nxl * facing * 0.5 - facing * 0.5, 1.0))
-    strands(b, r, roots, (90 if not grazing else 70) * s, "#f2e2b8", width=3.2 * s, droop=0.6,
+    creatures.strands(b, r, roots, (90 if not grazing else 70) * s, "#f2e2b8", width=3.2 * s, droop=0.6,
             n_per=6, sway=0.25)
     fx, fy = tf(skull[2] - 10, skull[3] - 25)
-    strands(b, r, [(fx, fy, facing * 0.8, 0.6)], 50 * s, "#f4e6c0", width=3 * s, droop=0.4,
+    creatures.strands(b, r, [(fx, fy, facing * 0.8, 0.6)], 50 * s, "#f4e6c0", width=3 * s, droop=0.4,
             n_per=14, sway=0.3)
     cv.apply(b)
     ex2, ey2 = tf(240, -540) if not grazing else tf(258, -168)

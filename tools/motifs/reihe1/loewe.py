@@ -4,7 +4,6 @@ import numpy as np
 from motifkit import (W, H, Canvas, Batch, blur, coords, lerp, ramp, rgb, smoothstep, painterly,
                       sample, hair)
 from motifkit import noise, shapes, light, scenery, creatures
-from reihe1.haflinger import strands
 
 SEED = 1015
 MOON = (930, 170)
@@ -76,16 +75,10 @@ def render(seed):
                                    length_far=8, width_near=2.2))
     # The lion, crouched at the edge, drinking.
     x0, y0, s, f = 560, WATER + 8, 1.15, 1
-    tf = creatures.placer(x0, y0, s, f)
-    near, far = creatures.place(LION, x0, y0, s, f)
-    near.blend = far.blend = 12 * s
-    lx, ly = creatures.local_coords(x0, y0, s, f)
+    tf, near, far, lx, ly = creatures.figure(LION, x0, y0, s, f, 12)
     ld = (0.6, -0.7, 0.45)
-    b = Batch()
-    b.line([tf(-225, -150), tf(-280, -120), tf(-310, -70), tf(-292, -22)], 9 * s, rgb("#8a6a40"), 1)
-    strands(b, r, [(*tf(-292, -26), 0.3, 1.0)], 34 * s, "#2a1a10", width=3 * s, droop=0.3,
-            n_per=12, sway=0.3)
-    cv.apply(b)
+    creatures.tail(cv, r, tf, [(-225, -150), (-280, -120), (-310, -70), (-292, -22)], 9 * s,
+                   "#8a6a40", "#2a1a10", 34 * s, lean=0.3, tuft_width=3 * s)
     coat = ramp(noise.fbm(seed + 8, 40, 4), [(0, "#8a6038"), (0.5, "#a87a48"), (1, "#c89858")])
     coat = lerp(coat, rgb("#d8c0a0"), smoothstep(-90, -40, ly) * (lx > 150) * 0.4)
     creatures.paint_body(cv, far, coat * 0.6, depth=30 * s, lightdir=ld, ambient=0.35)

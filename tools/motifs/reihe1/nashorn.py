@@ -4,7 +4,6 @@ import numpy as np
 from motifkit import (W, H, Canvas, Batch, blur, coords, lerp, ramp, rgb, smoothstep, painterly,
                       sample)
 from motifkit import noise, shapes, light, scenery, creatures
-from reihe1.haflinger import strands
 from reihe1.elefant import skin
 
 SEED = 1014
@@ -62,17 +61,11 @@ def render(seed):
     cv.paint(pool, water)
     # The rhino, wading at the water's edge.
     x0, y0, s, f = 660, 760, 1.15, -1
-    tf = creatures.placer(x0, y0, s, f)
-    near, far = creatures.place(RHINO, x0, y0, s, f)
-    near.blend = far.blend = 18 * s
-    lx, ly = creatures.local_coords(x0, y0, s, f)
+    tf, near, far, lx, ly = creatures.figure(RHINO, x0, y0, s, f, 18)
     before = cv.img.copy()
     creatures.ground_shadow(cv, x0, y0 + 4 * s, 300 * s, 24 * s, 0.5, 12 * s)
-    b = Batch()
-    b.line([tf(-258, -300), tf(-272, -230), tf(-266, -180)], 6 * s, rgb("#5a5048"), 1)
-    strands(b, r, [(*tf(-266, -185), 0, 1.0)], 24 * s, "#2a2420", width=2.5 * s, droop=0.4,
-            n_per=8, sway=0.2)
-    cv.apply(b)
+    creatures.tail(cv, r, tf, [(-258, -300), (-272, -230), (-266, -180)], 6 * s, "#5a5048",
+                   "#2a2420", 24 * s, n_tuft=8, tuft_width=2.5 * s)
     alb = skin(seed + 9, lx, ly, "#8a8078", s)
     # Deep folds of the hide behind the shoulder and before the thigh, and caked mud low down.
     for fx, w, k in ((70, 7, 0.3), (-95, 8, 0.3), (232, 6, 0.35)):

@@ -66,9 +66,7 @@ def render(seed):
     cv.paint(water_m, water)
     # The seal.
     x0, y0, s = 600, 590, 1.05
-    near, far = creatures.place(SEAL, x0, y0, s, -1, angle=0.02)
-    near.blend = far.blend = 22
-    tf = creatures.placer(x0, y0, s, -1, angle=0.02)
+    tf, near, far, _, _ = creatures.figure(SEAL, x0, y0, s, -1, 22 / s, angle=0.02)
     sp1, sp2, spid = noise.worley(seed + 15, 22, *noise.warp_coords(seed + 16, 6, 30))
     spots = 1 - smoothstep(5, 9, sp1 + (spid > 0.5) * 6)
     base = ramp(noise.fbm(seed + 17, 80, 4), [(0, "#5a5c5e"), (0.5, "#7a7a78"), (1, "#9a968e")])

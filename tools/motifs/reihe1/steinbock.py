@@ -73,10 +73,7 @@ def render(seed):
     cv.apply(b)
     # The ibex.
     x0, y0, s, f = 540, 600, 1.25, 1
-    tf = creatures.placer(x0, y0, s, f)
-    near, far = creatures.place(IBEX, x0, y0, s, f)
-    near.blend = far.blend = 10 * s
-    lx, ly = creatures.local_coords(x0, y0, s, f)
+    tf, near, far, lx, ly = creatures.figure(IBEX, x0, y0, s, f, 10)
     creatures.ground_shadow(cv, x0, y0 - 4, 260 * s, 26 * s, 0.55, 12)
     coat = ramp(noise.fbm(seed + 60, 50, 4), [(0, "#6a5440"), (0.5, "#8a7050"), (1, "#a88a64")])
     coat = lerp(coat, rgb("#d8c8a8"), smoothstep(-45, -15, ly) * (np.abs(lx) < 150) * 0.6)

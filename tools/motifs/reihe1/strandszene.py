@@ -4,7 +4,6 @@ import numpy as np
 from motifkit import (W, H, Canvas, Batch, blur, coords, lerp, ramp, rgb, smoothstep, painterly,
                       sample)
 from motifkit import noise, shapes, light, scenery, creatures
-from reihe1.haflinger import strands
 
 SEED = 1006
 SUN = (980, 300)
@@ -49,12 +48,10 @@ def rider(cv, seed, tf, s, shirt, trousers, helmet, facing):
 
 def horse_and_rider(cv, seed, x, y, s, facing, coat, mane, shirt, trousers, helmet):
     r = np.random.default_rng(seed)
-    tf = creatures.placer(x, y, s, facing)
-    near, far = creatures.place(creatures.HORSE, x, y, s, facing)
-    near.blend = far.blend = 7 * s
+    tf, near, far, _, _ = creatures.figure(creatures.HORSE, x, y, s, facing, 7)
     b = Batch()
     roots = [(*tf(-232 + k * 2, -352 + k * 6), -facing * 0.5, 1.0) for k in range(10)]
-    strands(b, r, roots, 220 * s, mane, width=3 * s, droop=0.7, n_per=8, sway=0.2)
+    creatures.strands(b, r, roots, 220 * s, mane, width=3 * s, droop=0.7, n_per=8, sway=0.2)
     cv.apply(b)
     base = ramp(noise.fbm(seed, 60 * s, 4), [(0, rgb(coat) * 0.8), (1, rgb(coat) * 1.15)])
     ld = (0.7, -0.45, 0.5)
@@ -78,7 +75,7 @@ def horse_and_rider(cv, seed, x, y, s, facing, coat, mane, shirt, trousers, helm
         px = neck[0][0] + (neck[2][0] - neck[0][0]) * t - 20
         py = neck[0][1] + (neck[2][1] - neck[0][1]) * t - 48 + 20 * t
         roots.append((*tf(px, py), -facing * 0.4, 1.0))
-    strands(b, r, roots, 70 * s, mane, width=3 * s, droop=0.6, n_per=5, sway=0.25)
+    creatures.strands(b, r, roots, 70 * s, mane, width=3 * s, droop=0.6, n_per=5, sway=0.25)
     cv.apply(b)
     ex, ey = tf(264, -508)
     keep = creatures.eye(cv, ex, ey, 7 * s)

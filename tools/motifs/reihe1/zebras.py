@@ -3,7 +3,6 @@ import numpy as np
 
 from motifkit import W, H, Canvas, Batch, coords, lerp, ramp, rgb, smoothstep, painterly
 from motifkit import noise, shapes, scenery, creatures
-from reihe1.haflinger import strands
 
 SEED = 1012
 
@@ -40,17 +39,11 @@ def stripe_phase(body, lx, ly, spec_neck):
 
 def draw_zebra(cv, seed, spec, x, y, s, facing, grazing):
     r = np.random.default_rng(seed)
-    tf = creatures.placer(x, y, s, facing)
-    near, far = creatures.place(spec, x, y, s, facing)
-    near.blend = far.blend = 7 * s
-    lx, ly = creatures.local_coords(x, y, s, facing)
+    tf, near, far, lx, ly = creatures.figure(spec, x, y, s, facing, 7)
     creatures.ground_shadow(cv, x, y + 4 * s, 230 * s, 24 * s, 0.45, 10 * s)
     # Thin tail with a black tuft.
-    b = Batch()
-    b.line([tf(-235, -350), tf(-255, -280), tf(-250, -200)], 5 * s, rgb("#2a2420"), 1)
-    strands(b, r, [(*tf(-250, -205), -facing * 0.2, 1.0)], 60 * s, "#141010", width=3 * s,
-            droop=0.5, n_per=14, sway=0.2)
-    cv.apply(b)
+    creatures.tail(cv, r, tf, [(-235, -350), (-255, -280), (-250, -200)], 5 * s, "#2a2420",
+                   "#141010", 60 * s, lean=-facing * 0.2, n_tuft=14, tuft_width=3 * s)
     neck = creatures.part(spec, "neck")[2]
     wob = (noise.fbm(seed, 40 * s, 3) - 0.5) * 0.9
     for body, dark in ((far, 0.72), (near, 1.0)):
