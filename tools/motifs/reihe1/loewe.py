@@ -81,9 +81,11 @@ def render(seed):
                    "#8a6a40", "#2a1a10", 34 * s, lean=0.3, tuft_width=3 * s)
     coat = ramp(noise.fbm(seed + 8, 40, 4), [(0, "#8a6038"), (0.5, "#a87a48"), (1, "#c89858")])
     coat = lerp(coat, rgb("#d8c0a0"), smoothstep(-90, -40, ly) * (lx > 150) * 0.4)
+    # A darker line along the back, muscles picked out in light and shade.
+    coat = lerp(coat, rgb("#6a4826"), smoothstep(-150, -215, ly) * 0.5)
     creatures.paint_body(cv, far, coat * 0.6, depth=30 * s, lightdir=ld, ambient=0.35)
-    d, m = creatures.paint_body(cv, near, coat, depth=90 * s, lightdir=ld, ambient=0.35,
-                                strength=0.85, rim_light=0.35, rim_colour=(0.7, 0.8, 1.0), spec=0.05)
+    d, m = creatures.paint_body(cv, near, coat, depth=60 * s, lightdir=ld, ambient=0.3,
+                                strength=0.95, rim_light=0.4, rim_colour=(0.7, 0.8, 1.0), spec=0.08)
     creatures.coat(cv, seed + 9, d, near, f, int(9000 * s * s), 8 * s, 1.5 * s, alpha=0.45)
     # The mane: a shaggy mass around head and neck, darker towards the shoulders.
     mane_d = shapes.smooth_union(20 * s, shapes.ellipse(*tf(205, -92), 80 * s, 92 * s, -0.7),
@@ -98,9 +100,17 @@ def render(seed):
     radial = np.arctan2(gy, gx).astype(np.float32)
     hair(cv, seed + 11, shapes.coverage(mane_d + 4, 10), 7000, radial, 26 * s, 3 * s, jitter=0.2,
          alpha=0.75, light=0.25, curl=0.4)
-    # Face: nose, eye closed to a slit while drinking, whisker spots.
+    # Face: pale muzzle and chin, dark nose, the ear standing out of the mane.
+    muzzle = near.part_mask("muzzle", 5 * s) * shapes.coverage(d + 2, 2)
+    cv.paint(muzzle * smoothstep(255, 290, lx), rgb("#e0d0b0"), 0.45)
+    bridge = shapes.coverage(shapes.capsule(*tf(246, -82), *tf(290, -30), 9 * s, 7 * s), 6)
+    cv.glow(bridge * 0.12, "#c8d0f0")
     nx, ny = tf(297, -18)
-    cv.paint(shapes.coverage(shapes.ellipse(nx, ny, 10 * s, 7 * s, 0.6), 1.5), rgb("#3a2018"))
+    cv.paint(shapes.coverage(shapes.ellipse(nx, ny, 11 * s, 8 * s, 0.6), 1.5), rgb("#2a1610"))
+    ear = shapes.circle(*tf(214, -124), 15 * s)
+    cv.paint(shapes.coverage(ear, 1.5), light.shade(coat * 0.9, light.normals(light.height_from_sdf(ear, 10 * s)),
+                                                     light=ld, ambient=0.35, rim_light=0.3))
+    cv.paint(shapes.coverage(ear + 6 * s, 2), rgb("#2a1a10"), 0.7)
     b = Batch()
     ex, ey = tf(250, -70)
     b.line([(ex - 8 * s, ey - 3 * s), (ex + 8 * s, ey + 3 * s)], 3 * s, rgb("#1a1008"), 1)
