@@ -145,64 +145,50 @@ TEST_F(CommandTest, WindowSizeReturnsOnlyToAnUnfinishedPuzzle) {
   }
 }
 
-TEST_F(CommandTest, HelpStartsOnlyWhenNoneRunsAndEndsTheCredits) {
+// The help command (6) and the credits command (7) start their overlay only
+// when it is not running, and each ends the other one.
+TEST_F(CommandTest, HelpAndCreditsStartOnlyWhenNotRunningAndEndEachOther) {
   struct Fall {
-    bool hilfe, credits;
+    int befehl;
+    bool hilfe, credits;  // running before the click
     Strings aufrufe;
+    bool hilfeDanach, creditsDanach;
   };
-  const Fall faelle[] = {{false, false, {"THelp.start"}},
-                         {false, true, {"DeleteTCredits", "THelp.start"}},
-                         {true, false, {}},
-                         {true, true, {}}};
+  const Fall faelle[] = {
+      {6, false, false, {"THelp.start"}, true, false},
+      {6, false, true, {"DeleteTCredits", "THelp.start"}, true, false},
+      {6, true, false, {}, true, false},
+      {6, true, true, {}, true, true},
+      {7, false, false, {"TCredits.start"}, false, true},
+      {7, true, false, {"DeleteTHelp", "TCredits.start"}, false, true},
+      {7, false, true, {}, false, true},
+      {7, true, true, {}, true, true},
+  };
   for (const Fall& f : faelle) {
-    SCOPED_TRACE(std::to_string(f.hilfe) + std::to_string(f.credits));
+    SCOPED_TRACE(std::to_string(f.befehl) + std::to_string(f.hilfe) + std::to_string(f.credits));
     Programm(959, 719);
     if (f.hilfe) Help = std::make_shared<THelp>();
     if (f.credits) Credits = std::make_shared<TCredits>();
-    const auto vorher = Help;
-    EXPECT_FALSE(Waehle(6));
+    const auto hilfe = Help;
+    const auto credits = Credits;
+    EXPECT_FALSE(Waehle(f.befehl));
     EXPECT_EQ(Rec().Aufrufe, f.aufrufe);
-    EXPECT_NE(Help, nullptr);
-    if (f.hilfe) {
-      EXPECT_EQ(Help, vorher);  // not started again
-    }
-    EXPECT_EQ(IniFileFound, f.hilfe ? 0 : 1);
-  }
-}
-
-TEST_F(CommandTest, CreditsStartOnlyWhenNoneRunAndEndTheHelp) {
-  struct Fall {
-    bool hilfe, credits;
-    Strings aufrufe;
-  };
-  const Fall faelle[] = {{false, false, {"TCredits.start"}},
-                         {true, false, {"DeleteTHelp", "TCredits.start"}},
-                         {false, true, {}},
-                         {true, true, {}}};
-  for (const Fall& f : faelle) {
-    SCOPED_TRACE(std::to_string(f.hilfe) + std::to_string(f.credits));
-    Programm(959, 719);
-    if (f.hilfe) Help = std::make_shared<THelp>();
-    if (f.credits) Credits = std::make_shared<TCredits>();
-    const auto vorher = Credits;
-    EXPECT_FALSE(Waehle(7));
-    EXPECT_EQ(Rec().Aufrufe, f.aufrufe);
-    EXPECT_NE(Credits, nullptr);
-    if (f.credits) {
-      EXPECT_EQ(Credits, vorher);
-    }
-    EXPECT_EQ(Help != nullptr, f.hilfe && f.credits);
+    EXPECT_EQ(Help != nullptr, f.hilfeDanach);
+    EXPECT_EQ(Credits != nullptr, f.creditsDanach);
+    // A running overlay is never started again.
+    EXPECT_TRUE(!(f.hilfe && f.hilfeDanach) || Help == hilfe);
+    EXPECT_TRUE(!(f.credits && f.creditsDanach) || Credits == credits);
+    // Opening the help counts as having seen it.
+    EXPECT_EQ(IniFileFound, f.befehl == 6 && !f.hilfe ? 1 : 0);
   }
 }
 
 TEST_F(CommandTest, SaveAndCloseEndsTheProgramThroughTheEndHook) {
-  bool hook = false;
-  plat::OnEnd([&] { hook = true; });
   Befehl(8);
   Tue([] { ADD_FAILURE() << "the menu went on after save and close"; });
   EXPECT_FALSE(Lauf());
-  EXPECT_TRUE(hook);
-  EXPECT_EQ(plat::test::FlipCount(), 3);  // the frame of the release is not presented
+  EXPECT_EQ(Rec().Gespeichert, 1);
+  EXPECT_EQ(Bilder(), 3);  // the frame of the release is not presented
 }
 
 TEST_F(CommandTest, OverlaysAreDrawnInEveryFrameOverTheMenu) {
@@ -244,7 +230,7 @@ TEST_F(CommandTest, TypedCharactersAndEscapeCancelledLeaveTheMenuOpen) {
   EXPECT_FALSE(Lauf());
   ASSERT_EQ(plat::test::Dialogs().size(), 1u);
   EXPECT_EQ(plat::test::Dialogs()[0].text, "Do you really want to close?");
-  EXPECT_EQ(plat::test::FlipCount(), 6);
+  EXPECT_EQ(Bilder(), 6);
 }
 
 }  // namespace

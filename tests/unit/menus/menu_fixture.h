@@ -7,14 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/globals.h"
+#include "app/startup.h"
 #include "font/fenwix_font.h"
 #include "menus/menu.h"
-#include "platform/embedded.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
 #include "puzzle/gitter_preview.h"
@@ -29,60 +30,35 @@ class MenuTest : public testing::Test {
  protected:
   static constexpr const char* kRose = "incbin::medien/Reihe1/Rose.jpg";
 
-  void SetUp() override {
-    static const bool registered = [] {
-      for (const auto& f : plat::EmbeddedFiles())
-        if (f.name) plat::RegisterResource(f.name, f.data, f.size);
-      return true;
-    }();
-    (void)registered;
-    Programm(959, 719);
-  }
+  void SetUp() override { Programm(959, 719); }
   void TearDown() override { ResetProgramGlobals(); }
 
-  // A fresh program in a w x h window, as start-up builds it.
+  // A fresh program in a w x h window, as start-up builds it (the window's
+  // size comes from a settings file), with the rose in the preview and a
+  // 24-piece grid, as on a first run.
   void Programm(int w, int h) {
     plat::test::Install();
     plat::test::SetRaster(false);  // nothing here reads pixels back
     ResetProgramGlobals();
     Rec() = Aufzeichnung{};
     spieler_.clear();
-    plat::test::OnFlip([this](int) { Schritt(); });
-
-    plat::Graphics(w, h);
-    WindowWidth = plat::GraphicsWidth();
-    WindowHeight = plat::GraphicsHeight();
-    GlobalXScale = GlobalYSCale = static_cast<float>(w) / 1500.0f;
-    plat::SetBlend(plat::ALPHABLEND);
-    Background = plat::LoadImage("incbin::medien/etc/Background.jpg");
-    BackgroundZoom = {static_cast<float>(WindowWidth) / plat::ImageWidth(Background),
-                      static_cast<float>(WindowHeight) / plat::ImageHeight(Background)};
-    MenuTable = plat::LoadImage("incbin::medien/etc/MenuTable.png");
+    plat::test::SetDesktop(2000, 1500);
+    std::ofstream(TestHome() + "/.VudivUdover.ini", std::ios::binary)
+        << w << "\r\n" << h << "\r\n";
+    // Start-up adds the font module's loader once per process; every test
+    // begins with a fresh platform.
     plat::AddFontLoader(std::make_shared<TFenwixFontLoader>());
-    Font = LoadBitmapFont("incbin::medien/etc/bitmapfont.png", 92, 95, 48, charlist, 0, 0);
+    StartUp();
+    ASSERT_EQ(WindowWidth, w);
     ASSERT_NE(Font, nullptr);
-    plat::SetImageFont(Font);
-
-    Button.assign(2, nullptr);
-    ButtonSound.assign(3, nullptr);
-    Puzzle = TPuzzle::erschaffen("", 12, 1);
-    MacDockImitat_Vertikal_Left =
-        TMacDockImitat_Vertikal_Left::build(928, 16, "incbin::medien/Reihe1/Motive1.png", 200, 150);
-    MacDockImitat_Vertikal_Right = TMacDockImitat_Vertikal_Right::build(
-        928, 16, "incbin::medien/Reihe1/Motive2.png", 200, 150);
-    MacDockImitat_Horizontal =
-        TMacDockImitat_Horizontal::build(945, 9, "incbin::medien/etc/MenuSymbols.png", 180, 184,
-                                         "incbin::medien/etc/MenuTitels.png");
-    HorizontalBar = {THorizontalBar::build(750, 650, 400, 0.0f, 7.5f, 23.999f,
-                                           "incbin::medien/etc/HorizontalBarButton3.png",
-                                           "incbin::medien/etc/HorizontalBar.png", 0, 2)};
-    GetSelectedFrame.assign(3, 0);
-    ImagePreview = std::make_shared<TImagePreview>();
-    MemoImagePath.assign(2, "");
-    GitterPreview = std::make_shared<TGitterPreview>();
-    Image_Selection(1, 0);  // the rose, as on the first run
+    Image_Selection(1, 0);
     ASSERT_NE(ImagePreview->Image, nullptr);
+    Rec() = Aufzeichnung{};
+    erstes_ = plat::test::FlipCount();  // start-up presents one frame
+    plat::test::OnFlip([this](int) { Schritt(); });
   }
+  // Frames the menu has presented.
+  int Bilder() const { return plat::test::FlipCount() - erstes_; }
 
   // ---- the player, one step per presented frame
   // A step returns true when it is done; a waiting step returns false until
@@ -164,4 +140,5 @@ class MenuTest : public testing::Test {
     if (spieler_.front()()) spieler_.pop_front();
   }
   std::deque<std::function<bool()>> spieler_;
+  int erstes_ = 0;
 };

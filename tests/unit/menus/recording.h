@@ -13,6 +13,7 @@ struct Aufzeichnung {
   std::vector<int> BeiBild;          // the flip count at each of those calls
   int HilfeBilder = 0;    // frames drawn by THelp.show
   int CreditsBilder = 0;  // frames drawn by TCredits.show
+  int Gespeichert = 0;    // runs of SaveIniFile, the end-of-program hook
   uint8_t OpenErgebnis = 0;
   uint8_t FensterErgebnis = 0;
   std::function<void()> BeimFenster;  // runs inside WindowSizeMenu

@@ -1,5 +1,5 @@
-// Stand-ins for the puzzle files, the help, the credits, the congratulations
-// and the window-size menu. Defined here, they keep the libraries' own
+// Stand-ins for the puzzle files and settings, the help, the credits, the
+// congratulations and the window-size menu. Defined here, they keep the libraries' own
 // versions out of this test program.
 #include "recording.h"
 
@@ -10,6 +10,7 @@
 #include "screens/credits.h"
 #include "screens/help.h"
 #include "storage/puzzle_file.h"
+#include "storage/settings.h"
 
 Aufzeichnung& Rec() {
   static Aufzeichnung r;
@@ -64,6 +65,17 @@ uint8_t OpenPuzzle() {
 }
 int32_t SavePuzzle() {
   Notiere("SavePuzzle");
+  return 0;
+}
+
+// Start-up has read the window size; nothing more is stored.
+uint8_t ReadIniFile() {
+  if (file) file->Close();
+  file.reset();
+  return 0;
+}
+int32_t SaveIniFile() {
+  ++Rec().Gespeichert;
   return 0;
 }
 
