@@ -73,7 +73,9 @@ bool Erschaffen(bool perBefehl) {
 // preview then keeps its previous motif in every detail.
 void BildLaden() {
   const std::string path = plat::RequestFile("Load image", "Image-files:jpg,png,bmp;", false);
-  UeberlagerungenBeenden();
+  DeleteTHelp();
+  DeleteTCredits();
+  MacDockImitat_Horizontal->StopAnimation();
   EingabenVerwerfen();
   if (plat::FileType(path) != 1) return;
 
