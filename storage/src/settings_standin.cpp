@@ -18,7 +18,7 @@ uint8_t ReadIniFile() {
   ImagePreview->Loading(MemoImagePath[0], 750, 410, 400, 400,
                         static_cast<int32_t>(0.8f * WindowWidth),
                         static_cast<int32_t>(0.8f * WindowHeight), {});
-  GitterPreview->Gitter_berechnen(static_cast<int32_t>(HorizontalBar[0]->Value),
+  GitterPreview->Gitter_berechnen(PieceCountIndex(),
                                   plat::ImageWidth(ImagePreview->Image),
                                   plat::ImageHeight(ImagePreview->Image));
   return 0;

@@ -14,8 +14,8 @@ def knob():
     r = np.sqrt((xs - 11.0) ** 2 + (ys - 10.0) ** 2) / 16.0
     body = common.lerp_color((255, 255, 255), (168, 164, 164), np.clip(r, 0, 1))
     c.fill(ball, body)
-    spec = np.exp(-(((xs - 10.0) ** 2 + (ys - 8.5) ** 2) / 10.0))
-    c.fill(ball * spec, (255, 255, 255), 0.9)
+    gloss = np.exp(-(((xs - 10.0) ** 2 + (ys - 8.5) ** 2) / 10.0))
+    c.fill(ball * gloss, (255, 255, 255), 0.9)
     common.save_png(c.image(), "etc/HorizontalBarButton3.png")
 
 

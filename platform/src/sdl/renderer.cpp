@@ -45,6 +45,7 @@ struct Renderer::Page {
   GLuint texture = 0;
   bool filtered = false, mipmapped = false;
   bool mips_dirty = false;
+  int size = kPageSize;
   ShelfPacker packer{kPageSize, kPageSize};
   float white_u = 0, white_v = 0;
 };
@@ -119,6 +120,11 @@ void Renderer::Shutdown() {
   if (fbo_) pDeleteFramebuffers(1, &fbo_);
   if (fbo_tex_) glDeleteTextures(1, &fbo_tex_);
   fbo_ = fbo_tex_ = 0;
+  fbo_w_ = fbo_h_ = 0;
+  offscreen_ = false;
+  batch_tex_ = bound_tex_ = 0;
+  batch_page_ = nullptr;
+  batch_blend_ = applied_blend_ = -1;
   // Images that outlive the context must not touch it.
   self_ = std::make_shared<Renderer*>(this);
   ready_ = false;
@@ -150,13 +156,11 @@ Renderer::Stats Renderer::TakeStats() {
 
 // ---------------------------------------------------------------- textures
 
-Renderer::Page* Renderer::NewPage(bool filtered, bool mipmapped) {
-  auto page = std::make_unique<Page>();
-  page->filtered = filtered;
-  page->mipmapped = mipmapped;
-  glGenTextures(1, &page->texture);
-  glBindTexture(GL_TEXTURE_2D, page->texture);
-  bound_tex_ = page->texture;
+GLuint Renderer::NewTexture(bool filtered, bool mipmapped) {
+  GLuint t = 0;
+  glGenTextures(1, &t);
+  glBindTexture(GL_TEXTURE_2D, t);
+  bound_tex_ = t;
   ++stats_.texture_binds;
   GLint min = filtered ? (mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR)
                        : (mipmapped ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
@@ -164,9 +168,22 @@ Renderer::Page* Renderer::NewPage(bool filtered, bool mipmapped) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filtered ? GL_LINEAR : GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  std::vector<uint8_t> zero(static_cast<size_t>(kPageSize) * kPageSize * 4, 0);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kPageSize, kPageSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               zero.data());
+  return t;
+}
+
+Renderer::Page* Renderer::NewPage(bool filtered, bool mipmapped) {
+  auto page = std::make_unique<Page>();
+  page->filtered = filtered;
+  page->mipmapped = mipmapped;
+  page->texture = NewTexture(filtered, mipmapped);
+  // Mipmapped pages are smaller: every upload into one rebuilds its levels.
+  if (mipmapped) {
+    page->size = kMipPageSize;
+    page->packer = ShelfPacker(kMipPageSize, kMipPageSize);
+  }
+  // Left undefined: only uploaded slots (with their borders) are ever sampled.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, page->size, page->size, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               nullptr);
   // A white block for rectangles, lines and polygons, so they join the batch
   // of the images around them.
   constexpr int kWhite = 8;
@@ -174,8 +191,8 @@ Renderer::Page* Renderer::NewPage(bool filtered, bool mipmapped) {
   std::vector<uint8_t> white(kWhite * kWhite * 4, 255);
   glTexSubImage2D(GL_TEXTURE_2D, 0, w.x, w.y, kWhite, kWhite, GL_RGBA, GL_UNSIGNED_BYTE,
                   white.data());
-  page->white_u = (w.x + kWhite / 2.0f) / kPageSize;
-  page->white_v = (w.y + kWhite / 2.0f) / kPageSize;
+  page->white_u = (w.x + kWhite / 2.0f) / page->size;
+  page->white_v = (w.y + kWhite / 2.0f) / page->size;
   page->mips_dirty = mipmapped;
   pages_.push_back(std::move(page));
   return pages_.back().get();
@@ -190,6 +207,8 @@ void Renderer::ReleaseFrame(FrameTex& ft) {
     ft.own_texture = 0;
   }
   if (ft.page) {
+    // Quads batched from this slot are drawn before anything else moves in.
+    if (ft.page == batch_page_) Flush();
     ft.page->packer.Release(ft.slot);
     ft.page = nullptr;
     DropEmptyPages();
@@ -308,7 +327,7 @@ void Renderer::Upload(TImage& image, int frame, FrameTex& ft) {
     glTexSubImage2D(GL_TEXTURE_2D, 0, ft.slot.x, ft.slot.y, bw, bh, GL_RGBA, GL_UNSIGNED_BYTE,
                     buf.data());
     if (mipmapped) ft.page->mips_dirty = true;
-    const float inv = 1.0f / kPageSize;
+    const float inv = 1.0f / ft.page->size;
     ft.u0 = (ft.slot.x + b) * inv;
     ft.v0 = (ft.slot.y + b) * inv;
     ft.u1 = (ft.slot.x + b + w) * inv;
@@ -318,20 +337,13 @@ void Renderer::Upload(TImage& image, int frame, FrameTex& ft) {
     ft.w = w;
     ft.h = h;
     if (!ft.own_texture) {
-      glGenTextures(1, &ft.own_texture);
-      glBindTexture(GL_TEXTURE_2D, ft.own_texture);
-      GLint min = filtered ? (mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR)
-                           : (mipmapped ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filtered ? GL_LINEAR : GL_NEAREST);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      ft.own_texture = NewTexture(filtered, mipmapped);
     } else {
       if (batch_tex_ == ft.own_texture) Flush();
       glBindTexture(GL_TEXTURE_2D, ft.own_texture);
+      bound_tex_ = ft.own_texture;
+      ++stats_.texture_binds;
     }
-    bound_tex_ = ft.own_texture;
-    ++stats_.texture_binds;
     if (mipmapped && !pGenerateMipmap) glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
     if (w <= max_texture_ && h <= max_texture_) {
       glPixelStorei(GL_UNPACK_ROW_LENGTH, pm->Pitch() / 4);

@@ -47,6 +47,7 @@ class Renderer {
   Stats TakeStats();
 
   static constexpr int kPageSize = 2048;
+  static constexpr int kMipPageSize = 1024;
   static constexpr int kAtlasMaxSide = 512;
 
   struct Page;
@@ -61,6 +62,7 @@ class Renderer {
   FrameTex* Prepare(TImage& image, int frame);
   void Upload(TImage& image, int frame, FrameTex& ft);
   void ReleaseFrame(FrameTex& ft);
+  GLuint NewTexture(bool filtered, bool mipmapped);  // bound, parameters set
   Page* NewPage(bool filtered, bool mipmapped);
   void Begin(GLuint texture, Page* page, Blend blend);
   void BeginUntextured(Blend blend);

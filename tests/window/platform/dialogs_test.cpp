@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "platform/platform.h"
+#include "sdl_window.h"
 #include "test_home.h"
 
 extern char** environ;
@@ -112,13 +113,7 @@ void Watchdog(int seconds) {
 class Dialogs : public testing::Test {
  protected:
   void SetUp() override {
-    static bool installed = false;
-    if (!installed) {
-      Watchdog(60);
-      setenv("SDL_AUDIODRIVER", "dummy", 1);
-      plat::SetGraphicsDriver();
-      installed = true;
-    }
+    if (InstallSdlOnce(kTitle)) Watchdog(60);
     plat::SetAppTitle(kTitle);
   }
   static bool HaveX() {

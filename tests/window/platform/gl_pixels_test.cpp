@@ -2,11 +2,10 @@
 // polygons, lines, grabs, the offscreen target, window re-creation, atlas.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "platform/platform.h"
 #include "renderer.h"
 #include "sdl_backend.h"
+#include "sdl_window.h"
 
 using plat::Argb;
 
@@ -18,13 +17,7 @@ constexpr Argb kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u, kRed = 0xFFFF0000u,
 class GlPixels : public testing::Test {
  protected:
   void SetUp() override {
-    static bool installed = false;
-    if (!installed) {
-      setenv("SDL_AUDIODRIVER", "dummy", 1);
-      plat::SetGraphicsDriver();
-      plat::SetAppTitle("VudivUdover pixels");
-      installed = true;
-    }
+    InstallSdlOnce("VudivUdover pixels");
     ASSERT_TRUE(plat::Graphics(320, 240));
     plat::SetBlend(plat::ALPHABLEND);
     plat::SetClsColor(255, 255, 255);
@@ -273,6 +266,23 @@ TEST_F(GlPixels, AtlasNeighboursDoNotBleedAndShareOneDrawCall) {
   EXPECT_EQ(At(205, 105), kBlue);
 }
 
+TEST_F(GlPixels, MipmappedAtlasEntriesKeepTheirColourWhenShrunk) {
+  plat::SetClsColor(0, 0, 0);
+  plat::Cls();
+  const int flags = plat::FILTEREDIMAGE | plat::MIPMAPPEDIMAGE;
+  plat::ImageRef green1 = Solid(64, 64, kGreen, flags);
+  plat::ImageRef red = Solid(64, 64, kRed, flags);
+  plat::ImageRef green2 = Solid(64, 64, kGreen, flags);
+  plat::DrawImage(red, 0, 0);  // uploads; drawn at full size first
+  plat::Cls();
+  plat::SetScale(0.25f, 0.25f);
+  plat::DrawImage(red, 100, 100);  // 16 x 16 pixels from the third mip level
+  plat::SetScale(1, 1);
+  plat::PixmapRef pm = plat::GrabPixmap(100, 100, 16, 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) ASSERT_EQ(pm->ReadPixel(x, y), kRed) << x << "," << y;
+}
+
 TEST_F(GlPixels, ChangedPixelsAreUploadedAgain) {
   plat::ImageRef img = Solid(8, 8, kRed);
   plat::DrawImage(img, 0, 0);
@@ -282,6 +292,18 @@ TEST_F(GlPixels, ChangedPixelsAreUploadedAgain) {
   plat::UnlockImage(img);
   plat::DrawImage(img, 0, 0);
   EXPECT_EQ(At(4, 4), kGreen);
+}
+
+TEST_F(GlPixels, AnImageDroppedAfterDrawingKeepsWhatItDrew) {
+  // Its atlas slot may go to the next image at once; the first quad must
+  // still show the first image.
+  plat::ImageRef a = Solid(30, 30, kRed);
+  plat::DrawImage(a, 0, 0);
+  a.reset();
+  plat::ImageRef b = Solid(30, 30, kGreen);
+  plat::DrawImage(b, 50, 0);
+  EXPECT_EQ(At(15, 15), kRed);
+  EXPECT_EQ(At(65, 15), kGreen);
 }
 
 TEST_F(GlPixels, DesktopSizeIsTheScreen) {

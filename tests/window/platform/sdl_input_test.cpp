@@ -3,9 +3,8 @@
 
 #include <SDL.h>
 
-#include <cstdlib>
-
 #include "platform/platform.h"
+#include "sdl_window.h"
 
 namespace {
 
@@ -49,13 +48,8 @@ SDL_Event Wheel(int y, bool flipped) {
 class SdlInput : public testing::Test {
  protected:
   void SetUp() override {
-    static bool installed = false;
-    if (!installed) {
-      setenv("SDL_AUDIODRIVER", "dummy", 1);
-      plat::SetGraphicsDriver();
-      plat::SetAppTitle("VudivUdover input");
+    if (InstallSdlOnce("VudivUdover input")) {
       ASSERT_TRUE(plat::Graphics(200, 150));
-      installed = true;
     }
     plat::PollSystem();
     plat::FlushKeys();

@@ -1,24 +1,41 @@
-// Stand-in for the motif preview until the widgets land: the reduced load
-// and the fields the board and the grid overlay read, and a plain Show.
 #include "widgets/image_preview.h"
 
+#include <algorithm>
+
 #include "app/globals.h"
+#include "widget_math.h"
+
+using widgets_detail::Int;
+using widgets_detail::ToPixel;
 
 plat::PixmapRef ResizePixmapFast(const plat::PixmapRef& source, int32_t width, int32_t height,
                                  int32_t format) {
+  if (!source || width <= 0 || height <= 0 || source->Width() <= 0 || source->Height() <= 0)
+    return nullptr;
+  if (format < static_cast<int>(plat::PixFormat::I8) ||
+      format > static_cast<int>(plat::PixFormat::RGBA8888))
+    return nullptr;
   auto out = plat::TPixmap::Create(width, height, static_cast<plat::PixFormat>(format));
+  if (!out) return nullptr;
   const float xs = static_cast<float>(source->Width()) / static_cast<float>(width);
   const float ys = static_cast<float>(source->Height()) / static_cast<float>(height);
+  // The source column of every destination column, worked out once.
+  std::vector<int> column(static_cast<size_t>(width));
   for (int32_t x = 0; x < width; ++x)
-    for (int32_t y = 0; y < height; ++y)
-      out->WritePixel(x, y,
-                      source->ReadPixel(static_cast<int>(static_cast<float>(x) * xs),
-                                        static_cast<int>(static_cast<float>(y) * ys)));
+    column[static_cast<size_t>(x)] =
+        std::min(Int(static_cast<float>(x) * xs), source->Width() - 1);
+  for (int32_t y = 0; y < height; ++y) {
+    const int row = std::min(Int(static_cast<float>(y) * ys), source->Height() - 1);
+    for (int32_t x = 0; x < width; ++x)
+      out->WritePixel(x, y, source->ReadPixel(column[static_cast<size_t>(x)], row));
+  }
   return out;
 }
 
 plat::ImageRef LoadReducedImage(const std::string& url, int32_t maxWidth, int32_t maxHeight) {
-  auto pixmap = plat::LoadPixmap(url);
+  // The platform refuses damaged, hostile and oversized pictures and
+  // anything that is not a regular file or a resource.
+  plat::PixmapRef pixmap = plat::LoadPixmap(url);
   const int32_t w = pixmap ? pixmap->Width() : 0;
   const int32_t h = pixmap ? pixmap->Height() : 0;
   if (ImagePreview) {
@@ -26,14 +43,19 @@ plat::ImageRef LoadReducedImage(const std::string& url, int32_t maxWidth, int32_
     ImagePreview->OriginalImageHeight = h;
   }
   if (!pixmap || w <= 0 || h <= 0) return nullptr;
+  maxWidth = std::max(maxWidth, 1);
+  maxHeight = std::max(maxHeight, 1);
   const float rw = static_cast<float>(maxWidth) / static_cast<float>(w);
   const float rh = static_cast<float>(maxHeight) / static_cast<float>(h);
   const float f = rh > rw ? rw : rh;
   if (f < 1.0f) {
-    const int32_t nw = static_cast<int32_t>(f * static_cast<float>(w));
-    const int32_t nh = static_cast<int32_t>(f * static_cast<float>(h));
-    if (nw <= 0 || nh <= 0) return nullptr;
-    pixmap = ResizePixmapFast(pixmap, nw, nh, 5);
+    // A side that would shrink to nothing keeps one pixel, so that a picture
+    // exists exactly when the file could be decoded; the menu rejects it as
+    // too small.
+    const int32_t nw = std::max(Int(f * static_cast<float>(w)), 1);
+    const int32_t nh = std::max(Int(f * static_cast<float>(h)), 1);
+    pixmap = ResizePixmapFast(pixmap, nw, nh, static_cast<int32_t>(plat::PixFormat::BGRA8888));
+    if (!pixmap) return nullptr;
   }
   return plat::LoadImage(pixmap);
 }
@@ -43,38 +65,46 @@ int32_t TImagePreview::Loading(const std::string& path, int32_t midX, int32_t mi
                                int32_t reduceHeight, const std::vector<int32_t>& maskColor) {
   if (reduceWidth <= 0) reduceWidth = plat::GraphicsWidth();
   if (reduceHeight <= 0) reduceHeight = plat::GraphicsHeight();
-  MidX = static_cast<int32_t>(GlobalXScale * static_cast<float>(midX));
-  MidY = static_cast<int32_t>(GlobalYSCale * static_cast<float>(midY));
+  MidX = ToPixel(GlobalXScale, midX);
+  MidY = ToPixel(GlobalYSCale, midY);
   if (maskColor.size() == 3) MaskColor = maskColor;
+  if (MaskColor.size() != 3) MaskColor = {255, 0, 255};
   Image.reset();
   plat::SetMaskColor(MaskColor[0], MaskColor[1], MaskColor[2]);
   Image = LoadReducedImage(path, reduceWidth, reduceHeight);
   const int32_t w = plat::ImageWidth(Image), h = plat::ImageHeight(Image);
-  if (Image) plat::MidHandleImage(Image);
+  plat::SetImageHandle(Image, 0.5f * static_cast<float>(w), 0.5f * static_cast<float>(h));
+
+  // Only the longer side is compared, with its own limit; smaller pictures
+  // are shown at Zoom 1, never enlarged.
   Zoom = 1.0f;
   HalfWidth = w / 2;
   HalfHeight = h / 2;
-  if (w >= h && w > maxWidth) {
-    Zoom = static_cast<float>(maxWidth) / static_cast<float>(w);
-    HalfWidth = static_cast<int32_t>(0.5 * maxWidth);
-    HalfHeight = static_cast<int32_t>((0.5f * Zoom) * static_cast<float>(h));
-  } else if (w < h && h > maxHeight) {
+  if (w >= h) {
+    if (w > maxWidth) {
+      Zoom = static_cast<float>(maxWidth) / static_cast<float>(w);
+      HalfWidth = Int(0.5 * maxWidth);
+      HalfHeight = Int((0.5f * Zoom) * static_cast<float>(h));
+    }
+  } else if (h > maxHeight) {
     Zoom = static_cast<float>(maxHeight) / static_cast<float>(h);
-    HalfHeight = static_cast<int32_t>(0.5 * maxHeight);
-    HalfWidth = static_cast<int32_t>((0.5f * Zoom) * static_cast<float>(w));
+    HalfHeight = Int(0.5 * maxHeight);
+    HalfWidth = Int((0.5f * Zoom) * static_cast<float>(w));
   }
-  LeftBorder = static_cast<int32_t>(MidX - double(GlobalXScale) * HalfWidth - 3);
-  TopBorder = static_cast<int32_t>(MidY - double(GlobalYSCale) * HalfHeight - 3);
-  RectWidth = static_cast<int32_t>(2 * double(GlobalXScale) * HalfWidth + 8);
-  RectHeight = static_cast<int32_t>(2 * double(GlobalYSCale) * HalfHeight + 7);
+
+  const double gx = GlobalXScale, gy = GlobalYSCale;
+  LeftBorder = Int(MidX - gx * HalfWidth - 3);
+  TopBorder = Int(MidY - gy * HalfHeight - 3);
+  RectWidth = Int(2 * gx * HalfWidth + 8);
+  RectHeight = Int(2 * gy * HalfHeight + 7);
   return 0;
 }
 
 uint8_t TImagePreview::Show() {
   if (!Image) return 0;
   const int mx = plat::MouseX(), my = plat::MouseY();
-  const bool inside = LeftBorder < mx && mx < LeftBorder + RectWidth && TopBorder < my &&
-                      my < TopBorder + RectHeight;
+  const bool inside = LeftBorder < mx && int64_t{mx} < int64_t{LeftBorder} + RectWidth &&
+                      TopBorder < my && int64_t{my} < int64_t{TopBorder} + RectHeight;
   const bool down = plat::MouseDown(1);
   uint8_t result = 0;
   auto highlight = [&](int r, int g, int b) {
@@ -89,6 +119,7 @@ uint8_t TImagePreview::Show() {
   };
   switch (State) {
     case 0:
+      // A press that began outside never arms the preview.
       if (inside && !down) {
         highlight(0, 160, 255);
         State = 1;
