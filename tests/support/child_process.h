@@ -113,6 +113,13 @@ inline std::string StartXvfb(const std::string& screen, Child& xvfb) {
   return number.empty() ? "" : ":" + number;
 }
 
+// The environment of a game started in a test's own display: its own HOME
+// and caches, silent audio.
+inline std::vector<std::string> GameEnv(const std::string& display, const std::string& home) {
+  return {"DISPLAY=" + display, "HOME=" + home, "SDL_AUDIODRIVER=dummy",
+          "XDG_RUNTIME_DIR=" + home, "MESA_SHADER_CACHE_DIR=" + home};
+}
+
 inline void Stop(Child& c) {
   if (c.pid <= 0) return;
   kill(c.pid, SIGTERM);

@@ -35,10 +35,7 @@ class ProgramWindowTest : public testing::Test {
   }
   void TearDown() override { child::Stop(xvfb_); }
 
-  std::vector<std::string> Env() const {
-    return {"DISPLAY=" + display_, "HOME=" + home_, "SDL_AUDIODRIVER=dummy",
-            "XDG_RUNTIME_DIR=" + home_, "MESA_SHADER_CACHE_DIR=" + home_};
-  }
+  std::vector<std::string> Env() const { return child::GameEnv(display_, home_); }
 
   Child xvfb_;
   std::string display_, home_;

@@ -63,10 +63,7 @@ class PlayWindow : public testing::Test {
     if (game_.pid > 0) child::WaitFor(game_.pid, 0);
     child::Stop(xvfb_);
   }
-  std::vector<std::string> Env() const {
-    return {"DISPLAY=" + display_, "HOME=" + home_, "SDL_AUDIODRIVER=dummy",
-            "XDG_RUNTIME_DIR=" + home_, "MESA_SHADER_CACHE_DIR=" + home_};
-  }
+  std::vector<std::string> Env() const { return child::GameEnv(display_, home_); }
   bool Xdo(std::vector<std::string> args) {
     args.insert(args.begin(), "xdotool");
     child::Child c = child::Spawn(args, Env(), false);
