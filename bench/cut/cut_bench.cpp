@@ -10,6 +10,7 @@
 #include <ctime>
 #include <vector>
 
+#include "../support/bench_util.h"
 #include "app/globals.h"
 #include "platform/platform.h"
 #include "puzzle/gitter_preview.h"
@@ -28,29 +29,9 @@ double Ms(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-// CPU time of the calling thread: the game's own work, without the waits
-// for the software rasteriser and without its threads.
-double ThreadMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-plat::ImageRef Picture(int w, int h, uint32_t seed) {
-  auto pm = plat::TPixmap::Create(w, h, plat::PixFormat::RGBA8888);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      seed = seed * 1664525u + 1013904223u;
-      pm->WritePixel(x, y, 0xFF000000u | ((x * 255 / w) << 16) | ((y * 255 / h) << 8) |
-                               (seed >> 24));
-    }
-  return plat::LoadImage(pm);
-}
+double ThreadMs() { return bench::Now(CLOCK_THREAD_CPUTIME_ID); }
+double Median(const std::vector<double>& v) { return bench::Quantile(v, 0.5); }
+using bench::Picture;
 
 // What each progress frame draws, without the piece work between frames.
 void BareFrame(int reached) {

@@ -8,14 +8,13 @@
 //
 //   xvfb-run -a -s '-screen 0 1920x1200x24' build/bench/play/play_bench [frames]
 //   build/bench/play/play_bench_headless [frames]
-#include <time.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "../support/bench_util.h"
 #include "app/globals.h"
 #include "platform/platform.h"
 #include "puzzle/gitter_preview.h"
@@ -29,28 +28,8 @@
 
 namespace {
 
-double Now(clockid_t clock) {
-  timespec ts{};
-  clock_gettime(clock, &ts);
-  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-double Quantile(std::vector<double> v, double q) {
-  std::sort(v.begin(), v.end());
-  return v[static_cast<size_t>(q * (v.size() - 1))];
-}
-
-plat::ImageRef Picture(int w, int h) {
-  auto pm = plat::TPixmap::Create(w, h, plat::PixFormat::RGBA8888);
-  uint32_t seed = 11;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      seed = seed * 1664525u + 1013904223u;
-      pm->WritePixel(x, y, 0xFF000000u | ((x * 255 / w) << 16) | ((y * 255 / h) << 8) |
-                               (seed >> 24));
-    }
-  return plat::LoadImage(pm);
-}
+using bench::Now;
+using bench::Quantile;
 
 // Input as the player gives it, through the backend's own event path.
 void MouseTo(int x, int y) {
@@ -134,10 +113,10 @@ int main(int argc, char** argv) {
   WindowHeight = plat::GraphicsHeight();
   GlobalXScale = GlobalYSCale = WindowWidth / 1500.0f;
   plat::SetBlend(plat::ALPHABLEND);
-  Background = Picture(1500, 1125);
+  Background = bench::Picture(1500, 1125, 7);
   BackgroundZoom = {1.0f, 1.0f};
   ImagePreview = std::make_shared<TImagePreview>();
-  ImagePreview->Image = Picture(1200, 900);
+  ImagePreview->Image = bench::Picture(1200, 900, 11);
   GitterPreview = std::make_shared<TGitterPreview>();
   Puzzle = TPuzzle::erschaffen("", 12, 1);
   GitterPreview->Gitter_berechnen(23, 1200, 900);

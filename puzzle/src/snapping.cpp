@@ -119,23 +119,33 @@ int32_t TPuzzle::Nachbarschaftsanalyse() {
   return 0;
 }
 
-int32_t TPuzzle::Verbund_positionieren(int32_t i, int32_t j, int32_t s) {
-  if (s < 0 || size_t(s) >= Verbund.size() || !ImGitter(*this, i, j) || !Geschnitten(*this))
-    return 0;
+namespace {
+
+// Depth first, directions 0 to 3: each member is placed from the first piece
+// that reaches it, at its solved offset turned by that piece's angle.
+void Legen(TPuzzle& b, int32_t i, int32_t j, const std::string& text) {
   for (int k = 0; k < 4; ++k) {
     const int32_t ni = i + kDi[k], nj = j + kDj[k];
     // A stored text can name a piece beyond the grid; it is never placed.
-    if (!ImGitter(*this, ni, nj)) continue;
-    const std::string nkey = PieceKey(ni, nj);
-    if (!Enthaelt(Verbund[s], nkey) || Enthaelt(Abgehandelter_Verbund, nkey)) continue;
-    Abgehandelter_Verbund += Glied(ni, nj);
-    const float D = Puzzleteil_Drehwinkel[i][j];
-    Puzzleteil_Drehwinkel[ni][nj] = D;
-    const double w = (double(Nachbar_Winkel[i][j][k]) + double(D)) * kRad;
-    const double a = Nachbar_Abstand[i][j][k];
-    Puzzleteil_X[ni][nj] = static_cast<float>(double(Puzzleteil_X[i][j]) + a * std::cos(w));
-    Puzzleteil_Y[ni][nj] = static_cast<float>(double(Puzzleteil_Y[i][j]) + a * std::sin(w));
-    Verbund_positionieren(ni, nj, s);
+    if (!ImGitter(b, ni, nj)) continue;
+    const std::string nkey = TPuzzle::PieceKey(ni, nj);
+    if (!Enthaelt(text, nkey) || Enthaelt(b.Abgehandelter_Verbund, nkey)) continue;
+    b.Abgehandelter_Verbund += Glied(ni, nj);
+    const float D = b.Puzzleteil_Drehwinkel[i][j];
+    b.Puzzleteil_Drehwinkel[ni][nj] = D;
+    const double w = (double(b.Nachbar_Winkel[i][j][k]) + double(D)) * kRad;
+    const double a = b.Nachbar_Abstand[i][j][k];
+    b.Puzzleteil_X[ni][nj] = static_cast<float>(double(b.Puzzleteil_X[i][j]) + a * std::cos(w));
+    b.Puzzleteil_Y[ni][nj] = static_cast<float>(double(b.Puzzleteil_Y[i][j]) + a * std::sin(w));
+    Legen(b, ni, nj, text);
   }
+}
+
+}  // namespace
+
+int32_t TPuzzle::Verbund_positionieren(int32_t i, int32_t j, int32_t s) {
+  if (s < 0 || size_t(s) >= Verbund.size() || !ImGitter(*this, i, j) || !Geschnitten(*this))
+    return 0;
+  Legen(*this, i, j, Verbund[s]);
   return 0;
 }

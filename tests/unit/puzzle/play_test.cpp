@@ -241,7 +241,9 @@ TEST_F(Play, MoveIsRefusedWhereTheCentreWouldLeaveTheWindow) {
     Maus(f.tx, f.ty);
     Frame();
     EXPECT_EQ(X(0, 0) == f.tx && Y(0, 0) == f.ty, f.taken) << f.tx << "," << f.ty;
-    if (!f.taken) EXPECT_EQ(X(0, 0), 600.0f);
+    if (!f.taken) {
+      EXPECT_EQ(X(0, 0), 600.0f);
+    }
   }
 }
 

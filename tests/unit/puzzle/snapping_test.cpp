@@ -41,6 +41,12 @@ class Snap : public PlayTest {
     Lege(i + kDi[k], j + kDj[k], static_cast<float>(X(i, j) + 100.0 * std::cos(w)),
          static_cast<float>(Y(i, j) + 100.0 * std::sin(w)), D(i, j));
   }
+  // Lays compound `text` out from (i, j) with `visited` already placed.
+  static void Auslegen(const std::string& text, const std::string& visited, int i, int j) {
+    P().Verbund = {text};
+    P().Abgehandelter_Verbund = visited;
+    P().Verbund_positionieren(i, j, 0);
+  }
   static void Halte(int i, int j) {
     P().Auswahl_i = i;
     P().Auswahl_j = j;
@@ -131,10 +137,8 @@ TEST_F(Snap, ToleranceBoundaries) {
 
 TEST_F(Snap, LayoutPlacesEachMemberFromThePieceThatReachesItFirst) {
   // The example: (2, 1) from (1, 1) at (500, 400) turned by 90 degrees.
-  P().Verbund = {",1/1,2/1,"};
   Lege(1, 1, 500, 400, 90);
-  P().Abgehandelter_Verbund = ",1/1,";
-  P().Verbund_positionieren(1, 1, 0);
+  Auslegen(",1/1,2/1,", ",1/1,", 1, 1);
   EXPECT_EQ(D(2, 1), 90.0f);
   EXPECT_EQ(X(2, 1), 500.0f);
   EXPECT_EQ(Y(2, 1), 500.0f);
@@ -143,20 +147,16 @@ TEST_F(Snap, LayoutPlacesEachMemberFromThePieceThatReachesItFirst) {
   EXPECT_EQ(P().Abgehandelter_Verbund, ",1/1,2/1,");
 
   // Depth first, directions 0 to 3.
-  P().Verbund = {",0/0,1/0,0/1,1/1,"};
   Lege(0, 0, 500, 500, 0);
-  P().Abgehandelter_Verbund = ",0/0,";
-  P().Verbund_positionieren(0, 0, 0);
+  Auslegen(",0/0,1/0,0/1,1/1,", ",0/0,", 0, 0);
   EXPECT_EQ(P().Abgehandelter_Verbund, ",0/0,1/0,1/1,0/1,");
   EXPECT_NEAR(X(0, 1), 500.0f, 1e-3);
   EXPECT_NEAR(Y(0, 1), 600.0f, 1e-3);
 
   // A visited member is neither moved nor passed through.
   Parken();
-  P().Verbund = {",0/0,1/0,2/0,"};
   Lege(0, 0, 500, 500, 0);
-  P().Abgehandelter_Verbund = ",0/0,1/0,";
-  P().Verbund_positionieren(0, 0, 0);
+  Auslegen(",0/0,1/0,2/0,", ",0/0,1/0,", 0, 0);
   EXPECT_EQ(X(1, 0), 4000.0f);
   EXPECT_EQ(X(2, 0), 5000.0f);
   EXPECT_EQ(P().Abgehandelter_Verbund, ",0/0,1/0,");
@@ -214,9 +214,7 @@ TEST_F(Snap, DamagedCompoundTextsStayInsideTheBoard) {
       }
   };
   // Members beyond the last column and row: the layout skips them.
-  P().Verbund = {",3/3,4/3,3/4,"};
-  P().Abgehandelter_Verbund = ",3/3,";
-  P().Verbund_positionieren(3, 3, 0);
+  Auslegen(",3/3,4/3,3/4,", ",3/3,", 3, 3);
   EXPECT_EQ(P().Abgehandelter_Verbund, ",3/3,");
   unveraendert("layout");
   P().Verbund_positionieren(3, 3, 7);  // no such compound

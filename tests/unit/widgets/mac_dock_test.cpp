@@ -447,7 +447,9 @@ TEST_F(DockTest, RightBarGrowsLeftwards) {
   Zeige(*b, 1480, 418, 1494, 563);
   for (const Icon& i : Icons(*b)) {
     EXPECT_NEAR(i.right, 1494.0f, 1e-3);
-    if (i.frame == 5) EXPECT_NEAR(i.cx, 1394.0f, 1e-3);
+    if (i.frame == 5) {
+      EXPECT_NEAR(i.cx, 1394.0f, 1e-3);
+    }
   }
   const auto all = Images();
   EXPECT_TRUE(std::none_of(all.begin(), all.end(), [](const Call& c) { return c.state.scale_y < 0; }));

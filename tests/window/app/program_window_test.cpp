@@ -2,11 +2,7 @@
 // show the background, ends it with a close request and reads the settings.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,124 +11,31 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
+#include "child_process.h"
 #include "test_home.h"
-
-extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// A child process started with an argument vector (never a shell).
-struct Child {
-  pid_t pid = -1;
-  int out = -1;  // its stdout when captured
-};
-
-Child Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-            bool capture, int keepFd = -1) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  // The given variables replace the inherited ones of the same name.
-  std::vector<std::string> envStrings = env;
-  for (char** e = environ; *e; ++e) {
-    const std::string var(*e);
-    bool replaced = false;
-    for (const std::string& mine : env)
-      replaced = replaced || var.compare(0, mine.find('=') + 1, mine, 0, mine.find('=') + 1) == 0;
-    if (!replaced) envStrings.push_back(var);
-  }
-  std::vector<char*> envp;
-  for (const std::string& e : envStrings) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  int pipeFds[2] = {-1, -1};
-  if (capture) {
-    if (pipe2(pipeFds, O_CLOEXEC) != 0) return {};
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-  }
-  if (keepFd >= 0) posix_spawn_file_actions_adddup2(&actions, keepFd, 3);
-  Child c;
-  const int rc = posix_spawnp(&c.pid, args[0], &actions, nullptr, args.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (capture) {
-    close(pipeFds[1]);
-    c.out = pipeFds[0];
-  }
-  if (rc != 0) c.pid = -1;
-  return c;
-}
-
-std::string ReadAll(int fd) {
-  std::string s;
-  char buf[65536];
-  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) s.append(buf, n);
-  close(fd);
-  return s;
-}
-
-// Waits up to `seconds` for the child; its exit status, or -1 when it hung
-// (it is then killed).
-int WaitFor(pid_t pid, double seconds) {
-  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-  for (;;) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid)
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (Clock::now() > end) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-}
-
-// A command's stdout, or "" when it failed.
-std::string Output(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-  Child c = Spawn(argv, env, true);
-  if (c.pid < 0) return "";
-  std::string out = ReadAll(c.out);
-  return WaitFor(c.pid, 30) == 0 ? out : "";
-}
+using child::Child;
+using child::Clock;
+using child::Output;
+using child::Spawn;
+using child::WaitFor;
 
 class ProgramWindowTest : public testing::Test {
  protected:
   void SetUp() override {
-    int fds[2];
-    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
-    xvfb_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-                  {}, false, fds[1]);
-    close(fds[1]);
-    ASSERT_GT(xvfb_.pid, 0);
-    // Xvfb writes its display number and a newline once it accepts clients.
-    std::string number;
-    char ch;
-    while (read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
-    close(fds[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-    display_ = ":" + number;
+    display_ = child::StartXvfb("1024x768x24", xvfb_);
+    ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
     home_ = TestHome() + "/game-home";
     std::filesystem::create_directories(home_);
   }
-  void TearDown() override {
-    if (xvfb_.pid > 0) {
-      kill(xvfb_.pid, SIGTERM);
-      WaitFor(xvfb_.pid, 10);
-    }
-  }
+  void TearDown() override { child::Stop(xvfb_); }
 
-  std::vector<std::string> Env() const {
-    return {"DISPLAY=" + display_, "HOME=" + home_, "SDL_AUDIODRIVER=dummy",
-            "XDG_RUNTIME_DIR=" + home_, "MESA_SHADER_CACHE_DIR=" + home_};
-  }
+  std::vector<std::string> Env() const { return child::GameEnv(display_, home_); }
 
   Child xvfb_;
   std::string display_, home_;
