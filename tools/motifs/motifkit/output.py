@@ -93,7 +93,7 @@ def puzzle_report(img, cols=10, rows=10):
     the least busy piece (std of its luminance, 0..255), the number of
     pieces under a busyness floor, and the closest pair of pieces by a
     colour-layout distance (mean abs difference of 4x4 colour means)."""
-    a = to_u8(img).astype(np.float32) if img.dtype != np.uint8 else img.astype(np.float32)
+    a = img.astype(np.float32) if img.dtype == np.uint8 else to_u8(img).astype(np.float32)
     h, w = a.shape[:2]
     ph, pw = h // rows, w // cols
     lum = a @ np.array([0.299, 0.587, 0.114], np.float32)
@@ -102,6 +102,7 @@ def puzzle_report(img, cols=10, rows=10):
         for c in range(cols):
             tile = a[r * ph:(r + 1) * ph, c * pw:(c + 1) * pw]
             stds.append(float(lum[r * ph:(r + 1) * ph, c * pw:(c + 1) * pw].std()))
+            tile = tile[:ph // 4 * 4, :pw // 4 * 4]
             sigs.append(tile.reshape(4, ph // 4, 4, pw // 4, 3).mean(axis=(1, 3)).ravel())
     sigs = np.stack(sigs)
     dist = np.abs(sigs[:, None, :] - sigs[None, :, :]).mean(-1)
