@@ -45,30 +45,6 @@ def sky(seed):
     return img
 
 
-def shade_rock(seed, x, y, base_n, fall, layer, lit_ramp, dark_ramp, snow_bias, light_=LIGHT,
-               strata=0.1):
-    """Colour of a rock face lit from light_: beds, blocks, gullies with snow.
-    Returns (colour, lambert, snow)."""
-    off, crack, gully = welt.rock_face(seed, x, y, fall, layer, strata)
-    n = base_n + off
-    n /= np.linalg.norm(n, axis=-1, keepdims=True)
-    lam = np.clip(n @ (light_ / np.linalg.norm(light_)), 0, 1)
-    tone = noise.fbm(seed + 5, 80, 4)
-    rock = lerp(ramp(tone, dark_ramp), ramp(tone, lit_ramp), np.clip(lam * 1.4 - 0.15, 0, 1))
-    rock = rock * (1 - 0.4 * crack)[..., None] * (0.85 + 0.3 * noise.fbm(seed + 7, 12, 3))[..., None]
-    # Snow lies on facets that face up and fills the gullies.
-    up = np.clip(-n[..., 1] * 1.6, 0, 1)
-    # Streaks of snow down the couloirs, thin and long.
-    c, s_ = np.cos(fall), np.sin(fall)
-    streak = noise.fbm(seed + 8, 30, 4, x=x * s_ - y * c, y=(x * c + y * s_) * 0.07)
-    snowy = gully * 0.55 + up * 0.4 + streak * 0.35 + snow_bias + (noise.fbm(seed + 6, 22, 4) - 0.5) * 0.3
-    snow = smoothstep(0.8, 0.9, snowy) * (1 - crack * 0.6)
-    snow_lit = rgb("#fdf9f0") * np.clip(0.6 + 0.5 * lam, 0, 1.1)[..., None]
-    snow_col = lerp(rgb("#6f86b0") * (0.85 + 0.3 * tone)[..., None], snow_lit,
-                    np.clip(lam * 1.6 - 0.2, 0, 1))
-    return lerp(rock, snow_col, snow).astype(np.float32), lam, snow
-
-
 def peak(seed):
     """The pyramid: mask, colour and its skyline."""
     x, y = coords()
@@ -86,10 +62,10 @@ def peak(seed):
     hgt01 = np.clip(1 - (y - 40) / 520, 0, 1)
     lit_r = [(0, "#6a5540"), (0.5, "#a08266"), (1, "#d0b08a")]
     dark_r = [(0, "#1e2434"), (0.5, "#323b50"), (1, "#4c5672")]
-    col_l, lam_l, _ = shade_rock(seed + 10, x, y, np.array([-0.62, -0.18, 0.76]), 2.3, 22,
-                                 lit_r, dark_r, -0.12 + 0.1 * hgt01)
-    col_r, lam_r, _ = shade_rock(seed + 20, x, y, np.array([0.7, -0.16, 0.7]), 0.85, 22,
-                                 lit_r, dark_r, 0.04 + 0.08 * hgt01)
+    col_l, lam_l, _ = welt.shade_rock(seed + 10, x, y, np.array([-0.62, -0.18, 0.76]), 2.3, 22,
+                                      lit_r, dark_r, -0.12 + 0.1 * hgt01, LIGHT)
+    col_r, lam_r, _ = welt.shade_rock(seed + 20, x, y, np.array([0.7, -0.16, 0.7]), 0.85, 22,
+                                      lit_r, dark_r, 0.04 + 0.08 * hgt01, LIGHT)
     col = lerp(col_l, col_r, right)
     # The ridge crest catches the light.
     crest = np.exp(-((x - ridge_x - 3) / 6) ** 2) * mask
@@ -130,9 +106,9 @@ def foothills(cv, seed):
         m = welt.under(line, 1.5)
         m = m * (smoothstep(-4, 4, 600 - x) if side == 0 else smoothstep(-4, 4, x - 600))
         nb = np.array([-0.4, -0.3, 0.86]) if side == 0 else np.array([0.45, -0.3, 0.84])
-        col, lam, _ = shade_rock(seed + sd + 1, x, y, nb, 1.57 + (0.6 if side == 0 else -0.6), 16,
-                                 [(0, "#4a463e"), (0.5, "#77705f"), (1, "#a29680")],
-                                 [(0, "#22262e"), (0.5, "#343a44"), (1, "#4c5260")], 0.05)
+        col, lam, _ = welt.shade_rock(seed + sd + 1, x, y, nb, 1.57 + (0.6 if side == 0 else -0.6), 16,
+                                      [(0, "#4a463e"), (0.5, "#77705f"), (1, "#a29680")],
+                                      [(0, "#22262e"), (0.5, "#343a44"), (1, "#4c5260")], 0.05, LIGHT)
         col = lerp(col, rgb("#98aec8"), 0.28)
         cv.paint(m, col)
 

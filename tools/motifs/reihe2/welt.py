@@ -102,7 +102,7 @@ def conifer(b, x, y, height, colour, rng, light=(-1, 0), width=0.3, snow=None):
                     tq = np.minimum(cc * (0.85 + 0.45 * q), 1)
                     b.line([(px - side * ln * 0.08, py - ln * 0.04), (px + side * ln * 0.04, py + ln * 0.22)],
                            lw * 1.1, tq, 0.95)
-                if snow is not None and rng.random() < 0.6:
+                if snow is not None and rng.random() < 0.35:
                     b.line([(x, y0 - lw), (xm, ym - lw), (x1, y1 - lw)], lw * 1.2,
                            rgb(snow) * (0.85 + 0.15 * rng.random()), 0.85)
 
@@ -209,6 +209,52 @@ def rock_face(seed, x, y, fall, layer=30.0, strata=0.1, block=2.2):
     off[..., 0] -= gu * 70
     off[..., 1] -= gv * 70
     return off, np.clip(crack, 0, 1).astype(np.float32), gully.astype(np.float32)
+
+
+def shade_rock(seed, x, y, base_n, fall, layer, lit_ramp, dark_ramp, snow_bias, light,
+               strata=0.1, snow_lit="#fdf9f0", snow_dark="#6f86b0"):
+    """Colour of a rock face lit from light (a screen-space direction with z
+    towards the viewer): beds, blocks, gullies and streaks of snow.
+    base_n: the face's normal (h, w, 3) or (3,). Returns (colour, lambert, snow)."""
+    off, crack, gully = rock_face(seed, x, y, fall, layer, strata)
+    n = base_n + off
+    n /= np.linalg.norm(n, axis=-1, keepdims=True)
+    lv = np.asarray(light, np.float64)
+    lam = np.clip(n @ (lv / np.linalg.norm(lv)), 0, 1)
+    tone = noise.fbm(seed + 5, 80, 4)
+    rock = lerp(ramp(tone, dark_ramp), ramp(tone, lit_ramp), np.clip(lam * 1.4 - 0.15, 0, 1))
+    rock = rock * (1 - 0.4 * crack)[..., None] * (0.85 + 0.3 * noise.fbm(seed + 7, 12, 3))[..., None]
+    # Snow lies on facets that face up and fills the gullies.
+    up = np.clip(-n[..., 1] * 1.6, 0, 1)
+    # Streaks of snow down the couloirs, thin and long.
+    c, s_ = np.cos(fall), np.sin(fall)
+    streak = noise.fbm(seed + 8, 30, 4, x=x * s_ - y * c, y=(x * c + y * s_) * 0.07)
+    snowy = gully * 0.55 + up * 0.4 + streak * 0.35 + snow_bias + (noise.fbm(seed + 6, 22, 4) - 0.5) * 0.3
+    snow = smoothstep(0.8, 0.9, snowy) * (1 - crack * 0.6)
+    snow_l = rgb(snow_lit) * np.clip(0.6 + 0.5 * lam, 0, 1.1)[..., None]
+    snow_col = lerp(rgb(snow_dark) * (0.85 + 0.3 * tone)[..., None], snow_l,
+                    np.clip(lam * 1.6 - 0.2, 0, 1))
+    return lerp(rock, snow_col, snow).astype(np.float32), lam, snow
+
+
+def range_normals(seed, peaks, x, y, spread=0.62):
+    """Screen-space face normals of a mountain range: every peak (apex x,
+    apex y, lean of its ridge per pixel down) sends a ridge down; left of
+    the nearest ridge the face turns left, right of it right."""
+    best = np.full(x.shape, 1e9, np.float32)
+    side = np.zeros(x.shape, np.float32)
+    rnd = np.random.default_rng(seed)
+    turn = np.zeros(x.shape, np.float32)
+    for i, (ax, ay, lean) in enumerate(peaks):
+        rx = ax + (y - ay) * lean + (noise.fbm(seed + i, 40, 4, x=x * 0.1, y=y) - 0.5) * 20
+        d = np.abs(x - rx) + np.where(y < ay, 1e6, 0)
+        closer = d < best
+        best = np.where(closer, d, best)
+        side = np.where(closer, np.tanh((x - rx) / 2.0), side)
+        turn = np.where(closer, rnd.uniform(-0.15, 0.15), turn)
+    n = np.stack([side * spread + turn, np.full(x.shape, -0.2, np.float32),
+                  np.full(x.shape, 0.75, np.float32)], -1)
+    return n / np.linalg.norm(n, axis=-1, keepdims=True), best
 
 
 def relief_normals(h, strength):
