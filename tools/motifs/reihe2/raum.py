@@ -615,3 +615,31 @@ def lambert(n, sun):
 def sky_light(n):
     """How much of the sky a surface sees (1 facing up, 0 facing down)."""
     return 0.5 + 0.5 * n[..., 1]
+
+
+def crease_shade(g, radius=6, strength=2.5):
+    """Cheap ambient occlusion: a pixel that lies further away than its
+    neighbourhood sits in a corner or under an edge and gets less sky."""
+    from motifkit import blur
+    t = np.where(g.hit, g.t, np.float32(1e4))
+    lt = np.log(t)
+    near = blur(lt, radius)
+    return np.clip(1 - (lt - near) * strength, 0.35, 1).astype(np.float32)
+
+
+def light(g, albedo, sun, lit, sun_col=(1.0, 0.95, 0.85), sky_col=(0.55, 0.65, 0.85),
+          ground_col=(0.35, 0.33, 0.25), ao=None, wrap=0.0):
+    """Sunlight with shadows plus light from the sky and the ground."""
+    s = unit(sun).astype(np.float32)
+    nd = np.clip(((g.n * s).sum(-1) + wrap) / (1 + wrap), 0, 1) * lit
+    sk = sky_light(g.n)
+    amb = np.asarray(sky_col, np.float32) * sk[..., None] + np.asarray(ground_col, np.float32) * (1 - sk)[..., None]
+    if ao is not None:
+        amb = amb * ao[..., None]
+    return albedo * (np.asarray(sun_col, np.float32) * nd[..., None] + amb)
+
+
+def rect_uv(u, v, u0, u1, v0, v1):
+    """Inside a rectangle of face coordinates, and the local (0..1) position."""
+    inside = (u >= u0) & (u <= u1) & (v >= v0) & (v <= v1)
+    return inside, (u - u0) / (u1 - u0), (v - v0) / (v1 - v0)

@@ -55,6 +55,26 @@ def clouds(img, seed, dens_fn, sun, lit, shade, steps=4, step=9.0, absorb=1.6, a
     return lerp(img, col, np.clip(d0 * alpha, 0, 1))
 
 
+def day_sky(seed, stops=None, horizon=500.0, cover=0.5, scale=180, sun=(1.0, -0.4),
+            where=None, cirrus=0.35):
+    """A daytime sky: graded blue, high veils of cirrus everywhere (no plain
+    stretch of sky) and cumulus lit by a short light march.
+    where(x, y) -> 0..1 weights the cumulus by place."""
+    x, y = coords()
+    stops = stops or [(0, "#2a5a9c"), (0.45, "#5a8cc4"), (1, "#b8d0e6")]
+    img = ramp(np.clip(y / horizon + (noise.fbm(seed, 400, 3) - 0.5) * 0.1, 0, 1), stops)
+    cir = noise.fbm(seed + 4, 60, 5, x=x * 0.35 + y * 0.5, y=y * 2.5)
+    img = lerp(img, rgb("#e2ebf5"), smoothstep(0.5, 0.85, cir) * cirrus)
+    img = img * (0.94 + 0.12 * noise.fbm(seed + 5, 30, 4))[..., None]
+
+    def dens(xx, yy):
+        d = cloud_density(seed + 2, scale, cover, 2.2, xx, yy)
+        return d if where is None else d * where(xx, yy)
+
+    return clouds(img, seed, dens, sun, "#ffffff", "#8090b0", steps=4, step=10, absorb=2.0,
+                  rim="#fff8e8")
+
+
 def stars(seed, mask, n, bright=(0.5, 1.0), size=(0.6, 1.8), tint=None):
     """Batch of stars in a mask (a few large ones with a halo)."""
     from motifkit.paint import scatter
