@@ -188,9 +188,12 @@ class Hull(Solid):
                 face[sel] = fs
         return t, face
 
+    origin = np.zeros(3)
+
     def _uv(self, p, face):
-        u = np.einsum("ij,ij->i", p, self.tu[face]) * self.uv_scale
-        v = np.einsum("ij,ij->i", p, self.tv[face]) * self.uv_scale
+        q = p - self.origin.astype(p.dtype)
+        u = np.einsum("ij,ij->i", q, self.tu[face]) * self.uv_scale
+        v = np.einsum("ij,ij->i", q, self.tv[face]) * self.uv_scale
         return u.astype(np.float32), v.astype(np.float32)
 
     def surface(self, p, face):
@@ -231,8 +234,11 @@ def hull(points, mat="default", tag=0, cut=None, uv_scale=1.0):
     return Hull(normals, offs, mat, tag, cut, corners=p, uv_scale=uv_scale)
 
 
-def box(center, size, yaw=0.0, mat="default", tag=0, cut=None, R=None):
-    """Box of size (sx, sy, sz) around center, turned by yaw about y."""
+def box(center, size, yaw=0.0, mat="default", tag=0, cut=None, R=None, local_uv=False):
+    """Box of size (sx, sy, sz) around center, turned by yaw about y (or by
+    the rotation R). With local_uv the face coordinates run along the box's
+    own axes from its centre (for cut-outs in turned boxes): on the faces
+    across local axis a, u follows axis a+1 and v axis a+2."""
     cx, cy, cz = center
     hx, hy, hz = np.asarray(size, np.float64) / 2
     R = rot_y(yaw) if R is None else R
@@ -245,6 +251,10 @@ def box(center, size, yaw=0.0, mat="default", tag=0, cut=None, R=None):
             normals.append(nv)
             offs.append(nv @ np.asarray(center, np.float64) + (hx, hy, hz)[axis])
     b = Hull(normals, offs, mat, tag, cut, corners=np.array(pts))
+    if local_uv:
+        b.origin = np.asarray(center, np.float64)
+        b.tu = np.array([R[:, (a + 1) % 3] for a in range(3) for _ in (0, 1)])
+        b.tv = np.array([R[:, (a + 2) % 3] for a in range(3) for _ in (0, 1)])
     b.center = np.asarray(center, np.float64)
     b.R = R
     b.half = np.array([hx, hy, hz])
@@ -643,3 +653,28 @@ def rect_uv(u, v, u0, u1, v0, v1):
     """Inside a rectangle of face coordinates, and the local (0..1) position."""
     inside = (u >= u0) & (u <= u1) & (v >= v0) & (v <= v1)
     return inside, (u - u0) / (u1 - u0), (v - v0) / (v1 - v0)
+
+
+def upsample(img, ss):
+    """Nearest enlargement of a motif-size picture to the cast resolution."""
+    return np.repeat(np.repeat(img, ss, 0), ss, 1) if ss > 1 else img
+
+
+def mirror_image(solids, cam, ss, shade_fn, sky_img, plane_y=0.0, skip=("water",)):
+    """What level water at plane_y mirrors, per pixel of the cast: the
+    solids seen by the mirrored camera, shaded by shade_fn(gbuffer), and
+    the sky picture flipped about the horizon where they see nothing.
+    Needs a level camera (Camera(level=True))."""
+    mc = cam.mirrored(plane_y)
+    keep = [s for s in solids if s.mat not in skip]
+    g = cast(keep, mc, ss)
+    col = shade_fn(g)
+    sky_hi = upsample(sky_img, ss)
+    hh = g.h
+    rows = np.clip(np.round(hh * (1 + cam.shift[1]) - 1 - np.arange(hh)), 0, hh - 1).astype(np.int64)
+    return np.where(g.hit[..., None], col, sky_hi[rows]).astype(np.float32)
+
+
+def horizon_row(cam):
+    """Screen row (motif pixels) of the horizon for a level camera."""
+    return cam.h / 2 * (1 + cam.shift[1])
