@@ -678,3 +678,37 @@ def mirror_image(solids, cam, ss, shade_fn, sky_img, plane_y=0.0, skip=("water",
 def horizon_row(cam):
     """Screen row (motif pixels) of the horizon for a level camera."""
     return cam.h / 2 * (1 + cam.shift[1])
+
+
+def tree(x, z, height, crown, rng, mat="leaves", trunk_mat="bark", tag=0, lumps=9, squash=0.8):
+    """A broadleaf tree: a trunk and a crown of lumpy ellipsoids."""
+    out = [Cone((x, 0, z), (0, 1, 0), height * 0.6, crown * 0.09, crown * 0.06, mat=trunk_mat, tag=tag)]
+    cy = height - crown * squash
+    for k in range(lumps):
+        a = rng.random() * 2 * np.pi
+        rr = crown * 0.7 * np.sqrt(rng.random())
+        py = cy + rng.normal(0, crown * 0.3)
+        s = crown * (0.3 + 0.35 * rng.random())
+        out.append(Ellipsoid((x + np.cos(a) * rr, py, z + np.sin(a) * rr), (s, s * squash, s), mat=mat, tag=tag))
+    out.append(Ellipsoid((x, cy, z), (crown * 0.7, crown * 0.7 * squash, crown * 0.7), mat=mat, tag=tag))
+    # Boughs from the trunk into the crown.
+    for k in range(4):
+        a = rng.random() * 2 * np.pi
+        top = np.array([x + np.cos(a) * crown * 0.6, cy + crown * 0.1, z + np.sin(a) * crown * 0.6])
+        base = np.array([x, height * 0.45, z])
+        out.append(Cone(base, top - base, np.linalg.norm(top - base), crown * 0.05, crown * 0.025,
+                        mat=trunk_mat, tag=tag))
+    return out
+
+
+def leaf_normals(g, mask, seed, scale=0.5, amount=0.9):
+    """Bumpy normals for foliage: clumps of leaves turned every way."""
+    from motifkit import noise
+    p = g.pos
+    nx = noise.fbm(seed, 1.0, 3, x=p[..., 0] / scale + p[..., 2] / scale * 0.7, y=p[..., 1] / scale) - 0.5
+    ny = noise.fbm(seed + 1, 1.0, 3, x=p[..., 2] / scale + p[..., 0] / scale * 0.3, y=p[..., 1] / scale) - 0.5
+    n = g.n.copy()
+    n[..., 0] += nx * amount * 2
+    n[..., 1] += ny * amount * 2
+    n /= np.linalg.norm(n, axis=-1, keepdims=True) + 1e-9
+    g.n = np.where(mask[..., None], n, g.n).astype(np.float32)

@@ -300,3 +300,22 @@ def mirror(img, y0, seed, ripple=4.0, strength=1.0, darken=0.8, tint="#2a4a66", 
     # Light and dark sides of the wavelets.
     out = out * (1 + wav[..., None] * 0.35 * (0.4 + t[..., None]))
     return out.astype(np.float32)
+
+
+def leaf_dabs(img, seed, mask, n, size=(2.0, 5.0), jitter=0.12, alpha=0.9):
+    """Batch of small leaf dabs inside a mask, each coloured from the
+    picture where it sits: foliage texture over shaded crowns."""
+    from motifkit.paint import scatter
+    r = np.random.default_rng(seed)
+    xs, ys = scatter(seed + 1, mask, n)
+    if len(xs) == 0:
+        return Batch()
+    col = sample(img, xs, ys)
+    col = col * (1 + jitter * r.standard_normal(len(xs)))[:, None] + r.standard_normal((len(xs), 3)) * 0.02
+    b = Batch()
+    for i in range(len(xs)):
+        s = size[0] + (size[1] - size[0]) * r.random()
+        a = r.random() * np.pi
+        dx, dy = np.cos(a) * s, np.sin(a) * s * 0.6
+        b.line([(xs[i] - dx, ys[i] - dy), (xs[i] + dx, ys[i] + dy)], s * 0.9, np.clip(col[i], 0, 1), alpha)
+    return b
