@@ -16,43 +16,43 @@ def plaster(seed, u, v, base, var=0.12, stain=0.15):
 def ashlar(seed, u, v, base, course=0.5, block=1.1, joint=0.025, var=0.14):
     """Dressed stone in courses, each block a little different."""
     ci = np.floor(v / course)
-    bu = u / block + np.modf(ci * 0.5)[0]
+    bu = u / block + ((ci * 0.5) % 1.0)
     bi = np.floor(bu)
     rnd = noise.value(seed, bi * 1.3 + 0.5, ci * 2.1 + 0.5)
     c = rgb(base) * (1 - var / 2 + var * rnd)[..., None]
     c = c * (0.92 + 0.08 * noise.fbm(seed + 2, 1.0, 3, x=u * 40, y=v * 40))[..., None]
-    jv = np.modf(v / course)[0] * course
-    ju = np.modf(bu)[0] * block
+    jv = ((v / course) % 1.0) * course
+    ju = ((bu) % 1.0) * block
     j = (jv < joint) | (ju < joint)
     return c * (1 - 0.35 * j)[..., None]
 
 
 def bricks(seed, u, v, base, h=0.075, w=0.24, var=0.2):
     ci = np.floor(v / h)
-    bu = u / w + np.modf(ci * 0.5)[0]
+    bu = u / w + ((ci * 0.5) % 1.0)
     bi = np.floor(bu)
     rnd = noise.value(seed, bi * 1.7 + 0.5, ci * 2.3 + 0.5)
     c = rgb(base) * (1 - var / 2 + var * rnd)[..., None]
-    j = (np.modf(v / h)[0] < 0.16) | (np.modf(bu)[0] < 0.05)
+    j = (((v / h) % 1.0) < 0.16) | (((bu) % 1.0) < 0.05)
     return lerp(c, rgb("#b8ae9c"), j * 0.6)
 
 
 def slate(seed, u, v, base="#4a5058", row=0.2, w=0.3):
     """Slates or flat tiles in staggered rows along the slope (v)."""
     ri = np.floor(v / row)
-    su = u / w + np.modf(ri * 0.5)[0]
+    su = u / w + ((ri * 0.5) % 1.0)
     si = np.floor(su)
     tone = noise.value(seed, si * 1.7 + 0.5, ri * 2.3 + 0.5)
     c = rgb(base) * (0.8 + 0.4 * tone)[..., None]
-    rf = np.modf(v / row)[0]
-    c = c * (0.75 + 0.25 * rf)[..., None] * (1 - 0.3 * (np.modf(su)[0] < 0.05))[..., None]
+    rf = ((v / row) % 1.0)
+    c = c * (0.75 + 0.25 * rf)[..., None] * (1 - 0.3 * (((su) % 1.0) < 0.05))[..., None]
     return c
 
 
 def pantiles(seed, u, v, base="#a8482a", row=0.3, w=0.25):
     """Curved clay tiles: a wave across, a shadow below each row."""
     wave = 0.5 + 0.5 * np.cos(u / w * 2 * np.pi)
-    rf = np.modf(v / row)[0]
+    rf = ((v / row) % 1.0)
     ri = np.floor(v / row)
     tone = noise.value(seed, np.floor(u / w) * 1.3 + 0.5, ri * 2.1 + 0.5)
     c = rgb(base) * (0.7 + 0.3 * wave)[..., None] * (0.8 + 0.35 * tone)[..., None]
@@ -84,8 +84,8 @@ class Windows:
         if arch:
             inner &= (v < top) | (np.hypot(u - cu, v - top) < r - fr)
         bar = 0.025 / max(w, 0.3)
-        bu = np.abs(np.modf(lu * cols)[0] - 0.5) > 0.5 - bar * cols
-        bv = np.abs(np.modf(lv * rows)[0] - 0.5) > 0.5 - bar * rows * w / h
+        bu = np.abs(((lu * cols) % 1.0) - 0.5) > 0.5 - bar * cols
+        bv = np.abs(((lv * rows) % 1.0) - 0.5) > 0.5 - bar * rows * w / h
         glass = inner & ~bu & ~bv
         fcol = self.frame if frame is None else rgb(frame)
         alb[inside] = fcol
@@ -96,7 +96,7 @@ class Windows:
         if shutters is not None:
             sh = sel & (v > v0) & (v < v0 + h) & (((u > u0 - w * 0.48) & (u < u0 - 0.03)) |
                                                   ((u > u0 + w + 0.03) & (u < u0 + w * 1.48)))
-            louvre = np.modf(v / 0.07)[0] < 0.3
+            louvre = ((v / 0.07) % 1.0) < 0.3
             c = rgb(shutters)
             alb[sh] = np.where(louvre[sh][:, None], c * 0.65, c)
         self.glass_mask = glass if self.glass_mask is None else (self.glass_mask | glass)

@@ -133,7 +133,7 @@ def shade(g, seed, sky_img):
 
     m = g.mask("stone")
     f1, mortar, cid = stones(u, v)
-    sc = ramp(np.modf(cid * 17.3)[0], [(0, "#6a665e"), (0.4, "#8a8272"), (0.7, "#a49a88"), (1, "#7a7468")])
+    sc = ramp(((cid * 17.3) % 1.0), [(0, "#6a665e"), (0.4, "#8a8272"), (0.7, "#a49a88"), (1, "#7a7468")])
     sc = lerp(sc, rgb("#c8c0b0"), mortar)
     sc = sc * (0.85 + 0.3 * noise.fbm(seed + 4, 6, 3, x=u * 30, y=v * 30))[..., None]
     win = np.zeros(u.shape, bool)
@@ -141,7 +141,7 @@ def shade(g, seed, sky_img):
     # Door in the middle of the front, two windows beside it.
     door = front & (np.abs(u) < 0.65) & (v < 2.1)
     alb[m] = sc[m]
-    dcol = ramp(np.modf(u * 4)[0], [(0, "#4a2a16"), (0.9, "#6a3e20"), (1, "#3a2010")])
+    dcol = ramp(((u * 4) % 1.0), [(0, "#4a2a16"), (0.9, "#6a3e20"), (1, "#3a2010")])
     alb[m & door] = dcol[m & door]
     for (wu, wv, face_sel) in [(-3.6, 0.9, front), (2.4, 0.9, front), (-2.8, 0.9, g.face == 1),
                                (0.8, 0.9, g.face == 1)]:
@@ -150,7 +150,7 @@ def shade(g, seed, sky_img):
         alb[sel & fr] = rgb("#e8e4dc")
         alb[sel & gl] = rgb("#203040")
         win |= sel & gl
-        chev = np.modf(np.abs(su - 0.5) * 2 + v * 3)[0] > 0.5
+        chev = ((np.abs(su - 0.5) * 2 + v * 3) % 1.0) > 0.5
         shc = np.where(chev[..., None], rgb("#b42a1e"), rgb("#f0e8dc"))
         alb[sel & sh] = shc[sel & sh]
 
@@ -160,7 +160,7 @@ def shade(g, seed, sky_img):
     li = np.floor(lv)
     lf = lv - li
     grain = noise.fbm(seed + 5, 8, 4, x=u * 40, y=(v * 40 + li * 13) * 6)
-    wc = ramp(grain * 0.7 + 0.3 * np.modf(li * 0.37)[0], [(0, "#3e2414"), (0.5, "#6a4022"), (1, "#8e5a30")])
+    wc = ramp(grain * 0.7 + 0.3 * ((li * 0.37) % 1.0), [(0, "#3e2414"), (0.5, "#6a4022"), (1, "#8e5a30")])
     wc = wc * (0.55 + 0.45 * np.sin(np.pi * np.clip(lf, 0, 1)) ** 0.5)[..., None]
     alb[m] = wc[m]
     for (wu, wv, fid) in [(-3.4, 3.3, 5), (2.4, 3.3, 5), (-0.5, 2.85, 5), (-2.8, 3.3, 1), (0.8, 3.3, 1),
@@ -175,7 +175,7 @@ def shade(g, seed, sky_img):
         alb[sel & fr] = rgb("#ece6da")
         alb[sel & gl] = rgb("#1c2a3a")
         win |= sel & gl
-        chev = np.modf(np.abs(su - 0.5) * 2 + v * 3)[0] > 0.5
+        chev = ((np.abs(su - 0.5) * 2 + v * 3) % 1.0) > 0.5
         shc = np.where(chev[..., None], rgb("#b42a1e"), rgb("#f0e8dc"))
         alb[sel & sh] = shc[sel & sh]
 
@@ -184,7 +184,7 @@ def shade(g, seed, sky_img):
     rv = v / 0.22
     ri = np.floor(rv)
     rf = rv - ri
-    su_ = u / 0.16 + np.modf(ri * 0.5)[0] + (noise.value(11, ri * 3.1, np.floor(u / 0.16)) - 0.5) * 0.4
+    su_ = u / 0.16 + ((ri * 0.5) % 1.0) + (noise.value(11, ri * 3.1, np.floor(u / 0.16)) - 0.5) * 0.4
     si = np.floor(su_)
     sf = su_ - si
     tone = noise.value(12, si * 1.7, ri * 2.3)
@@ -195,8 +195,8 @@ def shade(g, seed, sky_img):
     # Under the eaves: boards and rafters.
     under = m & (g.n[..., 1] < -0.3)
     board = ramp(noise.fbm(seed + 13, 4, 3, x=u * 80, y=v * 4), [(0, "#4a2e18"), (1, "#7a5030")])
-    raft = (np.modf((u + 0.3) / 1.1)[0] < 0.12)
-    board = board * (1 - 0.4 * raft)[..., None] * (0.85 + 0.15 * (np.modf(v / 0.2)[0] > 0.1))[..., None]
+    raft = ((((u + 0.3) / 1.1) % 1.0) < 0.12)
+    board = board * (1 - 0.4 * raft)[..., None] * (0.85 + 0.15 * (((v / 0.2) % 1.0) > 0.1))[..., None]
     rc = np.where(under[..., None], board, rc)
     alb[m] = rc[m]
 
@@ -207,15 +207,15 @@ def shade(g, seed, sky_img):
 
     m = g.mask("chimney")
     f1, mortar, cid = stones(u * 1.6, v * 1.6)
-    cc = lerp(ramp(np.modf(cid * 9.1)[0], [(0, "#6a6660"), (1, "#9a9488")]), rgb("#c0b8a8"), mortar)
+    cc = lerp(ramp(((cid * 9.1) % 1.0), [(0, "#6a6660"), (1, "#9a9488")]), rgb("#c0b8a8"), mortar)
     alb[m] = cc[m]
 
     m = g.mask("logs")
     # Log ends on the face towards the viewer, bark on the top.
     f1, f2, cid = noise.worley(21, 12, u * 100, v * 100)
-    ring = np.modf(f1 / 2.2)[0]
+    ring = ((f1 / 2.2) % 1.0)
     end = ramp(np.clip(f1 / 11, 0, 1), [(0, "#d8b880"), (0.7, "#b48a54"), (1, "#5a3a20")])
-    end = end * (0.9 + 0.1 * ring)[..., None] * (0.8 + 0.4 * np.modf(cid * 7)[0])[..., None]
+    end = end * (0.9 + 0.1 * ring)[..., None] * (0.8 + 0.4 * ((cid * 7) % 1.0))[..., None]
     end = np.where((f2 - f1 < 1.2)[..., None], rgb("#2a1a10"), end)
     alb[m] = end[m]
 

@@ -75,7 +75,7 @@ def shade(g, seed):
     alb = np.zeros((hh, ww, 3), np.float32)
     gx, gz = g.pos[..., 0], g.pos[..., 2]
     m = g.mask("ground")
-    stripes = (np.modf((gx * 0.8 + gz * 0.35) / 3.0)[0] > 0.5)
+    stripes = ((((gx * 0.8 + gz * 0.35) / 3.0) % 1.0) > 0.5)
     lawn = ramp(noise.fbm(seed + 1, 3, 5, x=gx, y=gz), [(0, "#4a7428"), (0.5, "#6a9434"), (1, "#8eac48")])
     lawn = lawn * (0.93 + 0.1 * stripes)[..., None]
     px_ = 0.0 + 0.002 * (gz - 9) ** 2 * 8 * np.sign(gz - 9) * 0
@@ -100,7 +100,7 @@ def shade(g, seed):
     for u0 in (-2.55, -0.55, 1.45):
         win.paint(wall, front, u, v, u0, 4.35, 1.1, 1.75, 2, 3)
     door = front & (np.abs(u) < 0.75) & (v > 0.9) & (v < 3.2)
-    panel = (np.abs(np.modf((u + 0.75) / 0.75)[0] - 0.5) < 0.36) & (np.abs(np.modf((v - 0.9) / 0.77)[0] - 0.5) < 0.38)
+    panel = (np.abs((((u + 0.75) / 0.75) % 1.0) - 0.5) < 0.36) & (np.abs((((v - 0.9) / 0.77) % 1.0) - 0.5) < 0.38)
     wall[door] = np.where(panel[door][:, None], rgb("#2e4a3a"), rgb("#243c30"))
     for u0 in (-3.8, -0.55, 2.7):
         win.paint(wall, side, u, v, u0, 1.4, 1.1, 1.9, 2, 3, shutters="#3c6a48")
@@ -123,7 +123,7 @@ def shade(g, seed):
     raum.leaf_normals(g, m, seed + 8, 0.7, 0.8)
     leaf = ramp(noise.fbm(seed + 9, 1.5, 4, x=g.pos[..., 0] * 3, y=g.pos[..., 1] * 3 + g.pos[..., 2]),
                 [(0, "#2a5020"), (0.5, "#3e6a28"), (1, "#5e8a34")])
-    tint = np.modf(g.tag().astype(np.float32) * 0.37 + g.prim * 0.013)[0]
+    tint = ((g.tag().astype(np.float32) * 0.37 + g.prim * 0.013) % 1.0)
     alb[m] = leaf[m]
     m = g.mask("bark")
     alb[m] = ramp(noise.fbm(seed + 10, 0.3, 4, x=u * 3, y=v), [(0, "#3a3028"), (1, "#6a5a48")])[m]

@@ -97,7 +97,7 @@ def facade(seed, g, alb, sel, u, v, win, centre, half, pavilion):
     """Bays of windows on one front: centre and half width in u."""
     wall = alb
     # Rusticated ground floor: grooves every half metre.
-    groove = sel & (v < 4.2) & (np.modf(v / 0.55)[0] < 0.08)
+    groove = sel & (v < 4.2) & (((v / 0.55) % 1.0) < 0.08)
     wall[groove] = wall[groove] * 0.82
     n = int(half // BAY)
     for k in range(-n, n + 1):
@@ -136,7 +136,7 @@ def shade(g, seed):
     # Box embroidery: interlaced scrolls and a lattice of diagonal bands.
     scroll = (np.abs(np.sin(rr_ * 9.0 + th_ * 2)) < 0.2) & (rr_ > 0.3)
     scroll |= (np.abs(np.sin(rr_ * 9.0 - th_ * 2)) < 0.2) & (rr_ > 0.55)
-    diag = (np.abs(np.modf((lx + lz) * 2.5)[0] - 0.5) < 0.05) | (np.abs(np.modf((lx - lz) * 2.5)[0] - 0.5) < 0.05)
+    diag = (np.abs((((lx + lz) * 2.5) % 1.0) - 0.5) < 0.05) | (np.abs((((lx - lz) * 2.5) % 1.0) - 0.5) < 0.05)
     scroll |= diag & (rr_ > 0.85)
     edge = (np.abs(np.abs(gx) - 8.6) < 0.4) | (np.abs(np.abs(gx) - 33.4) < 0.4) | \
         (np.abs(gz - 16.6) < 0.4) | (np.abs(gz - 65.4) < 0.4) | (np.abs(np.abs(gz - 41) - 3.6) < 0.4)
@@ -173,13 +173,13 @@ def shade(g, seed):
     m = g.mask("drum")
     dr = bau.plaster(seed + 7, u, v, "#e6bd5c", var=0.08)
     ang = u  # angle around the drum
-    slot = (np.abs(np.modf(ang / (2 * np.pi) * 16)[0] - 0.5) < 0.16) & (v > 0.8) & (v < 3.6)
+    slot = (np.abs(((ang / (2 * np.pi) * 16) % 1.0) - 0.5) < 0.16) & (v > 0.8) & (v < 3.6)
     dr[slot] = rgb("#24303c")
-    colm = np.abs(np.modf(ang / (2 * np.pi) * 16 + 0.5)[0] - 0.5) < 0.07
+    colm = np.abs(((ang / (2 * np.pi) * 16 + 0.5) % 1.0) - 0.5) < 0.07
     dr[colm] = rgb("#f2ecdc")
     alb[m] = dr[m]
     m = g.mask("dome")
-    rib = np.abs(np.modf(u / (2 * np.pi) * 16)[0] - 0.5) > 0.46
+    rib = np.abs(((u / (2 * np.pi) * 16) % 1.0) - 0.5) > 0.46
     dm = ramp(noise.fbm(seed + 8, 0.5, 4, x=u * 10, y=v * 2), [(0, "#4a8a74"), (0.5, "#6aa88e"), (1, "#8cc0a6")])
     dm = np.where(rib[..., None], dm * 0.75, dm)
     alb[m] = dm[m]

@@ -200,7 +200,7 @@ def rock_face(seed, x, y, fall, layer=30.0, strata=0.1, block=2.2):
     k = sv / layer
     li = np.floor(k)
     fr = k - li
-    lrand = np.modf(np.sin(li * 12.9898 + seed) * 43758.5453)[0] % 1.0
+    lrand = ((np.sin(li * 12.9898 + seed) * 43758.5453) % 1.0) % 1.0
     thick = 0.6 + 0.8 * lrand
     # Blocks along each bed, offset from bed to bed.
     bl = layer * block * thick
@@ -208,7 +208,7 @@ def rock_face(seed, x, y, fall, layer=30.0, strata=0.1, block=2.2):
     bk = su2 / bl + lrand * 7.0
     bi = np.floor(bk)
     bf = bk - bi
-    brand = np.modf(np.sin(bi * 78.233 + li * 12.9898 + seed * 0.7) * 43758.5453)[0] % 1.0
+    brand = ((np.sin(bi * 78.233 + li * 12.9898 + seed * 0.7) * 43758.5453) % 1.0) % 1.0
     # Top of each bed: a ledge facing up; below it the riser, leaning out.
     ledge = smoothstep(0.0, 0.18, fr) * (1 - smoothstep(0.18, 0.32, fr))
     ledge = ledge * smoothstep(0.35, 0.65, noise.fbm(seed + 4, layer * 2.5, 3, x=x, y=y))
@@ -219,8 +219,8 @@ def rock_face(seed, x, y, fall, layer=30.0, strata=0.1, block=2.2):
     off[..., 2] = 0.15 * (brand - 0.5)
     # Broken slabs across the beds keep them from looking ruled.
     f1, f2, cid = noise.worley(seed + 5, layer * 1.6, x * 0.8, y * 1.3)
-    off[..., 0] += (np.modf(cid * 37.1)[0] - 0.5) * 0.5
-    off[..., 1] += (np.modf(cid * 53.7)[0] - 0.5) * 0.4
+    off[..., 0] += (((cid * 37.1) % 1.0) - 0.5) * 0.5
+    off[..., 1] += (((cid * 53.7) % 1.0) - 0.5) * 0.4
     crack = np.maximum(np.exp(-(np.minimum(bf, 1 - bf) * bl / 1.6) ** 2) * (brand > 0.25),
                        np.exp(-(np.minimum(fr, 1 - fr) * layer * thick / 1.3) ** 2) * 0.8)
     gully = noise.fbm(seed + 3, 55, 4, x=u, y=v * 0.12)

@@ -135,7 +135,7 @@ def shade(g, seed):
     alb[m] = grass[m]
     m = g.mask("brick")
     bc = ramp(noise.fbm(seed + 3, 2, 4, x=u * 8, y=v * 8), [(0, "#6a2a1a"), (0.5, "#8e3e26"), (1, "#a65a3a")])
-    rows = np.modf(v / 0.09)[0] < 0.18
+    rows = ((v / 0.09) % 1.0) < 0.18
     bc = bc * (1 - 0.25 * rows)[..., None]
     alb[m] = bc[m]
     m = g.mask("thatch")
@@ -153,8 +153,8 @@ def shade(g, seed):
     alb[m] = rgb("#d8d0c0")
     m = g.mask("house")
     hc = ramp(noise.fbm(seed + 9, 2, 4, x=u * 6, y=v * 6), [(0, "#7a3424"), (1, "#a04a30")])
-    win = (np.modf(u / 2.0)[0] > 0.55) & (np.modf(u / 2.0)[0] < 0.85) & (v > 2.0) & (v < 3.6)
-    hc = np.where(win[..., None], rgb("#f0ece0") * np.where((np.modf(u / 2.0)[0] > 0.6) & (np.modf(u / 2.0)[0] < 0.8) & (v > 2.2) & (v < 3.4), 0.2, 1)[..., None], hc)
+    win = (((u / 2.0) % 1.0) > 0.55) & (((u / 2.0) % 1.0) < 0.85) & (v > 2.0) & (v < 3.6)
+    hc = np.where(win[..., None], rgb("#f0ece0") * np.where((((u / 2.0) % 1.0) > 0.6) & (((u / 2.0) % 1.0) < 0.8) & (v > 2.2) & (v < 3.4), 0.2, 1)[..., None], hc)
     alb[m] = hc[m]
     m = g.mask("tiles")
     alb[m] = ramp(noise.fbm(seed + 10, 1, 3, x=u * 10, y=v * 10), [(0, "#2a3a44"), (1, "#4a5a66")])[m]
