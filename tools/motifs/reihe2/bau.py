@@ -107,3 +107,31 @@ def glass_reflection(seed, px, py, sky_top="#5a7a9a", sky_low="#c0d4e8"):
     """What window panes mirror: sky and clouds, varied across the facade."""
     t = noise.fbm(seed, 60, 3, x=px, y=py)
     return lerp(rgb(sky_top), rgb(sky_low), smoothstep(0.2, 0.9, t))
+
+
+def window_grid(alb, sel, u, v, bay, floor, v0, w, h, frame="#efe8da", glass="#24303c",
+                u_off=0.0, v1=1e9, bars=True):
+    """Windows in a regular grid of bays and floors on a wall; returns the
+    glass mask. u_off shifts the grid along the wall."""
+    lu = ((u - u_off) / bay) % 1.0
+    lv = ((v - v0) / floor) % 1.0
+    du = np.abs(lu - 0.5) * bay
+    dv = np.abs(lv - 0.5) * floor
+    inside = sel & (v > v0) & (v < v1) & (du < w / 2) & (dv < h / 2)
+    fr = 0.08
+    g = inside & (du < w / 2 - fr) & (dv < h / 2 - fr)
+    if bars:
+        g &= (du > 0.03) & (np.abs(lv - 0.5 + 0.08) * floor > 0.03)
+    alb[inside] = rgb(frame)
+    alb[g] = rgb(glass)
+    return g
+
+
+def timber(u, v, post=1.3, floor=2.8, v0=0.0):
+    """Half-timbering: dark posts, rails at the floors and braces."""
+    lu = (u / post) % 1.0
+    lv = ((v - v0) / floor) % 1.0
+    beam = (lu < 0.09) | (lv < 0.07) | (lv > 0.95)
+    fi = np.floor(u / post)
+    brace = np.abs(lu - np.where(fi % 2 == 0, lv, 1 - lv)) < 0.05
+    return beam | (brace & ((np.floor(u / post) % 3) == 0))
