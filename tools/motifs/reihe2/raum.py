@@ -204,34 +204,30 @@ class Hull(Solid):
 
 
 def hull(points, mat="default", tag=0, cut=None, uv_scale=1.0):
-    """Convex hull of a few points (brute force over triples)."""
+    """Convex hull of a few points: every plane through three of them that
+    has all points on one side bounds the solid."""
     p = np.asarray(points, np.float64)
-    cen = p.mean(0)
-    normals, offs = [], []
     k = len(p)
-    scale = np.abs(p - cen).max() + 1e-9
-    for i in range(k):
-        for j in range(i + 1, k):
-            for m in range(j + 1, k):
-                nv = np.cross(p[j] - p[i], p[m] - p[i])
-                ln = np.linalg.norm(nv)
-                if ln < 1e-9 * scale * scale:
-                    continue
-                nv = nv / ln
-                c = nv @ p[i]
-                s = p @ nv - c
-                if (s <= 1e-7 * scale).all():
-                    pass
-                elif (s >= -1e-7 * scale).all():
-                    nv, c = -nv, -c
-                else:
-                    continue
-                if any(np.allclose(nv, q, atol=1e-6) and abs(c - cq) < 1e-6 * scale
-                       for q, cq in zip(normals, offs)):
-                    continue
-                normals.append(nv)
-                offs.append(c)
-    return Hull(normals, offs, mat, tag, cut, corners=p, uv_scale=uv_scale)
+    scale = np.abs(p - p.mean(0)).max() + 1e-9
+    ii, jj, mm = np.array([(i, j, m) for i in range(k) for j in range(i + 1, k) for m in range(j + 1, k)]).T
+    nv = np.cross(p[jj] - p[ii], p[mm] - p[ii])
+    ln = np.linalg.norm(nv, axis=1)
+    ok = ln > 1e-9 * scale * scale
+    nv = nv[ok] / ln[ok, None]
+    ii = ii[ok]
+    c = (nv * p[ii]).sum(1)
+    side = p @ nv.T - c[None, :]              # (points, planes)
+    tol = 1e-7 * scale
+    below = (side <= tol).all(0)
+    above = (side >= -tol).all(0)
+    keep = below | above
+    nv = np.where(above[:, None], -nv, nv)[keep]
+    c = np.where(above, -c, c)[keep]
+    # One plane for each face, however many triples lie in it.
+    key = np.round(np.hstack([nv, c[:, None] / scale]) * 1e5).astype(np.int64)
+    _, first = np.unique(key, axis=0, return_index=True)
+    first.sort()
+    return Hull(nv[first], c[first], mat, tag, cut, corners=p, uv_scale=uv_scale)
 
 
 def box(center, size, yaw=0.0, mat="default", tag=0, cut=None, R=None, local_uv=False):
@@ -502,6 +498,23 @@ class GBuffer:
         return self.tags[self.prim]
 
 
+CHUNK = 1 << 19  # rays per call of a solid's hit test, to bound memory
+
+
+def hit_chunked(solid, o, d):
+    """solid.hit over many rays in chunks; o is (1, 3) or one origin per ray."""
+    n = len(d)
+    if n <= CHUNK:
+        return solid.hit(o, d)
+    t = np.empty(n, np.float32)
+    f = np.empty(n, np.int64)
+    for a in range(0, n, CHUNK):
+        b = min(n, a + CHUNK)
+        oo = o if len(o) == 1 else o[a:b]
+        t[a:b], f[a:b] = solid.hit(oo, d[a:b])
+    return t, f
+
+
 def _rect(solid, cam, ss, hh, ww, margin=4):
     b = solid.bounds()
     if b is None:
@@ -529,7 +542,7 @@ def cast(solids, cam, ss=2):
         if y0 >= y1 or x0 >= x1:
             continue
         d = dirs[y0:y1, x0:x1].reshape(-1, 3)
-        t, face = s.hit(eye, d)
+        t, face = hit_chunked(s, eye, d)
         t = t.reshape(y1 - y0, x1 - x0)
         face = face.reshape(y1 - y0, x1 - x0)
         tb = g.t[y0:y1, x0:x1]
@@ -581,7 +594,7 @@ class SunMap:
                 continue
             o = org[r0:r1, c0:c1].reshape(-1, 3).astype(np.float32)
             d = np.broadcast_to(dvec, o.shape)
-            t, _ = s.hit(o, np.ascontiguousarray(d))
+            t, _ = hit_chunked(s, o, np.ascontiguousarray(d))
             t = t.reshape(r1 - r0, c1 - c0)
             blk = self.depth[r0:r1, c0:c1]
             np.minimum(blk, t, out=blk)
