@@ -725,3 +725,113 @@ def leaf_normals(g, mask, seed, scale=0.5, amount=0.9):
     n[..., 1] += ny * amount * 2
     n /= np.linalg.norm(n, axis=-1, keepdims=True) + 1e-9
     g.n = np.where(mask[..., None], n, g.n).astype(np.float32)
+
+
+# ---------------------------------------------------------------- distance fields
+
+def sd_round_box(p, c, half, r):
+    q = np.abs(p - np.asarray(c, np.float32)) - (np.asarray(half, np.float32) - r)
+    return (np.linalg.norm(np.maximum(q, 0), axis=-1) + np.minimum(q.max(-1), 0) - r).astype(np.float32)
+
+
+def sd_capsule(p, a, b, r):
+    a = np.asarray(a, np.float32)
+    b = np.asarray(b, np.float32)
+    pa = p - a
+    ba = b - a
+    h = np.clip((pa @ ba) / float(ba @ ba), 0, 1)
+    return (np.linalg.norm(pa - h[:, None] * ba, axis=-1) - r).astype(np.float32)
+
+
+def sd_cyl_z(p, cx, cy, r, hz):
+    """Cylinder along z through (cx, cy), radius r, half length hz."""
+    d = np.stack([np.hypot(p[:, 0] - cx, p[:, 1] - cy) - r, np.abs(p[:, 2]) - hz], -1)
+    return (np.minimum(d.max(-1), 0) + np.linalg.norm(np.maximum(d, 0), axis=-1)).astype(np.float32)
+
+
+def sd_ellipsoid(p, c, rad):
+    q = (p - np.asarray(c, np.float32)) / np.asarray(rad, np.float32)
+    k0 = np.linalg.norm(q, axis=-1)
+    k1 = np.linalg.norm(q / np.asarray(rad, np.float32), axis=-1)
+    return (k0 * (k0 - 1) / np.maximum(k1, 1e-6)).astype(np.float32)
+
+
+def sd_planes(p, planes, r=0.0):
+    """Rounded convex solid from planes (n, c): max of n . p - c, less r."""
+    d = np.full(len(p), -1e9, np.float32)
+    for nv, c in planes:
+        nv = np.asarray(nv, np.float32)
+        nv = nv / np.linalg.norm(nv)
+        d = np.maximum(d, p @ nv - c)
+    return d - r
+
+
+def smin_(a, b, k):
+    h = np.clip(0.5 + 0.5 * (b - a) / k, 0, 1)
+    return b + (a - b) * h - k * h * (1 - h)
+
+
+def smax_(a, b, k):
+    return -smin_(-a, -b, k)
+
+
+class Field(Solid):
+    """A solid given by a signed distance function, found by sphere
+    tracing inside its bounding box. sdf(p (n, 3)) -> d (n,); parts(p) ->
+    an int label per point for materials (optional)."""
+
+    def __init__(self, sdf, lo, hi, mat="default", tag=0, parts=None, steps=140, eps=0.0015):
+        self.sdf, self.lo, self.hi = sdf, np.asarray(lo, np.float64), np.asarray(hi, np.float64)
+        self.mat, self.tag, self.cut = mat, tag, None
+        self.parts = parts
+        self.steps, self.eps = steps, eps
+
+    def bounds(self):
+        return self.lo, self.hi
+
+    def hit(self, o, d):
+        n = len(d)
+        o = np.broadcast_to(o, d.shape).astype(np.float32)
+        with np.errstate(divide="ignore", invalid="ignore"):
+            inv = 1.0 / d
+            t0 = (self.lo.astype(np.float32) - o) * inv
+            t1 = (self.hi.astype(np.float32) - o) * inv
+        tmin = np.nanmax(np.minimum(t0, t1), 1)
+        tmax = np.nanmin(np.maximum(t0, t1), 1)
+        t = np.full(n, INF, np.float32)
+        act = np.nonzero((tmax > np.maximum(tmin, 0)))[0]
+        tc = np.maximum(tmin[act], 0).astype(np.float32) + 1e-4
+        te = tmax[act]
+        for _ in range(self.steps):
+            if len(act) == 0:
+                break
+            p = o[act] + d[act] * tc[:, None]
+            dist = self.sdf(p)
+            done = dist < self.eps * (1 + tc * 0.5)
+            t[act[done]] = tc[done]
+            tc = tc + np.maximum(dist, self.eps * 0.5) * 0.85
+            keep = ~done & (tc < te)
+            act, tc, te = act[keep], tc[keep], te[keep]
+        return t, np.zeros(n, np.int64)
+
+    def surface(self, p, face):
+        p = p.astype(np.float32)
+        e = 0.0008
+        nrm = np.stack([self.sdf(p + [e, 0, 0]) - self.sdf(p - [e, 0, 0]),
+                        self.sdf(p + [0, e, 0]) - self.sdf(p - [0, e, 0]),
+                        self.sdf(p + [0, 0, e]) - self.sdf(p - [0, 0, e])], -1)
+        nrm /= np.linalg.norm(nrm, axis=-1, keepdims=True) + 1e-12
+        lab = self.parts(p) if self.parts is not None else np.zeros(len(p), np.float32)
+        return nrm.astype(np.float32), p, lab.astype(np.float32), p[:, 1]
+
+
+def env_reflect(g, sky_fn, ground_col, horizon_soft=0.02):
+    """What a glossy surface mirrors: sky_fn(direction (..., 3)) above the
+    horizon, the ground colour below it."""
+    d = g.dirs
+    n = g.n
+    r = d - 2 * (d * n).sum(-1, keepdims=True) * n
+    up = r[..., 1]
+    sky = sky_fn(r)
+    t = np.clip(up / horizon_soft * 0.5 + 0.5, 0, 1)[..., None]
+    return (np.asarray(ground_col, np.float32) * (1 - t) + sky * t).astype(np.float32), r
