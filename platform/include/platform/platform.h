@@ -75,7 +75,9 @@ constexpr int64_t kMaxDecodePixels = 64LL * 1024 * 1024;
 PixmapRef LoadPixmap(const std::string& url);
 PixmapRef LoadPixmapFromMemory(const uint8_t* data, size_t size);
 // PNG encoding at compression level 0..9; false when the file could not be written.
-bool SavePixmapPNG(const PixmapRef& pixmap, const std::string& path, int level = 5);
+// An opaque picture is written without an alpha channel unless rgba is set.
+bool SavePixmapPNG(const PixmapRef& pixmap, const std::string& path, int level = 5,
+                   bool rgba = false);
 
 // ---------------------------------------------------------------- images
 // Image flags.
@@ -340,6 +342,13 @@ StreamRef WriteStream(const std::string& path); // creates or truncates
 StreamRef OpenStream(const std::string& path, bool readable, bool writeable);  // must exist
 // Empty when there is nothing to read or more than max_bytes.
 std::vector<uint8_t> ReadAllBytes(const std::string& url, size_t max_bytes = SIZE_MAX);
+// Writes a file whole or not at all: `write` fills a new temporary file beside
+// the target (a link is followed to the file it names), which then takes the
+// target's place in one step, with the target's permissions. False, with the
+// target untouched, when the target is a folder or may not be written, the
+// temporary file cannot be made, `write` returns false or the rename fails.
+bool WriteFileWhole(const std::string& path,
+                    const std::function<bool(const std::string& temp_path)>& write);
 
 // Text to number as the game's text files need it: leading blanks, a sign,
 // "$" hexadecimal, "%" binary; stops at the first other character. Overflow

@@ -129,10 +129,10 @@ PixmapRef DecodePng(const uint8_t* data, size_t size) {
   return ReadPng(&r) ? std::move(r.pixmap) : nullptr;
 }
 
-bool EncodePng(const TPixmap& pixmap, int level, std::vector<uint8_t>& out) {
+bool EncodePng(const TPixmap& pixmap, int level, std::vector<uint8_t>& out, bool rgba) {
   if (pixmap.Width() <= 0 || pixmap.Height() <= 0) return false;
   // Opaque pictures (grabs of the window) are written without alpha.
-  bool alpha = false;
+  bool alpha = rgba;
   if (HasAlpha(pixmap.Format()))
     for (int y = 0; y < pixmap.Height() && !alpha; ++y)
       for (int x = 0; x < pixmap.Width() && !alpha; ++x)

@@ -28,10 +28,10 @@ PixmapRef LoadPixmap(const std::string& url) {
   return LoadPixmapFromMemory(bytes.data(), bytes.size());
 }
 
-bool SavePixmapPNG(const PixmapRef& pixmap, const std::string& path, int level) {
+bool SavePixmapPNG(const PixmapRef& pixmap, const std::string& path, int level, bool rgba) {
   if (!pixmap || IsResourceUrl(path)) return false;
   std::vector<uint8_t> png;
-  if (!detail::EncodePng(*pixmap, level, png)) return false;
+  if (!detail::EncodePng(*pixmap, level, png, rgba)) return false;
   auto out = WriteStream(path);
   if (!out) return false;
   const bool written = out->Write(png.data(), png.size()) == png.size();

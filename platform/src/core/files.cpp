@@ -200,6 +200,41 @@ std::vector<uint8_t> ReadAllBytes(const std::string& url, size_t max_bytes) {
   return bytes;
 }
 
+bool WriteFileWhole(const std::string& path,
+                    const std::function<bool(const std::string& temp_path)>& write) {
+  if (path.empty() || path.find('\0') != std::string::npos || IsResourceUrl(path)) return false;
+  // Through a link: the file it names is replaced and the link stays.
+  std::string target = path;
+  if (char* real = ::realpath(path.c_str(), nullptr)) {
+    target = real;
+    std::free(real);
+  }
+  struct stat st;
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  // A file the user may not write keeps its content, as a plain write would.
+  if (exists && (!S_ISREG(st.st_mode) || ::access(target.c_str(), W_OK) != 0)) return false;
+  std::string temp;
+  int fd = -1;
+  for (int k = 0; k < 100 && fd < 0; ++k) {
+    temp = target + ".part" + (k ? std::to_string(k) : std::string());
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+  if (exists) ::fchmod(fd, st.st_mode & 07777);
+  ::close(fd);
+  bool ok = write(temp) && FileType(temp) == 1;
+  if (ok) {
+    // On the disk before the rename, or a crash could leave an empty file.
+    const int sync_fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+    ok = sync_fd >= 0 && ::fsync(sync_fd) == 0;
+    if (sync_fd >= 0) ::close(sync_fd);
+  }
+  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
 // ---------------------------------------------------------------- stream helpers
 
 std::string TStream::ReadLine() {

@@ -106,8 +106,9 @@ class FrameLimiter {
 // The built-in font that SetImageFont(nullptr) selects.
 FontRef MakeDefaultFont();
 
-// PNG encoding into memory; false on failure.
-bool EncodePng(const TPixmap& pixmap, int level, std::vector<uint8_t>& out);
+// PNG encoding into memory; false on failure. Opaque pictures go without an
+// alpha channel unless rgba is set.
+bool EncodePng(const TPixmap& pixmap, int level, std::vector<uint8_t>& out, bool rgba = false);
 PixmapRef DecodePng(const uint8_t* data, size_t size);
 PixmapRef DecodeJpeg(const uint8_t* data, size_t size);
 PixmapRef DecodeBmp(const uint8_t* data, size_t size);

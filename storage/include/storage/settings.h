@@ -7,7 +7,18 @@
 // Reads what follows the window size in the settings stream `file` (or sets
 // up the first-run motif when there is none): 0 no settings, 1 the stored
 // puzzle was rebuilt, 2 not rebuilt with a stored picture path, 3 not rebuilt
-// and no path stored.
+// and no path stored. A file beyond the limits of the game's data is not
+// used at all (0, as without settings).
 uint8_t ReadIniFile();
-// The end-of-program hook: writes the window size and the game's state.
+// The end-of-program hook: writes the window size and the game's state. The
+// file is replaced whole or not at all.
 int32_t SaveIniFile();
+
+// The window-size menu borrows the piece-count slider as its size slider.
+// While it does, it parks the piece-count value here, so that an end of the
+// program inside it stores that value and not a window size.
+void ParkPieceCountValue(float value);
+void ReleasePieceCountValue();
+// The slider value that the files store: the parked piece-count value while
+// there is one, else the slider's own (7.5, its first value, without one).
+float SliderValueToStore();

@@ -104,7 +104,7 @@ TEST_F(StartUpTest, FirstRunOnASmallDesktop) {
   EXPECT_NE(ImagePreview, nullptr);
   EXPECT_NE(GitterPreview, nullptr);
   EXPECT_EQ(plat::CurrentDrawState().blend, plat::ALPHABLEND);
-  EXPECT_EQ(ReadSettings(), "959\r\n719\r\n");
+  EXPECT_EQ(ReadSettings().rfind("959\r\n719\r\n", 0), 0u);
 }
 
 TEST_F(StartUpTest, FirstFrameIsTheBackgroundStretchedOverTheWindow) {
@@ -132,20 +132,19 @@ TEST_F(StartUpTest, StoredSizesAcceptedOrRejected) {
     std::string settings;
     int32_t w, h;
     float sx, sy;
-    bool kept;
   } rows[] = {
-      {1024, 768, "960\r\n720\r\n", 960, 720, 0.64f, 0.64f, true},
-      {1024, 768, "961\r\n720\r\n", 959, 719, 0.64f, 0.64f, false},
-      {1024, 768, "960\r\n721\r\n", 959, 719, 0.64f, 0.64f, false},
-      {1024, 768, "959\r\n719\r\n", 959, 719, 0.63933331f, 0.6391111f, true},
-      {1920, 1200, "1000\r\n600\r\n", 1000, 600, 0.66666669f, 0.53333336f, true},
-      {1280, 1024, " 800px\r\n600.7\r\n", 800, 600, 0.53333336f, 0.53333336f, true},
-      {1280, 1024, "800\n600", 800, 600, 0.53333336f, 0.53333336f, true},
+      {1024, 768, "960\r\n720\r\n", 960, 720, 0.64f, 0.64f},
+      {1024, 768, "961\r\n720\r\n", 959, 719, 0.64f, 0.64f},
+      {1024, 768, "960\r\n721\r\n", 959, 719, 0.64f, 0.64f},
+      {1024, 768, "959\r\n719\r\n", 959, 719, 0.63933331f, 0.6391111f},
+      {1920, 1200, "1000\r\n600\r\n", 1000, 600, 0.66666669f, 0.53333336f},
+      {1280, 1024, " 800px\r\n600.7\r\n", 800, 600, 0.53333336f, 0.53333336f},
+      {1280, 1024, "800\n600", 800, 600, 0.53333336f, 0.53333336f},
       // Empty, damaged or tiny sizes open the desktop's window.
-      {1024, 768, "", 959, 719, 0.64f, 0.64f, false},
-      {1024, 768, "\r\n\r\n", 959, 719, 0.64f, 0.64f, false},
-      {1024, 768, "800\r\n", 959, 719, 0.64f, 0.64f, false},
-      {1024, 768, "12\r\n9\r\n", 959, 719, 0.64f, 0.64f, false},
+      {1024, 768, "", 959, 719, 0.64f, 0.64f},
+      {1024, 768, "\r\n\r\n", 959, 719, 0.64f, 0.64f},
+      {1024, 768, "800\r\n", 959, 719, 0.64f, 0.64f},
+      {1024, 768, "12\r\n9\r\n", 959, 719, 0.64f, 0.64f},
   };
   for (const auto& r : rows) {
     SetUp();
@@ -156,8 +155,8 @@ TEST_F(StartUpTest, StoredSizesAcceptedOrRejected) {
     EXPECT_EQ(WindowHeight, r.h) << r.settings;
     EXPECT_EQ(GlobalXScale, r.sx) << r.settings;
     EXPECT_EQ(GlobalYSCale, r.sy) << r.settings;
-    // A rejected file is dropped before anything else of it is read.
-    EXPECT_EQ(IniFileFound, r.kept ? 3 : 0) << r.settings;
+    // Two lines hold no game state: the game starts as without settings.
+    EXPECT_EQ(IniFileFound, 0) << r.settings;
     // The end writes the window that opened.
     EXPECT_EQ(ReadSettings().rfind(std::to_string(r.w) + "\r\n" + std::to_string(r.h) + "\r\n", 0),
               0u)

@@ -1,0 +1,27 @@
+#include "storage/rescale.h"
+
+#include <algorithm>
+
+float PuzzleRescaleFactor(int32_t W, int32_t H, int32_t W0, int32_t H0, int32_t GW, int32_t GH,
+                          int32_t IW, int32_t IH) {
+  if (H0 == H) return 1.0f;
+  float f = static_cast<float>(std::min(static_cast<double>(W) / W0, static_cast<double>(H) / H0));
+  const float gw = static_cast<float>(GW), gh = static_cast<float>(GH);
+  const float iw = static_cast<float>(IW), ih = static_cast<float>(IH);
+  // Each correction once, in this order, on the value the one before left;
+  // every product and sum is rounded to a float before it is compared.
+  auto zuBreit = [&] { const float p = f * gw; const float q = p - 1.0f; return q > iw; };
+  auto zuHoch = [&] { const float p = f * gh; const float q = p - 1.0f; return q > ih; };
+  auto zuSchmal = [&] { const float p = f * gw; const float q = p + 1.0f; return q < iw; };
+  auto zuNiedrig = [&] { const float p = f * gh; const float q = p + 1.0f; return q < ih; };
+  if (zuBreit()) f = iw / gw;
+  if (zuHoch()) f = ih / gh;
+  if (zuSchmal()) f = iw / gw;
+  if (zuNiedrig()) f = ih / gh;
+  return f;
+}
+
+void RescaleField(std::vector<std::vector<float>>& field, float f) {
+  for (auto& column : field)
+    for (float& v : column) v = f * v;
+}
