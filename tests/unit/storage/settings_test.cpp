@@ -1,0 +1,275 @@
+// The settings file: its layout at the end of the program, the restore at
+// the next start, the result codes, the refusal of damaged files and the
+// whole-or-nothing write.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include "storage/state_text.h"
+#include "storage_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Writes beyond this many bytes fail with EFBIG, as on a full disk.
+class Dateigrenze {
+ public:
+  explicit Dateigrenze(rlim_t bytes) {
+    signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &alt_);
+    rlimit r = alt_;
+    r.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &r);
+  }
+  ~Dateigrenze() { setrlimit(RLIMIT_FSIZE, &alt_); }
+
+ private:
+  rlimit alt_;
+};
+
+class Settings : public StorageTest {
+ protected:
+  // The settings file after its window size.
+  static std::string Rest() {
+    const std::string text = Lesen(Einstellungen());
+    return text.substr(text.find("\r\n", text.find("\r\n") + 2) + 2);
+  }
+  static std::string Bilddatei(const std::string& name, int w, int h) {
+    auto pm = plat::TPixmap::Create(w, h);
+    pm->ClearPixels(0xFF336699u);
+    EXPECT_TRUE(plat::SavePixmapPNG(pm, Home(name)));
+    return Home(name);
+  }
+  static bool Liegengebliebenes() {
+    for (const auto& e : fs::directory_iterator(TestHome()))
+      if (e.path().filename().string().find(".part") != std::string::npos) return true;
+    return false;
+  }
+  static const std::string kNichtGespeichert;
+};
+const std::string Settings::kNichtGespeichert =
+    "The ini-file with your personal\nconfiguration couldn't be saved.";
+
+TEST_F(Settings, LayoutOfA2x2Puzzle) {
+  Erschaffen(0.5f);
+  TPuzzle& p = *Puzzle;
+  p.Verbund.clear();
+  p.fertig = 2;
+  const float werte[4][3] = {{812.5f, 0.0f, -0.5f},
+                             {1024.0f, 0.1f, 1.0f / 3.0f},
+                             {0.00001f, 123456792.0f, 1234567936.0f},
+                             {37.84375f, 0.0f, 0.0f}};
+  for (int k = 0; k < 4; ++k) {
+    p.Puzzleteil_X[k / 2][k % 2] = werte[k][0];
+    p.Puzzleteil_Y[k / 2][k % 2] = werte[k][1];
+    p.Puzzleteil_Drehwinkel[k / 2][k % 2] = werte[k][2];
+  }
+  Ende();
+  const std::string text = Lesen(Einstellungen());
+  const std::vector<std::string> z = Zeilen(text);
+  ASSERT_EQ(z.size(), 69u);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 69);  // every line ends in CR LF
+  EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+  EXPECT_EQ(std::vector<std::string>(z.begin(), z.begin() + 9),
+            (std::vector<std::string>{"800", "600", "0", "4", "4", "2", "2", "2", "2"}));
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(z[9 + k], std::to_string((*p.Reihenfolge)[k]));
+    EXPECT_EQ(z[13 + k], std::to_string((*GitterPreview->Reihenfolge)[k]));
+  }
+  // Nodes column by column, x before y: (0, 0), (0, 2) and (2, 0).
+  EXPECT_EQ(z[17], "0.00000000");
+  EXPECT_EQ(z[22], "480.000000");
+  EXPECT_EQ(z[29], "640.000000");
+  EXPECT_EQ(z[35], kRose);
+  EXPECT_EQ(z[36], kRose);
+  EXPECT_EQ(std::vector<std::string>(z.begin() + 37, z.begin() + 49),
+            (std::vector<std::string>{"812.500000", "0.00000000", "-0.500000000", "1024.00000",
+                                      "0.100000001", "0.333333343", "9.99999975e-06",
+                                      "123456792.", "1.23456794e+09", "37.8437500",
+                                      "0.00000000", "0.00000000"}));
+  // The preview shows the grid that the board was cut along.
+  EXPECT_EQ(std::vector<std::string>(z.begin() + 49, z.begin() + 67),
+            std::vector<std::string>(z.begin() + 17, z.begin() + 35));
+  EXPECT_EQ(z[67], "0");
+  EXPECT_EQ(z[68], "2");
+}
+
+TEST_F(Settings, BeforeAnyPuzzle) {
+  Ende();
+  const std::vector<std::string> z = Zeilen(Lesen(Einstellungen()));
+  ASSERT_EQ(z.size(), 107u);  // 2 + 1 + 6 + 24 orders + 2 paths + 70 nodes + 2
+  EXPECT_EQ(std::vector<std::string>(z.begin(), z.begin() + 9),
+            (std::vector<std::string>{"800", "600", "7", "12", "24", "0", "6", "0", "4"}));
+  EXPECT_EQ(z[33], "");
+  EXPECT_EQ(z[34], kRose);
+  EXPECT_EQ(z[105], "0");
+  EXPECT_EQ(z[106], "0");
+}
+
+TEST_F(Settings, NextStartRebuildsThePuzzle) {
+  for (uint8_t fertig : {0, 2}) {
+    Programm(800, 600);
+    Erschaffen(7.5f);
+    Spielen();
+    Puzzle->fertig = fertig;
+    Schnappschuss vorher = Schnappschuss::Jetzt();
+    Ende();
+    Programm(800, 600, Rest());
+    EXPECT_EQ(IniFileFound, 1);
+    EXPECT_EQ(file, nullptr);
+    Schnappschuss nach = Schnappschuss::Jetzt();
+    ASSERT_NE(nach.Bild, nullptr);
+    EXPECT_EQ(nach.Bild, nach.Vorschaubild);  // one picture for both
+    nach.Bild = vorher.Bild;
+    nach.Vorschaubild = vorher.Vorschaubild;
+    vorher.Regler = 7.0f;  // the line holds the index
+    EXPECT_EQ(nach, vorher);
+    EXPECT_EQ(Puzzle->Puzzleteil.size(), 6u);
+    EXPECT_NE(Puzzle->Reihenfolge, GitterPreview->Reihenfolge);
+  }
+}
+
+// Rows change the two picture paths of a stored 2 x 2 puzzle.
+TEST_F(Settings, ResultCodes) {
+  const std::string eigen = Bilddatei("eigen.png", 700, 500);
+  Erschaffen(0.5f);
+  Ende();
+  std::vector<std::string> rest = Zeilen(Rest());
+  ASSERT_EQ(rest[33], kRose);
+  const std::string nope = "incbin::medien/Reihe1/Nope.jpg";
+  const struct {
+    std::string puzzle, menu;
+    uint8_t result;
+    std::string memo1, memo0;
+  } rows[] = {
+      {kRose, kRose, 1, kRose, kRose},
+      {eigen, kRose, 1, eigen, kRose},
+      {kRose, eigen, 1, kRose, eigen},
+      {nope, kRose, 2, "", kRose},  // a built-in name without a picture
+      {Home("weg.jpg"), kRose, 2, "", kRose},
+      {TestHome(), kRose, 2, "", kRose},
+      {"Incbin::medien/Reihe1/Rose.jpg", kRose, 2, "", kRose},
+      {"incbin::medie", kRose, 2, "", kRose},
+      {"", kRose, 3, "", kRose},
+      {kRose, Home("weg.jpg"), 1, kRose, kRose},
+      {kRose, nope, 1, kRose, kRose},
+  };
+  for (const auto& r : rows) {
+    rest[33] = r.puzzle;
+    rest[34] = r.menu;
+    Programm(800, 600, Verbinden(rest));
+    EXPECT_EQ(IniFileFound, r.result) << r.puzzle << " " << r.menu;
+    EXPECT_EQ(MemoImagePath, (std::vector<std::string>{r.memo0, r.memo1}));
+    EXPECT_EQ(Puzzle->Bild != nullptr, r.result == 1) << r.puzzle;
+    EXPECT_EQ(Puzzle->Spalten, 2);
+    EXPECT_EQ(Puzzle->Puzzleteil_X.size(), 2u);
+    EXPECT_NE(ImagePreview->Image, nullptr);
+    EXPECT_EQ(ImagePreview->OriginalImageWidth, r.memo0 == eigen ? 700 : 1200);
+  }
+  // A usable path without a board to cut.
+  Programm(800, 600);
+  Ende();
+  rest = Zeilen(Rest());
+  ASSERT_EQ(rest[31], "");
+  rest[31] = kRose;
+  Programm(800, 600, Verbinden(rest));
+  EXPECT_EQ(IniFileFound, 2);
+  EXPECT_EQ(Puzzle->Bild, nullptr);
+}
+
+// The stored grid preview stays as stored while it fits the menu's picture;
+// after the fall-back to the default motif it is computed afresh.
+TEST_F(Settings, GridPreviewFollowsTheMenuPicture) {
+  for (bool entfernt : {false, true}) {
+    Programm(800, 600);
+    const std::string eigen = Bilddatei("breit.png", 500, 300);
+    MemoImagePath[0] = eigen;
+    MotivLaden(eigen);
+    GitterPreview->Gitter_berechnen(PieceCountIndex(), 500, 300);
+    const std::vector<std::vector<float>> gx = GitterPreview->x;
+    Ende();
+    if (entfernt) fs::remove(eigen);
+    Programm(800, 600, Rest());
+    EXPECT_EQ(IniFileFound, 3);
+    const TGitterPreview& g = *GitterPreview;
+    EXPECT_EQ(MemoImagePath[0], entfernt ? kRose : eigen);
+    EXPECT_EQ(g.x[g.Spalten][0], entfernt ? 640.0f : 500.0f);
+    EXPECT_EQ(g.y[0][g.Reihen], entfernt ? 480.0f : 300.0f);
+    if (!entfernt) {
+      EXPECT_EQ(g.x, gx);
+    }
+  }
+}
+
+TEST_F(Settings, DamagedFileStartsAsAFirstRun) {
+  Erschaffen(0.5f);
+  Spielen();
+  Ende();
+  const std::vector<std::string> rest = Zeilen(Rest());
+  ASSERT_EQ(rest.size(), 69u);
+  const struct {
+    size_t line;
+    std::string text;
+    size_t keep;  // lines kept
+  } rows[] = {
+      {3, "2147483647", 69},  // columns
+      {65, "100000000", 69},  // compounds
+      {27, "900", 69},        // a node beyond the 800 pixels of the window
+      {0, "", 40},            // cut short
+  };
+  for (const auto& r : rows) {
+    std::vector<std::string> z = rest;
+    if (!r.text.empty()) z[r.line] = r.text;
+    z.resize(r.keep);
+    Programm(800, 600, Verbinden(z));
+    EXPECT_EQ(IniFileFound, 0) << r.line;
+    EXPECT_EQ(file, nullptr);
+    EXPECT_EQ(HorizontalBar[0]->Value, 7.5f);
+    EXPECT_EQ(MemoImagePath, (std::vector<std::string>{kRose, ""}));
+    EXPECT_EQ(Puzzle->Spalten, 0);
+    EXPECT_EQ(Puzzle->Summe, 12);
+    EXPECT_EQ(GitterPreview->Summe, 24);
+  }
+}
+
+// Ending inside the window-size menu, which borrows the slider for a size.
+TEST_F(Settings, ParkedPieceCountIsStored) {
+  SetHorizontalBarValue(0, 24.0f);
+  ParkPieceCountValue(14.5f);
+  Ende();
+  EXPECT_EQ(Zeilen(Lesen(Einstellungen()))[2], "14");
+  ReleasePieceCountValue();
+  Ende();
+  EXPECT_EQ(Zeilen(Lesen(Einstellungen()))[2], "23");  // never beyond the piece counts
+}
+
+TEST_F(Settings, WrittenWholeOrNotAtAll) {
+  const std::string alt = Lesen(Einstellungen());
+  {
+    Dateigrenze grenze(100);  // a full disk half-way through
+    Ende();
+  }
+  EXPECT_EQ(Meldungen(), std::vector<std::string>{kNichtGespeichert});
+  EXPECT_EQ(Lesen(Einstellungen()), alt);
+  EXPECT_FALSE(Liegengebliebenes());
+
+  fs::remove(Einstellungen());
+  fs::create_directory(Einstellungen());
+  Ende();
+  EXPECT_EQ(Meldungen().size(), 2u);
+  EXPECT_TRUE(fs::is_directory(Einstellungen()));
+  fs::remove(Einstellungen());
+
+  // Through a link the linked file is replaced, and the link stays.
+  Schreiben(Home("echt.ini"), "old");
+  fs::create_symlink(Home("echt.ini"), Einstellungen());
+  Ende();
+  EXPECT_EQ(Meldungen().size(), 2u);
+  EXPECT_TRUE(fs::is_symlink(Einstellungen()));
+  EXPECT_EQ(Lesen(Home("echt.ini")).rfind("800\r\n600\r\n7\r\n", 0), 0u);
+  EXPECT_FALSE(Liegengebliebenes());
+  fs::remove(Einstellungen());
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// The line reader and the puzzle state block on their own: line rules, the
+// values written and read back, and the blocks the readers refuse.
+#include <gtest/gtest.h>
+
+#include "storage/state_text.h"
+#include "storage_fixture.h"
+
+namespace {
+
+class StateText : public StorageTest {
+ protected:
+  // The block of the live objects as the settings file holds it, as lines.
+  static std::vector<std::string> Block() {
+    std::string text;
+    ZustandSchreiben(text, TStandArt::Einstellungen);
+    return Zeilen(text);
+  }
+  static bool Lesen(const std::string& bytes, TStandArt art, TPuzzleStand& s) {
+    Schreiben(Home("block"), bytes);
+    plat::StreamRef in = plat::ReadStream(Home("block"));
+    TZeilenLeser leser(*in);
+    return ZustandLesen(leser, art, s);
+  }
+};
+
+TEST_F(StateText, LinesByTheTextRules) {
+  const struct {
+    std::string bytes;
+    std::vector<std::string> lines;  // read one after the other
+    bool zulang, gefehlt;
+  } rows[] = {
+      {"a\r\nb\nc", {"a", "b", "c"}, false, false},
+      {"x\ry\r\n\r\n", {"xy", ""}, false, false},
+      {std::string("p\0q\n", 4), {"p", "q"}, false, false},
+      {"1\r\n", {"1", ""}, false, true},
+      {std::string(5000, 'z') + "\nok", {std::string(kMaxZeile, 'z'), "ok"}, true, false},
+      {"", {""}, false, true},
+  };
+  for (const auto& r : rows) {
+    Schreiben(Home("lines"), r.bytes);
+    plat::StreamRef in = plat::ReadStream(Home("lines"));
+    TZeilenLeser leser(*in);
+    for (const auto& want : r.lines) EXPECT_EQ(leser.Zeile(), want) << r.bytes.size();
+    EXPECT_TRUE(leser.Ende());
+    EXPECT_EQ(leser.Zulang(), r.zulang) << r.bytes.size();
+    EXPECT_EQ(leser.Gefehlt(), r.gefehlt) << r.bytes.size();
+  }
+  EXPECT_TRUE(Zeilentauglich(std::string(kMaxZeile, 'a')));
+  for (const std::string& bad : {std::string(kMaxZeile + 1, 'a'), std::string("a\nb"),
+                                std::string("a\rb"), std::string("a\0b", 3)})
+    EXPECT_FALSE(Zeilentauglich(bad));
+}
+
+// Every value of a played puzzle comes back as the identical float.
+TEST_F(StateText, BlockReadsBackWhatWasWritten) {
+  Erschaffen(7.5f);
+  Spielen();
+  Puzzle->fertig = 2;
+  TPuzzleStand s;
+  ASSERT_TRUE(Lesen(Verbinden(Block()), TStandArt::Einstellungen, s));
+  const TPuzzle& p = *Puzzle;
+  const TGitterPreview& g = *GitterPreview;
+  EXPECT_EQ(s.Regler, 7.0f);
+  EXPECT_EQ((std::vector<int32_t>{s.Summe, s.GSumme, s.Spalten, s.GSpalten, s.Reihen, s.GReihen}),
+            (std::vector<int32_t>{24, 24, 6, 6, 4, 4}));
+  EXPECT_EQ(s.Reihenfolge, *p.Reihenfolge);
+  EXPECT_EQ(s.GReihenfolge, *g.Reihenfolge);
+  EXPECT_EQ(s.x, p.x);
+  EXPECT_EQ(s.y, p.y);
+  EXPECT_EQ(s.Puzzlebild, kRose);
+  EXPECT_EQ(s.Menuebild, kRose);
+  EXPECT_EQ(s.X, p.Puzzleteil_X);
+  EXPECT_EQ(s.Y, p.Puzzleteil_Y);
+  EXPECT_EQ(s.Winkel, p.Puzzleteil_Drehwinkel);
+  EXPECT_EQ(s.gx, g.x);
+  EXPECT_EQ(s.gy, g.y);
+  EXPECT_EQ(s.Verbund, p.Verbund);
+  EXPECT_EQ(s.fertig, 2);
+}
+
+// The slider line is brought into the slider's range; the finished flag
+// keeps its low 8 bits.
+TEST_F(StateText, SliderAndFlagAsRead) {
+  Erschaffen(0.5f);
+  const std::vector<std::string> block = Block();
+  const struct {
+    std::string slider, flag;
+    float regler;
+    uint8_t fertig;
+  } rows[] = {
+      {"0", "0", 0.00001f, 0}, {"", "1", 0.00001f, 1},   {"nan", "2", 0.00001f, 2},
+      {"23", "258", 23.0f, 2}, {"24", "0", 23.999f, 0}, {"1e39", "0", 23.999f, 0},
+  };
+  for (const auto& r : rows) {
+    std::vector<std::string> z = block;
+    z.front() = r.slider;
+    z.back() = r.flag;
+    TPuzzleStand s;
+    ASSERT_TRUE(Lesen(Verbinden(z), TStandArt::Einstellungen, s)) << r.slider;
+    EXPECT_EQ(s.Regler, r.regler) << r.slider;
+    EXPECT_EQ(s.fertig, r.fertig) << r.flag;
+  }
+}
+
+// A 2 x 2 board with a 2 x 2 preview and two compounds; each row changes
+// one line of the block (index from the slider line) or cuts the block short.
+TEST_F(StateText, BlocksBeyondTheLimitsAreRefused) {
+  Erschaffen(0.5f);
+  Spielen();
+  const std::vector<std::string> block = Block();
+  ASSERT_EQ(block.size(), 69u);
+  ASSERT_EQ(block[33], kRose);
+  TPuzzleStand ok;
+  ASSERT_TRUE(Lesen(Verbinden(block), TStandArt::Einstellungen, ok));
+
+  const struct {
+    size_t line;
+    std::string text;
+  } rows[] = {
+      {3, "2147483647"},                    // columns
+      {1, "6"},                             // piece count other than columns x rows
+      {3, "1"},                             // a side below 2
+      {4, "11"},                            // the preview's side above 10
+      {6, "-2"},                            // a negative side
+      {8, block[7]},                        // an order entry twice
+      {7, "4"},                             // an order entry outside the grid
+      {11, "-1"},                           // the preview's order too
+      {17, "1e39"},                         // a node that is no number
+      {21, "0"},                            // column 1 not right of column 0
+      {16, block[18]},                      // row 1 not below row 0
+      {35, "-1e39"},                        // a piece centre that is no number
+      {37, "2e7"},                          // an angle far beyond any game
+      {65, "5"},                            // more compounds than pieces
+      {65, "-1"},                           // a negative count
+      {67, ",2/0,"},                        // a compound naming column 2
+      {67, "0/0,1/0,"},                     // another form
+      {67, ",0/0,1"},
+      {67, ",10/0,"},
+      {68, "3"},                            // a finished flag beyond 2
+      {33, std::string(kMaxZeile + 1, 'a')},  // a line too long
+  };
+  for (const auto& r : rows) {
+    std::vector<std::string> z = block;
+    z[r.line] = r.text;
+    TPuzzleStand s;
+    EXPECT_FALSE(Lesen(Verbinden(z), TStandArt::Einstellungen, s)) << r.line << ": " << r.text;
+  }
+  // Cut short anywhere, also right before the finished flag.
+  for (size_t n : {size_t(0), size_t(7), size_t(40), block.size() - 1}) {
+    TPuzzleStand s;
+    EXPECT_FALSE(Lesen(Verbinden({block.begin(), block.begin() + n}), TStandArt::Einstellungen, s))
+        << n;
+  }
+  // The last line may lack its line end.
+  std::string ohneEnde = Verbinden(block);
+  ohneEnde.resize(ohneEnde.size() - 2);
+  TPuzzleStand s;
+  EXPECT_TRUE(Lesen(ohneEnde, TStandArt::Einstellungen, s));
+}
+
+// Before the first puzzle the settings hold an empty board; a puzzle file
+// always holds a cut one.
+TEST_F(StateText, EmptyBoardOnlyInTheSettings) {
+  const std::vector<std::string> block = Block();
+  ASSERT_EQ(block[3], "0");
+  TPuzzleStand s;
+  EXPECT_TRUE(Lesen(Verbinden(block), TStandArt::Einstellungen, s));
+  EXPECT_TRUE(s.x.empty());
+  EXPECT_TRUE(s.X.empty());
+  std::vector<std::string> ohnePfade = block;
+  ohnePfade.erase(ohnePfade.begin() + 31, ohnePfade.begin() + 33);
+  ASSERT_EQ(ohnePfade[31], block[33]);
+  EXPECT_FALSE(Lesen(Verbinden(ohnePfade), TStandArt::Puzzledatei, s));
+}
+
+// The grids must lie in the window; the pieces may lie outside it.
+TEST_F(StateText, GridsWithinTheWindow) {
+  Erschaffen(0.5f);
+  TPuzzleStand s;
+  ASSERT_TRUE(Lesen(Verbinden(Block()), TStandArt::Einstellungen, s));
+  s.X[0][0] = -5000.0f;
+  EXPECT_TRUE(ZustandImFenster(s, 800, 600));
+  EXPECT_FALSE(ZustandImFenster(s, 638, 600));  // 640 wide, one pixel to spare
+  ZustandSkalieren(s, 1.25f);
+  EXPECT_EQ(s.X[0][0], -6250.0f);
+  EXPECT_TRUE(ZustandImFenster(s, 800, 600));  // 800 x 600 exactly
+  ZustandSkalieren(s, 1.01f);
+  EXPECT_FALSE(ZustandImFenster(s, 800, 600));
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+// The program as start-up leaves it, on the headless backend, with helpers
+// to make and play a puzzle, to take a snapshot of everything the readers
+// may change, and to read and rewrite the files line by line.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/globals.h"
+#include "app/startup.h"
+#include "font/fenwix_font.h"
+#include "platform/platform.h"
+#include "platform/testing.h"
+#include "puzzle/gitter_preview.h"
+#include "puzzle/puzzle.h"
+#include "storage/settings.h"
+#include "test_home.h"
+#include "widgets/horizontal_bar.h"
+#include "widgets/image_preview.h"
+
+// Everything of the board, the grid preview, the slider and the picture
+// paths that a reader writes.
+struct Schnappschuss {
+  int32_t Summe, Spalten, Reihen, GSumme, GSpalten, GReihen;
+  std::vector<int32_t> Reihenfolge, GReihenfolge;
+  std::vector<std::vector<float>> x, y, X, Y, W, gx, gy;
+  std::vector<std::string> Verbund;
+  uint8_t fertig;
+  plat::ImageRef Bild, Vorschaubild;
+  float Regler;
+  std::vector<std::string> Pfade;
+  bool operator==(const Schnappschuss&) const = default;
+
+  static Schnappschuss Jetzt() {
+    const TPuzzle& p = *Puzzle;
+    const TGitterPreview& g = *GitterPreview;
+    return {p.Summe,          p.Spalten,          p.Reihen,
+            g.Summe,          g.Spalten,          g.Reihen,
+            *p.Reihenfolge,   *g.Reihenfolge,     p.x,
+            p.y,              p.Puzzleteil_X,     p.Puzzleteil_Y,
+            p.Puzzleteil_Drehwinkel, g.x,         g.y,
+            p.Verbund,        p.fertig,           p.Bild,
+            ImagePreview->Image, HorizontalBar[0]->Value, MemoImagePath};
+  }
+};
+
+class StorageTest : public testing::Test {
+ protected:
+  static constexpr const char* kRose = "incbin::medien/Reihe1/Rose.jpg";
+  static constexpr const char* kTag = "Added VudivUdover-Datas:";
+
+  void SetUp() override { Programm(800, 600); }
+  void TearDown() override {
+    ReleasePieceCountValue();
+    ResetProgramGlobals();
+  }
+
+  static std::string Home(const std::string& name) { return TestHome() + "/" + name; }
+  static std::string Einstellungen() { return Home(".VudivUdover.ini"); }
+
+  static void Schreiben(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  static std::string Lesen(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // Lines ended by CR LF; the text after the last CR LF is dropped.
+  static std::vector<std::string> Zeilen(const std::string& text) {
+    std::vector<std::string> out;
+    size_t a = 0;
+    for (size_t e; (e = text.find("\r\n", a)) != std::string::npos; a = e + 2)
+      out.push_back(text.substr(a, e - a));
+    return out;
+  }
+  static std::string Verbinden(const std::vector<std::string>& zeilen) {
+    std::string out;
+    for (const auto& z : zeilen) out += z + "\r\n";
+    return out;
+  }
+
+  // A fresh program in a w x h window whose settings file holds that size
+  // and then `rest`; a first run when rest is empty.
+  static void Programm(int w, int h, const std::string& rest = "") {
+    plat::test::Install();
+    plat::test::SetRaster(false);  // only the window tests look at pixels
+    ResetProgramGlobals();
+    plat::test::SetDesktop(2000, 1500);
+    Schreiben(Einstellungen(), std::to_string(w) + "\r\n" + std::to_string(h) + "\r\n" + rest);
+    // Start-up adds the font module's loader once per process; every test
+    // begins with a fresh platform.
+    plat::AddFontLoader(std::make_shared<TFenwixFontLoader>());
+    StartUp();
+    ASSERT_EQ(WindowWidth, w);
+    ASSERT_NE(ImagePreview->Image, nullptr);
+  }
+
+  // A new puzzle of the slider's piece-count index k from the motif preview.
+  static void Erschaffen(float k) {
+    SetHorizontalBarValue(0, k);
+    GitterPreview->Gitter_berechnen(PieceCountIndex(), plat::ImageWidth(ImagePreview->Image),
+                                    plat::ImageHeight(ImagePreview->Image));
+    MemoImagePath[1] = MemoImagePath[0];
+    Puzzle->Gitter_importieren();
+    Puzzle->importieren();
+  }
+
+  // Pieces moved and turned (one by a fraction without an exact decimal
+  // form, one backwards), two compounds of which one was merged away.
+  static void Spielen() {
+    TPuzzle& p = *Puzzle;
+    float v = 0.1f;
+    for (int i = 0; i < p.Spalten; ++i)
+      for (int j = 0; j < p.Reihen; ++j) {
+        p.Puzzleteil_X[i][j] = 100.5f + 37 * i + v;
+        p.Puzzleteil_Y[i][j] = 40.25f + 29 * j;
+        p.Puzzleteil_Drehwinkel[i][j] = -725.0f + 95 * i - 5 * j + v;
+        v *= 1.37f;
+      }
+    p.Verbund = {"", ",0/0,1/0,0/1,"};
+    std::reverse(p.Reihenfolge->begin(), p.Reihenfolge->end());
+  }
+
+  // What every end of the program runs first (the end hooks run once per
+  // process, so the tests call it themselves).
+  static void Ende() { SaveIniFile(); }
+
+  // The dialogs asked so far; a mark taken before an action, and what was
+  // asked since then.
+  static size_t Marke() { return plat::test::Dialogs().size(); }
+  static std::vector<plat::test::Dialog> Seit(size_t marke) {
+    const auto& d = plat::test::Dialogs();
+    return {d.begin() + static_cast<std::ptrdiff_t>(marke), d.end()};
+  }
+  static std::vector<std::string> Texte(plat::test::Dialog::Kind art, size_t marke = 0) {
+    std::vector<std::string> out;
+    for (const auto& d : Seit(marke))
+      if (d.kind == art) out.push_back(d.text);
+    return out;
+  }
+  static std::vector<std::string> Meldungen(size_t marke = 0) {
+    return Texte(plat::test::Dialog::Notify, marke);
+  }
+};
