@@ -39,6 +39,9 @@ class Backend {
   virtual void CloseWindow() = 0;
   // Shows the back buffer. The front holds the frame rate with Delay.
   virtual void Present() = 0;
+  // False for a backend whose clock is scripted (the test backend): Flip then
+  // leaves the time to the backend instead of holding the frame rate.
+  virtual bool HoldFrameRate() { return true; }
 
   // Drawing, with the state in force. Positions are already transformed.
   virtual void Clear(const DrawState& s) = 0;

@@ -20,7 +20,7 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 OUT = os.path.join(ROOT, "medien", "Reihe1")
 sys.path.insert(0, HERE)
 
-from motifkit import output, to_u8  # noqa: E402
+from motifkit import output  # noqa: E402
 from PIL import Image  # noqa: E402
 
 
@@ -42,7 +42,7 @@ def render_one(job):
         dec.resize((600, 450), Image.LANCZOS).save(os.path.join(preview, name + ".png"))
         import numpy as np
         rep = output.puzzle_report(np.asarray(dec))
-        line += "  min_std %.1f flat %d closest %s" % (rep["min_std"], rep["flat_pieces"],
+        line += "  min_std %.1f flat %s closest %s" % (rep["min_std"], rep["flat_pieces"],
                                                        rep["closest_pair"])
     return line
 

@@ -123,7 +123,8 @@ void UnlockImage(const ImageRef& image, int frame = 0);
 
 // Pixel-exact collision: each image placed by its handle at a whole-pixel
 // position under its own rotation (degrees) and scale; a pixel is solid at
-// alpha >= 128. Leaves the drawing state as it was.
+// alpha >= 128. Positions are window pixels (the origin does not apply).
+// Leaves the drawing state as it was.
 bool ImagesCollide(const ImageRef& a, int ax, int ay, int aframe, float arot, float asx,
                    float asy, const ImageRef& b, int bx, int by, int bframe, float brot,
                    float bsx, float bsy);
@@ -188,7 +189,7 @@ using ImageFontRef = std::shared_ptr<TImageFont>;
 ImageFontRef LoadImageFont(const std::string& path, int size, int style = SMOOTHFONT);
 // nullptr selects the built-in default font.
 void SetImageFont(const ImageFontRef& font);
-ImageFontRef GetImageFont();
+ImageFontRef GetImageFont();  // the built-in default when none is set
 
 // ---------------------------------------------------------------- drawing state
 enum class Blend : int { Mask = 1, Solid = 2, Alpha = 3, Light = 4, Shade = 5 };
@@ -337,11 +338,15 @@ class TStream {
 StreamRef ReadStream(const std::string& url);   // file or "incbin::" resource
 StreamRef WriteStream(const std::string& path); // creates or truncates
 StreamRef OpenStream(const std::string& path, bool readable, bool writeable);  // must exist
+// Empty when there is nothing to read or more than max_bytes.
 std::vector<uint8_t> ReadAllBytes(const std::string& url, size_t max_bytes = SIZE_MAX);
 
 // Text to number as the game's text files need it: leading blanks, a sign,
-// "$" hexadecimal, "%" binary; stops at the first other character.
+// "$" hexadecimal, "%" binary; stops at the first other character. Overflow
+// wraps around modulo 2^32.
 int32_t ParseInt(const std::string& text);
+// Decimal text only (no hexadecimal, "inf" or "nan"), whatever the locale;
+// beyond the float range an infinity.
 float ParseFloat(const std::string& text);
 std::string IntToText(int64_t value);
 std::string FloatToText(float value);  // 9 significant digits, always a point

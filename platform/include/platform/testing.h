@@ -3,6 +3,7 @@
 // Only tests include this header; they link vud_platform_test.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@ struct DrawCall {
   float x = 0, y = 0, w = 0, h = 0;  // position; size for Rect and Grab
   std::vector<float> xy;             // Poly, Line (x1, y1, x2, y2)
   std::string text;                  // Text
+  // Image, Glyph, Rect: the corners as placed in window pixels, x and y of
+  // top-left, top-right, bottom-right, bottom-left of the unturned shape.
+  std::array<float, 8> corners{};
   DrawState state;                   // the drawing state in force
 };
 std::vector<DrawCall>& Calls();
@@ -35,6 +39,9 @@ int FlipCount();
 // The CPU back buffer (window size, RGBA8888). Rectangles, polygons, lines
 // and images are rasterised into it (images nearest-neighbour), so grabs work.
 PixmapRef BackBuffer();
+// Rasterising costs time in long frame loops; a test that never looks at
+// pixels may switch it off (calls are recorded either way). Default on.
+void SetRaster(bool on);
 
 // ---------------------------------------------------------------- window
 void SetDesktop(int width, int height);  // default 1280 x 1024
@@ -65,6 +72,9 @@ const std::vector<int32_t>& SeedLog();  // every SeedRnd value in order
 // Events reach the input state at the next query or Flip, as from the system.
 void KeyPress(int key, int typed_char = 0);  // down; typed_char 0 queues nothing
 void KeyRelease(int key);
+// The system's key repeat while a key is held: types typed_char again (when
+// not 0) but is no new press.
+void KeyRepeat(int key, int typed_char = 0);
 void TypeChar(int ch);  // one typed character without a key
 void MouseMove(int x, int y);
 void MousePress(int button);

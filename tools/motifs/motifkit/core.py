@@ -95,7 +95,10 @@ def _box1(a, r, axis):
 
 
 def box_blur(a, r):
-    return _box1(_box1(np.asarray(a, np.float32), int(r), 0), int(r), 1)
+    a = np.asarray(a, np.float32)
+    if a.ndim == 1:
+        return _box1(a, int(r), 0)
+    return _box1(_box1(a, int(r), 0), int(r), 1)
 
 
 def blur(a, sigma):

@@ -110,6 +110,6 @@ def puzzle_report(img, cols=10, rows=10):
     i, j = np.unravel_index(np.argmin(dist), dist.shape)
     return {
         "min_std": min(stds),
-        "flat_pieces": sum(s < 8 for s in stds),
+        "flat_pieces": [i for i, s in enumerate(stds) if s < 8],
         "closest_pair": (int(i), int(j), float(dist[i, j])),
     }

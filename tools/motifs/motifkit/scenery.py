@@ -38,6 +38,11 @@ def sky(seed, stops, cloud_cover=0.45, cloud_scale=260, cloud_colour="#ffffff",
     t = np.clip(y / hz, 0, 1)
     wob = noise.fbm(seed, 300, 3) - 0.5
     img = ramp(np.clip(t + wob * 0.08, 0, 1), stops)
+    # Painted skies are never one even blue: a little light and hue drift.
+    drift = noise.fbm(seed + 2, 110, 4) - 0.5
+    hue = noise.fbm(seed + 3, 240, 3) - 0.5
+    img = img * (1 + 0.14 * drift)[..., None]
+    img = img + hue[..., None] * np.array([0.06, 0.0, -0.05], np.float32)
     if cloud_cover <= 0:
         return img
     # Flattened noise: clouds are wider than tall, and flatter near the horizon.
@@ -57,29 +62,41 @@ def sky(seed, stops, cloud_cover=0.45, cloud_scale=260, cloud_colour="#ffffff",
 
 
 def mountains(seed, top, base, stops, rock_scale=90, snow=None, snow_colour="#f4f6fb",
-              sun=(-0.7, -0.5), w=W, h=H, rough=0.5):
+              sun=(-0.6, -0.5, 0.6), w=W, h=H, rough=0.5):
     """A mountain range: (picture, mask). top: per-column y of the ridge;
     base: y where the range meets the land (the mask reaches the bottom).
     stops: colour ramp from the ridge (0) down to the base (1). snow: height
-    (0 base .. 1 ridge) above which snow lies on the gentler slopes."""
+    (0 base .. 1 ridge) above which snow lies where the slopes are gentle.
+    sun: light direction (x, y, z) for the faces and gullies; rough scales
+    the rock relief."""
     x, y = coords(w, h)
     mask = below(top, 1.0, w, h)
     span = np.maximum(base - top[None, :], 1.0)
-    t = np.clip((y - top[None, :]) / span, 0, 1)
-    rock = noise.ridged(seed, rock_scale, 6, x=x, y=y)
-    fine = noise.fbm(seed + 3, 14, 3, x=x, y=y)
-    # Slope from the ridge line: columns facing the sun are lighter.
-    slope = np.gradient(top)[None, :]
-    face = np.clip(0.5 - slope * sun[0] * 0.35, 0, 1) * (1 - t) + 0.5 * t
-    gullies = noise.fbm(seed + 5, 40, 4, x=x * 0.6, y=y * 0.15)
-    light = 0.45 + 0.55 * face + (rock - 0.5) * rough + (gullies - 0.5) * 0.35
-    img = ramp(t, stops) * np.clip(light, 0.2, 1.5)[..., None] * (0.92 + 0.16 * fine)[..., None]
+    depth = np.clip(y - top[None, :], 0, None)
+    t = np.clip(depth / span, 0, 1)
+    # Relief: the slope falls away from the ridge, and gullies and ribs run
+    # down it (noise stretched downhill), scaled so that they fade lower down.
+    gull = noise.ridged(seed, rock_scale, 4, x=x, y=y * 0.55)
+    ribs = noise.fbm(seed + 1, rock_scale * 0.6, 4, x=x, y=y * 0.6)
+    fine = noise.fbm(seed + 3, 12, 3, x=x, y=y)
+    relief = (gull * 45 + ribs * 40) * rough * (1.0 - 0.4 * t) + fine * 3
+    gy, gx = np.gradient(relief.astype(np.float32))
+    # The ridge line's own slope turns whole faces towards or away from the sun.
+    gx = gx + blur(np.gradient(top), 6)[None, :] * -0.6 * (1 - t)
+    n = np.stack([-gx, -gy, np.ones_like(gx)], -1)
+    n /= np.linalg.norm(n, axis=-1, keepdims=True)
+    l = np.asarray(sun, np.float32)
+    l = l / np.linalg.norm(l)
+    lit = np.clip(n @ l, 0, 1)
+    img = ramp(t, stops) * (0.35 + 0.9 * lit)[..., None] * (0.93 + 0.14 * fine)[..., None]
     if snow is not None:
         hgt = 1 - t
-        s = smoothstep(snow - 0.05, snow + 0.12, hgt + (rock - 0.5) * 0.35 + (gullies - 0.5) * 0.3)
-        snow_img = rgb(snow_colour) * np.clip(0.62 + 0.45 * face + (fine - 0.5) * 0.2, 0.4, 1.1)[..., None]
-        snow_img = lerp(snow_img, rgb("#9fb0cc") * (0.8 + 0.4 * face)[..., None], np.clip(0.5 - face, 0, 1) * 0.6)
-        img = lerp(img, snow_img, s)
+        cover = hgt + (gull - 0.5) * 0.45 + (ribs - 0.5) * 0.3 + (lit - 0.5) * 0.2
+        sm = smoothstep(1 - snow - 0.04, 1 - snow + 0.08, cover)
+        snow_img = rgb(snow_colour) * (0.55 + 0.5 * lit)[..., None]
+        snow_img = lerp(snow_img, rgb("#8ea2c8") * (0.7 + 0.4 * lit)[..., None],
+                        np.clip(0.45 - lit, 0, 1) * 1.2)
+        img = lerp(img, snow_img, sm)
     return img.astype(np.float32), mask
 
 
@@ -203,3 +220,77 @@ def bokeh(seed, n, rmin, rmax, colours, alpha=(0.15, 0.45), mask=None):
         b.ellipse(xs[i], ys[i], rad, rad, c, a)
         b.ellipse(xs[i], ys[i], rad * 0.8, rad * 0.8, np.minimum(c * 1.08, 1), a * 0.5)
     return b
+
+
+def rock(seed, mask, cell, stops, sun=(-0.5, -0.7, 0.5), dome=60.0, crack=0.45):
+    """Faceted stone filling a mask: cells tilted each their own way, dark
+    cracks between them, strata and grain. Returns the picture."""
+    x, y = coords()
+    wx, wy = noise.warp_coords(seed + 1, cell * 0.4, cell * 1.3)
+    f1, f2, cid = noise.worley(seed, cell, x=wx, y=wy)
+    a = cid * 2 * np.pi * 7.0
+    tilt = 0.15 + 0.25 * np.sin(cid * 91.0) ** 2
+    base_h = blur(mask, dome * 0.5) * dome
+    gy, gx = np.gradient(base_h.astype(np.float32))
+    strata = noise.fbm(seed + 2, cell * 0.5, 4, x=x * 0.35, y=y * 2.5)
+    grain = noise.fbm(seed + 3, 5, 3)
+    n = np.stack([-gx + np.cos(a) * tilt, -gy + np.sin(a) * tilt - (strata - 0.5) * 0.3,
+                  np.ones_like(gx)], -1)
+    n /= np.linalg.norm(n, axis=-1, keepdims=True)
+    l = np.asarray(sun, np.float32)
+    lit = np.clip(n @ (l / np.linalg.norm(l)), 0, 1)
+    img = ramp(np.clip(cid * 0.5 + strata * 0.5, 0, 1), stops)
+    img = img * (0.4 + 0.8 * lit)[..., None] * (0.9 + 0.2 * grain)[..., None]
+    cr = 1 - smoothstep(0.8, 4.0, f2 - f1)
+    return (img * (1 - crack * cr)[..., None]).astype(np.float32)
+
+
+def at(line, x):
+    """The y of a per-column line at x."""
+    return float(np.interp(x, np.arange(len(line)), line))
+
+
+def plain(seed, y, wobble, stops, far_colour, far=0.35, depth=380.0, scale=75):
+    """Open ground from a gently wavering line at y down to the bottom:
+    (picture, mask, line); it pales towards far_colour in the distance."""
+    _, yy = coords()
+    line = y + profile(seed, 400, 3) * wobble
+    t = np.clip((yy - y) / depth, 0, 1)
+    img = ramp(noise.fbm(seed + 1, scale, 5), stops)
+    img = lerp(img, rgb(far_colour), (1 - t) * far)
+    return img.astype(np.float32), below(line, 2), line
+
+
+def acacia(cv, seed, x, y, height, spread):
+    """A flat-topped savannah tree; returns the mask of its crown."""
+    b = Batch()
+    tips = []
+    branches(b, seed, x, y, -np.pi / 2 + 0.05, height * 0.5, height * 0.06, 4, "#3a2a1e",
+             spread=0.7, shrink=0.78, tips=tips)
+    cv.apply(b)
+    crown = np.zeros((H, W), np.float32)
+    for tx, ty, _ in tips:
+        crown = np.maximum(crown, shapes.coverage(shapes.ellipse(tx, ty - 6, spread * 0.4,
+                                                                 spread * 0.12), 6))
+    cv.apply(foliage(seed + 1, crown, int(crown.sum() / 40), 7,
+                     ["#1e2e14", "#2e4420", "#46602c", "#6a7a3a", "#8a8a48"]))
+    return crown
+
+
+def acacias(cv, seed, line, n, height, spread, sink=8):
+    """n small acacias scattered along a horizon line; height and spread
+    are (least, most) ranges."""
+    r = np.random.default_rng(seed)
+    for i in range(n):
+        x = r.random() * W
+        acacia(cv, seed + 1 + i, x, at(line, x) + sink, height[0] + r.random() * (height[1] - height[0]),
+               spread[0] + r.random() * (spread[1] - spread[0]))
+
+
+def crown_dabs(b, r, tips, n, sx, sy, size, colour, alpha=1.0):
+    """Leafy dabs clustered round the twig tips of branches() into batch b:
+    n per tip, scattered by (sx, sy), sized (w, h) plus up to as much again."""
+    for tx, ty, _ in tips:
+        for _ in range(n):
+            b.ellipse(tx + r.normal(0, sx), ty + r.normal(0, sy), size[0] * (1 + r.random()),
+                      size[1] * (1 + r.random()), rgb(colour) * (0.8 + 0.5 * r.random()), alpha)

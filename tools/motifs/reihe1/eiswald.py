@@ -1,7 +1,7 @@
 """A forest in hoarfrost: white-rimed trees in morning mist, low sun, snow."""
 import numpy as np
 
-from motifkit import (W, H, Canvas, Batch, blur, coords, lerp, ramp, rgb, smoothstep, painterly)
+from motifkit import W, H, Canvas, Batch, coords, lerp, ramp, rgb, painterly
 from motifkit import noise, shapes, light, scenery
 
 SEED = 1003
@@ -112,7 +112,7 @@ def render(seed):
     for i, (nt, fog, hmin, hmax, tw) in enumerate(rows):
         for k in range(nt):
             x = (k + r.random()) * W / nt
-            base = float(np.interp(x, np.arange(W), horizon)) + 6 * i + r.random() * 10
+            base = scenery.at(horizon, x) + 6 * i + r.random() * 10
             hgt_t = hmin + r.random() * (hmax - hmin)
             frosty_tree(cv, seed + 100 * i + k, x, base, hgt_t, tw, "#3a3430", "#f8fbff", fog,
                         conifer=(r.random() < 0.35))

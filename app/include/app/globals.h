@@ -1,0 +1,58 @@
+// The program globals that every subsystem shares. Their classes live in the
+// subsystems that own them; only the references are kept here.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+class TPuzzle;
+class TGitterPreview;
+class TImagePreview;
+class TButton;
+class THorizontalBar;
+class TMacDockImitat_Horizontal;
+class TMacDockImitat_Vertikal_Left;
+class TMacDockImitat_Vertikal_Right;
+class THelp;
+class TCredits;
+
+extern float GlobalXScale;  // window pixels per canvas unit
+extern float GlobalYSCale;
+extern float GlobalAlpha;
+extern int32_t GlobalXDisposition;
+extern int32_t GlobalYDisposition;
+extern plat::StreamRef file;  // the settings stream during start-up
+extern int32_t WindowWidth;
+extern int32_t WindowHeight;
+extern plat::ImageRef Background;
+extern std::vector<float> BackgroundZoom;
+extern plat::ImageRef MenuTable;
+extern std::string charlist;
+extern plat::ImageFontRef Font;
+extern std::shared_ptr<THelp> Help;
+extern std::shared_ptr<TCredits> Credits;
+extern std::vector<std::shared_ptr<TButton>> Button;
+extern std::vector<plat::SoundRef> ButtonSound;
+extern std::shared_ptr<TPuzzle> Puzzle;
+extern std::shared_ptr<TMacDockImitat_Vertikal_Left> MacDockImitat_Vertikal_Left;
+extern std::shared_ptr<TMacDockImitat_Vertikal_Right> MacDockImitat_Vertikal_Right;
+extern std::shared_ptr<TMacDockImitat_Horizontal> MacDockImitat_Horizontal;
+extern std::vector<std::shared_ptr<THorizontalBar>> HorizontalBar;
+extern std::vector<int32_t> GetSelectedFrame;
+extern int32_t GetHorizontalBarValueChanged;
+extern int32_t PreviewPuzzleIndex;
+extern int32_t PreviewPuzzleReihe;
+extern plat::ImageRef PreviewPuzzleImage;
+extern std::shared_ptr<TImagePreview> ImagePreview;
+extern std::vector<std::string> MemoImagePath;
+extern std::shared_ptr<TGitterPreview> GitterPreview;
+extern uint8_t IniFileFound;
+extern uint8_t GetKey;
+
+// Puts every global back to its value before start-up (tests run start-up
+// more than once in one process).
+void ResetProgramGlobals();

@@ -1,0 +1,17 @@
+// Small functions of the application core that several subsystems use.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Handle and origin 0, colour white, rotation 0, scale from the globals, alpha 1.
+int32_t ResetAllGraphics();
+// Acts on a close request or a held Escape (with the question); returns 1
+// after "Cancel", 0 when Escape was not held; does not return when ending.
+uint8_t ESCAPE_Control(const std::string& question);
+// A random order of 0 .. n-1; re-seeds the shared generator from the clock.
+std::vector<int32_t> CreatePermutation(int32_t n);
+// Environment folders by kind ("Home", "Temp", "User", ...).
+std::string Umgebung(const std::string& kind);
+std::string ConvertUnixString(const std::string& text, uint8_t direction);

@@ -1,0 +1,35 @@
+// The program's entry routine: start-up, the intro and the main loop.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class TIntro;
+
+// The names of the embedded resources, in the order they are registered.
+extern const std::array<const char*, 56> kResourceNames;
+// Registers every resource of kResourceNames that the build embedded.
+void RegisterEmbeddedResources();
+
+// A window size with the canvas scales that go with it.
+struct WindowChoice {
+  int32_t Width = 0;
+  int32_t Height = 0;
+  float XScale = 0.0f;
+  float YScale = 0.0f;
+};
+// The window that fits the desktop when no stored size is accepted.
+WindowChoice DesktopWindow(int32_t desktopWidth, int32_t desktopHeight);
+// Whether a stored size may open on this desktop; fills `out` when it may.
+bool AcceptStoredWindow(int32_t width, int32_t height, int32_t desktopWidth,
+                        int32_t desktopHeight, WindowChoice& out);
+
+// Start-up: everything up to the intro's first frame; returns the running intro.
+std::shared_ptr<TIntro> StartUp();
+// The intro's two phases and the hand-off to the fly-in or the main menu.
+void RunIntro(std::shared_ptr<TIntro> intro);
+// The outermost frame loop; the program ends inside it.
+[[noreturn]] void MainLoop();
+// The entry routine: StartUp, RunIntro, MainLoop.
+[[noreturn]] void VudivUdover();

@@ -1,0 +1,130 @@
+#include <cmath>
+#include <string>
+
+#include "app/globals.h"
+#include "app/shared.h"
+#include "app/startup.h"
+#include "menus/menu.h"
+#include "platform/platform.h"
+#include "puzzle/gitter_preview.h"
+#include "puzzle/puzzle.h"
+#include "screens/credits.h"
+#include "screens/help.h"
+#include "screens/intro.h"
+#include "widgets/horizontal_bar.h"
+#include "widgets/image_preview.h"
+#include "widgets/mac_dock.h"
+
+namespace {
+
+uint8_t TakeKey() { return static_cast<uint8_t>(plat::GetChar() & 0xFF); }
+
+void DrawBackground() {
+  plat::SetScale(BackgroundZoom[0], BackgroundZoom[1]);
+  plat::DrawImage(Background, 0, 0, 0);
+}
+
+// The main menu's scene, faded in behind the leaving intro text.
+void MenuFadeIn(int32_t t) {
+  const float q = static_cast<float>(t - 7000) / 3000.0f;
+  GlobalAlpha = static_cast<float>(static_cast<double>(q) * q);
+  plat::SetAlpha(GlobalAlpha);
+  plat::SetScale(2 * GlobalXScale, 2 * GlobalYSCale);
+  plat::DrawImage(MenuTable, 111 * GlobalXScale, 495 * GlobalYSCale, 0);
+  plat::SetScale(GlobalXScale, GlobalYSCale);
+  MacDockImitat_Vertikal_Left->show(6, 563);
+  MacDockImitat_Vertikal_Right->show(1494, 563);
+  MacDockImitat_Horizontal->show(750, 900);
+  ImagePreview->Show();
+  GitterPreview->Show();
+  ShowHorizontalBar();
+  // The number's right edge stands at canvas x 640.
+  const std::string digits = plat::IntToText(GitterPreview->Summe);
+  const int w = plat::TextWidth(digits);
+  plat::DrawText(digits + " PIECES", GlobalXScale * (640 - w), 220 * GlobalYSCale);
+  plat::SetAlpha(1.0f);
+}
+
+// One intro frame; the text alone is laid out at twice the window scale.
+void IntroFrame(TIntro& intro, bool leaving, bool fadeMenu) {
+  GetKey = TakeKey();
+  ResetAllGraphics();
+  DrawBackground();
+  if (leaving && fadeMenu) MenuFadeIn(intro.SpeedControl->Duration);
+  GlobalXScale = 2 * GlobalXScale;
+  GlobalYSCale = GlobalXScale;
+  if (leaving)
+    intro.GoOut();
+  else
+    intro.GoIn();
+  GlobalXScale = GlobalXScale / 2;
+  GlobalYSCale = GlobalXScale;
+  plat::Flip();
+  ESCAPE_Control("Do you really want to end the program?");
+}
+
+}  // namespace
+
+void RunIntro(std::shared_ptr<TIntro> intro) {
+  const bool resume = IniFileFound == 1 && Puzzle->fertig != 2;
+  auto goesOn = [&](int32_t limit) {
+    return intro->SpeedControl->Duration < limit && !plat::MouseDown(1) &&
+           !plat::MouseDown(2) && GetKey == 0;
+  };
+  while (goesOn(7000)) IntroFrame(*intro, false, !resume);
+  // Input that ended the entering text ends the intro: a button released
+  // between the two tests must not start the leaving phase early.
+  if (intro->SpeedControl->Duration >= 7000)
+    while (goesOn(10000)) IntroFrame(*intro, true, !resume);
+  intro.reset();
+
+  GlobalAlpha = 1.0f;
+  plat::SetColor(255, 255, 255);
+  if (resume) {
+    plat::FlushKeys();
+    Puzzle->FlyIn();
+  } else {
+    Menu();
+  }
+  GetKey = 0;
+}
+
+void MainLoop() {
+  for (;;) {
+    ResetAllGraphics();
+    DrawBackground();
+    plat::SetScale(1, 1);
+    Puzzle->verwenden();
+    plat::SetRotation(0);
+    plat::SetColor(255, 255, 255);
+    // The overlays clear their global when their run ends, so hold a
+    // reference of our own while one draws.
+    if (std::shared_ptr<THelp> help = Help) {
+      plat::SetScale(GlobalXScale, GlobalYSCale);
+      help->show();
+    } else if (std::shared_ptr<TCredits> credits = Credits) {
+      plat::SetScale(GlobalXScale, GlobalYSCale);
+      credits->show();
+    }
+    plat::Flip();
+    if (plat::KeyHit(plat::KEY_F1) > 0) {
+      if (!Help) {
+        IniFileFound = 1;
+        if (Credits) DeleteTCredits();
+        Help = THelp::start();
+      } else {
+        DeleteTHelp();
+      }
+    } else if (GetKey != 0) {
+      Menu();
+    }
+    // "Cancel" flushed the mouse: the board's wheel position follows it.
+    if (ESCAPE_Control("Do you really want to close?") == 1) Puzzle->Mausrad_nachfuehren();
+    GetKey = TakeKey();
+  }
+}
+
+void VudivUdover() {
+  RunIntro(StartUp());
+  MainLoop();
+}

@@ -1,0 +1,137 @@
+#include <algorithm>
+#include <cstdint>
+
+#include "app/globals.h"
+#include "app/shared.h"
+#include "app/startup.h"
+#include "font/fenwix_font.h"
+#include "platform/platform.h"
+#include "puzzle/gitter_preview.h"
+#include "puzzle/puzzle.h"
+#include "screens/intro.h"
+#include "storage/settings.h"
+#include "widgets/horizontal_bar.h"
+#include "widgets/image_preview.h"
+#include "widgets/mac_dock.h"
+
+namespace {
+
+// The smallest window the window-size menu offers. A stored size below it
+// (an empty or damaged settings file reads as 0 x 0) would leave no room to
+// play, so it counts as rejected, unless the desktop itself gives no more.
+constexpr int32_t kMinStoredWidth = 400;
+constexpr int32_t kMinStoredHeight = 300;
+
+}  // namespace
+
+WindowChoice DesktopWindow(int32_t desktopWidth, int32_t desktopHeight) {
+  double s;
+  if (4 * static_cast<int64_t>(desktopHeight) <= 3 * static_cast<int64_t>(desktopWidth))
+    s = std::min(1.0, 0.9375 * desktopHeight / 1125.0);
+  else
+    s = std::min(1.0, 0.9375 * desktopWidth / 1500.0);
+  WindowChoice c;
+  c.XScale = c.YScale = static_cast<float>(s);
+  c.Width = static_cast<int32_t>(1500.0 * static_cast<double>(c.XScale));
+  c.Height = static_cast<int32_t>(1125.0 * static_cast<double>(c.YScale));
+  return c;
+}
+
+bool AcceptStoredWindow(int32_t width, int32_t height, int32_t desktopWidth,
+                        int32_t desktopHeight, WindowChoice& out) {
+  // 0.9375 is 15/16, so these products are exact.
+  if (width > 0.9375 * desktopWidth || height > 0.9375 * desktopHeight) return false;
+  const WindowChoice fallback = DesktopWindow(desktopWidth, desktopHeight);
+  const int32_t minWidth = std::max(1, std::min(kMinStoredWidth, fallback.Width));
+  const int32_t minHeight = std::max(1, std::min(kMinStoredHeight, fallback.Height));
+  if (width < minWidth || height < minHeight) return false;
+  out.Width = width;
+  out.Height = height;
+  out.XScale = static_cast<float>(width / 1500.0);
+  out.YScale = static_cast<float>(height / 1125.0);
+  return true;
+}
+
+namespace {
+
+// Step 7: the stored size when the settings allow it, else the desktop's.
+WindowChoice ChooseWindow() {
+  const int32_t dw = plat::DesktopWidth();
+  const int32_t dh = plat::DesktopHeight();
+  WindowChoice choice;
+  if (file) {
+    const int32_t w = plat::ParseInt(file->ReadLine());
+    const int32_t h = plat::ParseInt(file->ReadLine());
+    if (AcceptStoredWindow(w, h, dw, dh, choice)) return choice;
+    file->Close();
+    file.reset();
+  }
+  return DesktopWindow(dw, dh);
+}
+
+}  // namespace
+
+std::shared_ptr<TIntro> StartUp() {
+  RegisterEmbeddedResources();
+  InitBmpFont();
+  plat::SetGraphicsDriver();
+  plat::SeedRnd(plat::Millisecs());
+  plat::SetAppTitle("VudivUdover");
+
+  // Only a regular file is opened: a folder or a pipe of that name would
+  // give nothing to read or block the start.
+  const std::string settings = Umgebung("Home") + ".VudivUdover.ini";
+  file = plat::FileType(settings) == 1 ? plat::ReadStream(settings) : nullptr;
+
+  const WindowChoice window = ChooseWindow();
+  GlobalXScale = window.XScale;
+  GlobalYSCale = window.YScale;
+  if (!plat::Graphics(window.Width, window.Height, 0, 60)) {
+    plat::Notify("The window couldn't be opened.");
+    plat::End();
+  }
+
+  plat::SetClsColor(255, 255, 255);
+  WindowWidth = plat::GraphicsWidth();
+  WindowHeight = plat::GraphicsHeight();
+  plat::SetBlend(plat::ALPHABLEND);
+  plat::OnEnd([] { SaveIniFile(); });
+
+  Background = plat::LoadImage("incbin::medien/etc/Background.jpg");
+  // A missing picture leaves the window blank rather than dividing by zero.
+  const int32_t bw = plat::ImageWidth(Background);
+  const int32_t bh = plat::ImageHeight(Background);
+  BackgroundZoom = {bw > 0 ? static_cast<float>(WindowWidth) / static_cast<float>(bw) : 1.0f,
+                    bh > 0 ? static_cast<float>(WindowHeight) / static_cast<float>(bh) : 1.0f};
+  plat::SetScale(BackgroundZoom[0], BackgroundZoom[1]);
+  plat::DrawImage(Background, 0, 0, 0);
+  plat::Flip();
+
+  MenuTable = plat::LoadImage("incbin::medien/etc/MenuTable.png");
+  Font = LoadBitmapFont("incbin::medien/etc/bitmapfont.png", 92, 95, 48, charlist, 0, 0);
+  plat::SetImageFont(Font);
+
+  Button.assign(2, nullptr);
+  ButtonSound.assign(3, nullptr);
+  Puzzle = TPuzzle::erschaffen("", 12, 1);
+
+  MacDockImitat_Vertikal_Left =
+      TMacDockImitat_Vertikal_Left::build(928, 16, "incbin::medien/Reihe1/Motive1.png", 200, 150);
+  MacDockImitat_Vertikal_Right = TMacDockImitat_Vertikal_Right::build(
+      928, 16, "incbin::medien/Reihe1/Motive2.png", 200, 150);
+  MacDockImitat_Horizontal =
+      TMacDockImitat_Horizontal::build(945, 9, "incbin::medien/etc/MenuSymbols.png", 180, 184,
+                                       "incbin::medien/etc/MenuTitels.png");
+  HorizontalBar = {THorizontalBar::build(750, 650, 400, 0.0f, 7.5f, 23.999f,
+                                         "incbin::medien/etc/HorizontalBarButton3.png",
+                                         "incbin::medien/etc/HorizontalBar.png", 0, 2)};
+  GetSelectedFrame.assign(3, 0);
+  ImagePreview = std::make_shared<TImagePreview>();
+  MemoImagePath.assign(2, "");
+  GitterPreview = std::make_shared<TGitterPreview>();
+
+  IniFileFound = ReadIniFile();
+  std::shared_ptr<TIntro> intro = TIntro::start({"HAVE FUN", "WITH", "KAVRO", "PUZZLE"});
+  GetKey = static_cast<uint8_t>(plat::GetChar() & 0xFF);
+  return intro;
+}

@@ -1,0 +1,5 @@
+// The game's entry: everything happens in the entry routine, which ends the
+// process itself through the platform's end.
+#include "app/startup.h"
+
+int main() { VudivUdover(); }

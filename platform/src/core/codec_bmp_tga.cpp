@@ -1,0 +1,221 @@
+// BMP and TGA. Every header field is checked against the data before a
+// single pixel is read, and every size is computed in 64 bits.
+#include <bit>
+
+#include "core/front.h"
+
+namespace plat::detail {
+
+namespace {
+
+uint32_t U16(const uint8_t* p) { return p[0] | (p[1] << 8); }
+uint32_t U32(const uint8_t* p) {
+  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
+
+// One colour channel of a bit-field pixel, scaled to 8 bits.
+struct Field {
+  uint32_t mask = 0;
+  int shift = 0;
+  uint32_t max = 0;
+  bool Set(uint32_t m) {
+    mask = m;
+    if (!m) return true;
+    shift = std::countr_zero(m);
+    const uint32_t bits = m >> shift;
+    if ((bits & (bits + 1)) != 0) return false;  // not contiguous
+    max = bits;
+    return true;
+  }
+  uint8_t Get(uint32_t px, uint8_t absent) const {
+    if (!mask) return absent;
+    return static_cast<uint8_t>(((px & mask) >> shift) * 255 / max);
+  }
+};
+
+}  // namespace
+
+PixmapRef DecodeBmp(const uint8_t* d, size_t size) {
+  if (size < 26 || d[0] != 'B' || d[1] != 'M') return nullptr;
+  const uint64_t off_bits = U32(d + 10), dib = U32(d + 14);
+  int64_t width, height;
+  uint32_t bpp, compression = 0, colors_used = 0;
+  size_t pal_entry = 4;
+  if (dib == 12) {
+    width = U16(d + 18);
+    height = static_cast<int16_t>(U16(d + 20));
+    if (U16(d + 22) != 1) return nullptr;
+    bpp = U16(d + 24);
+    pal_entry = 3;
+  } else if (dib >= 40 && dib <= 1024 && 14 + dib <= size) {
+    width = static_cast<int32_t>(U32(d + 18));
+    height = static_cast<int32_t>(U32(d + 22));
+    if (U16(d + 26) != 1) return nullptr;
+    bpp = U16(d + 28);
+    compression = U32(d + 30);
+    colors_used = U32(d + 46);
+  } else {
+    return nullptr;
+  }
+  const bool top_down = height < 0;
+  if (top_down) height = -height;
+  if (width <= 0 || height <= 0 || !DecodeSizeOk(width, height)) return nullptr;
+
+  Field r, g, b, a;
+  uint64_t pal_pos = 14 + dib;
+  if (compression == 3 || compression == 6) {  // bit fields, with alpha for 6
+    if (bpp != 16 && bpp != 32) return nullptr;
+    uint64_t masks = 14 + 40;
+    if (dib == 40) pal_pos += compression == 6 ? 16 : 12;  // masks follow the header
+    if (pal_pos > size) return nullptr;
+    const bool has_alpha = compression == 6 || dib >= 56;
+    if (!r.Set(U32(d + masks)) || !g.Set(U32(d + masks + 4)) || !b.Set(U32(d + masks + 8)) ||
+        (has_alpha && !a.Set(U32(d + masks + 12))))
+      return nullptr;
+  } else if (compression == 0) {
+    if (bpp == 16) {
+      r.Set(0x7C00), g.Set(0x03E0), b.Set(0x001F);
+    } else if (bpp == 32 || bpp == 24) {
+      r.Set(0xFF0000), g.Set(0xFF00), b.Set(0xFF);
+    } else if (bpp != 1 && bpp != 4 && bpp != 8) {
+      return nullptr;
+    }
+  } else {
+    return nullptr;  // run-length and embedded formats are not supported
+  }
+
+  // The palette.
+  uint64_t pal_count = 0;
+  if (bpp <= 8) {
+    pal_count = colors_used ? colors_used : (1u << bpp);
+    if (pal_count > (1u << bpp)) return nullptr;
+    if (pal_pos + pal_count * pal_entry > size) return nullptr;
+  }
+  const uint64_t stride = (uint64_t(width) * bpp + 31) / 32 * 4;
+  if (off_bits < 14 + dib || off_bits > size || stride * height > size - off_bits)
+    return nullptr;
+
+  auto pix = TPixmap::Create(static_cast<int>(width), static_cast<int>(height),
+                             a.mask ? PixFormat::RGBA8888 : PixFormat::RGB888);
+  if (!pix) return nullptr;
+  const int out_bpp = a.mask ? 4 : 3;
+  for (int64_t y = 0; y < height; ++y) {
+    const uint8_t* s = d + off_bits + stride * (top_down ? y : height - 1 - y);
+    uint8_t* o = pix->Pixels() + size_t(y) * pix->Pitch();
+    for (int64_t x = 0; x < width; ++x, o += out_bpp) {
+      if (bpp <= 8) {
+        const int per_byte = 8 / bpp;
+        const uint32_t byte = s[x / per_byte];
+        const uint32_t idx =
+            (byte >> ((per_byte - 1 - x % per_byte) * bpp)) & ((1u << bpp) - 1);
+        if (idx < pal_count) {
+          const uint8_t* e = d + pal_pos + idx * pal_entry;
+          o[0] = e[2], o[1] = e[1], o[2] = e[0];
+        } else {
+          o[0] = o[1] = o[2] = 0;
+        }
+        continue;
+      }
+      uint32_t px;
+      if (bpp == 16)
+        px = U16(s + x * 2);
+      else if (bpp == 24)
+        px = s[x * 3] | (s[x * 3 + 1] << 8) | (s[x * 3 + 2] << 16);
+      else
+        px = U32(s + x * 4);
+      o[0] = r.Get(px, 0), o[1] = g.Get(px, 0), o[2] = b.Get(px, 0);
+      if (a.mask) o[3] = a.Get(px, 255);
+    }
+  }
+  return pix;
+}
+
+PixmapRef DecodeTga(const uint8_t* d, size_t size) {
+  if (size < 18) return nullptr;
+  const uint32_t id_len = d[0], map_type = d[1], type = d[2];
+  const uint32_t map_first = U16(d + 3), map_len = U16(d + 5), map_bits = d[7];
+  const int64_t width = U16(d + 12), height = U16(d + 14);
+  const uint32_t depth = d[16], desc = d[17];
+  if (map_type > 1 || (desc & 0xC0) || width == 0 || height == 0) return nullptr;
+  const bool rle = type >= 9;
+  const uint32_t kind = rle ? type - 8 : type;
+  if (type != 1 && type != 2 && type != 3 && type != 9 && type != 10 && type != 11) return nullptr;
+  if (kind == 1 && (map_type != 1 || depth != 8 || map_len == 0)) return nullptr;
+  if (kind == 2 && depth != 15 && depth != 16 && depth != 24 && depth != 32) return nullptr;
+  if (kind == 3 && depth != 8) return nullptr;
+  if (map_type == 1 && map_bits != 15 && map_bits != 16 && map_bits != 24 && map_bits != 32)
+    return nullptr;
+  if (!DecodeSizeOk(width, height)) return nullptr;
+  const uint64_t map_pos = 18 + id_len;
+  const uint64_t map_entry = map_type ? (map_bits + 7) / 8 : 0;
+  const uint64_t data_pos = map_pos + map_len * map_entry;
+  if (data_pos > size) return nullptr;
+  const uint32_t in_bpp = (depth + 7) / 8;
+  const uint32_t colour_bits = kind == 1 ? map_bits : depth;
+  const bool alpha = colour_bits == 32 && (desc & 0x0F) != 0;
+
+  // Unpack the pixels (run-length or raw) into one buffer first.
+  const uint64_t count = uint64_t(width) * height;
+  std::vector<uint8_t> raw;
+  if (!rle) {
+    if (count * in_bpp > size - data_pos) return nullptr;
+    raw.assign(d + data_pos, d + data_pos + count * in_bpp);
+  } else {
+    raw.resize(count * in_bpp);
+    uint64_t pos = data_pos, done = 0;
+    while (done < count) {
+      if (pos >= size) return nullptr;
+      const uint32_t head = d[pos++];
+      const uint64_t n = (head & 0x7F) + 1;
+      if (n > count - done) return nullptr;
+      if (head & 0x80) {
+        if (in_bpp > size - pos) return nullptr;
+        for (uint64_t i = 0; i < n; ++i)
+          std::copy_n(d + pos, in_bpp, raw.data() + (done + i) * in_bpp);
+        pos += in_bpp;
+      } else {
+        if (n * in_bpp > size - pos) return nullptr;
+        std::copy_n(d + pos, n * in_bpp, raw.data() + done * in_bpp);
+        pos += n * in_bpp;
+      }
+      done += n;
+    }
+  }
+
+  auto pix = TPixmap::Create(static_cast<int>(width), static_cast<int>(height),
+                             alpha ? PixFormat::RGBA8888 : PixFormat::RGB888);
+  if (!pix) return nullptr;
+  const bool top = desc & 0x20, right = desc & 0x10;
+  for (int64_t y = 0; y < height; ++y) {
+    const int64_t sy = top ? y : height - 1 - y;
+    for (int64_t x = 0; x < width; ++x) {
+      const int64_t sx = right ? width - 1 - x : x;
+      const uint8_t* s = raw.data() + (sy * width + sx) * in_bpp;
+      uint32_t bits = depth;
+      if (kind == 1) {
+        const uint32_t idx = s[0];
+        if (idx < map_first || idx - map_first >= map_len) {
+          pix->WritePixel(int(x), int(y), 0xFF000000);
+          continue;
+        }
+        s = d + map_pos + (idx - map_first) * map_entry;
+        bits = map_bits;
+      }
+      uint8_t cr, cg, cb, ca = 255;
+      if (kind == 3) {
+        cr = cg = cb = s[0];
+      } else if (bits <= 16) {
+        const uint32_t v = U16(s);
+        cr = ((v >> 10) & 31) * 255 / 31, cg = ((v >> 5) & 31) * 255 / 31, cb = (v & 31) * 255 / 31;
+      } else {
+        cb = s[0], cg = s[1], cr = s[2];
+        if (bits == 32) ca = s[3];
+      }
+      pix->WritePixel(int(x), int(y),
+                      (uint32_t{alpha ? ca : uint8_t(255)} << 24) | (cr << 16) | (cg << 8) | cb);
+    }
+  }
+  return pix;
+}
+
+}  // namespace plat::detail

@@ -1,0 +1,104 @@
+// JPEG through libjpeg (release 6 interface). Errors longjmp back into
+// ReadJpeg, which keeps every C++ object it needs outside the setjmp frame.
+#include <cstdio>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include <csetjmp>
+
+#include "core/front.h"
+
+namespace plat::detail {
+
+namespace {
+
+struct JpegError {
+  jpeg_error_mgr mgr;
+  std::jmp_buf jump;
+};
+
+void OnError(j_common_ptr cinfo) {
+  std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1);
+}
+
+// A file that ends early is damaged, not a picture with a grey bottom.
+void OnMessage(j_common_ptr cinfo, int level) {
+  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) OnError(cinfo);
+}
+
+// Progressive files with thousands of scans take minutes; no real one has them.
+void OnProgress(j_common_ptr cinfo) {
+  auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+  if (cinfo->is_decompressor && d->input_scan_number > 1000) OnError(cinfo);
+}
+
+struct JpegRead {
+  JpegRead(const uint8_t* d, size_t n) : data(d), size(n) {}
+  const uint8_t* data;
+  size_t size;
+  PixmapRef pixmap;
+  std::vector<uint8_t> row;
+};
+
+bool ReadJpeg(JpegRead* r) {
+  jpeg_decompress_struct cinfo;
+  JpegError err;
+  jpeg_progress_mgr progress;
+  cinfo.err = jpeg_std_error(&err.mgr);
+  err.mgr.error_exit = OnError;
+  err.mgr.emit_message = OnMessage;
+  if (setjmp(err.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  progress.progress_monitor = OnProgress;
+  cinfo.progress = &progress;
+  cinfo.mem->max_memory_to_use = 1024L * 1024 * 1024;
+  jpeg_mem_src(&cinfo, r->data, static_cast<unsigned long>(r->size));
+  if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) OnError(reinterpret_cast<j_common_ptr>(&cinfo));
+  if (!DecodeSizeOk(cinfo.image_width, cinfo.image_height) || cinfo.image_width == 0 ||
+      cinfo.image_height == 0)
+    OnError(reinterpret_cast<j_common_ptr>(&cinfo));
+  const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+  cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+  jpeg_start_decompress(&cinfo);
+  const int comps = cinfo.output_components;
+  if (comps != (cmyk ? 4 : 3)) OnError(reinterpret_cast<j_common_ptr>(&cinfo));
+  r->pixmap = TPixmap::Create(cinfo.output_width, cinfo.output_height, PixFormat::RGB888);
+  if (!r->pixmap) OnError(reinterpret_cast<j_common_ptr>(&cinfo));
+  r->row.resize(size_t{cinfo.output_width} * comps);
+  // Adobe writes CMYK inverted; that is what the marker tells.
+  const bool inverted = cinfo.saw_Adobe_marker;
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW row = r->row.data();
+    const JDIMENSION y = cinfo.output_scanline;
+    if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) OnError(reinterpret_cast<j_common_ptr>(&cinfo));
+    uint8_t* d = r->pixmap->Pixels() + size_t{y} * r->pixmap->Pitch();
+    if (!cmyk) {
+      std::copy_n(r->row.data(), r->row.size(), d);
+      continue;
+    }
+    for (JDIMENSION x = 0; x < cinfo.output_width; ++x, d += 3) {
+      const uint8_t* s = r->row.data() + size_t{x} * 4;
+      const int c = inverted ? s[0] : 255 - s[0], m = inverted ? s[1] : 255 - s[1];
+      const int yy = inverted ? s[2] : 255 - s[2], k = inverted ? s[3] : 255 - s[3];
+      d[0] = static_cast<uint8_t>(c * k / 255);
+      d[1] = static_cast<uint8_t>(m * k / 255);
+      d[2] = static_cast<uint8_t>(yy * k / 255);
+    }
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return true;
+}
+
+}  // namespace
+
+PixmapRef DecodeJpeg(const uint8_t* data, size_t size) {
+  JpegRead r(data, size);
+  return ReadJpeg(&r) ? std::move(r.pixmap) : nullptr;
+}
+
+}  // namespace plat::detail

@@ -1,0 +1,146 @@
+// PNG through libpng. Errors longjmp back into the functions below, which
+// keep every C++ object they need outside the setjmp frame.
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+
+#include "core/front.h"
+
+namespace plat::detail {
+
+namespace {
+
+struct PngRead {
+  PngRead(const uint8_t* d, size_t n) : data(d), size(n) {}
+  const uint8_t* data;
+  size_t size;
+  size_t pos = 0;
+  PixmapRef pixmap;
+  std::vector<png_bytep> rows;
+};
+
+void ReadData(png_structp png, png_bytep out, png_size_t count) {
+  auto* r = static_cast<PngRead*>(png_get_io_ptr(png));
+  if (count > r->size - r->pos) png_error(png, "truncated");
+  std::memcpy(out, r->data + r->pos, count);
+  r->pos += count;
+}
+
+void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void OnWarning(png_structp, png_const_charp) {}
+
+// Bytes after IEND are never read: the decoder stops at the last row.
+bool ReadPng(PngRead* r) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_set_read_fn(png, r, ReadData);
+  png_set_user_limits(png, 32768, 32768);
+  png_read_info(png, info);
+  const png_uint_32 width = png_get_image_width(png, info);
+  const png_uint_32 height = png_get_image_height(png, info);
+  if (!DecodeSizeOk(width, height) || width == 0 || height == 0) png_longjmp(png, 1);
+  const int color = png_get_color_type(png, info);
+  const bool alpha = (color & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
+  png_set_expand(png);
+  png_set_strip_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  const PixFormat format = alpha ? PixFormat::RGBA8888 : PixFormat::RGB888;
+  if (png_get_rowbytes(png, info) != size_t{width} * BytesPerPixel(format)) png_longjmp(png, 1);
+  r->pixmap = TPixmap::Create(width, height, format);
+  if (!r->pixmap) png_longjmp(png, 1);
+  r->rows.resize(height);
+  for (png_uint_32 y = 0; y < height; ++y)
+    r->rows[y] = r->pixmap->Pixels() + size_t{y} * r->pixmap->Pitch();
+  png_read_image(png, r->rows.data());
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+struct PngWrite {
+  const TPixmap* pixmap;
+  int level;
+  std::vector<uint8_t>* out;
+  std::vector<uint8_t> row;
+  bool alpha;
+};
+
+void WriteData(png_structp png, png_bytep data, png_size_t count) {
+  auto* w = static_cast<PngWrite*>(png_get_io_ptr(png));
+  bool ok = true;
+  try {
+    w->out->insert(w->out->end(), data, data + count);
+  } catch (...) {
+    ok = false;
+  }
+  if (!ok) png_error(png, "out of memory");
+}
+void FlushData(png_structp) {}
+
+bool WritePng(PngWrite* w) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  const TPixmap& p = *w->pixmap;
+  png_set_write_fn(png, w, WriteData, FlushData);
+  png_set_compression_level(png, w->level);
+  png_set_IHDR(png, info, p.Width(), p.Height(), 8,
+               w->alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  const int channels = w->alpha ? 4 : 3;
+  for (int y = 0; y < p.Height(); ++y) {
+    uint8_t* d = w->row.data();
+    for (int x = 0; x < p.Width(); ++x, d += channels) {
+      const Argb c = p.ReadPixel(x, y);
+      d[0] = c >> 16, d[1] = c >> 8, d[2] = c;
+      if (w->alpha) d[3] = c >> 24;
+    }
+    png_write_row(png, w->row.data());
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+PixmapRef DecodePng(const uint8_t* data, size_t size) {
+  PngRead r(data, size);
+  return ReadPng(&r) ? std::move(r.pixmap) : nullptr;
+}
+
+bool EncodePng(const TPixmap& pixmap, int level, std::vector<uint8_t>& out) {
+  if (pixmap.Width() <= 0 || pixmap.Height() <= 0) return false;
+  // Opaque pictures (grabs of the window) are written without alpha.
+  bool alpha = false;
+  if (HasAlpha(pixmap.Format()))
+    for (int y = 0; y < pixmap.Height() && !alpha; ++y)
+      for (int x = 0; x < pixmap.Width() && !alpha; ++x)
+        alpha = (pixmap.ReadPixel(x, y) >> 24) != 255;
+  out.clear();
+  PngWrite w{&pixmap, level < 0 ? 0 : level > 9 ? 9 : level, &out,
+             std::vector<uint8_t>(size_t(pixmap.Width()) * 4), alpha};
+  return WritePng(&w);
+}
+
+}  // namespace plat::detail

@@ -1,0 +1,167 @@
+// The backend in use, the window, Flip with its frame limiter, the clock,
+// dialogs and the end of the program.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/front.h"
+
+namespace plat::detail {
+
+namespace {
+std::unique_ptr<Backend> g_backend;
+}
+
+bool HasBackend() { return g_backend != nullptr; }
+
+Backend& Current() {
+  if (!g_backend) {
+    std::fputs("platform: no backend selected (call SetGraphicsDriver first)\n", stderr);
+    std::abort();
+  }
+  return *g_backend;
+}
+
+void Install(std::unique_ptr<Backend> backend) { g_backend = std::move(backend); }
+
+int FrameLimiter::Wait(int32_t now, int hertz) {
+  if (hertz <= 0) {
+    started_ = false;
+    return 0;
+  }
+  const double period = 1000.0 / hertz;
+  if (!started_) {
+    started_ = true;
+    base_ = now;
+    deadline_ = period;
+    return 0;
+  }
+  // Differences in 32-bit wrap-around arithmetic.
+  const int32_t elapsed = static_cast<int32_t>(static_cast<uint32_t>(now) -
+                                               static_cast<uint32_t>(base_));
+  double rel = deadline_ - elapsed;
+  int wait = 0;
+  if (rel > 0) {
+    wait = static_cast<int>(std::ceil(rel));
+    deadline_ = rel + period;
+  } else if (rel > -period) {
+    deadline_ = rel + period;
+  } else {
+    deadline_ = period;  // far behind: start afresh rather than hurry
+  }
+  base_ = now;
+  return wait;
+}
+
+}  // namespace plat::detail
+
+namespace plat {
+
+using detail::Current;
+
+namespace {
+struct WindowState {
+  std::string title;
+  int width = 0, height = 0, hertz = 60;
+  bool open = false;
+  detail::FrameLimiter limiter;
+  std::vector<std::function<void()>> end_hooks;
+};
+WindowState& W() {
+  static WindowState w;
+  return w;
+}
+}  // namespace
+
+void detail::ResetWindow() { W() = WindowState(); }
+
+void detail::ResetFront() {
+  ResetWindow();
+  ResetDrawing();
+  ResetInput();
+  ResetFonts();
+  ResetRandom();
+}
+
+void SetAppTitle(const std::string& title) {
+  W().title = title;
+  if (detail::HasBackend()) Current().SetTitle(title);
+}
+
+const std::string& AppTitle() { return W().title; }
+
+bool Graphics(int width, int height, int depth, int hertz) {
+  if (width <= 0 || height <= 0 || width > 32768 || height > 32768) return false;
+  auto& w = W();
+  if (!Current().OpenWindow(width, height, hertz, w.title)) return false;
+  w.open = true;
+  w.hertz = hertz;
+  w.limiter.Reset();
+  Current().WindowSize(w.width, w.height);
+  // A new window starts from the default drawing state; the mask colour stays.
+  int mr, mg, mb;
+  GetMaskColor(mr, mg, mb);
+  detail::ResetDrawing();
+  SetMaskColor(mr, mg, mb);
+  SetClsColor(0, 0, 0);
+  SetImageFont(nullptr);
+  return true;
+}
+
+int GraphicsWidth() { return W().width; }
+int GraphicsHeight() { return W().height; }
+
+int DesktopWidth() {
+  int w = 0, h = 0;
+  Current().DesktopSize(w, h);
+  return w;
+}
+
+int DesktopHeight() {
+  int w = 0, h = 0;
+  Current().DesktopSize(w, h);
+  return h;
+}
+
+void Flip() {
+  auto& b = Current();
+  b.Present();
+  if (b.HoldFrameRate()) {
+    int wait = W().limiter.Wait(b.Millisecs(), W().hertz);
+    if (wait > 0) b.Delay(wait);
+  }
+  PollSystem();
+}
+
+int32_t Millisecs() { return Current().Millisecs(); }
+
+void Delay(int ms) {
+  if (ms > 0) Current().Delay(ms);
+}
+
+void Notify(const std::string& text) { Current().Notify(W().title, text); }
+
+bool Confirm(const std::string& text) { return Current().Confirm(W().title, text); }
+
+std::string RequestFile(const std::string& title, const std::string& filter, bool save,
+                        const std::string& initial) {
+  return Current().RequestFile(W().title, title, filter, save, initial);
+}
+
+void OnEnd(std::function<void()> hook) {
+  if (hook) W().end_hooks.push_back(std::move(hook));
+}
+
+void End() {
+  // Last registered first; each hook runs once even if it ends again.
+  auto& hooks = W().end_hooks;
+  while (!hooks.empty()) {
+    auto hook = std::move(hooks.back());
+    hooks.pop_back();
+    hook();
+  }
+  Current().Shutdown();
+  std::exit(0);
+}
+
+}  // namespace plat

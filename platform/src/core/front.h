@@ -1,0 +1,118 @@
+// Internal to the platform: what the front's parts share with each other and
+// with the backends (the test backend's hooks above all). Not for the game.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "backend.h"
+#include "platform/platform.h"
+
+namespace plat {
+
+// A decoded sound; its samples stay alive while any channel plays them.
+class TSound {
+ public:
+  std::string name;
+  std::shared_ptr<const detail::Backend::Pcm> pcm;
+  double length = 0;  // seconds
+};
+
+class TChannel {
+ public:
+  std::shared_ptr<void> handle;  // the backend's; nullptr when no device took it
+  std::shared_ptr<const detail::Backend::Pcm> pcm;
+};
+
+}  // namespace plat
+
+namespace plat::detail {
+
+bool HasBackend();
+
+// Puts every front state back to a fresh program's; resources are kept.
+void ResetFront();
+void ResetDrawing();
+void ResetInput();
+void ResetFonts();
+void ResetRandom();
+void ResetWindow();
+
+// The drawing transform of a state: a point (u, v) relative to the handle
+// lands at (x + ox + u*ix + v*iy, y + oy + u*jx + v*jy).
+struct Transform {
+  float ix, iy, jx, jy;
+};
+Transform TransformOf(float rotation, float sx, float sy);
+// The corners of the box (u0, v0)..(u0 + w, v0 + h) relative to the handle,
+// placed at (px, py): top-left, top-right, bottom-right, bottom-left.
+Quad QuadOf(const Transform& t, float px, float py, float u0, float v0, float w, float h);
+
+// What the caller asked for before the transform, set by the front just
+// before it calls a backend's drawing function (the test backend records it).
+struct CallArgs {
+  ImageRef image;
+  int frame = 0;
+  float x = 0, y = 0, w = 0, h = 0;
+  std::span<const float> xy;
+};
+const CallArgs& CurrentCall();
+void SetCurrentCall(CallArgs call);
+// Sets the call for the lifetime of the scope.
+struct CallScope {
+  explicit CallScope(CallArgs call) { SetCurrentCall(std::move(call)); }
+  ~CallScope() { SetCurrentCall({}); }
+  CallScope(const CallScope&) = delete;
+  CallScope& operator=(const CallScope&) = delete;
+};
+
+// Pixel-centre scan conversion of a polygon (nonzero rule, top-left rule for
+// shared edges), clipped to [0, width) x [0, height). fn(y, x0, x1) fills the
+// pixels x0 <= x < x1 of row y.
+void RasterSpans(std::span<const float> xy, int width, int height,
+                 const std::function<void(int, int, int)>& fn);
+
+// Test hook into the random generator: consulted before each draw and told
+// every result and seed.
+class RandomHook {
+ public:
+  virtual ~RandomHook() = default;
+  virtual bool ScriptedInt(int a, int b, int& value) { return false; }
+  virtual bool ScriptedFloat(float& value) { return false; }
+  virtual void DrewInt(int a, int b, int value) {}
+  virtual void DrewFloat(float value) {}
+  virtual void Seeded(int32_t seed) {}
+};
+void SetRandomHook(RandomHook* hook);
+
+// Holds a frame rate on a millisecond clock: returns how long to wait now.
+// The debt is bounded: a frame that comes more than one period late restarts
+// the schedule instead of making later frames hurry.
+class FrameLimiter {
+ public:
+  void Reset() { started_ = false; }
+  int Wait(int32_t now, int hertz);
+
+ private:
+  bool started_ = false;
+  int32_t base_ = 0;
+  double deadline_ = 0;  // relative to base_
+};
+
+// The built-in font that SetImageFont(nullptr) selects.
+FontRef MakeDefaultFont();
+
+// PNG encoding into memory; false on failure.
+bool EncodePng(const TPixmap& pixmap, int level, std::vector<uint8_t>& out);
+PixmapRef DecodePng(const uint8_t* data, size_t size);
+PixmapRef DecodeJpeg(const uint8_t* data, size_t size);
+PixmapRef DecodeBmp(const uint8_t* data, size_t size);
+PixmapRef DecodeTga(const uint8_t* data, size_t size);
+// The size limits every decoder checks before it allocates.
+bool DecodeSizeOk(int64_t width, int64_t height);
+
+}  // namespace plat::detail

@@ -1,0 +1,35 @@
+// Message boxes through SDL and the file requester through zenity, a helper
+// program started with an argument vector (never a shell).
+#pragma once
+
+#include <SDL_video.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace plat::sdl {
+
+void ShowNotify(SDL_Window* parent, const std::string& title, const std::string& text);
+// true for "OK"; false for "Cancel" and when no box could be shown.
+bool ShowConfirm(SDL_Window* parent, const std::string& title, const std::string& text);
+
+// The arguments after "zenity" for a requester. filter: "Description:ext,ext;"
+// repeated; extensions match in lower and upper case.
+std::vector<std::string> ZenityArgs(const std::string& title, const std::string& filter,
+                                    bool save, const std::string& initial);
+
+struct ProgramResult {
+  bool started = false;
+  int status = -1;  // exit status, -1 when killed by a signal
+  std::string out;  // standard output
+};
+// Runs a program found on PATH and collects its output, calling idle every
+// few milliseconds meanwhile (to keep the window answering).
+ProgramResult RunProgram(const std::vector<std::string>& argv, const std::function<void()>& idle);
+
+// The path zenity printed, without one trailing newline; "" for a cancel, a
+// failure or no zenity at all.
+std::string PathFromZenity(const ProgramResult& r);
+
+}  // namespace plat::sdl

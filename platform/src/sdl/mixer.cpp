@@ -1,0 +1,87 @@
+#include "mixer.h"
+
+#include <algorithm>
+
+namespace plat::sdl {
+
+Mixer::ChannelRef Mixer::Start(std::shared_ptr<const Pcm> pcm, int32_t now_ms) {
+  auto ch = std::make_shared<Channel>();
+  const int src_channels = std::max(1, pcm->channels);
+  const int src_rate = pcm->rate > 0 ? pcm->rate : rate_;
+  const uint64_t frames = pcm->samples.size() / static_cast<size_t>(src_channels);
+  ch->step = (static_cast<uint64_t>(src_rate) << 32) / static_cast<uint64_t>(rate_);
+  ch->start_ms = now_ms;
+  ch->length_ms = static_cast<int32_t>(frames * 1000 / static_cast<uint64_t>(src_rate));
+  ch->pcm = std::move(pcm);
+  if (frames == 0) ch->finished = true;
+  if (!live_) return ch;
+  std::lock_guard<std::mutex> lock(mu_);
+  // Finished channels leave the list here, on the main thread, so the audio
+  // thread never frees a sound.
+  std::erase_if(mixing_, [](const ChannelRef& c) { return c->finished.load(); });
+  if (!ch->finished) mixing_.push_back(ch);
+  return ch;
+}
+
+void Mixer::Stop(const ChannelRef& ch) {
+  if (ch) ch->stopped = true;
+}
+
+bool Mixer::Playing(const ChannelRef& ch, int32_t now_ms) const {
+  if (!ch || ch->stopped || ch->finished) return false;
+  if (live_) return true;
+  return static_cast<int32_t>(static_cast<uint32_t>(now_ms) - static_cast<uint32_t>(ch->start_ms)) <
+         ch->length_ms;
+}
+
+int Mixer::Active() {
+  std::lock_guard<std::mutex> lock(mu_);
+  int n = 0;
+  for (auto& c : mixing_) n += !c->finished && !c->stopped;
+  return n;
+}
+
+void Mixer::Mix(int16_t* out, int frames) {
+  acc_.assign(static_cast<size_t>(frames) * 2, 0);
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    for (auto& ch : mixing_) {
+      if (ch->finished) continue;
+      if (ch->stopped) {
+        ch->finished = true;
+        continue;
+      }
+      const Pcm& p = *ch->pcm;
+      const int nc = std::max(1, p.channels);
+      const uint64_t total = p.samples.size() / static_cast<size_t>(nc);
+      const int16_t* s = p.samples.data();
+      uint64_t pos = ch->pos;
+      int f = 0;
+      for (; f < frames; ++f) {
+        const uint64_t i = pos >> 32;
+        if (i >= total) break;
+        int32_t l, r;
+        if (ch->step == (1ull << 32)) {
+          l = s[i * nc];
+          r = s[i * nc + (nc > 1 ? 1 : 0)];
+        } else {
+          // Linear between neighbours for sounds of another rate.
+          const uint64_t j = std::min(i + 1, total - 1);
+          const int64_t t = static_cast<int64_t>((pos & 0xFFFFFFFFull) >> 16);  // 0..65535
+          const int c1 = nc > 1 ? 1 : 0;
+          l = static_cast<int32_t>(s[i * nc] + ((s[j * nc] - s[i * nc]) * t >> 16));
+          r = static_cast<int32_t>(s[i * nc + c1] + ((s[j * nc + c1] - s[i * nc + c1]) * t >> 16));
+        }
+        acc_[2 * f] += l;
+        acc_[2 * f + 1] += r;
+        pos += ch->step;
+      }
+      ch->pos = pos;
+      if ((pos >> 32) >= total) ch->finished = true;
+    }
+  }
+  for (size_t i = 0; i < acc_.size(); ++i)
+    out[i] = static_cast<int16_t>(std::clamp(acc_[i], -32768, 32767));
+}
+
+}  // namespace plat::sdl

@@ -1,0 +1,50 @@
+// Our own software mixer: every play is a channel of its own, summed into the
+// device's stereo 16-bit stream on the audio thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "backend.h"
+
+namespace plat::sdl {
+
+class Mixer {
+ public:
+  using Pcm = detail::Backend::Pcm;
+  struct Channel {
+    std::shared_ptr<const Pcm> pcm;
+    uint64_t pos = 0;   // in source frames, 32.32 fixed point
+    uint64_t step = 0;  // source frames per output frame, 32.32
+    int32_t start_ms = 0, length_ms = 0;
+    std::atomic<bool> stopped{false};
+    std::atomic<bool> finished{false};
+  };
+  using ChannelRef = std::shared_ptr<Channel>;
+
+  explicit Mixer(int rate = 44100) : rate_(rate) {}
+
+  // Without a device nothing is mixed and a channel plays on the clock alone:
+  // it counts as playing for the length of its sound, in silence.
+  void SetLive(bool live) { live_ = live; }
+  bool Live() const { return live_; }
+
+  ChannelRef Start(std::shared_ptr<const Pcm> pcm, int32_t now_ms);
+  void Stop(const ChannelRef& ch);
+  bool Playing(const ChannelRef& ch, int32_t now_ms) const;
+  // Audio thread: fills frames of interleaved stereo.
+  void Mix(int16_t* out, int frames);
+  int Active();  // channels still in the mix
+
+ private:
+  int rate_;
+  bool live_ = false;
+  std::mutex mu_;
+  std::vector<ChannelRef> mixing_;
+  std::vector<int32_t> acc_;
+};
+
+}  // namespace plat::sdl

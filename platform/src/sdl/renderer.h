@@ -1,0 +1,97 @@
+// OpenGL drawing for the SDL backend: textures mirroring the images' CPU
+// frames (small ones packed into atlas pages), batched triangles, an
+// offscreen target and read-back. Needs a current GL 2.1 context.
+#pragma once
+
+#include <SDL_opengl.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "atlas.h"
+#include "backend.h"
+
+namespace plat::sdl {
+
+class Renderer {
+ public:
+  Renderer();
+  ~Renderer();
+
+  // After the context became current; false when it lacks what we need.
+  bool Init();
+  // Before the context goes: frees every texture.
+  void Shutdown();
+  // The size of the window's drawable; drawing outside an offscreen target
+  // goes there.
+  void SetWindowSize(int width, int height);
+
+  void Clear(const DrawState& s);
+  void DrawImage(TImage& image, int frame, const detail::Quad& q, const DrawState& s);
+  void DrawRect(const detail::Quad& q, const DrawState& s);
+  void DrawLine(float x1, float y1, float x2, float y2, const DrawState& s);
+  void DrawPoly(const std::vector<float>& xy, const DrawState& s);
+  PixmapRef Grab(int x, int y, int width, int height);
+  void BeginOffscreen(int width, int height);
+  void EndOffscreen();
+  void ImageChanged(TImage& image, int frame);
+  // Sends what is batched; before presenting and reading back.
+  void Flush();
+
+  // Small images share atlas pages unless this is off (for measuring).
+  void SetAtlasEnabled(bool on) { atlas_enabled_ = on; }
+  struct Stats {
+    int draw_calls = 0, texture_binds = 0, uploads = 0;
+  };
+  Stats TakeStats();
+
+  static constexpr int kPageSize = 2048;
+  static constexpr int kMipPageSize = 1024;
+  static constexpr int kAtlasMaxSide = 512;
+
+  struct Page;
+  struct FrameTex;
+  struct ImageTex;
+
+ private:
+  struct Vertex {
+    float x, y, u, v, r, g, b, a;
+  };
+  void UseTarget(int width, int height);
+  FrameTex* Prepare(TImage& image, int frame);
+  void Upload(TImage& image, int frame, FrameTex& ft);
+  void ReleaseFrame(FrameTex& ft);
+  GLuint NewTexture(bool filtered, bool mipmapped);  // bound, parameters set
+  Page* NewPage(bool filtered, bool mipmapped);
+  void Begin(GLuint texture, Page* page, Blend blend);
+  void BeginUntextured(Blend blend);
+  void Push(float x, float y, float u, float v, const float rgba[4]);
+  void PushQuadUntextured(const float x[4], const float y[4], const DrawState& s);
+  void ApplyBlend(Blend blend);
+  void DropEmptyPages();
+
+  bool ready_ = false;
+  bool atlas_enabled_ = true;
+  bool have_fbo_ = false;
+  int max_texture_ = 2048;
+  int window_w_ = 0, window_h_ = 0;
+  int target_w_ = 0, target_h_ = 0;
+
+  // Offscreen target.
+  GLuint fbo_ = 0, fbo_tex_ = 0;
+  int fbo_w_ = 0, fbo_h_ = 0;
+  bool offscreen_ = false;
+
+  std::vector<std::unique_ptr<Page>> pages_;
+  std::vector<Vertex> verts_;
+  GLuint batch_tex_ = 0;
+  Page* batch_page_ = nullptr;
+  int batch_blend_ = -1;
+  GLuint bound_tex_ = 0;
+  int applied_blend_ = -1;
+  Stats stats_;
+  std::shared_ptr<Renderer*> self_;  // images hold it weakly to give back space
+};
+
+}  // namespace plat::sdl

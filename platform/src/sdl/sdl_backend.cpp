@@ -1,0 +1,385 @@
+#include "sdl_backend.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "backend.h"
+#include "dialogs.h"
+#include "keymap.h"
+#include "mixer.h"
+#include "renderer.h"
+
+namespace plat::sdl {
+
+namespace {
+
+class SdlBackend;
+SdlBackend* g_backend = nullptr;
+
+class SdlBackend final : public detail::Backend {
+ public:
+  SdlBackend() {
+    g_backend = this;
+    // Drawable pixels are window pixels.
+    SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "1");
+    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0)
+      std::fprintf(stderr, "vudivudover: SDL: %s\n", SDL_GetError());
+    video_ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!video_ok_) std::fprintf(stderr, "vudivudover: no video: %s\n", SDL_GetError());
+    OpenAudio();
+  }
+
+  ~SdlBackend() override {
+    Shutdown();
+    if (g_backend == this) g_backend = nullptr;
+  }
+
+  Renderer* renderer() { return window_ ? &renderer_ : nullptr; }
+
+  // ------------------------------------------------------------ window
+  bool OpenWindow(int width, int height, int hertz, const std::string& title) override {
+    if (!video_ok_ || width <= 0 || height <= 0) return false;
+    if (!window_) {
+      if (!CreateWindow(width, height, title)) return false;
+    } else if (!ResizeWindow(width, height, title)) {
+      return false;
+    }
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    renderer_.SetWindowSize(w, h);
+    return true;
+  }
+
+  void SetTitle(const std::string& title) override {
+    if (window_) SDL_SetWindowTitle(window_, title.c_str());
+  }
+
+  void WindowSize(int& width, int& height) override {
+    width = height = 0;
+    if (window_) SDL_GL_GetDrawableSize(window_, &width, &height);
+  }
+
+  void DesktopSize(int& width, int& height) override {
+    width = height = 0;
+    if (!video_ok_) return;
+    // The whole screen of the display with the greatest colour depth.
+    int best_bits = -1;
+    const int n = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < n; ++i) {
+      SDL_DisplayMode mode;
+      if (SDL_GetDesktopDisplayMode(i, &mode) != 0) continue;
+      const int bits = static_cast<int>(SDL_BITSPERPIXEL(mode.format));
+      if (bits > best_bits) {
+        best_bits = bits;
+        width = mode.w;
+        height = mode.h;
+      }
+    }
+  }
+
+  void CloseWindow() override {
+    if (!window_) return;
+    renderer_.Shutdown();
+    SDL_GL_DeleteContext(context_);
+    SDL_DestroyWindow(window_);
+    context_ = nullptr;
+    window_ = nullptr;
+  }
+
+  void Present() override {
+    if (!window_) return;
+    renderer_.Flush();
+    SDL_GL_SwapWindow(window_);
+  }
+
+  // ------------------------------------------------------------ drawing
+  void Clear(const DrawState& s) override { renderer_.Clear(s); }
+  void DrawImage(TImage& image, int frame, const detail::Quad& q, const DrawState& s,
+                 bool glyph) override {
+    renderer_.DrawImage(image, frame, q, s);
+  }
+  void DrawRect(const detail::Quad& q, const DrawState& s) override { renderer_.DrawRect(q, s); }
+  void DrawLine(float x1, float y1, float x2, float y2, const DrawState& s) override {
+    renderer_.DrawLine(x1, y1, x2, y2, s);
+  }
+  void DrawPoly(const std::vector<float>& xy, const DrawState& s) override {
+    renderer_.DrawPoly(xy, s);
+  }
+  PixmapRef Grab(int x, int y, int width, int height) override {
+    return renderer_.Grab(x, y, width, height);
+  }
+  void BeginOffscreen(int width, int height) override { renderer_.BeginOffscreen(width, height); }
+  void EndOffscreen() override { renderer_.EndOffscreen(); }
+  void ImageChanged(TImage& image, int frame) override { renderer_.ImageChanged(image, frame); }
+
+  // ------------------------------------------------------------ input
+  void PumpEvents(std::vector<detail::InputEvent>& out) override {
+    using E = detail::InputEvent;
+    if (pending_close_) {
+      out.push_back({E::Close});
+      pending_close_ = false;
+    }
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+      switch (ev.type) {
+        case SDL_QUIT:
+          out.push_back({E::Close});
+          break;
+        case SDL_WINDOWEVENT:
+          if (ev.window.event == SDL_WINDOWEVENT_CLOSE) out.push_back({E::Close});
+          break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+          const bool down = ev.type == SDL_KEYDOWN;
+          const int code = KeyCodeFor(ev.key.keysym.sym);
+          const bool repeat = ev.key.repeat != 0;
+          if (code != 0) {
+            E e{down ? E::KeyDown : E::KeyUp};
+            e.code = code;
+            e.repeat = repeat;
+            out.push_back(e);
+          }
+          // SDL sends no text for these keys, yet they type a character.
+          if (down) {
+            if (const int ch = ControlCharFor(ev.key.keysym.sym)) {
+              E e{E::Char};
+              e.code = ch;
+              e.repeat = repeat;
+              out.push_back(e);
+            }
+          }
+          break;
+        }
+        case SDL_TEXTINPUT:
+          for (int ch : Latin1FromUtf8(ev.text.text)) {
+            E e{E::Char};
+            e.code = ch;
+            out.push_back(e);
+          }
+          break;
+        case SDL_MOUSEMOTION: {
+          E e{E::MouseMove};
+          e.x = ev.motion.x;
+          e.y = ev.motion.y;
+          out.push_back(e);
+          break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+          E m{E::MouseMove};
+          m.x = ev.button.x;
+          m.y = ev.button.y;
+          out.push_back(m);
+          int b = ev.button.button;
+          b = b == SDL_BUTTON_RIGHT ? 2 : b == SDL_BUTTON_MIDDLE ? 3 : b;
+          E e{ev.type == SDL_MOUSEBUTTONDOWN ? E::MouseDown : E::MouseUp};
+          e.code = b;
+          out.push_back(e);
+          break;
+        }
+        case SDL_MOUSEWHEEL: {
+          int steps = ev.wheel.y;
+          if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
+          if (steps != 0) {
+            E e{E::Wheel};
+            e.code = steps;
+            out.push_back(e);
+          }
+          break;
+        }
+        default:
+          break;
+      }
+    }
+  }
+
+  // ------------------------------------------------------------ sound
+  std::shared_ptr<void> StartChannel(std::shared_ptr<const Pcm> pcm) override {
+    if (!pcm) return nullptr;
+    return mixer_.Start(std::move(pcm), Millisecs());
+  }
+  void StopChannel(const std::shared_ptr<void>& channel) override {
+    mixer_.Stop(std::static_pointer_cast<Mixer::Channel>(channel));
+  }
+  bool ChannelPlaying(const std::shared_ptr<void>& channel) override {
+    return mixer_.Playing(std::static_pointer_cast<Mixer::Channel>(channel), Millisecs());
+  }
+
+  // ------------------------------------------------------------ dialogs
+  void Notify(const std::string& title, const std::string& text) override {
+    renderer_.Flush();
+    ShowNotify(window_, title, text);
+  }
+  bool Confirm(const std::string& title, const std::string& text) override {
+    renderer_.Flush();
+    return ShowConfirm(window_, title, text);
+  }
+  std::string RequestFile(const std::string& app_title, const std::string& title,
+                          const std::string& filter, bool save,
+                          const std::string& initial) override {
+    renderer_.Flush();
+    std::vector<std::string> argv = {"zenity"};
+    for (std::string& a : ZenityArgs(title.empty() ? app_title : title, filter, save, initial))
+      argv.push_back(std::move(a));
+    // While the requester is open the window keeps answering the system; its
+    // input is meant for the requester, only a close request is kept.
+    ProgramResult r = RunProgram(argv, [this] { KeepAlive(); });
+    if (!r.started) {
+      ShowNotify(window_, app_title,
+                 "No file requester is available.\nPlease install zenity to choose files.");
+      return "";
+    }
+    return PathFromZenity(r);
+  }
+
+  // ------------------------------------------------------------ time
+  int32_t Millisecs() override { return static_cast<int32_t>(SDL_GetTicks()); }
+  void Delay(int ms) override {
+    if (ms > 0) SDL_Delay(static_cast<Uint32>(ms));
+  }
+
+  void Shutdown() override {
+    if (audio_) {
+      SDL_CloseAudioDevice(audio_);
+      audio_ = 0;
+      mixer_.SetLive(false);
+    }
+    CloseWindow();
+  }
+
+ private:
+  bool CreateWindow(int width, int height, const std::string& title) {
+    // Exact 8-bit colour: no multisampling, no sRGB, no depth.
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+    SDL_GL_SetAttribute(SDL_GL_FRAMEBUFFER_SRGB_CAPABLE, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    const Uint32 flags = SDL_WINDOW_OPENGL;
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                               height, flags);
+    if (!window_) {
+      // Some visuals have no alpha channel; colour is what matters.
+      SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+      window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 width, height, flags);
+    }
+    if (!window_) {
+      std::fprintf(stderr, "vudivudover: no window: %s\n", SDL_GetError());
+      return false;
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_ || SDL_GL_MakeCurrent(window_, context_) != 0) {
+      std::fprintf(stderr, "vudivudover: no OpenGL context: %s\n", SDL_GetError());
+      if (context_) SDL_GL_DeleteContext(context_);
+      SDL_DestroyWindow(window_);
+      context_ = nullptr;
+      window_ = nullptr;
+      return false;
+    }
+    // The front's limiter holds the frame rate; vsync would beat against it.
+    SDL_GL_SetSwapInterval(0);
+    renderer_.Init();
+    SDL_StartTextInput();
+    if (!logged_) {
+      logged_ = true;
+      const char* audio = audio_ ? SDL_GetCurrentAudioDriver() : nullptr;
+      std::fprintf(stderr, "vudivudover: video driver %s, OpenGL %s on %s, audio %s\n",
+                   SDL_GetCurrentVideoDriver(),
+                   reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+                   reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+                   audio ? audio : "none (silent)");
+    }
+    return true;
+  }
+
+  // Re-creation keeps the one GL context, so every texture stays. On X11 the
+  // window itself is resized; other drivers (offscreen, ...) don't resize
+  // their GL surface, so the context moves to a new window instead.
+  bool ResizeWindow(int width, int height, const std::string& title) {
+    renderer_.Flush();
+    if (std::string(SDL_GetCurrentVideoDriver()) == "x11") {
+      SDL_SetWindowSize(window_, width, height);
+      SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+      SDL_SetWindowTitle(window_, title.c_str());
+      // The GL driver takes the new drawable size at a swap: show one black
+      // frame (the re-created window's clear colour) at the new size.
+      glClearColor(0, 0, 0, 1);
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      glClear(GL_COLOR_BUFFER_BIT);
+      SDL_GL_SwapWindow(window_);
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+      return true;
+    }
+    SDL_Window* fresh = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                         SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_OPENGL);
+    if (!fresh || SDL_GL_MakeCurrent(fresh, context_) != 0) {
+      std::fprintf(stderr, "vudivudover: no new window: %s\n", SDL_GetError());
+      if (fresh) SDL_DestroyWindow(fresh);
+      SDL_GL_MakeCurrent(window_, context_);
+      return false;
+    }
+    SDL_DestroyWindow(window_);
+    window_ = fresh;
+    SDL_GL_SetSwapInterval(0);
+    return true;
+  }
+
+  void OpenAudio() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    SDL_AudioSpec want{}, have{};
+    want.freq = 44100;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = [](void* user, Uint8* stream, int len) {
+      static_cast<Mixer*>(user)->Mix(reinterpret_cast<int16_t*>(stream), len / 4);
+    };
+    want.userdata = &mixer_;
+    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (audio_ == 0) return;  // silent, but channels still run on the clock
+    mixer_.SetLive(true);
+    SDL_PauseAudioDevice(audio_, 0);
+  }
+
+  void KeepAlive() {
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+      if (ev.type == SDL_QUIT ||
+          (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_CLOSE))
+        pending_close_ = true;
+    }
+  }
+
+  bool video_ok_ = false;
+  bool logged_ = false;
+  bool pending_close_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  SDL_AudioDeviceID audio_ = 0;
+  Renderer renderer_;
+  Mixer mixer_{44100};
+};
+
+}  // namespace
+
+Renderer* ActiveRenderer() { return g_backend ? g_backend->renderer() : nullptr; }
+
+}  // namespace plat::sdl
+
+namespace plat {
+
+void SetGraphicsDriver() { detail::Install(std::make_unique<sdl::SdlBackend>()); }
+
+}  // namespace plat

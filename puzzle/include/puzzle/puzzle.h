@@ -1,0 +1,88 @@
+// The one game board: picture, grid, pieces, their solved and current
+// places, compounds, drawing order, play state and the piece-count tables.
+// The menus, puzzle files and settings read and write its fields directly.
+//
+// Piece (i, j) is column i, row j; its index is p = i * Reihen + j. Node
+// (i, j) of x/y is the top left corner of piece (i, j). Neighbour direction k:
+// 0 right, 1 up, 2 left, 3 down. 2-D fields are indexed [i][j].
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+class TProgressBar;
+class TCongratulations;
+
+class TPuzzle {
+ public:
+  using Feld = std::vector<std::vector<float>>;
+  using Nachbarfeld = std::vector<std::vector<std::array<float, 4>>>;
+
+  int32_t Summe = 0;
+  int32_t Spalten = 0;
+  int32_t Auswahl_i = 0;
+  int32_t Reihen = 0;
+  int32_t Auswahl_j = 0;
+  std::vector<int32_t> Zufallsposition;  // start cell of each piece
+  plat::ImageRef Bild;                   // the motif preview's image object itself
+  std::vector<std::vector<plat::ImageRef>> Puzzleteil;  // handle at the centre
+  Feld Ziel_X;
+  Feld Ziel_Y;
+  Feld Puzzleteil_X;
+  Feld Puzzleteil_Y;
+  Feld Puzzleteil_Drehwinkel;
+  Nachbarfeld Nachbar_Winkel;
+  Nachbarfeld Nachbar_Abstand;
+  plat::SoundRef FlyInSound;
+  plat::ImageRef Mouse_Pseudoimage;
+  plat::SoundRef VerbundSound;
+  uint8_t Verbund_Toleranz = 12;
+  std::vector<std::string> Verbund;
+  std::string Abgehandelter_Verbund;
+  // Drawing order, first drawn first. Shared with the grid preview after
+  // Gitter_importieren, so reorderings during play show in both.
+  std::shared_ptr<std::vector<int32_t>> Reihenfolge = std::make_shared<std::vector<int32_t>>();
+  uint8_t Aktiv_Sensor = 0;  // 0 Idle, 1 Hover, 2 Drag
+  int32_t Mausradwert = 0;
+  int32_t Mausradintervall = 0;
+  int32_t OriginalImageWidth = 0;
+  int32_t OriginalImageHeight = 0;
+  int32_t MemoX = 0;
+  int32_t MemoY = 0;
+  int32_t MemoWinkel = 0;
+  uint8_t Control_Key = 0;
+  uint8_t fertig = 0;  // 0 playing, 1 while completing, 2 complete
+  Feld x;              // [Spalten + 1][Reihen + 1], pixels of Bild
+  Feld y;
+  std::shared_ptr<TProgressBar> ProgressBar;
+  std::shared_ptr<TCongratulations> Congratulations;
+  std::vector<int32_t> Possible_Sum = {4,  6,  9,  12, 15, 16, 20, 24, 25, 30, 35, 36,
+                                       42, 48, 49, 54, 56, 63, 64, 72, 80, 81, 90, 100};
+  std::vector<int32_t> Possible_Factor = {2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 5,  6,
+                                          6, 6, 7, 6, 7, 7, 8, 8, 8, 9, 9, 10};
+
+  static std::shared_ptr<TPuzzle> erschaffen(const std::string& name, int32_t pieces,
+                                             uint8_t flag);
+  int32_t importieren();
+  int32_t Gitter_importieren();
+  int32_t zerschneiden();
+  int32_t verwenden();
+  int32_t Verbund_positionieren(int32_t i, int32_t j, int32_t s);
+  int32_t Nachbarschaftsanalyse();
+  int32_t VerbundLaengeSort();
+  int32_t ReihenfolgeSort(int32_t p, int32_t m);
+  int32_t FlyIn();
+  // A flush of the mouse sets the wheel back to 0; the stored wheel position
+  // follows it here, or a hovered piece would turn by every step the flush
+  // dropped. Whoever flushes the mouse while a puzzle can be hovered calls it
+  // right after the flush.
+  int32_t Mausrad_nachfuehren();
+
+  // ",i/j," - the text by which compounds name their members.
+  static std::string PieceKey(int32_t i, int32_t j);
+};

@@ -1,0 +1,60 @@
+// The board's factory and the hand-over of grid and picture from the
+// menu's previews.
+#include <algorithm>
+
+#include "app/globals.h"
+#include "puzzle/gitter_preview.h"
+#include "puzzle/puzzle.h"
+#include "widgets/image_preview.h"
+#include "widgets/progress_bar.h"
+
+std::shared_ptr<TPuzzle> TPuzzle::erschaffen(const std::string& name, int32_t pieces,
+                                             uint8_t flag) {
+  auto p = std::make_shared<TPuzzle>();
+  p->Mausradintervall = 5;
+  p->Summe = std::clamp(pieces, 4, 100);
+  p->ProgressBar = TProgressBar::build("incbin::medien/etc/ProgressBar.png",
+                                       "incbin::medien/etc/ProgressStripe.png", 6, 12, 50);
+  // The cursor probe: one half-transparent dark pixel, solid for the
+  // collision test (alpha 128), handle at its top left.
+  auto probe = plat::TPixmap::Create(1, 1, plat::PixFormat::RGBA8888);
+  probe->WritePixel(0, 0, 0x80400800u);
+  p->Mouse_Pseudoimage = plat::LoadImage(probe);
+  p->VerbundSound = plat::LoadSound("incbin::medien/Sounds/PuzzleVerbund.ogg");
+  p->FlyInSound = plat::LoadSound("incbin::medien/Sounds/FlyIn.ogg");
+  return p;
+}
+
+int32_t TPuzzle::importieren() {
+  Bild = ImagePreview ? ImagePreview->Image : nullptr;
+  zerschneiden();
+  return 0;
+}
+
+namespace {
+bool HatForm(const TPuzzle::Feld& f, int32_t s, int32_t r) {
+  if (s < 0 || r < 0 || f.size() != size_t(s) + 1) return false;
+  return std::all_of(f.begin(), f.end(), [&](const auto& col) { return col.size() == size_t(r) + 1; });
+}
+}  // namespace
+
+int32_t TPuzzle::Gitter_importieren() {
+  // A grid preview without a grid leaves the board as it is.
+  const auto& g = GitterPreview;
+  if (!g || g->Spalten < 1 || g->Reihen < 1 || !HatForm(g->x, g->Spalten, g->Reihen) ||
+      !HatForm(g->y, g->Spalten, g->Reihen) || !g->Reihenfolge)
+    return 0;
+  Summe = g->Summe;
+  Spalten = g->Spalten;
+  Reihen = g->Reihen;
+  x = g->x;
+  y = g->y;
+  Reihenfolge = g->Reihenfolge;
+  return 0;
+}
+
+std::string TPuzzle::PieceKey(int32_t i, int32_t j) {
+  std::string key(1, ',');
+  key.append(std::to_string(i)).append(1, '/').append(std::to_string(j)).append(1, ',');
+  return key;
+}

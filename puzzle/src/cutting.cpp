@@ -1,0 +1,221 @@
+// Cutting the picture along the grid into feathered pieces, with their
+// solved centres, start cells, start angles and neighbour tables.
+//
+// The masks are rasterised on the CPU into a pixmap of the piece's box: the
+// four grey levels then come out exact whatever the window shows, concave
+// cells fill correctly, and no back buffer is read.
+#include <algorithm>
+#include <cmath>
+
+#include "app/globals.h"
+#include "app/shared.h"
+#include "puzzle/angles.h"
+#include "puzzle/puzzle.h"
+#include "widgets/image_preview.h"
+#include "widgets/progress_bar.h"
+
+namespace {
+
+constexpr plat::Argb kGrau(int v) { return 0xFF000000u | (v << 16) | (v << 8) | v; }
+
+// A node of the grid, 0 where a damaged grid lacks it.
+float Knoten(const TPuzzle::Feld& f, int32_t a, int32_t b) {
+  if (a < 0 || size_t(a) >= f.size() || b < 0 || size_t(b) >= f[a].size()) return 0.0f;
+  return f[a][b];
+}
+
+// Nodes are kept inside the picture for the cut (a stored grid can bring
+// others, or NaN): a box then never outgrows the picture by more than its
+// margin.
+float InsBild(float v, int32_t limit) {
+  if (!(v > 0.0f)) return 0.0f;
+  return std::min(v, static_cast<float>(limit));
+}
+
+// Alpha of a piece pixel from the mask's red level: 10, 75, 160, 245 give
+// 0, 85, 170, 255.
+struct AlphaTabelle {
+  uint8_t a[256];
+  constexpr AlphaTabelle() : a() {
+    for (int v = 0; v < 256; ++v) a[v] = static_cast<uint8_t>(v <= 42 ? 0 : std::min(255, v + 10));
+  }
+};
+constexpr AlphaTabelle kAlpha;
+
+// Straight alpha: every piece pixel keeps the picture's colour, also where
+// the mask makes it transparent, so filtering never darkens the fringe.
+// Picture reads are clamped to the picture.
+void Uebertrage(const plat::TPixmap& maske, const plat::TPixmap& quelle, plat::TPixmap& ziel,
+                int32_t left, int32_t top) {
+  const int32_t w = ziel.Width(), h = ziel.Height();
+  const int32_t sw = quelle.Width(), sh = quelle.Height();
+  constexpr auto kRgba = plat::PixFormat::RGBA8888;
+  if (maske.Format() == kRgba && quelle.Format() == kRgba && ziel.Format() == kRgba) {
+    // The same per-pixel rule on the bytes of the one format every image
+    // frame has (R, G, B, A in memory).
+    for (int32_t py = 0; py < h; ++py) {
+      const uint8_t* m = maske.Pixels() + size_t(py) * maske.Pitch();
+      const uint8_t* s =
+          quelle.Pixels() + size_t(std::clamp(top + py, 0, sh - 1)) * quelle.Pitch();
+      uint8_t* z = ziel.Pixels() + size_t(py) * ziel.Pitch();
+      for (int32_t px = 0; px < w; ++px, z += 4) {
+        const uint8_t* q = s + 4 * std::clamp(left + px, 0, sw - 1);
+        z[0] = q[0];
+        z[1] = q[1];
+        z[2] = q[2];
+        z[3] = kAlpha.a[m[4 * px]];
+      }
+    }
+    return;
+  }
+  for (int32_t px = 0; px < w; ++px) {
+    const int32_t sx = std::clamp(left + px, 0, sw - 1);
+    for (int32_t py = 0; py < h; ++py) {
+      const int32_t sy = std::clamp(top + py, 0, sh - 1);
+      const int32_t m = static_cast<int32_t>(maske.ReadPixel(px, py));
+      const int32_t c = static_cast<int32_t>(quelle.ReadPixel(sx, sy));
+      ziel.WritePixel(px, py, static_cast<plat::Argb>(ARGB_Color(
+                                  kAlpha.a[ARGB_Red(m)], ARGB_Red(c), ARGB_Green(c), ARGB_Blue(c))));
+    }
+  }
+}
+
+void Fortschrittsbild(const TPuzzle& p, int32_t reached) {
+  if (BackgroundZoom.size() >= 2)
+    plat::SetScale(BackgroundZoom[0], BackgroundZoom[1]);
+  else
+    plat::SetScale(1.0f, 1.0f);
+  if (Background) plat::DrawImage(Background, 0, 0);
+  plat::SetScale(GlobalXScale, GlobalYSCale);
+  if (p.ProgressBar) p.ProgressBar->Show(750, 563, reached);
+  plat::DrawText("CREATING", 565 * GlobalXScale, 516 * GlobalYSCale);
+  plat::Flip();
+}
+
+}  // namespace
+
+int32_t TPuzzle::zerschneiden() {
+  if (ImagePreview) {
+    OriginalImageWidth = ImagePreview->OriginalImageWidth;
+    OriginalImageHeight = ImagePreview->OriginalImageHeight;
+  }
+  if (!Bild) return 0;
+
+  const int32_t S = std::max(Spalten, 0), R = std::max(Reihen, 0);
+  Puzzleteil_X.assign(S, std::vector<float>(R, 0.0f));
+  Puzzleteil_Y.assign(S, std::vector<float>(R, 0.0f));
+  Puzzleteil_Drehwinkel.assign(S, std::vector<float>(R, 0.0f));
+  Ziel_X.assign(S, std::vector<float>(R, 0.0f));
+  Ziel_Y.assign(S, std::vector<float>(R, 0.0f));
+  Verbund.clear();
+  Abgehandelter_Verbund.clear();
+  Zufallsposition = CreatePermutation(S * R);
+  fertig = 0;
+  Puzzleteil.assign(S, std::vector<plat::ImageRef>(R));
+  Nachbar_Winkel.assign(S, std::vector<std::array<float, 4>>(R, {0, 0, 0, 0}));
+  Nachbar_Abstand.assign(S, std::vector<std::array<float, 4>>(R, {0, 0, 0, 0}));
+  Auswahl_i = -1;
+  Auswahl_j = -1;
+  Aktiv_Sensor = 0;
+
+  plat::FlushMouse();
+  plat::FlushKeys();
+
+  plat::PixmapRef quelle = plat::LockImage(Bild);
+  const bool gesperrt = quelle != nullptr;
+  if (!quelle || quelle->Width() <= 0 || quelle->Height() <= 0) {
+    // A picture without pixels cuts into transparent pieces.
+    quelle = plat::TPixmap::Create(1, 1, plat::PixFormat::RGBA8888);
+    quelle->ClearPixels(0);
+  }
+  const int32_t sw = quelle->Width(), sh = quelle->Height();
+  const int32_t pw = plat::ImageWidth(Bild), ph = plat::ImageHeight(Bild);
+  const int32_t frames = ProgressBar ? ProgressBar->Frames : 0;
+  // The progress divides by Summe, which a stored puzzle could bring as 0.
+  const int32_t teiler = Summe > 0 ? Summe : std::max(S * R, 1);
+
+  auto kx = [&](int32_t a, int32_t b) { return InsBild(Knoten(x, a, b), sw); };
+  auto ky = [&](int32_t a, int32_t b) { return InsBild(Knoten(y, a, b), sh); };
+
+  plat::SetColor(255, 255, 255);
+  int32_t n = 0;
+  for (int32_t i = 0; i < S; ++i) {
+    for (int32_t j = 0; j < R; ++j) {
+      plat::SetScale(1.0f, 1.0f);
+      plat::Cls();
+
+      const float x00 = kx(i, j), x01 = kx(i, j + 1), x10 = kx(i + 1, j), x11 = kx(i + 1, j + 1);
+      const float y00 = ky(i, j), y01 = ky(i, j + 1), y10 = ky(i + 1, j), y11 = ky(i + 1, j + 1);
+      int32_t left = static_cast<int32_t>(std::min(x00, x01));
+      if (i > 0) left -= 2;
+      int32_t top = static_cast<int32_t>(std::min(y00, y10));
+      if (j > 0) top -= 2;
+      int32_t width = static_cast<int32_t>(std::max(x10 - left, x11 - left));
+      if (i < S - 1) width += 2;
+      int32_t height = static_cast<int32_t>(std::max(y01 - top, y11 - top));
+      if (j < R - 1) height += 2;
+      // A cell without area still gets a (transparent) piece of one pixel.
+      width = std::max(width, 1);
+      height = std::max(height, 1);
+
+      plat::ImageRef teil = plat::CreateImage(width, height, 1);
+      Puzzleteil[i][j] = teil;
+      plat::MidHandleImage(teil);
+
+      Ziel_X[i][j] = (WindowWidth - pw) * 0.5f + left + width * 0.5f;
+      Ziel_Y[i][j] = (WindowHeight - ph) * 0.5f + top + height * 0.5f;
+
+      const int32_t q = size_t(n) < Zufallsposition.size() ? Zufallsposition[n] : n;
+      Puzzleteil_X[i][j] =
+          (static_cast<float>(q / R) + 0.5f) * static_cast<float>(WindowWidth) / static_cast<float>(S);
+      Puzzleteil_Y[i][j] =
+          (static_cast<float>(q % R) + 0.5f) * static_cast<float>(WindowHeight) / static_cast<float>(R);
+
+      Puzzleteil_Drehwinkel[i][j] = static_cast<float>(plat::Rand(0, 360));
+      ++n;
+
+      // The mask at the box's own coordinates: the outline grown by 2, by 1
+      // and exact, each corner pushed diagonally away from the piece.
+      auto maske = plat::TPixmap::Create(width, height, plat::PixFormat::RGBA8888);
+      maske->ClearPixels(kGrau(10));
+      const float fl = static_cast<float>(left), ft = static_cast<float>(top);
+      const int stufen[3] = {75, 160, 245};
+      for (int g = 2; g >= 0; --g) {
+        const float d = static_cast<float>(g);
+        const float poly[8] = {(x00 - d) - fl, (y00 - d) - ft, (x01 - d) - fl, (y01 + d) - ft,
+                               (x11 + d) - fl, (y11 + d) - ft, (x10 + d) - fl, (y10 - d) - ft};
+        plat::RasterFillPoly(*maske, poly, kGrau(stufen[2 - g]));
+      }
+      plat::SetColor(255, 255, 255);
+
+      plat::PixmapRef ziel = plat::LockImage(teil);
+      if (ziel) {
+        Uebertrage(*maske, *quelle, *ziel, left, top);
+        plat::UnlockImage(teil);
+      }
+
+      Fortschrittsbild(*this, frames * (i * R + j + 1) / teiler);
+      plat::SetScale(1.0f, 1.0f);
+    }
+  }
+  if (gesperrt) plat::UnlockImage(Bild);
+
+  static constexpr int kDi[4] = {1, 0, -1, 0};
+  static constexpr int kDj[4] = {0, -1, 0, 1};
+  for (int32_t i = 0; i < S; ++i) {
+    for (int32_t j = 0; j < R; ++j) {
+      for (int k = 0; k < 4; ++k) {
+        const int32_t a = i + kDi[k], b = j + kDj[k];
+        if (a < 0 || a >= S || b < 0 || b >= R) continue;
+        const double dx = double(Ziel_X[a][b]) - double(Ziel_X[i][j]);
+        const double dy = double(Ziel_Y[a][b]) - double(Ziel_Y[i][j]);
+        Nachbar_Abstand[i][j][k] = static_cast<float>(std::sqrt(dx * dx + dy * dy));
+        Nachbar_Winkel[i][j][k] = Steigungswinkel(Ziel_X[i][j], Ziel_Y[i][j], Ziel_X[a][b], Ziel_Y[a][b]);
+      }
+    }
+  }
+
+  plat::SetColor(255, 255, 255);
+  Fortschrittsbild(*this, frames);
+  return 0;
+}

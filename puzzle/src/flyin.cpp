@@ -1,0 +1,82 @@
+// The pieces' entry animation: for 1500 ms they fly in from beyond the window
+// edges, growing from half size and turning into their angles, each a little
+// later than the one below it. A typed character opens the main menu.
+#include "app/globals.h"
+#include "app/speed_control.h"
+#include "board_access.h"
+#include "menus/menu.h"
+#include "puzzle/puzzle.h"
+
+using namespace brett;
+
+int32_t TPuzzle::FlyIn() {
+  // Only a cut board flies in; an uncut one has nothing to show.
+  if (!Geschnitten(*this)) return 0;
+  const int32_t S = Spalten, R = Reihen;
+  const int32_t cw = plat::ImageWidth(Bild) / S, ch = plat::ImageHeight(Bild) / R;
+
+  std::vector<std::vector<int32_t>> StartX(S, std::vector<int32_t>(R));
+  std::vector<std::vector<int32_t>> StartY(S, std::vector<int32_t>(R));
+  for (int32_t i = 0; i < S; ++i) {
+    for (int32_t j = 0; j < R; ++j) {
+      switch (plat::Rand(0, 3)) {
+        case 0:
+          StartX[i][j] = plat::Rand(0, WindowWidth);
+          StartY[i][j] = -ch;
+          break;
+        case 1:
+          StartX[i][j] = plat::Rand(0, WindowWidth);
+          StartY[i][j] = WindowHeight + ch;
+          break;
+        case 2:
+          StartX[i][j] = -cw;
+          StartY[i][j] = plat::Rand(0, WindowHeight);
+          break;
+        default:
+          StartX[i][j] = WindowWidth + cw;
+          StartY[i][j] = plat::Rand(0, WindowHeight);
+          break;
+      }
+    }
+  }
+
+  TSpeedControl timer;
+  plat::PlaySound(FlyInSound);
+  timer.Start();
+
+  const std::vector<int32_t>& order = *Reihenfolge;
+  const int32_t N = S * R;
+  while (timer.Duration < 1500) {
+    plat::SetAlpha(1.0f);
+    plat::SetRotation(0.0f);
+    if (BackgroundZoom.size() >= 2) plat::SetScale(BackgroundZoom[0], BackgroundZoom[1]);
+    if (Background) plat::DrawImage(Background, 0, 0);
+    timer.UpdateTime();
+    for (int32_t n = 0; n < static_cast<int32_t>(order.size()); ++n) {
+      int32_t i, j;
+      if (!Teil(*this, order[n], i, j)) continue;
+      timer.UpdateStates(750, n * 750 / N);
+      const float f = timer.GetValue(0, 13);
+      const float s = 0.5f + 0.5f * f;
+      plat::SetScale(s, s);
+      const float D = Puzzleteil_Drehwinkel[i][j];
+      const float vorzeichen = (i % 2 == 0) ? 1.0f : -1.0f;
+      plat::SetRotation((1.0f - f) * vorzeichen * (D - 360.0f) + f * D);
+      plat::DrawImage(Puzzleteil[i][j],
+                      (1.0f - f) * static_cast<float>(StartX[i][j]) + f * Puzzleteil_X[i][j],
+                      (1.0f - f) * static_cast<float>(StartY[i][j]) + f * Puzzleteil_Y[i][j]);
+    }
+    plat::Flip();
+    GetKey = static_cast<uint8_t>(plat::GetChar() & 0xFF);
+    if (GetKey != 0) {
+      Menu();
+      break;
+    }
+  }
+
+  GetKey = 0;
+  plat::FlushMouse();
+  Mausrad_nachfuehren();
+  plat::FlushKeys();
+  return 0;
+}

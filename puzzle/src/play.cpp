@@ -1,0 +1,184 @@
+// One frame of play on the board: draw the pieces, then hover, grab, move,
+// turn and release with the mouse. What the player does in a frame shows in
+// the next frame's drawing.
+#include "app/globals.h"
+#include "board_access.h"
+#include "puzzle/angles.h"
+#include "puzzle/puzzle.h"
+#include "screens/congratulations.h"
+
+using namespace brett;
+
+namespace {
+
+enum : uint8_t { kIdle = 0, kHover = 1, kDrag = 2 };
+
+struct Spielzug {
+  TPuzzle& b;
+  std::vector<int32_t>& order;
+  int32_t mx, my;
+  int32_t h = -1;  // place in the drawing order of the piece the hit test found
+
+  float& X() { return b.Puzzleteil_X[b.Auswahl_i][b.Auswahl_j]; }
+  float& Y() { return b.Puzzleteil_Y[b.Auswahl_i][b.Auswahl_j]; }
+  float& D() { return b.Puzzleteil_Drehwinkel[b.Auswahl_i][b.Auswahl_j]; }
+
+  // The topmost piece with a solid pixel under the mouse pixel.
+  void Treffer() {
+    b.Auswahl_i = -1;
+    for (int32_t n = static_cast<int32_t>(order.size()) - 1; n >= 0; --n) {
+      int32_t i, j;
+      if (!Teil(b, order[n], i, j)) continue;
+      if (plat::ImagesCollide(b.Mouse_Pseudoimage, mx, my, 0, 0.0f, 1.0f, 1.0f, b.Puzzleteil[i][j],
+                              Trunc(b.Puzzleteil_X[i][j]), Trunc(b.Puzzleteil_Y[i][j]), 0,
+                              b.Puzzleteil_Drehwinkel[i][j], 1.0f, 1.0f)) {
+        b.Auswahl_i = i;
+        b.Auswahl_j = j;
+        h = n;
+        return;
+      }
+    }
+  }
+
+  bool ImVerbund(const std::string& key) const {
+    for (const std::string& v : b.Verbund)
+      if (Enthaelt(v, key)) return true;
+    return false;
+  }
+
+  // A loose piece goes to the top; compound members keep the places the
+  // snap test gave them.
+  void NachOben() {
+    const int32_t n = static_cast<int32_t>(order.size());
+    if (h < 0 || h >= n - 1 || ImVerbund(TPuzzle::PieceKey(b.Auswahl_i, b.Auswahl_j))) return;
+    const int32_t p = order[h];
+    for (int32_t k = h; k < n - 1; ++k) order[k] = order[k + 1];
+    order[n - 1] = p;
+  }
+
+  void GriffNehmen() {
+    b.MemoX = Trunc(static_cast<float>(mx) - X());
+    b.MemoY = Trunc(static_cast<float>(my) - Y());
+    b.MemoWinkel = Trunc(Steigungswinkel(X(), Y(), mx, my) - D());
+  }
+
+  // The held piece's compound follows it rigidly.
+  void VerbundLegen() {
+    const std::string key = TPuzzle::PieceKey(b.Auswahl_i, b.Auswahl_j);
+    for (size_t s = 0; s < b.Verbund.size(); ++s) {
+      if (!Enthaelt(b.Verbund[s], key)) continue;
+      b.Abgehandelter_Verbund = key;
+      b.Verbund_positionieren(b.Auswahl_i, b.Auswahl_j, static_cast<int32_t>(s));
+      return;
+    }
+  }
+
+  // Whole multiples of the wheel's step, truncated toward zero; a step away
+  // from the player turns counter-clockwise.
+  void RadDrehen() {
+    const int32_t z = plat::MouseZ();
+    const int32_t I = b.Mausradintervall;
+    if (I != 0) {
+      const double schritte = static_cast<double>(z) - static_cast<double>(b.Mausradwert);
+      D() = static_cast<float>(I * (Trunc(double(D()) - I * schritte) / I));
+    }
+    b.Mausradwert = z;
+  }
+
+  bool Knopf() { return plat::MouseDown(1) || plat::MouseDown(2); }
+
+  void Idle() {
+    Treffer();
+    if (b.Auswahl_i >= 0 && !plat::MouseDown(1)) {
+      b.Mausradwert = plat::MouseZ();
+      b.Aktiv_Sensor = kHover;
+    }
+  }
+
+  void Hover() {
+    Treffer();
+    if (b.Auswahl_i < 0) {
+      b.Aktiv_Sensor = kIdle;
+    } else if (Knopf()) {
+      NachOben();
+      GriffNehmen();
+      b.Aktiv_Sensor = kDrag;
+    } else if (plat::MouseZ() != b.Mausradwert) {
+      NachOben();
+      RadDrehen();
+      // The other members take the turned pose before the snap test, so it
+      // judges the compound as it now lies, not as it lay before the turn.
+      VerbundLegen();
+      b.Nachbarschaftsanalyse();
+      VerbundLegen();
+    }
+  }
+
+  void Drag() {
+    if (!ImGitter(b, b.Auswahl_i, b.Auswahl_j)) {
+      b.Aktiv_Sensor = kIdle;
+      return;
+    }
+    if (Knopf()) {
+      if (plat::MouseDown(2) || plat::KeyDown(plat::KEY_LCONTROL) ||
+          plat::KeyDown(plat::KEY_RCONTROL)) {
+        b.Control_Key = 1;
+        D() = Steigungswinkel(X(), Y(), mx, my) - static_cast<float>(b.MemoWinkel);
+        VerbundLegen();
+        return;
+      }
+      const int64_t tx = int64_t(mx) - b.MemoX, ty = int64_t(my) - b.MemoY;
+      if (b.Control_Key == 0 && 0 < tx && tx < WindowWidth && 0 < ty && ty < WindowHeight) {
+        X() = static_cast<float>(tx);
+        Y() = static_cast<float>(ty);
+        VerbundLegen();
+      } else {
+        b.Control_Key = 0;
+        GriffNehmen();
+      }
+      return;
+    }
+    b.Nachbarschaftsanalyse();
+    VerbundLegen();
+    b.Aktiv_Sensor = kIdle;
+  }
+};
+
+}  // namespace
+
+int32_t TPuzzle::verwenden() {
+  const int32_t mx = plat::MouseX(), my = plat::MouseY();
+  if (!Bild) return 0;
+  // A picture without a matching set of pieces has nothing to play.
+  if (!Geschnitten(*this)) return 0;
+
+  plat::DrawImage(Mouse_Pseudoimage, static_cast<float>(mx), static_cast<float>(my));
+  plat::SetColor(255, 255, 255);
+  std::vector<int32_t>& order = *Reihenfolge;
+  for (int32_t p : order) {
+    int32_t i, j;
+    if (!Teil(*this, p, i, j)) continue;
+    plat::SetRotation(Puzzleteil_Drehwinkel[i][j]);
+    plat::DrawImage(Puzzleteil[i][j], Puzzleteil_X[i][j], Puzzleteil_Y[i][j]);
+  }
+
+  Spielzug zug{*this, order, mx, my};
+  switch (Aktiv_Sensor) {
+    case kIdle: zug.Idle(); break;
+    case kHover: zug.Hover(); break;
+    case kDrag: zug.Drag(); break;
+    default: break;
+  }
+
+  if (std::shared_ptr<TCongratulations> c = Congratulations) {
+    plat::SetScale(GlobalXScale, GlobalYSCale);
+    plat::SetRotation(0);
+    c->show();
+  }
+  return 0;
+}
+
+int32_t TPuzzle::Mausrad_nachfuehren() {
+  Mausradwert = plat::MouseZ();
+  return 0;
+}

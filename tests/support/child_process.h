@@ -1,0 +1,130 @@
+// Child processes for tests that drive a program from outside: started with
+// an argument vector (never a shell), waited for with a time limit, and an
+// Xvfb of the test's own.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace child {
+
+using Clock = std::chrono::steady_clock;
+
+struct Child {
+  pid_t pid = -1;
+  int out = -1;  // its stdout when captured
+};
+
+// The given variables replace the inherited ones of the same name. keepFd
+// becomes the child's fd 3.
+inline Child Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                   bool capture, int keepFd = -1) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  std::vector<std::string> envStrings = env;
+  for (char** e = environ; *e; ++e) {
+    const std::string var(*e);
+    bool replaced = false;
+    for (const std::string& mine : env)
+      replaced = replaced || var.compare(0, mine.find('=') + 1, mine, 0, mine.find('=') + 1) == 0;
+    if (!replaced) envStrings.push_back(var);
+  }
+  std::vector<char*> envp;
+  for (const std::string& e : envStrings) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  int pipeFds[2] = {-1, -1};
+  if (capture) {
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) return {};
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+  }
+  if (keepFd >= 0) posix_spawn_file_actions_adddup2(&actions, keepFd, 3);
+  Child c;
+  const int rc = posix_spawnp(&c.pid, args[0], &actions, nullptr, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (capture) {
+    close(pipeFds[1]);
+    c.out = pipeFds[0];
+  }
+  if (rc != 0) c.pid = -1;
+  return c;
+}
+
+inline std::string ReadAll(int fd) {
+  std::string s;
+  char buf[65536];
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) s.append(buf, n);
+  close(fd);
+  return s;
+}
+
+// Waits up to `seconds` for the child; its exit status, or -1 when it hung
+// (it is then killed).
+inline int WaitFor(pid_t pid, double seconds) {
+  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid)
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (Clock::now() > end) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+// A command's stdout, or "" when it failed.
+inline std::string Output(const std::vector<std::string>& argv,
+                          const std::vector<std::string>& env) {
+  Child c = Spawn(argv, env, true);
+  if (c.pid < 0) return "";
+  std::string out = ReadAll(c.out);
+  return WaitFor(c.pid, 30) == 0 ? out : "";
+}
+
+// An Xvfb of its own with the given screen; its display (":N") once it
+// accepts clients, "" when it did not start.
+inline std::string StartXvfb(const std::string& screen, Child& xvfb) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return "";
+  xvfb = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"}, {}, false,
+               fds[1]);
+  close(fds[1]);
+  // Xvfb writes its display number and a newline once it accepts clients.
+  std::string number;
+  char ch;
+  while (xvfb.pid > 0 && read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
+  close(fds[0]);
+  return number.empty() ? "" : ":" + number;
+}
+
+// The environment of a game started in a test's own display: its own HOME
+// and caches, silent audio.
+inline std::vector<std::string> GameEnv(const std::string& display, const std::string& home) {
+  return {"DISPLAY=" + display, "HOME=" + home, "SDL_AUDIODRIVER=dummy",
+          "XDG_RUNTIME_DIR=" + home, "MESA_SHADER_CACHE_DIR=" + home};
+}
+
+inline void Stop(Child& c) {
+  if (c.pid <= 0) return;
+  kill(c.pid, SIGTERM);
+  WaitFor(c.pid, 10);
+  c.pid = -1;
+}
+
+}  // namespace child

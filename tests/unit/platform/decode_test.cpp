@@ -1,0 +1,280 @@
+// Picture decoding and PNG encoding, including damaged and hostile files.
+// The JPEG files under data/ were made with ImageMagick: red | blue halves
+// (baseline 4:4:4 and progressive 4:2:0) and a flat grey of 128.
+#include <functional>
+
+#include "fixture.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using PixelFn = std::function<plat::Argb(int, int)>;
+
+void Put16(Bytes& b, uint32_t v) {
+  b.push_back(v & 255);
+  b.push_back((v >> 8) & 255);
+}
+void Put32(Bytes& b, uint32_t v) {
+  Put16(b, v & 0xFFFF);
+  Put16(b, v >> 16);
+}
+void Put32BE(Bytes& b, uint32_t v) {
+  for (int s = 24; s >= 0; s -= 8) b.push_back((v >> s) & 255);
+}
+
+plat::Argb Pattern(int x, int y) {
+  return 0xFF000000u | uint32_t(x * 40) << 16 | uint32_t(y * 50) << 8 | uint32_t((x + y) * 20);
+}
+
+// A BMP with a 40-byte header: 24 bits, or 8 bits with a palette of grey levels.
+Bytes Bmp(int w, int h, int bpp, bool top_down, const PixelFn& px) {
+  const int stride = (w * bpp + 31) / 32 * 4;
+  const int palette = bpp == 8 ? 256 * 4 : 0;
+  Bytes b = {'B', 'M'};
+  Put32(b, 54 + palette + stride * h);
+  Put32(b, 0);
+  Put32(b, 54 + palette);
+  Put32(b, 40);
+  Put32(b, w);
+  Put32(b, top_down ? -h : h);
+  Put16(b, 1);
+  Put16(b, bpp);
+  for (int i = 0; i < 6; ++i) Put32(b, 0);
+  for (int i = 0; i < palette / 4; ++i) b.insert(b.end(), {uint8_t(i), uint8_t(i), uint8_t(i), 0});
+  for (int row = 0; row < h; ++row) {
+    const int y = top_down ? row : h - 1 - row;
+    const size_t start = b.size();
+    for (int x = 0; x < w; ++x) {
+      const plat::Argb c = px(x, y);
+      if (bpp == 8)
+        b.push_back(c & 255);
+      else
+        b.insert(b.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16)});
+    }
+    b.resize(start + stride, 0);
+  }
+  return b;
+}
+
+// A 32-bit BMP with a 108-byte header and an alpha bit field.
+Bytes BmpAlpha(int w, int h, const PixelFn& px) {
+  Bytes b = {'B', 'M'};
+  Put32(b, 14 + 108 + w * h * 4);
+  Put32(b, 0);
+  Put32(b, 14 + 108);
+  Put32(b, 108);
+  Put32(b, w);
+  Put32(b, h);
+  Put16(b, 1);
+  Put16(b, 32);
+  Put32(b, 3);  // bit fields
+  for (int i = 0; i < 5; ++i) Put32(b, 0);
+  Put32(b, 0x00FF0000), Put32(b, 0x0000FF00), Put32(b, 0x000000FF), Put32(b, 0xFF000000);
+  b.resize(14 + 108, 0);
+  for (int y = h - 1; y >= 0; --y)
+    for (int x = 0; x < w; ++x) Put32(b, px(x, y));
+  return b;
+}
+
+// TGA: type 2 (raw) 24-bit bottom-up, or type 10 (run-length) 32-bit top-down.
+Bytes Tga(int w, int h, bool rle32, const PixelFn& px) {
+  Bytes b = {0, 0, uint8_t(rle32 ? 10 : 2), 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  Put16(b, w);
+  Put16(b, h);
+  b.push_back(rle32 ? 32 : 24);
+  b.push_back(rle32 ? 0x28 : 0);  // 8 alpha bits, top-left origin
+  for (int row = 0; row < h; ++row) {
+    const int y = rle32 ? row : h - 1 - row;
+    for (int x = 0; x < w;) {
+      const plat::Argb c = px(x, y);
+      if (rle32) {
+        int run = 1;
+        while (x + run < w && run < 128 && px(x + run, y) == c) ++run;
+        b.push_back(uint8_t(0x80 | (run - 1)));
+        b.insert(b.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), uint8_t(c >> 24)});
+        x += run;
+      } else {
+        b.insert(b.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16)});
+        ++x;
+      }
+    }
+  }
+  return b;
+}
+
+uint32_t Crc32(const uint8_t* p, size_t n) {
+  uint32_t c = 0xFFFFFFFF;
+  for (size_t i = 0; i < n; ++i) {
+    c ^= p[i];
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+  }
+  return ~c;
+}
+
+// A PNG signature and an IHDR chunk with a valid checksum, and nothing else.
+Bytes PngHeader(uint32_t w, uint32_t h) {
+  Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Put32BE(b, 13);
+  Bytes chunk = {'I', 'H', 'D', 'R'};
+  Put32BE(chunk, w);
+  Put32BE(chunk, h);
+  chunk.insert(chunk.end(), {8, 6, 0, 0, 0});
+  b.insert(b.end(), chunk.begin(), chunk.end());
+  Put32BE(b, Crc32(chunk.data(), chunk.size()));
+  return b;
+}
+
+plat::PixmapRef Decode(const Bytes& b) { return plat::LoadPixmapFromMemory(b.data(), b.size()); }
+
+void ExpectPixels(const plat::PixmapRef& p, int w, int h, const PixelFn& px) {
+  ASSERT_TRUE(p);
+  ASSERT_EQ(p->Width(), w);
+  ASSERT_EQ(p->Height(), h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) ASSERT_EQ(p->ReadPixel(x, y), px(x, y)) << x << "," << y;
+}
+
+class Decoders : public PlatformTest {};
+
+TEST_F(Decoders, PngRoundTripKeepsAlphaAndOpaqueLosesNothing) {
+  auto rgba = plat::TPixmap::Create(5, 4, plat::PixFormat::BGRA8888);
+  const auto translucent = [](int x, int y) { return (Pattern(x, y) & 0x00FFFFFF) | uint32_t(x * 60) << 24; };
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 5; ++x) rgba->WritePixel(x, y, translucent(x, y));
+  const std::string path = TestHome() + "/a.png";
+  for (int level : {0, 5, 9}) {
+    ASSERT_TRUE(plat::SavePixmapPNG(rgba, path, level));
+    auto back = plat::LoadPixmap(path);
+    ExpectPixels(back, 5, 4, translucent);
+    EXPECT_EQ(back->Format(), plat::PixFormat::RGBA8888);
+  }
+  auto opaque = plat::TPixmap::Create(5, 4, plat::PixFormat::RGBA8888);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 5; ++x) opaque->WritePixel(x, y, Pattern(x, y));
+  ASSERT_TRUE(plat::SavePixmapPNG(opaque, path));
+  auto back = plat::LoadPixmap(path);
+  ExpectPixels(back, 5, 4, Pattern);
+  EXPECT_FALSE(plat::HasAlpha(back->Format()));  // no alpha channel: masks apply to it
+
+  EXPECT_FALSE(plat::SavePixmapPNG(opaque, TestHome()));  // a folder
+  EXPECT_FALSE(plat::SavePixmapPNG(nullptr, path));
+}
+
+TEST_F(Decoders, PngIgnoresBytesAfterIend) {
+  auto p = plat::TPixmap::Create(3, 3);
+  p->ClearPixels(0xFF102030);
+  const std::string path = TestHome() + "/puzzle.png";
+  ASSERT_TRUE(plat::SavePixmapPNG(p, path));
+  auto s = plat::OpenStream(path, true, true);
+  ASSERT_TRUE(s->Seek(s->Size()));
+  s->WriteLine("");
+  s->WriteLine("Added data:");
+  s->WriteLine("3");
+  s->Close();
+  ExpectPixels(plat::LoadPixmap(path), 3, 3, [](int, int) { return 0xFF102030u; });
+}
+
+TEST_F(Decoders, BmpAndTgaMadeInMemory) {
+  ExpectPixels(Decode(Bmp(5, 3, 24, false, Pattern)), 5, 3, Pattern);
+  ExpectPixels(Decode(Bmp(5, 3, 24, true, Pattern)), 5, 3, Pattern);
+  const auto grey = [](int x, int y) { return 0xFF000000u | 0x010101u * uint32_t(x * 30 + y); };
+  ExpectPixels(Decode(Bmp(7, 2, 8, false, grey)), 7, 2, grey);
+  const auto alpha = [](int x, int y) { return (Pattern(x, y) & 0x00FFFFFF) | uint32_t(y * 100) << 24; };
+  auto a = Decode(BmpAlpha(4, 3, alpha));
+  ExpectPixels(a, 4, 3, alpha);
+  EXPECT_TRUE(plat::HasAlpha(a->Format()));
+
+  ExpectPixels(Decode(Tga(6, 3, false, Pattern)), 6, 3, Pattern);
+  const auto runs = [](int x, int y) { return x < 4 ? 0x80FF0000u : 0xFF00FF00u + y; };
+  ExpectPixels(Decode(Tga(9, 3, true, runs)), 9, 3, runs);
+}
+
+TEST_F(Decoders, JpegBaselineProgressiveAndGrey) {
+  for (const char* name : {"redblue.jpg", "redblue_progressive.jpg"}) {
+    auto p = Decode(DataFile(name));
+    ASSERT_TRUE(p) << name;
+    EXPECT_EQ(p->Width(), 16);
+    EXPECT_EQ(p->Height(), 16);
+    EXPECT_EQ(p->Format(), plat::PixFormat::RGB888);
+    const plat::Argb red = p->ReadPixel(2, 8), blue = p->ReadPixel(13, 8);
+    EXPECT_GT((red >> 16) & 255, 230u) << name;
+    EXPECT_LT(red & 255, 30u) << name;
+    EXPECT_GT(blue & 255, 230u) << name;
+    EXPECT_LT((blue >> 16) & 255, 30u) << name;
+  }
+  auto grey = Decode(DataFile("grey.jpg"));
+  ASSERT_TRUE(grey);
+  const plat::Argb g = grey->ReadPixel(3, 3);
+  EXPECT_NEAR(int((g >> 8) & 255), 128, 2);
+  EXPECT_EQ((g >> 16) & 255, g & 255);
+}
+
+TEST_F(Decoders, ContentDecidesNotTheName) {
+  const std::string path = TestHome() + "/really_a_bmp.png";
+  const auto bmp = Bmp(2, 2, 24, false, Pattern);
+  auto s = plat::WriteStream(path);
+  s->Write(bmp.data(), bmp.size());
+  s->Close();
+  ExpectPixels(plat::LoadPixmap(path), 2, 2, Pattern);
+}
+
+TEST_F(Decoders, HugeClaimsAreRefusedBeforeAllocating) {
+  EXPECT_FALSE(Decode(PngHeader(100000, 100000)));
+  EXPECT_FALSE(Decode(PngHeader(30000, 30000)));  // under the side limit, over the pixel count
+  EXPECT_FALSE(Decode(PngHeader(40000, 1)));
+  Bytes bmp = Bmp(2, 2, 24, false, Pattern);
+  for (int at : {18, 22}) {  // width, then height
+    Bytes big = bmp;
+    big[at] = 0xA0, big[at + 1] = 0x86, big[at + 2] = 0x01, big[at + 3] = 0;  // 100000
+    EXPECT_FALSE(Decode(big));
+  }
+  Bytes tall = Bmp(1000, 1, 24, false, Pattern);
+  tall[22] = 0xE8, tall[23] = 0x03;  // 1000 rows claimed, one present
+  EXPECT_FALSE(Decode(tall));
+  Bytes tga = Tga(2, 2, false, Pattern);
+  tga[12] = tga[13] = tga[14] = tga[15] = 0xFF;  // 65535 x 65535
+  EXPECT_FALSE(Decode(tga));
+}
+
+TEST_F(Decoders, DamagedFilesGiveNothingAndNeverCrash) {
+  auto p = plat::TPixmap::Create(6, 5);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 6; ++x) p->WritePixel(x, y, Pattern(x, y));
+  const std::string path = TestHome() + "/t.png";
+  ASSERT_TRUE(plat::SavePixmapPNG(p, path));
+  const Bytes png = plat::ReadAllBytes(path);
+  const std::vector<std::pair<const char*, Bytes>> files = {
+      {"png", png},
+      {"jpeg", DataFile("redblue.jpg")},
+      {"progressive", DataFile("redblue_progressive.jpg")},
+      {"bmp", Bmp(6, 5, 24, false, Pattern)},
+      {"bmp8", Bmp(6, 5, 8, true, Pattern)},
+      {"tga", Tga(6, 5, false, Pattern)},
+      {"tga-rle", Tga(6, 5, true, Pattern)},
+  };
+  for (const auto& [name, bytes] : files) {
+    ASSERT_TRUE(Decode(bytes)) << name;
+    // Every cut short: nothing, except a PNG that lacks no more than its end chunk.
+    for (size_t n = 0; n < bytes.size(); ++n) {
+      const Bytes cut(bytes.begin(), bytes.begin() + n);
+      if (std::string(name) == "png" && n >= bytes.size() - 12) continue;
+      EXPECT_FALSE(Decode(cut)) << name << " cut at " << n;
+    }
+    // Bytes changed at random: any result but a crash.
+    uint32_t seed = 7;
+    for (int i = 0; i < 300; ++i) {
+      Bytes bad = bytes;
+      for (int k = 0; k < 3; ++k) {
+        seed = seed * 1664525u + 1013904223u;
+        bad[seed % bad.size()] ^= uint8_t(seed >> 24 | 1);
+      }
+      Decode(bad);
+    }
+  }
+  EXPECT_FALSE(plat::LoadPixmap(TestHome() + "/missing.png"));
+  const Bytes text = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!', '!', '!',
+                      '!', '!', '!', '!', '!'};
+  EXPECT_FALSE(Decode(text));
+}
+
+}  // namespace

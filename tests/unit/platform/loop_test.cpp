@@ -1,0 +1,128 @@
+// Frames, the clock, dialogs and the end of the program on the test backend.
+#include "core/front.h"
+#include "fixture.h"
+
+namespace {
+
+namespace t = plat::test;
+
+class Loop : public PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    ASSERT_TRUE(plat::Graphics(64, 48));
+  }
+};
+
+TEST_F(Loop, FlipAdvancesTheScriptedClock) {
+  EXPECT_EQ(plat::Millisecs(), 0);
+  plat::Flip();
+  plat::Flip();
+  EXPECT_EQ(plat::Millisecs(), 32);
+  EXPECT_EQ(t::FlipCount(), 2);
+  EXPECT_EQ(t::CallsOf(t::DrawCall::Flip).size(), 2u);
+  t::SetFrameTime(0);
+  plat::Flip();
+  EXPECT_EQ(plat::Millisecs(), 32);
+  plat::Delay(100);  // no sleep: the clock moves
+  EXPECT_EQ(plat::Millisecs(), 132);
+  t::SetTime(INT32_MAX);
+  t::AdvanceTime(2);  // 32-bit wrap-around
+  EXPECT_EQ(plat::Millisecs(), INT32_MIN + 1);
+}
+
+TEST_F(Loop, OnFlipScriptsThePlayerFrameByFrame) {
+  std::vector<int> seen;
+  t::OnFlip([&](int flip) {
+    seen.push_back(flip);
+    if (flip == 2) t::KeyPress(plat::KEY_ESCAPE, 27);
+  });
+  plat::Flip();
+  EXPECT_FALSE(plat::KeyDown(plat::KEY_ESCAPE));
+  plat::Flip();
+  EXPECT_TRUE(plat::KeyDown(plat::KEY_ESCAPE));
+  EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+}
+
+TEST_F(Loop, StuckLoopsAreStopped) {
+  t::SetFlipLimit(3);
+  plat::Flip();
+  plat::Flip();
+  plat::Flip();
+  EXPECT_THROW(plat::Flip(), t::StuckLoop);
+}
+
+TEST_F(Loop, EndRunsHooksLastFirstThenEnds) {
+  std::vector<std::string> ran;
+  plat::OnEnd([&] { ran.push_back("first"); });
+  plat::OnEnd([&] { ran.push_back("second"); });
+  EXPECT_THROW(plat::End(), t::ProgramEnded);
+  EXPECT_EQ(ran, (std::vector<std::string>{"second", "first"}));
+  EXPECT_THROW(plat::End(), t::ProgramEnded);
+  EXPECT_EQ(ran.size(), 2u);  // each hook runs once
+}
+
+TEST_F(Loop, DialogsCarryTheApplicationTitle) {
+  plat::SetAppTitle("VudivUdover");
+  t::ScriptConfirm({false});
+  t::ScriptRequestFile({"/tmp/a.png"});
+  plat::Notify("line one\nline two");
+  EXPECT_FALSE(plat::Confirm("Do you really want to close?"));
+  EXPECT_TRUE(plat::Confirm("again"));  // unscripted: "OK"
+  EXPECT_EQ(plat::RequestFile("Open", "Image:png,jpg;", false), "/tmp/a.png");
+  EXPECT_EQ(plat::RequestFile("Save", "Puzzle:png;", true), "");  // unscripted: cancelled
+  const auto& d = t::Dialogs();
+  ASSERT_EQ(d.size(), 5u);
+  EXPECT_EQ(d[0].kind, t::Dialog::Notify);
+  EXPECT_EQ(d[0].text, "line one\nline two");
+  for (const auto& x : d) EXPECT_EQ(x.title, "VudivUdover");
+  EXPECT_EQ(d[1].text, "Do you really want to close?");
+  EXPECT_EQ(d[3].filter, "Image:png,jpg;");
+  EXPECT_TRUE(d[4].save);
+}
+
+TEST_F(Loop, InstallStartsAfresh) {
+  plat::SetAppTitle("x");
+  plat::SetRotation(9);
+  plat::OnEnd([] { ADD_FAILURE() << "hook survived Install"; });
+  t::SetDesktop(1024, 768);
+  EXPECT_EQ(plat::DesktopWidth(), 1024);
+  EXPECT_EQ(plat::DesktopHeight(), 768);
+  plat::Flip();
+  plat::Notify("n");
+  plat::SetGraphicsDriver();  // already selected: keeps everything
+  EXPECT_EQ(plat::AppTitle(), "x");
+  t::Install();
+  EXPECT_EQ(plat::AppTitle(), "");
+  EXPECT_EQ(plat::GetRotation(), 0);
+  EXPECT_EQ(plat::Millisecs(), 0);
+  EXPECT_EQ(t::FlipCount(), 0);
+  EXPECT_TRUE(t::Calls().empty());
+  EXPECT_TRUE(t::Dialogs().empty());
+  EXPECT_EQ(plat::GraphicsWidth(), 0);
+  EXPECT_EQ(plat::DesktopWidth(), 1280);
+  EXPECT_THROW(plat::End(), t::ProgramEnded);
+}
+
+TEST(FrameLimiter, HoldsTheRateWithoutDebt) {
+  plat::detail::FrameLimiter limiter;
+  int32_t now = INT32_MAX - 500;  // runs across the clock's wrap-around
+  EXPECT_EQ(limiter.Wait(now, 60), 0);  // the first frame has nothing to hold
+  const int32_t start = now;
+  for (int frame = 0; frame < 60; ++frame) {
+    now = static_cast<int32_t>(static_cast<uint32_t>(now) + 5);  // the frame's work
+    const int wait = limiter.Wait(now, 60);
+    EXPECT_GE(wait, 11);
+    EXPECT_LE(wait, 12);
+    now = static_cast<int32_t>(static_cast<uint32_t>(now) + wait);
+  }
+  EXPECT_NEAR(static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(start)), 1000, 1);
+  // A long stall is not made up by hurrying the frames after it.
+  now = static_cast<int32_t>(static_cast<uint32_t>(now) + 300);
+  EXPECT_EQ(limiter.Wait(now, 60), 0);
+  now = static_cast<int32_t>(static_cast<uint32_t>(now) + 5);
+  EXPECT_GE(limiter.Wait(now, 60), 11);
+  EXPECT_EQ(limiter.Wait(now, 0), 0);  // no rate, no holding
+}
+
+}  // namespace

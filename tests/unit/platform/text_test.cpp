@@ -1,0 +1,194 @@
+// Numbers and lines as the game's text files hold them.
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "fixture.h"
+
+namespace {
+
+TEST(ParseInt, FollowsTheTextFileRules) {
+  const struct {
+    const char* text;
+    int32_t value;
+  } cases[] = {
+      {"42", 42},         {"  -17", -17},      {"\t+8", 8},       {"$FF", 255},
+      {"$ff", 255},       {"-$10", -16},       {"%1011", 11},     {"%102", 2},
+      {"812.5", 812},     {"12abc", 12},       {"", 0},           {"abc", 0},
+      {"-", 0},           {"$", 0},            {" 3 4", 3},       {"2147483647", 2147483647},
+      {"-2147483648", INT32_MIN},
+      // Overflow wraps around modulo 2^32.
+      {"2147483648", INT32_MIN}, {"4294967297", 1}, {"$FFFFFFFF", -1},
+      {"99999999999999999999", 1661992959},
+  };
+  for (const auto& c : cases) EXPECT_EQ(plat::ParseInt(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(ParseFloat, ReadsDecimalTextOnly) {
+  const struct {
+    const char* text;
+    float value;
+  } cases[] = {
+      {"812.5", 812.5f},       {"  -0.25", -0.25f},   {"+3", 3.0f},          {".5", 0.5f},
+      {"5.", 5.0f},            {"1.5e3", 1500.0f},    {"2E-2", 0.02f},       {"1.5e", 1.5f},
+      {"7.50000000", 7.5f},    {"0.639999986", 0.64f}, {"1.17359412", 1.17359412f},
+      {"12abc", 12.0f},        {"", 0.0f},            {"abc", 0.0f},         {".", 0.0f},
+      {"inf", 0.0f},           {"nan", 0.0f},         {"0x10", 0.0f},        {"$10", 0.0f},
+      {"1e-60", 0.0f},         {"3.4028235e38", 3.4028235e38f},
+  };
+  for (const auto& c : cases) EXPECT_EQ(plat::ParseFloat(c.text), c.value) << '"' << c.text << '"';
+  EXPECT_EQ(plat::ParseFloat("1e60"), INFINITY);
+  EXPECT_EQ(plat::ParseFloat("-1e60"), -INFINITY);
+}
+
+TEST(FloatToText, MatchesTheCLibrarysHashPoint9g) {
+  std::vector<float> values = {0.0f,   -0.0f,   0.64f,   7.5f,     812.5f,   1.17359412f, 1.0f,
+                               -1.0f,  100.0f,  1e-4f,   1e-5f,    123456789.0f, 1e9f,  1e10f,
+                               3.4028235e38f,   1.4e-45f, 9.99999999f, 0.1f, 1.0f / 3.0f};
+  uint32_t bits = 12345;
+  for (int i = 0; i < 2000; ++i) {  // random finite floats of every magnitude
+    bits = bits * 1664525u + 1013904223u;
+    float f;
+    std::memcpy(&f, &bits, 4);
+    if (std::isfinite(f)) values.push_back(f);
+  }
+  for (float v : values) {
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%#.9g", static_cast<double>(v));
+    EXPECT_EQ(plat::FloatToText(v), expected);
+  }
+  EXPECT_EQ(plat::FloatToText(0.64f), "0.639999986");
+  EXPECT_EQ(plat::FloatToText(7.5f), "7.50000000");
+  EXPECT_EQ(plat::FloatToText(INFINITY), "inf");
+}
+
+TEST(FloatToText, IgnoresTheUsersLocale) {
+  const char* set = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+  if (!set) set = std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
+  if (!set) GTEST_SKIP() << "no locale with a decimal comma installed";
+  EXPECT_EQ(plat::FloatToText(812.5f), "812.500000");
+  EXPECT_EQ(plat::ParseFloat("812.5"), 812.5f);
+  std::setlocale(LC_NUMERIC, "C");
+}
+
+TEST(IntToText, Decimal) {
+  EXPECT_EQ(plat::IntToText(-2147483648LL), "-2147483648");
+  EXPECT_EQ(plat::IntToText(0), "0");
+}
+
+class Streams : public PlatformTest {
+ protected:
+  std::string Path(const std::string& name) { return TestHome() + "/" + name; }
+  void WriteRaw(const std::string& path, const std::string& bytes) {
+    auto s = plat::WriteStream(path);
+    ASSERT_TRUE(s);
+    s->Write(bytes.data(), bytes.size());
+    s->Close();
+  }
+};
+
+TEST_F(Streams, LinesFollowTheTextRules) {
+  const std::string path = Path("lines.txt");
+  static const char kText[] = "one\r\ntw\ro\n\nab\0cd\n\xE4\xF6\xFC\nlast";
+  WriteRaw(path, std::string(kText, sizeof kText - 1));
+  auto s = plat::ReadStream(path);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->ReadLine(), "one");
+  EXPECT_EQ(s->ReadLine(), "two");  // CR dropped anywhere
+  EXPECT_EQ(s->ReadLine(), "");
+  EXPECT_EQ(s->ReadLine(), "ab");  // NUL ends the line
+  EXPECT_EQ(s->ReadLine(), "cd");
+  EXPECT_EQ(s->ReadLine(), "\xE4\xF6\xFC");  // Latin-1 bytes unchanged
+  EXPECT_FALSE(s->Eof());
+  EXPECT_EQ(s->ReadLine(), "last");
+  EXPECT_TRUE(s->Eof());
+  EXPECT_EQ(s->ReadLine(), "");  // an absent line
+}
+
+TEST_F(Streams, WriteLineEndsWithCrLf) {
+  const std::string path = Path("out.txt");
+  {
+    auto s = plat::WriteStream(path);
+    ASSERT_TRUE(s);
+    s->WriteLine("a\xE9");
+    s->WriteLine("");
+    s->Close();
+    EXPECT_FALSE(s->Failed());
+  }
+  const auto bytes = plat::ReadAllBytes(path);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "a\xE9\r\n\r\n");
+}
+
+TEST_F(Streams, LittleEndianNumbersZeroFilledPastTheEnd) {
+  const std::string path = Path("bin");
+  {
+    auto s = plat::WriteStream(path);
+    s->WriteInt(-2);
+    s->WriteFloat(1.5f);
+    s->Write("\x01\x02", 2);
+  }
+  const auto bytes = plat::ReadAllBytes(path);
+  ASSERT_EQ(bytes.size(), 10u);
+  EXPECT_EQ(bytes[0], 0xFE);
+  EXPECT_EQ(bytes[3], 0xFF);
+  auto s = plat::ReadStream(path);
+  EXPECT_EQ(s->ReadInt(), -2);
+  EXPECT_EQ(s->ReadFloat(), 1.5f);
+  EXPECT_EQ(s->ReadInt(), 0x0201);  // two bytes left
+  EXPECT_EQ(s->ReadInt(), 0);
+  EXPECT_EQ(s->ReadByte(), 0);
+  EXPECT_TRUE(s->Eof());
+}
+
+TEST_F(Streams, OpenModes) {
+  const std::string path = Path("modes.txt");
+  EXPECT_FALSE(plat::OpenStream(path, true, true));  // must exist
+  WriteRaw(path, "hello world");
+  {
+    auto rw = plat::OpenStream(path, true, true);
+    ASSERT_TRUE(rw);
+    EXPECT_EQ(rw->Size(), 11);  // not truncated
+    ASSERT_TRUE(rw->Seek(6));
+    rw->Write("W", 1);
+    char c[4] = {};
+    EXPECT_EQ(rw->Read(c, 4), 4u);
+    EXPECT_EQ(std::string(c, 4), "orld");
+    EXPECT_TRUE(rw->Seek(0));
+    EXPECT_EQ(rw->ReadLine(), "hello World");
+  }
+  EXPECT_EQ(plat::FileSize(path), 11);
+  WriteRaw(path, "x");  // writing truncates
+  EXPECT_EQ(plat::FileSize(path), 1);
+
+  auto ro = plat::ReadStream(path);
+  EXPECT_EQ(ro->Write("y", 1), 0u);
+  EXPECT_TRUE(ro->Failed());
+}
+
+TEST_F(Streams, FilesAndFolders) {
+  const std::string path = Path("f.txt");
+  EXPECT_EQ(plat::FileType(path), 0);
+  EXPECT_EQ(plat::FileSize(path), -1);
+  WriteRaw(path, "abc");
+  EXPECT_EQ(plat::FileType(path), 1);
+  EXPECT_EQ(plat::FileType(TestHome()), 2);
+  EXPECT_EQ(plat::FileType(""), 0);
+  EXPECT_FALSE(plat::ReadStream(TestHome()));  // a folder is no file
+  EXPECT_TRUE(plat::DeleteFile(path));
+  EXPECT_EQ(plat::FileType(path), 0);
+  EXPECT_FALSE(plat::DeleteFile(path));
+  EXPECT_FALSE(plat::DeleteFile(TestHome()));
+  EXPECT_EQ(plat::GetEnv("HOME"), TestHome());
+  EXPECT_EQ(plat::GetEnv("VUD_SURELY_UNSET_VARIABLE"), "");
+  EXPECT_FALSE(plat::CurrentDir().empty());
+}
+
+TEST_F(Streams, WriteErrorsAreReported) {
+  // A full device: opening it for writing is refused outright, since only
+  // regular files open.
+  EXPECT_FALSE(plat::WriteStream("/dev/full"));
+  EXPECT_FALSE(plat::WriteStream(TestHome() + "/no/such/folder/file"));
+}
+
+}  // namespace

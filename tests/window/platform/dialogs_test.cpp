@@ -1,0 +1,228 @@
+// Message boxes answered from outside (xdotool), and the file requester with
+// a stand-in zenity that records how it was started.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "platform/platform.h"
+#include "sdl_window.h"
+#include "test_home.h"
+
+extern char** environ;
+
+namespace {
+
+// Runs a program and gives its standard output. The output goes through a
+// file, not a pipe: SDL shows its boxes from a forked child that would keep
+// a pipe open for as long as the box stands.
+std::string Capture(const std::vector<std::string>& argv) {
+  static std::atomic<int> serial{0};
+  const std::string path = TestHome() + "/capture." + std::to_string(serial++);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid;
+  const int err = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  if (err != 0) return "";
+  int st;
+  waitpid(pid, &st, 0);
+  std::ifstream f(path, std::ios::binary);
+  std::string out((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  unlink(path.c_str());
+  return out;
+}
+
+// The X windows titled exactly so.
+std::set<std::string> WindowsTitled(const std::string& title) {
+  std::set<std::string> ids;
+  std::istringstream in(Capture({"xwininfo", "-root", "-tree"}));
+  std::string line;
+  const std::string quoted = " \"" + title + "\"";
+  while (std::getline(in, line)) {
+    const size_t id = line.find("0x");
+    if (id == std::string::npos) continue;
+    const size_t end = line.find(' ', id);
+    if (line.compare(end, quoted.size(), quoted) == 0) ids.insert(line.substr(id, end - id));
+  }
+  return ids;
+}
+
+// Waits in the background for a new window with the title and presses a key
+// in it, as a player would, until the window has gone.
+class BoxAnswer {
+ public:
+  BoxAnswer(const std::string& title, const std::string& key) {
+    const std::set<std::string> before = WindowsTitled(title);
+    thread_ = std::thread([this, title, key, before] {
+      for (int i = 0; i < 300; ++i) {
+        std::string box;
+        for (const std::string& id : WindowsTitled(title))
+          if (!before.count(id)) box = id;
+        if (box.empty()) {
+          if (answered_) return;  // it was there and has gone
+        } else if (Capture({"xwininfo", "-id", box}).find("IsViewable") != std::string::npos) {
+          Capture({"timeout", "5", "xdotool", "windowfocus", "--sync", box});
+          Capture({"timeout", "5", "xdotool", "key", "--clearmodifiers", key});
+          answered_ = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+    });
+  }
+  ~BoxAnswer() {
+    if (thread_.joinable()) thread_.join();
+  }
+  // Whether a box came and was answered.
+  bool Found() {
+    if (thread_.joinable()) thread_.join();
+    return answered_;
+  }
+
+ private:
+  std::atomic<bool> answered_{false};
+  std::thread thread_;
+};
+
+// An unanswered box blocks for good and ignores SIGTERM: kill the test.
+void Watchdog(int seconds) {
+  std::thread([seconds] {
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    fprintf(stderr, "dialog test hung: killed\n");
+    kill(getpid(), SIGKILL);
+  }).detach();
+}
+
+class Dialogs : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (InstallSdlOnce(kTitle)) Watchdog(60);
+    plat::SetAppTitle(kTitle);
+  }
+  static bool HaveX() {
+    const char* d = getenv("DISPLAY");
+    return d && *d && !Capture({"sh", "-c", "command -v xdotool xwininfo"}).empty();
+  }
+  static constexpr const char* kTitle = "VudivUdover dialog";
+};
+
+TEST_F(Dialogs, ConfirmAnsweredOkWithReturnAndCancelWithEscape) {
+  if (!HaveX()) GTEST_SKIP() << "needs an X display with xdotool";
+  ASSERT_TRUE(plat::Graphics(200, 150));  // the game's window carries the same title
+  {
+    BoxAnswer answer(kTitle, "Return");
+    EXPECT_TRUE(plat::Confirm("Do you really want to close?"));
+    EXPECT_TRUE(answer.Found());
+  }
+  {
+    BoxAnswer answer(kTitle, "Escape");
+    EXPECT_FALSE(plat::Confirm("Do you really want to close?"));
+    EXPECT_TRUE(answer.Found());
+  }
+  {
+    BoxAnswer answer(kTitle, "Return");
+    plat::Notify("There is no puzzle yet!");
+    EXPECT_TRUE(answer.Found());
+  }
+}
+
+class Requester : public Dialogs {
+ protected:
+  void SetUp() override {
+    Dialogs::SetUp();
+    bin_ = TestHome() + "/bin";
+    mkdir(bin_.c_str(), 0755);
+    log_ = TestHome() + "/zenity.args";
+    const std::string script = bin_ + "/zenity";
+    std::ofstream(script) << "#!/bin/sh\n"
+                             "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$FAKE_ZENITY_LOG\"\n"
+                             "printf '%s' \"$FAKE_ZENITY_ANSWER\"\n"
+                             "exit \"$FAKE_ZENITY_STATUS\"\n";
+    chmod(script.c_str(), 0755);
+    old_path_ = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", (bin_ + ":" + old_path_).c_str(), 1);
+    setenv("FAKE_ZENITY_LOG", log_.c_str(), 1);
+  }
+  void TearDown() override { setenv("PATH", old_path_.c_str(), 1); }
+  std::vector<std::string> Args() {
+    std::ifstream f(log_, std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at < all.size()) {
+      const size_t nul = all.find('\0', at);
+      out.push_back(all.substr(at, nul - at));
+      at = nul + 1;
+    }
+    return out;
+  }
+  void Answer(const std::string& text, int status) {
+    setenv("FAKE_ZENITY_ANSWER", text.c_str(), 1);
+    setenv("FAKE_ZENITY_STATUS", std::to_string(status).c_str(), 1);
+  }
+  std::string bin_, log_, old_path_;
+};
+
+TEST_F(Requester, ArgumentsReachZenityVerbatim) {
+  const std::string marker = TestHome() + "/pwned";
+  const std::string title = "Load \"image\" $(touch " + marker + ") `touch " + marker + "` 'x'";
+  Answer("/tmp/dir with space/B\xC3\xA4r.JPG\n", 0);
+  EXPECT_EQ(plat::RequestFile(title, "Image-files:jpg,png,bmp;", false),
+            "/tmp/dir with space/B\xC3\xA4r.JPG");
+  EXPECT_EQ(Args(), (std::vector<std::string>{
+                        "--file-selection", "--title=" + title,
+                        "--file-filter=Image-files | *.jpg *.JPG *.png *.PNG *.bmp *.BMP"}));
+  struct stat st;
+  EXPECT_NE(stat(marker.c_str(), &st), 0) << "the title went through a shell";
+
+  Answer("/home/p/new.png\n", 0);
+  EXPECT_EQ(plat::RequestFile("Save puzzle", "PNG's + puzzle-datas:png", true, "/home/p/o ld.png"),
+            "/home/p/new.png");
+  EXPECT_EQ(Args(), (std::vector<std::string>{
+                        "--file-selection", "--title=Save puzzle", "--save", "--confirm-overwrite",
+                        "--filename=/home/p/o ld.png",
+                        "--file-filter=PNG's + puzzle-datas | *.png *.PNG"}));
+}
+
+TEST_F(Requester, CancelGivesAnEmptyPath) {
+  Answer("", 1);
+  EXPECT_EQ(plat::RequestFile("Open puzzle", "PNG's + puzzle-datas:png", false), "");
+  Answer("/tmp/whatever\n", 5);  // zenity's time-out, or any failure
+  EXPECT_EQ(plat::RequestFile("Open puzzle", "PNG's + puzzle-datas:png", false), "");
+}
+
+TEST_F(Requester, WithoutZenityTheBoxSaysSoAndNothingIsChosen) {
+  if (!HaveX()) GTEST_SKIP() << "needs an X display with xdotool";
+  // xwininfo and xdotool stay reachable; zenity is nowhere.
+  std::string tools = TestHome() + "/tools";
+  mkdir(tools.c_str(), 0755);
+  for (const char* t : {"xwininfo", "xdotool", "timeout"}) {
+    std::string where = Capture({"sh", "-c", std::string("command -v ") + t});
+    if (!where.empty() && where.back() == '\n') where.pop_back();
+    ASSERT_FALSE(where.empty()) << t;
+    symlink(where.c_str(), (tools + "/" + t).c_str());
+  }
+  setenv("PATH", tools.c_str(), 1);
+  BoxAnswer answer(kTitle, "Return");
+  EXPECT_EQ(plat::RequestFile("Load image", "Image-files:jpg,png,bmp;", false), "");
+  EXPECT_TRUE(answer.Found()) << "no message box was shown";
+}
+
+}  // namespace

@@ -1,0 +1,314 @@
+// Pixels read back from a real OpenGL context: blending, transforms,
+// polygons, lines, grabs, the offscreen target, window re-creation, atlas.
+#include <gtest/gtest.h>
+
+#include "platform/platform.h"
+#include "renderer.h"
+#include "sdl_backend.h"
+#include "sdl_window.h"
+
+using plat::Argb;
+
+namespace {
+
+constexpr Argb kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u, kRed = 0xFFFF0000u,
+               kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu;
+
+class GlPixels : public testing::Test {
+ protected:
+  void SetUp() override {
+    InstallSdlOnce("VudivUdover pixels");
+    ASSERT_TRUE(plat::Graphics(320, 240));
+    plat::SetBlend(plat::ALPHABLEND);
+    plat::SetClsColor(255, 255, 255);
+    plat::Cls();
+  }
+
+  // An image of one colour, or of two halves (left, right).
+  static plat::ImageRef Solid(int w, int h, Argb left, Argb right, int flags) {
+    plat::PixmapRef pm = plat::TPixmap::Create(w, h, plat::PixFormat::RGBA8888);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) pm->WritePixel(x, y, x < w / 2 ? left : right);
+    return plat::LoadImage(pm, flags);
+  }
+  static plat::ImageRef Solid(int w, int h, Argb c, int flags = 0) { return Solid(w, h, c, c, flags); }
+
+  static Argb At(int x, int y) { return plat::GrabPixmap(x, y, 1, 1)->ReadPixel(0, 0); }
+  static int Chan(Argb c, int shift) { return static_cast<int>((c >> shift) & 255); }
+  static void ExpectNear(Argb got, int r, int g, int b, int tol, const char* what) {
+    EXPECT_NEAR(Chan(got, 16), r, tol) << what;
+    EXPECT_NEAR(Chan(got, 8), g, tol) << what;
+    EXPECT_NEAR(Chan(got, 0), b, tol) << what;
+    EXPECT_EQ(Chan(got, 24), 255) << what;
+  }
+};
+
+TEST_F(GlPixels, DarkGreyReadsBackExactly) {
+  plat::ImageRef img = Solid(4, 4, 0xFF0A0A0Au, plat::FILTEREDIMAGE);
+  plat::SetScale(5, 5);
+  plat::DrawImage(img, 10.3f, 10.7f);  // filtered and stretched, still uniform
+  plat::SetScale(1, 1);
+  plat::SetColor(10, 10, 10);
+  plat::DrawRect(50, 10, 10, 10);
+  EXPECT_EQ(At(20, 20), 0xFF0A0A0Au);
+  EXPECT_EQ(At(55, 15), 0xFF0A0A0Au);
+}
+
+TEST_F(GlPixels, AlphaAndAdditiveBlending) {
+  plat::ImageRef red = Solid(10, 10, kRed);
+  plat::SetClsColor(0, 0, 255);
+  plat::Cls();
+  plat::SetAlpha(0.5f);
+  plat::DrawImage(red, 0, 0);
+  ExpectNear(At(5, 5), 128, 0, 128, 1, "alpha: src*a + dst*(1-a)");
+
+  // Additive: dst + src * a, with the colour tint multiplied in.
+  plat::ImageRef white = Solid(10, 10, kWhite);
+  plat::SetClsColor(100, 100, 100);
+  plat::Cls();
+  plat::SetBlend(plat::LIGHTBLEND);
+  plat::SetColor(100, 50, 0);
+  plat::DrawImage(white, 20, 0);
+  ExpectNear(At(25, 5), 150, 125, 100, 1, "additive");
+
+  // The texel's own alpha counts too (straight, not premultiplied).
+  plat::SetBlend(plat::ALPHABLEND);
+  plat::SetColor(255, 255, 255);
+  plat::SetAlpha(1);
+  plat::ImageRef half = Solid(10, 10, 0x80FFFFFFu);
+  plat::SetClsColor(0, 0, 0);
+  plat::Cls();
+  plat::DrawImage(half, 40, 0);
+  ExpectNear(At(45, 5), 128, 128, 128, 1, "texel alpha");
+  plat::SetColor(255, 128, 0);
+  plat::DrawImage(white, 60, 0);
+  ExpectNear(At(65, 5), 255, 128, 0, 0, "tint");
+}
+
+TEST_F(GlPixels, RotationTurnsAboutTheHandleClockwise) {
+  plat::ImageRef img = Solid(40, 20, kRed);
+  plat::SetRotation(90);
+  plat::DrawImage(img, 100, 100);  // handle top left: lands on x 80..100, y 100..140
+  EXPECT_EQ(At(90, 120), kRed);
+  EXPECT_EQ(At(85, 138), kRed);
+  EXPECT_EQ(At(110, 120), kWhite);
+  EXPECT_EQ(At(90, 95), kWhite);
+  EXPECT_EQ(At(120, 105), kWhite);  // where it lies unturned
+
+  plat::MidHandleImage(img);
+  plat::DrawImage(img, 200, 120);  // centred: x 190..210, y 100..140
+  EXPECT_EQ(At(200, 102), kRed);
+  EXPECT_EQ(At(200, 138), kRed);
+  EXPECT_EQ(At(185, 120), kWhite);
+  EXPECT_EQ(At(215, 120), kWhite);
+}
+
+TEST_F(GlPixels, NegativeScaleMirrorsAboutTheHandle) {
+  plat::ImageRef img = Solid(40, 20, kRed, kGreen, 0);
+  plat::SetScale(-1, 1);
+  plat::DrawImage(img, 100, 50);  // x 60..100, the left half (red) next to the handle
+  EXPECT_EQ(At(95, 60), kRed);
+  EXPECT_EQ(At(65, 60), kGreen);
+  EXPECT_EQ(At(105, 60), kWhite);
+  plat::SetScale(1, -1);
+  plat::DrawImage(img, 200, 100);  // y 80..100
+  EXPECT_EQ(At(205, 90), kRed);
+  EXPECT_EQ(At(235, 90), kGreen);
+  EXPECT_EQ(At(205, 105), kWhite);
+}
+
+TEST_F(GlPixels, ConcaveQuadrilateralFillsInBothWindingsFromEveryCorner) {
+  // A dart whose corner (100, 60) points inwards; a triangle fan from the
+  // wrong corner would fill the notch above it.
+  const float pts[4][2] = {{20, 20}, {100, 60}, {180, 20}, {100, 180}};
+  plat::SetColor(0, 0, 0);
+  for (int dir : {1, -1}) {
+    for (int start = 0; start < 4; ++start) {
+      plat::Cls();
+      std::vector<float> xy;
+      for (int k = 0; k < 4; ++k) {
+        const int i = ((start + dir * k) % 4 + 4) % 4;
+        xy.push_back(pts[i][0]);
+        xy.push_back(pts[i][1]);
+      }
+      plat::DrawPoly(xy);
+      SCOPED_TRACE(testing::Message() << "winding " << dir << " start " << start);
+      EXPECT_EQ(At(100, 40), kWhite);   // the notch
+      EXPECT_EQ(At(100, 100), kBlack);  // the body
+      EXPECT_EQ(At(40, 32), kBlack);    // the left wing
+      EXPECT_EQ(At(160, 32), kBlack);   // the right wing
+      EXPECT_EQ(At(100, 185), kWhite);
+    }
+  }
+}
+
+TEST_F(GlPixels, RectanglesAndOnePixelLines) {
+  plat::SetColor(0, 0, 0);
+  plat::DrawLine(10.5f, 20.5f, 50.5f, 20.5f);
+  for (int x = 10; x <= 50; ++x) EXPECT_EQ(At(x, 20), kBlack) << x;
+  EXPECT_EQ(At(9, 20), kWhite);
+  EXPECT_EQ(At(51, 20), kWhite);
+  EXPECT_EQ(At(30, 19), kWhite);
+  EXPECT_EQ(At(30, 21), kWhite);
+  plat::DrawLine(100.2f, 30.7f, 100.2f, 80.1f);  // fractional, vertical
+  EXPECT_EQ(At(100, 50), kBlack);
+  EXPECT_EQ(At(99, 50), kWhite);
+  EXPECT_EQ(At(101, 50), kWhite);
+  // A rectangle covers the pixels whose centres lie inside.
+  plat::DrawRect(200, 100, 3, 2);
+  EXPECT_EQ(At(200, 100), kBlack);
+  EXPECT_EQ(At(202, 101), kBlack);
+  EXPECT_EQ(At(203, 100), kWhite);
+  EXPECT_EQ(At(200, 102), kWhite);
+  EXPECT_EQ(At(199, 100), kWhite);
+}
+
+TEST_F(GlPixels, GrabGivesTheTopRowFirstWithAlpha255) {
+  plat::SetColor(255, 0, 0);
+  plat::DrawRect(0, 0, 10, 10);
+  plat::SetColor(0, 255, 0);
+  plat::DrawRect(0, 230, 10, 10);
+  plat::PixmapRef pm = plat::GrabPixmap(0, 0, 320, 240);
+  ASSERT_EQ(pm->Width(), 320);
+  ASSERT_EQ(pm->Height(), 240);
+  EXPECT_EQ(pm->ReadPixel(0, 0), kRed);
+  EXPECT_EQ(pm->ReadPixel(9, 9), kRed);
+  EXPECT_EQ(pm->ReadPixel(0, 239), kGreen);
+  EXPECT_EQ(pm->ReadPixel(100, 100), kWhite);
+  // Beyond the window reads black.
+  plat::PixmapRef edge = plat::GrabPixmap(-5, -5, 10, 10);
+  EXPECT_EQ(edge->ReadPixel(0, 0), kBlack);
+  EXPECT_EQ(edge->ReadPixel(5, 5), kRed);
+  // Grabbing into an image gives the pixels as drawn.
+  plat::ImageRef img = plat::CreateImage(10, 10, 1, 0);
+  plat::GrabImage(img, 0, 230);
+  EXPECT_EQ(plat::LockImage(img)->ReadPixel(3, 3), kGreen);
+  plat::UnlockImage(img);
+}
+
+TEST_F(GlPixels, OffscreenTargetIsGrabbedButNeverReachesTheWindow) {
+  plat::BeginOffscreen(100, 80);
+  plat::SetClsColor(0, 0, 255);
+  plat::Cls();
+  plat::SetColor(255, 0, 0);
+  plat::DrawRect(0, 0, 50, 10);
+  plat::PixmapRef off = plat::GrabPixmap(0, 0, 100, 80);
+  plat::EndOffscreen();
+  EXPECT_EQ(off->ReadPixel(10, 5), kRed);
+  EXPECT_EQ(off->ReadPixel(10, 50), kBlue);
+  EXPECT_EQ(off->ReadPixel(99, 79), kBlue);
+  EXPECT_EQ(At(10, 5), kWhite);
+  EXPECT_EQ(At(10, 50), kWhite);
+  // Drawing goes to the window again.
+  plat::DrawRect(0, 0, 5, 5);
+  EXPECT_EQ(At(2, 2), kRed);
+}
+
+TEST_F(GlPixels, RecreatedWindowKeepsEveryImage) {
+  plat::ImageRef small = Solid(8, 8, kBlue);        // atlas
+  plat::ImageRef large = Solid(600, 20, kGreen);    // a texture of its own
+  plat::DrawImage(small, 0, 0);
+  plat::DrawImage(large, 0, 20);
+  ASSERT_TRUE(plat::Graphics(400, 300));
+  EXPECT_EQ(plat::GraphicsWidth(), 400);
+  EXPECT_EQ(plat::GraphicsHeight(), 300);
+  plat::Cls();  // the clear colour is black after re-creation
+  EXPECT_EQ(At(399, 299), kBlack);
+  plat::SetBlend(plat::ALPHABLEND);
+  plat::DrawImage(small, 390, 290);
+  plat::DrawImage(large, -250, 270);
+  EXPECT_EQ(At(394, 294), kBlue);
+  EXPECT_EQ(At(340, 280), kGreen);
+  EXPECT_EQ(At(380, 280), kBlack);
+  plat::Flip();
+  ASSERT_TRUE(plat::Graphics(320, 240));
+  plat::Cls();
+  plat::SetBlend(plat::ALPHABLEND);
+  plat::DrawImage(small, 300, 220);
+  EXPECT_EQ(At(304, 224), kBlue);
+}
+
+TEST_F(GlPixels, AtlasNeighboursDoNotBleedAndShareOneDrawCall) {
+  plat::SetClsColor(0, 0, 0);
+  plat::Cls();
+  std::vector<plat::ImageRef> imgs;
+  for (int i = 0; i < 6; ++i)
+    imgs.push_back(Solid(16, 16, i % 2 ? kGreen : kRed, plat::FILTEREDIMAGE));
+  plat::sdl::Renderer* r = plat::sdl::ActiveRenderer();
+  ASSERT_NE(r, nullptr);
+  r->Flush();
+  r->TakeStats();
+  // Stretched ten times and turned a little: bilinear filtering reaches the
+  // texels around every edge.
+  plat::SetScale(10, 10);
+  plat::SetRotation(3);
+  plat::DrawImage(imgs[2], 20, 20);
+  plat::SetRotation(0);
+  plat::SetScale(1, 1);
+  for (int i = 0; i < 6; ++i) plat::DrawImage(imgs[i], 200 + 18 * (i % 3), 20 + 18 * (i / 3));
+  plat::SetColor(0, 0, 255);
+  plat::DrawRect(200, 100, 10, 10);
+  r->Flush();
+  plat::sdl::Renderer::Stats st = r->TakeStats();
+  EXPECT_EQ(st.draw_calls, 1) << "images of one atlas page and rectangles share a batch";
+  plat::PixmapRef pm = plat::GrabPixmap(0, 0, 200, 200);
+  int red = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x) {
+      const Argb c = pm->ReadPixel(x, y);
+      ASSERT_EQ(Chan(c, 8), 0) << "green bled in at " << x << "," << y;
+      ASSERT_EQ(Chan(c, 0), 0) << x << "," << y;
+      red += c == kRed;
+    }
+  EXPECT_GT(red, 150 * 150);
+  EXPECT_EQ(At(205, 25), kRed);
+  EXPECT_EQ(At(223, 25), kGreen);
+  EXPECT_EQ(At(205, 105), kBlue);
+}
+
+TEST_F(GlPixels, MipmappedAtlasEntriesKeepTheirColourWhenShrunk) {
+  plat::SetClsColor(0, 0, 0);
+  plat::Cls();
+  const int flags = plat::FILTEREDIMAGE | plat::MIPMAPPEDIMAGE;
+  plat::ImageRef green1 = Solid(64, 64, kGreen, flags);
+  plat::ImageRef red = Solid(64, 64, kRed, flags);
+  plat::ImageRef green2 = Solid(64, 64, kGreen, flags);
+  plat::DrawImage(red, 0, 0);  // uploads; drawn at full size first
+  plat::Cls();
+  plat::SetScale(0.25f, 0.25f);
+  plat::DrawImage(red, 100, 100);  // 16 x 16 pixels from the third mip level
+  plat::SetScale(1, 1);
+  plat::PixmapRef pm = plat::GrabPixmap(100, 100, 16, 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) ASSERT_EQ(pm->ReadPixel(x, y), kRed) << x << "," << y;
+}
+
+TEST_F(GlPixels, ChangedPixelsAreUploadedAgain) {
+  plat::ImageRef img = Solid(8, 8, kRed);
+  plat::DrawImage(img, 0, 0);
+  EXPECT_EQ(At(4, 4), kRed);
+  plat::PixmapRef pm = plat::LockImage(img);
+  pm->ClearPixels(kGreen);
+  plat::UnlockImage(img);
+  plat::DrawImage(img, 0, 0);
+  EXPECT_EQ(At(4, 4), kGreen);
+}
+
+TEST_F(GlPixels, AnImageDroppedAfterDrawingKeepsWhatItDrew) {
+  // Its atlas slot may go to the next image at once; the first quad must
+  // still show the first image.
+  plat::ImageRef a = Solid(30, 30, kRed);
+  plat::DrawImage(a, 0, 0);
+  a.reset();
+  plat::ImageRef b = Solid(30, 30, kGreen);
+  plat::DrawImage(b, 50, 0);
+  EXPECT_EQ(At(15, 15), kRed);
+  EXPECT_EQ(At(65, 15), kGreen);
+}
+
+TEST_F(GlPixels, DesktopSizeIsTheScreen) {
+  EXPECT_GT(plat::DesktopWidth(), 0);
+  EXPECT_GT(plat::DesktopHeight(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// The SDL backend's parts that need no window: atlas packing, polygon
+// triangulation, key and text mapping, requester arguments, the mixer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "atlas.h"
+#include "dialogs.h"
+#include "keymap.h"
+#include "mixer.h"
+#include "triangulate.h"
+
+using namespace plat::sdl;
+
+TEST(ShelfPacker, PacksWithoutOverlapAndReusesEmptiedShelves) {
+  ShelfPacker p(256, 256);
+  struct R { int x, y, w, h; };
+  std::vector<std::pair<ShelfPacker::Slot, R>> got;
+  for (int i = 0; i < 20; ++i) {
+    const int w = 20 + (i * 7) % 40, h = 20 + (i * 11) % 30;
+    ShelfPacker::Slot s = p.Allocate(w, h);
+    ASSERT_GE(s.shelf, 0) << i;
+    EXPECT_LE(s.x + w, 256);
+    EXPECT_LE(s.y + h, 256);
+    for (auto& [o, r] : got) {
+      const bool apart = s.x >= r.x + r.w || r.x >= s.x + w || s.y >= r.y + r.h || r.y >= s.y + h;
+      EXPECT_TRUE(apart) << i;
+    }
+    got.push_back({s, {s.x, s.y, w, h}});
+  }
+  EXPECT_EQ(p.Live(), 20);
+  // Too big, and a full page, say no.
+  EXPECT_LT(p.Allocate(257, 10).shelf, 0);
+  for (auto& [s, r] : got) p.Release(s);
+  EXPECT_TRUE(p.Empty());
+  // Everything is free again: one slot as big as the page fits.
+  EXPECT_GE(p.Allocate(256, 256).shelf, 0);
+  EXPECT_LT(p.Allocate(1, 1).shelf, 0);
+}
+
+// Area covered by the triangles equals the polygon's area, and no triangle
+// is turned the wrong way (which would paint outside a concave outline).
+static double TriArea(const std::vector<float>& xy, int a, int b, int c) {
+  return 0.5 * ((xy[2 * b] - xy[2 * a]) * (xy[2 * c + 1] - xy[2 * a + 1]) -
+                (xy[2 * b + 1] - xy[2 * a + 1]) * (xy[2 * c] - xy[2 * a]));
+}
+
+TEST(Triangulate, ConcaveQuadrilateralsInEitherWindingAndEveryStart) {
+  // A dart: the corner (50, 30) points into the shape.
+  const float pts[4][2] = {{10, 10}, {50, 30}, {90, 10}, {50, 90}};
+  const double area = 0.5 * std::fabs((90 - 10) * (90 - 10)) - 0.5 * 80 * 20;  // 3200 - 800
+  for (int dir : {1, -1}) {
+    for (int start = 0; start < 4; ++start) {
+      std::vector<float> xy;
+      for (int k = 0; k < 4; ++k) {
+        const int i = ((start + dir * k) % 4 + 4) % 4;
+        xy.push_back(pts[i][0]);
+        xy.push_back(pts[i][1]);
+      }
+      std::vector<int> t = Triangulate(xy);
+      ASSERT_EQ(t.size(), 6u) << dir << " " << start;
+      double sum = 0;
+      double first = TriArea(xy, t[0], t[1], t[2]);
+      for (size_t k = 0; k < t.size(); k += 3) {
+        const double a = TriArea(xy, t[k], t[k + 1], t[k + 2]);
+        EXPECT_GT(a * first, 0) << "a triangle turned the other way";
+        sum += std::fabs(a);
+      }
+      EXPECT_NEAR(sum, area, 1e-6) << dir << " " << start;
+    }
+  }
+  EXPECT_TRUE(Triangulate({0, 0, 1, 1}).empty());
+  EXPECT_TRUE(Triangulate({0, 0, 1, 1, 2, 2}).empty());  // no area
+  // Repeated points are no trouble.
+  EXPECT_EQ(Triangulate({0, 0, 0, 0, 10, 0, 10, 10, 0, 10}).size(), 6u);
+}
+
+TEST(KeyMap, CodesTheGameUses) {
+  const std::pair<SDL_Keycode, int> table[] = {
+      {SDLK_ESCAPE, 27},  {SDLK_F1, 112},   {SDLK_LEFT, 37},   {SDLK_UP, 38},
+      {SDLK_RIGHT, 39},   {SDLK_DOWN, 40},  {SDLK_LCTRL, 162}, {SDLK_RCTRL, 163},
+      {SDLK_LSHIFT, 160}, {SDLK_RSHIFT, 161}, {SDLK_LALT, 164}, {SDLK_RALT, 165},
+      {SDLK_RETURN, 13},  {SDLK_SPACE, 32}, {SDLK_BACKSPACE, 8}, {SDLK_TAB, 9},
+      {SDLK_a, 65},       {SDLK_z, 90},     {SDLK_0, 48},      {SDLK_9, 57},
+      {SDLK_F12, 123},    {SDLK_KP_ENTER, 13},
+  };
+  for (auto [sym, code] : table) EXPECT_EQ(KeyCodeFor(sym), code) << sym;
+  EXPECT_EQ(KeyCodeFor(SDLK_AUDIOPLAY), 0);  // no code: dropped, never reported as 0
+  EXPECT_EQ(ControlCharFor(SDLK_ESCAPE), 27);
+  EXPECT_EQ(ControlCharFor(SDLK_RETURN), 13);
+  EXPECT_EQ(ControlCharFor(SDLK_BACKSPACE), 8);
+  EXPECT_EQ(ControlCharFor(SDLK_TAB), 9);
+  EXPECT_EQ(ControlCharFor(SDLK_F1), 0);
+  EXPECT_EQ(ControlCharFor(SDLK_a), 0);
+}
+
+TEST(KeyMap, TextToLatin1) {
+  EXPECT_EQ(Latin1FromUtf8("a Z"), (std::vector<int>{'a', ' ', 'Z'}));
+  EXPECT_EQ(Latin1FromUtf8("\xC3\xA4\xC3\x9F\xC3\xBF"), (std::vector<int>{0xE4, 0xDF, 0xFF}));
+  // Euro sign and an emoji are beyond Latin-1; broken bytes are skipped.
+  EXPECT_EQ(Latin1FromUtf8("\xE2\x82\xAC" "x\xF0\x9F\x98\x80" "\xC3"), (std::vector<int>{'x'}));
+  EXPECT_EQ(Latin1FromUtf8("\xC1\x81"), (std::vector<int>{}));  // overlong 'A'
+}
+
+TEST(ZenityArgs, FilterTitleSaveAndInitialPath) {
+  EXPECT_EQ(ZenityArgs("Load image", "Image-files:jpg,png,bmp;", false, ""),
+            (std::vector<std::string>{
+                "--file-selection", "--title=Load image",
+                "--file-filter=Image-files | *.jpg *.JPG *.png *.PNG *.bmp *.BMP"}));
+  EXPECT_EQ(ZenityArgs("Save puzzle", "PNG's + puzzle-datas:png", true, "/tmp/a b.png"),
+            (std::vector<std::string>{"--file-selection", "--title=Save puzzle", "--save",
+                                      "--confirm-overwrite", "--filename=/tmp/a b.png",
+                                      "--file-filter=PNG's + puzzle-datas | *.png *.PNG"}));
+  EXPECT_EQ(ZenityArgs("T", "A:jpg;B:ogg,WAV;", false, ""),
+            (std::vector<std::string>{"--file-selection", "--title=T",
+                                      "--file-filter=A | *.jpg *.JPG",
+                                      "--file-filter=B | *.ogg *.OGG *.wav *.WAV"}));
+  EXPECT_EQ(ZenityArgs("T", "", false, "").size(), 2u);
+}
+
+TEST(ZenityOutput, OneTrailingNewlineDroppedCancelIsEmpty) {
+  EXPECT_EQ(PathFromZenity({true, 0, "/tmp/x.png\n"}), "/tmp/x.png");
+  EXPECT_EQ(PathFromZenity({true, 0, "/tmp/x\n\n"}), "/tmp/x\n");
+  EXPECT_EQ(PathFromZenity({true, 1, ""}), "");
+  EXPECT_EQ(PathFromZenity({true, 1, "/tmp/x\n"}), "");
+  EXPECT_EQ(PathFromZenity({false, -1, ""}), "");
+}
+
+namespace {
+std::shared_ptr<const Mixer::Pcm> MakePcm(std::vector<int16_t> s, int channels) {
+  auto p = std::make_shared<Mixer::Pcm>();
+  p->samples = std::move(s);
+  p->channels = channels;
+  return p;
+}
+}  // namespace
+
+TEST(Mixer, SumsChannelsClampsAndFinishes) {
+  Mixer m;
+  m.SetLive(true);
+  auto mono = m.Start(MakePcm({1000, 2000, 30000}, 1), 0);
+  auto stereo = m.Start(MakePcm({10, -10, 20, -20, 30000, -30000, 5, 5}, 2), 0);
+  std::vector<int16_t> out(10);
+  m.Mix(out.data(), 5);
+  EXPECT_EQ(out, (std::vector<int16_t>{1010, 990, 2020, 1980, 32767, 0, 5, 5, 0, 0}));
+  EXPECT_FALSE(m.Playing(mono, 0));
+  EXPECT_FALSE(m.Playing(stereo, 0));
+  // Each play is a channel of its own, even of the same sound.
+  auto pcm = MakePcm(std::vector<int16_t>(100, 100), 1);
+  std::vector<Mixer::ChannelRef> many;
+  for (int i = 0; i < 20; ++i) many.push_back(m.Start(pcm, 0));
+  EXPECT_EQ(m.Active(), 20);
+  m.Mix(out.data(), 5);
+  EXPECT_EQ(out[0], 2000);
+  // Stopping is immediate: the next buffer holds no more of it.
+  for (int i = 0; i < 19; ++i) m.Stop(many[i]);
+  EXPECT_FALSE(m.Playing(many[0], 0));
+  EXPECT_TRUE(m.Playing(many[19], 0));
+  m.Mix(out.data(), 5);
+  EXPECT_EQ(out[0], 100);
+}
+
+TEST(Mixer, WithoutDeviceChannelsRunOnTheClock) {
+  Mixer m;  // not live
+  auto ch = m.Start(MakePcm(std::vector<int16_t>(44100, 1), 1), 1000);  // one second
+  EXPECT_TRUE(m.Playing(ch, 1000));
+  EXPECT_TRUE(m.Playing(ch, 1999));
+  EXPECT_FALSE(m.Playing(ch, 2000));
+  auto wrap = m.Start(MakePcm(std::vector<int16_t>(4410, 1), 1), INT32_MAX - 50);
+  EXPECT_TRUE(m.Playing(wrap, INT32_MIN + 10));  // clock wrapped, 61 ms later
+  m.Stop(wrap);
+  EXPECT_FALSE(m.Playing(wrap, INT32_MIN + 10));
+  EXPECT_EQ(m.Active(), 0);
+}
+
+TEST(Mixer, OtherRatesAreResampled) {
+  Mixer m(44100);
+  m.SetLive(true);
+  auto p = std::make_shared<Mixer::Pcm>();
+  p->samples = std::vector<int16_t>(22050, 500);  // half a second at 22050 Hz
+  p->rate = 22050;
+  p->channels = 1;
+  auto ch = m.Start(p, 0);
+  std::vector<int16_t> out(2 * 44110);
+  m.Mix(out.data(), 44110);
+  EXPECT_EQ(out[0], 500);
+  EXPECT_EQ(out[2 * 44099 + 1], 500);  // the last frame of the half second
+  EXPECT_EQ(out[2 * 44100], 0);
+  EXPECT_FALSE(m.Playing(ch, 0));
+}

@@ -1,0 +1,18 @@
+// Window tests share one backend per process (each test runs in a process of
+// its own under ctest; a direct run of a test program runs them all).
+#pragma once
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/platform.h"
+
+inline bool InstallSdlOnce(const std::string& title) {
+  static bool installed = false;
+  if (installed) return false;
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  plat::SetGraphicsDriver();
+  plat::SetAppTitle(title);
+  installed = true;
+  return true;
+}

@@ -1,0 +1,112 @@
+// The cut pieces in a real OpenGL window: drawn at their solved centres at
+// angle 0 they give the picture back, the concave cell's notch included.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cmath>
+
+#include "app/globals.h"
+#include "platform/platform.h"
+#include "puzzle/puzzle.h"
+#include "widgets/image_preview.h"
+
+namespace {
+
+constexpr int kW = 640, kH = 480;      // window
+constexpr int kPw = 300, kPh = 200;    // picture
+constexpr int kOx = (kW - kPw) / 2, kOy = (kH - kPh) / 2;
+constexpr plat::Argb kLeer = 0xFFFF00FFu;  // clear colour, never in the picture
+
+plat::Argb Farbe(int x, int y) {
+  // Smooth enough that a shift by one pixel shows, never magenta.
+  return 0xFF000000u | (uint32_t(40 + x * 200 / kPw) << 16) |
+         (uint32_t(30 + y * 200 / kPh) << 8) | uint32_t((x * 3 + y * 5) % 120);
+}
+
+class CutWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    static bool installed = false;
+    if (!installed) {
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      plat::SetGraphicsDriver();
+      plat::SetAppTitle("VudivUdover");
+      installed = true;
+    }
+    ResetProgramGlobals();
+    ASSERT_TRUE(plat::Graphics(kW, kH));
+    WindowWidth = plat::GraphicsWidth();
+    WindowHeight = plat::GraphicsHeight();
+    ASSERT_EQ(WindowWidth, kW);
+    GlobalXScale = GlobalYSCale = kW / 1500.0f;
+    plat::SetBlend(plat::ALPHABLEND);
+    ImagePreview = std::make_shared<TImagePreview>();
+    Puzzle = TPuzzle::erschaffen("", 12, 1);
+
+    auto pm = plat::TPixmap::Create(kPw, kPh, plat::PixFormat::RGBA8888);
+    for (int x = 0; x < kPw; ++x)
+      for (int y = 0; y < kPh; ++y) pm->WritePixel(x, y, Farbe(x, y));
+    TPuzzle& p = *Puzzle;
+    p.Bild = plat::LoadImage(pm);
+    // 3 x 2 cells with slanted edges; node (1, 1) reaches into cell (1, 0),
+    // whose bottom-left corner is then reflex.
+    p.Spalten = 3;
+    p.Reihen = 2;
+    p.Summe = 6;
+    p.x = {{0, 0, 0}, {95.3f, 150.0f, 104.6f}, {205.2f, 196.1f, 201.7f}, {300, 300, 300}};
+    p.y = {{0, 97.4f, 200}, {0, 40.0f, 200}, {0, 108.8f, 200}, {0, 101.2f, 200}};
+    p.zerschneiden();
+  }
+  void TearDown() override { ResetProgramGlobals(); }
+
+  void Zeichne(bool nur_konkav) {
+    plat::SetClsColor(255, 0, 255);
+    plat::Cls();
+    plat::SetScale(1, 1);
+    plat::SetRotation(0);
+    plat::SetAlpha(1);
+    plat::SetColor(255, 255, 255);
+    const TPuzzle& p = *Puzzle;
+    for (int i = 0; i < p.Spalten; ++i)
+      for (int j = 0; j < p.Reihen; ++j)
+        if (!nur_konkav || (i == 1 && j == 0))
+          plat::DrawImage(p.Puzzleteil[i][j], p.Ziel_X[i][j], p.Ziel_Y[i][j]);
+  }
+  static int Abstand(plat::Argb a, plat::Argb b) {
+    int d = 0;
+    for (int s : {0, 8, 16}) d = std::max(d, std::abs(int((a >> s) & 255) - int((b >> s) & 255)));
+    return d;
+  }
+};
+
+TEST_F(CutWindow, PiecesAtTheirSolvedCentresGiveThePictureBack) {
+  Zeichne(false);
+  auto grab = plat::GrabPixmap(kOx, kOy, kPw, kPh);
+  int schlecht = 0, groesste = 0;
+  for (int x = 0; x < kPw; ++x)
+    for (int y = 0; y < kPh; ++y) {
+      const plat::Argb g = grab->ReadPixel(x, y);
+      ASSERT_NE(g & 0xFFFFFFu, kLeer & 0xFFFFFFu) << "gap at " << x << "," << y;
+      const int d = Abstand(g, Farbe(x, y));
+      groesste = std::max(groesste, d);
+      // The seams blend two pieces carrying the same colour: only rounding.
+      if (d > 2) ++schlecht;
+    }
+  EXPECT_EQ(schlecht, 0) << "largest difference " << groesste;
+  // Outside the picture nothing was drawn.
+  EXPECT_EQ(plat::GrabPixmap(kOx - 3, kOy + 50, 1, 1)->ReadPixel(0, 0), kLeer);
+  EXPECT_EQ(plat::GrabPixmap(kOx + kPw + 2, kOy + 50, 1, 1)->ReadPixel(0, 0), kLeer);
+}
+
+TEST_F(CutWindow, ConcaveCellLeavesItsNotchClear) {
+  Zeichne(true);
+  // Cell (1, 0): corners (95.3, 0), (150, 40), (196.1, 108.8), (205.2, 0).
+  // (130, 35) lies in the notch under the edge from (95.3, 0) to (150, 40),
+  // more than two pixels from it; (180, 30) lies inside the cell.
+  const plat::Argb notch = plat::GrabPixmap(kOx + 130, kOy + 35, 1, 1)->ReadPixel(0, 0);
+  const plat::Argb innen = plat::GrabPixmap(kOx + 180, kOy + 30, 1, 1)->ReadPixel(0, 0);
+  EXPECT_EQ(notch, kLeer);
+  EXPECT_LE(Abstand(innen, Farbe(180, 30)), 1);
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// A small puzzle in a real window, played by input from outside: the board
+// is cut, flies in and then runs frame by frame as the main loop runs it.
+// Prints each piece's start pose and solved centre, then "ready"; once one
+// compound holds every piece it prints the compounds and ends with status 0.
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/globals.h"
+#include "app/shared.h"
+#include "menus/menu.h"
+#include "platform/embedded.h"
+#include "platform/platform.h"
+#include "puzzle/gitter_preview.h"
+#include "puzzle/puzzle.h"
+#include "widgets/image_preview.h"
+
+// Nothing types into this window, so the fly-in never opens the menu.
+int Menu() {
+  plat::FlushKeys();
+  plat::FlushMouse();
+  if (Puzzle) Puzzle->Mausrad_nachfuehren();
+  return 0;
+}
+
+namespace {
+
+plat::ImageRef Picture(int w, int h) {
+  auto pm = plat::TPixmap::Create(w, h, plat::PixFormat::RGBA8888);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      pm->WritePixel(x, y, 0xFF000000u | uint32_t(40 + 200 * x / w) << 16 |
+                               uint32_t(40 + 200 * y / h) << 8 | uint32_t((x + y) % 160));
+  return plat::LoadImage(pm);
+}
+
+void Zustand(const char* what) {
+  const TPuzzle& p = *Puzzle;
+  for (const std::string& v : p.Verbund) std::printf("compound %s\n", v.c_str());
+  std::printf("fertig %d\n%s\n", p.fertig, what);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main() {
+  for (const auto& f : plat::EmbeddedFiles())
+    if (f.name) plat::RegisterResource(f.name, f.data, f.size);
+  plat::SetGraphicsDriver();
+  plat::SetAppTitle("VudivUdover");
+  if (!plat::Graphics(800, 600)) return 3;
+  WindowWidth = plat::GraphicsWidth();
+  WindowHeight = plat::GraphicsHeight();
+  GlobalXScale = GlobalYSCale = WindowWidth / 1500.0f;
+  plat::SetClsColor(255, 255, 255);
+  plat::SetBlend(plat::ALPHABLEND);
+  Background = plat::LoadImage("incbin::medien/etc/Background.jpg");
+  BackgroundZoom = {1.0f, 1.0f};
+  if (Background)
+    BackgroundZoom = {float(WindowWidth) / plat::ImageWidth(Background),
+                      float(WindowHeight) / plat::ImageHeight(Background)};
+
+  ImagePreview = std::make_shared<TImagePreview>();
+  ImagePreview->Image = Picture(480, 360);
+  GitterPreview = std::make_shared<TGitterPreview>();
+  GitterPreview->Gitter_berechnen(1, 480, 360);  // 6 pieces
+  Puzzle = TPuzzle::erschaffen("", 12, 1);
+  TPuzzle& p = *Puzzle;
+  p.Gitter_importieren();
+  p.importieren();
+  plat::SetColor(255, 255, 255);
+  p.FlyIn();
+  for (int i = 0; i < p.Spalten; ++i)
+    for (int j = 0; j < p.Reihen; ++j)
+      std::printf("piece %d %d %.3f %.3f %.3f %.3f %.3f\n", i, j, p.Puzzleteil_X[i][j],
+                  p.Puzzleteil_Y[i][j], p.Puzzleteil_Drehwinkel[i][j], p.Ziel_X[i][j],
+                  p.Ziel_Y[i][j]);
+  std::printf("ready\n");
+  std::fflush(stdout);
+
+  // The main loop's frame as far as the board goes; at most two minutes.
+  int after = -1;
+  for (int frame = 0; frame < 7200; ++frame) {
+    ResetAllGraphics();
+    plat::SetScale(BackgroundZoom[0], BackgroundZoom[1]);
+    if (Background) plat::DrawImage(Background, 0, 0);
+    plat::SetScale(1, 1);
+    p.verwenden();
+    plat::SetRotation(0);
+    plat::SetColor(255, 255, 255);
+    plat::Flip();
+    if (plat::AppTerminate()) break;
+    if (p.fertig == 2 && after < 0) after = 0;
+    if (after >= 0 && ++after > 10) {
+      Zustand("done");
+      return 0;
+    }
+  }
+  Zustand("not finished");
+  return 2;
+}

@@ -1,0 +1,1 @@
+"""Generators of the game's interface pictures, font strip and sounds."""

@@ -1,0 +1,151 @@
+#include "widgets/image_preview.h"
+
+#include <algorithm>
+
+#include "app/globals.h"
+#include "widget_math.h"
+
+using widgets_detail::Int;
+using widgets_detail::ToPixel;
+
+plat::PixmapRef ResizePixmapFast(const plat::PixmapRef& source, int32_t width, int32_t height,
+                                 int32_t format) {
+  if (!source || width <= 0 || height <= 0 || source->Width() <= 0 || source->Height() <= 0)
+    return nullptr;
+  if (format < static_cast<int>(plat::PixFormat::I8) ||
+      format > static_cast<int>(plat::PixFormat::RGBA8888))
+    return nullptr;
+  auto out = plat::TPixmap::Create(width, height, static_cast<plat::PixFormat>(format));
+  if (!out) return nullptr;
+  const float xs = static_cast<float>(source->Width()) / static_cast<float>(width);
+  const float ys = static_cast<float>(source->Height()) / static_cast<float>(height);
+  // The source column of every destination column, worked out once.
+  std::vector<int> column(static_cast<size_t>(width));
+  for (int32_t x = 0; x < width; ++x)
+    column[static_cast<size_t>(x)] =
+        std::min(Int(static_cast<float>(x) * xs), source->Width() - 1);
+  for (int32_t y = 0; y < height; ++y) {
+    const int row = std::min(Int(static_cast<float>(y) * ys), source->Height() - 1);
+    for (int32_t x = 0; x < width; ++x)
+      out->WritePixel(x, y, source->ReadPixel(column[static_cast<size_t>(x)], row));
+  }
+  return out;
+}
+
+plat::ImageRef LoadReducedImage(const std::string& url, int32_t maxWidth, int32_t maxHeight) {
+  // The platform refuses damaged, hostile and oversized pictures and
+  // anything that is not a regular file or a resource.
+  plat::PixmapRef pixmap = plat::LoadPixmap(url);
+  const int32_t w = pixmap ? pixmap->Width() : 0;
+  const int32_t h = pixmap ? pixmap->Height() : 0;
+  if (ImagePreview) {
+    ImagePreview->OriginalImageWidth = w;
+    ImagePreview->OriginalImageHeight = h;
+  }
+  if (!pixmap || w <= 0 || h <= 0) return nullptr;
+  maxWidth = std::max(maxWidth, 1);
+  maxHeight = std::max(maxHeight, 1);
+  const float rw = static_cast<float>(maxWidth) / static_cast<float>(w);
+  const float rh = static_cast<float>(maxHeight) / static_cast<float>(h);
+  const float f = rh > rw ? rw : rh;
+  if (f < 1.0f) {
+    // A side that would shrink to nothing keeps one pixel, so that a picture
+    // exists exactly when the file could be decoded; the menu rejects it as
+    // too small.
+    const int32_t nw = std::max(Int(f * static_cast<float>(w)), 1);
+    const int32_t nh = std::max(Int(f * static_cast<float>(h)), 1);
+    pixmap = ResizePixmapFast(pixmap, nw, nh, static_cast<int32_t>(plat::PixFormat::BGRA8888));
+    if (!pixmap) return nullptr;
+  }
+  return plat::LoadImage(pixmap);
+}
+
+int32_t TImagePreview::Loading(const std::string& path, int32_t midX, int32_t midY,
+                               int32_t maxWidth, int32_t maxHeight, int32_t reduceWidth,
+                               int32_t reduceHeight, const std::vector<int32_t>& maskColor) {
+  if (reduceWidth <= 0) reduceWidth = plat::GraphicsWidth();
+  if (reduceHeight <= 0) reduceHeight = plat::GraphicsHeight();
+  MidX = ToPixel(GlobalXScale, midX);
+  MidY = ToPixel(GlobalYSCale, midY);
+  if (maskColor.size() == 3) MaskColor = maskColor;
+  if (MaskColor.size() != 3) MaskColor = {255, 0, 255};
+  Image.reset();
+  plat::SetMaskColor(MaskColor[0], MaskColor[1], MaskColor[2]);
+  Image = LoadReducedImage(path, reduceWidth, reduceHeight);
+  const int32_t w = plat::ImageWidth(Image), h = plat::ImageHeight(Image);
+  plat::SetImageHandle(Image, 0.5f * static_cast<float>(w), 0.5f * static_cast<float>(h));
+
+  // Only the longer side is compared, with its own limit; smaller pictures
+  // are shown at Zoom 1, never enlarged.
+  Zoom = 1.0f;
+  HalfWidth = w / 2;
+  HalfHeight = h / 2;
+  if (w >= h) {
+    if (w > maxWidth) {
+      Zoom = static_cast<float>(maxWidth) / static_cast<float>(w);
+      HalfWidth = Int(0.5 * maxWidth);
+      HalfHeight = Int((0.5f * Zoom) * static_cast<float>(h));
+    }
+  } else if (h > maxHeight) {
+    Zoom = static_cast<float>(maxHeight) / static_cast<float>(h);
+    HalfHeight = Int(0.5 * maxHeight);
+    HalfWidth = Int((0.5f * Zoom) * static_cast<float>(w));
+  }
+
+  const double gx = GlobalXScale, gy = GlobalYSCale;
+  LeftBorder = Int(MidX - gx * HalfWidth - 3);
+  TopBorder = Int(MidY - gy * HalfHeight - 3);
+  RectWidth = Int(2 * gx * HalfWidth + 8);
+  RectHeight = Int(2 * gy * HalfHeight + 7);
+  return 0;
+}
+
+uint8_t TImagePreview::Show() {
+  if (!Image) return 0;
+  const int mx = plat::MouseX(), my = plat::MouseY();
+  const bool inside = LeftBorder < mx && int64_t{mx} < int64_t{LeftBorder} + RectWidth &&
+                      TopBorder < my && int64_t{my} < int64_t{TopBorder} + RectHeight;
+  const bool down = plat::MouseDown(1);
+  uint8_t result = 0;
+  auto highlight = [&](int r, int g, int b) {
+    plat::SetScale(1, 1);
+    plat::SetColor(r, g, b);
+    plat::DrawRect(static_cast<float>(LeftBorder), static_cast<float>(TopBorder),
+                   static_cast<float>(RectWidth), static_cast<float>(RectHeight));
+    plat::SetScale(GlobalXScale, GlobalYSCale);
+    plat::DrawText("CREATE", 220 * GlobalXScale, 440 * GlobalYSCale);
+    plat::DrawText("PUZZLE", 990 * GlobalXScale, 440 * GlobalYSCale);
+    plat::SetColor(255, 255, 255);
+  };
+  switch (State) {
+    case 0:
+      // A press that began outside never arms the preview.
+      if (inside && !down) {
+        highlight(0, 160, 255);
+        State = 1;
+      }
+      break;
+    case 1:
+      if (!inside) {
+        State = 0;
+      } else {
+        highlight(0, 160, 255);
+        if (down) State = 2;
+      }
+      break;
+    default:
+      if (!inside) {
+        State = 0;
+      } else {
+        highlight(22, 222, 255);
+        if (!down) {
+          State = 0;
+          result = 1;
+        }
+      }
+      break;
+  }
+  plat::SetScale(GlobalXScale * Zoom, GlobalYSCale * Zoom);
+  plat::DrawImage(Image, static_cast<float>(MidX), static_cast<float>(MidY));
+  return result;
+}
