@@ -4,7 +4,7 @@ television tower with its ball high above; a lamplit stone bridge, the
 lights mirrored in the water, stars and a moon in a deep blue sky."""
 import numpy as np
 
-from motifkit import W, H, Batch, Canvas, blur, coords, lerp, ramp, rgb, smoothstep, painterly, sample
+from motifkit import W, H, Batch, Canvas, coords, lerp, ramp, rgb, smoothstep, painterly, sample
 from motifkit import noise, shapes
 from . import raum, welt, bau
 
@@ -212,8 +212,7 @@ def shade(g, seed, houses):
     lamp *= g.mask("house", "quay", "street")
     col = col + alb * lamp[..., None] * rgb("#ffc070") * 0.7
     col = col + emis
-    hz = 1 - np.exp(-np.where(g.hit, g.t, 1e4) / 1600)
-    col = lerp(col, rgb("#3a3458"), np.clip(hz, 0, 0.6))
+    col = raum.air(g, col, 1600, "#3a3458", 0.6)
     return col.astype(np.float32)
 
 

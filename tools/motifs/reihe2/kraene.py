@@ -3,7 +3,7 @@ weights, cabs and hanging loads stand over a concrete building rising in
 its scaffolding, site huts and a fence below, in warm evening light."""
 import numpy as np
 
-from motifkit import W, H, Batch, Canvas, blur, coords, lerp, ramp, rgb, smoothstep, painterly
+from motifkit import W, Batch, Canvas, coords, lerp, ramp, rgb, smoothstep, painterly
 from motifkit import noise
 from . import raum, welt, bau
 
@@ -244,13 +244,9 @@ def shade(g, seed):
     m = g.mask("sand")
     alb[m] = (rgb("#c8a870") * (0.85 + 0.3 * noise.fbm(seed + 6, 0.3, 3, x=u * 10, y=v * 10))[..., None])[m]
 
-    sun_map = raum.SunMap([s for s in g.solids if s.mat not in ("ground",)], SUN, (-75, 0, -80), (80, 80, 25), 4096)
-    lit = sun_map.lit(g.pos, g.n)
-    ao = raum.crease_shade(g, 6, 2.5)
-    col = raum.light(g, alb, SUN, lit, sun_col=(1.3, 1.0, 0.7), sky_col=(0.4, 0.45, 0.62),
-                     ground_col=(0.35, 0.28, 0.22), ao=ao)
-    hz = 1 - np.exp(-np.where(g.hit, g.t, 1e4) / 600)
-    col = lerp(col, rgb("#e0c0a0"), np.clip(hz, 0, 0.5))
+    col, lit = raum.sunlit(g, alb, SUN, (-75, 0, -80), (80, 80, 25), 4096, skip=("ground",), ao=(6, 2.5),
+                          sun_col=(1.3, 1.0, 0.7), sky_col=(0.4, 0.45, 0.62), ground_col=(0.35, 0.28, 0.22))
+    col = raum.air(g, col, 600, "#e0c0a0", 0.5)
     return col.astype(np.float32)
 
 
@@ -295,8 +291,6 @@ def render(seed):
     back = sky(seed, hy)
     g = raum.cast(sol, cam, SS)
     col = shade(g, seed)
-    hit = g.hit & ~((g.prim == 0) & (g.t > 300))
-    img = np.where(hit[..., None], col, raum.upsample(back, SS))
-    img = raum.reduce(img.astype(np.float32), SS)
+    img = raum.finish(g, col, back, SS, far=300)
     keep = raum.reduce(g.mask("crane", "cable").astype(np.float32), SS)
     return painterly(img, seed, keep=np.clip(keep, 0, 0.7))

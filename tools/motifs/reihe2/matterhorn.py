@@ -3,7 +3,7 @@ snow in its gullies, a glacier at its foot, firs and a flower meadow in
 front."""
 import numpy as np
 
-from motifkit import W, H, Batch, Canvas, blur, coords, lerp, ramp, rgb, smoothstep, painterly
+from motifkit import W, H, Batch, Canvas, coords, lerp, ramp, rgb, smoothstep, painterly
 from motifkit import noise, shapes, light
 from . import welt
 
@@ -128,7 +128,6 @@ def lower_slopes(cv, seed):
     # Near meadow.
     near = interp_line([(0, 760), (300, 745), (600, 790), (900, 770), (1200, 740)], seed + 70, 14, 90)
     m = welt.under(near, 1.5)
-    t = np.clip((y - 740) / 160, 0, 1)
     mead = ramp(noise.fbm(seed + 71, 60, 5), [(0, "#3f6a26"), (0.5, "#6b9436"), (1, "#a4b850")])
     mead = mead * (0.85 + 0.3 * noise.fbm(seed + 72, 14, 3))[..., None]
     cv.paint(m, mead)

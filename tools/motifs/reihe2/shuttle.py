@@ -4,9 +4,9 @@ on its gear in a great hangar under steel roof trusses, with yellow work
 platforms, lamps, high windows and a polished floor that mirrors it."""
 import numpy as np
 
-from motifkit import W, H, Batch, Canvas, blur, coords, lerp, ramp, rgb, smoothstep, painterly, sample
+from motifkit import W, H, Canvas, blur, coords, lerp, ramp, rgb, smoothstep, painterly, sample
 from motifkit import noise
-from . import raum, welt, bau
+from . import raum, welt
 from .raum import sd_round_box, sd_ellipsoid, smin_, smax_
 
 SEED = 2015
@@ -217,19 +217,12 @@ def shade(g, seed):
     m = g.mask("deck")
     alb[m] = rgb("#5a5a5c")
 
-    sun_map = raum.SunMap([s for s in g.solids if s.mat not in ("floor", "wall", "roof", "steel")], SUN,
-                          (-25, 0, -14), (22, 30, 14), 3072)
-    lit = sun_map.lit(g.pos, g.n)
-    ao = raum.crease_shade(g, 8, 2.5)
-    col = raum.light(g, alb, SUN, lit, sun_col=(0.9, 0.88, 0.82), sky_col=(0.55, 0.58, 0.62),
-                     ground_col=(0.42, 0.42, 0.42), ao=ao, wrap=0.3)
-    d = g.dirs
-    r = d - 2 * (d * g.n).sum(-1, keepdims=True) * g.n
-    sr = np.clip((r * raum.unit(SUN).astype(np.float32)).sum(-1), 0, 1)
-    col = col + (spec * sr ** 20 * lit * 0.6)[..., None]
+    col, lit = raum.sunlit(g, alb, SUN, (-25, 0, -14), (22, 30, 14), 3072,
+                           skip=("floor", "wall", "roof", "steel"), ao=(8, 2.5),
+                          sun_col=(0.9, 0.88, 0.82), sky_col=(0.55, 0.58, 0.62), ground_col=(0.42, 0.42, 0.42), wrap=0.3)
+    col = col + (spec * raum.sun_glint(g, SUN, 20) * lit * 0.6)[..., None]
     col = col + emis
-    hz = 1 - np.exp(-np.where(g.hit, g.t, 1e4) / 250)
-    col = lerp(col, rgb("#9aa4b0"), np.clip(hz, 0, 0.4))
+    col = raum.air(g, col, 250, "#9aa4b0", 0.4)
     return col.astype(np.float32)
 
 
@@ -252,20 +245,8 @@ def render(seed):
     cv = Canvas(img)
     # Visitors by the barrier, for scale.
     r = np.random.default_rng(seed + 30)
-    b = Batch()
-    folk = sorted([(r.uniform(-12, 22), r.uniform(15.5, 21)) for k in range(9)] +
-                  [(-9.0, -9.5), (14.5, -3.0), (6.0, 9.0)], key=lambda p: p[1])
-    for wx, wz in folk:
-        sx_, sy_, sz_ = cam.project(np.array([[wx, 0, wz]]))
-        hgt = 1.75 * 450 / (sz_[0] * cam.tan)
-        coat = rgb(["#3a4a6a", "#8a2a2a", "#2a5a3a", "#5a4a3a", "#d8a030", "#2a2a2a"][r.integers(6)])
-        b.polygon([(sx_[0] - hgt * 0.13, sy_[0] - hgt * 0.45), (sx_[0] + hgt * 0.13, sy_[0] - hgt * 0.45),
-                   (sx_[0] + hgt * 0.1, sy_[0] - hgt * 0.82), (sx_[0] - hgt * 0.1, sy_[0] - hgt * 0.82)], coat, 1)
-        for dx in (-0.05, 0.05):
-            b.line([(sx_[0] + hgt * dx, sy_[0] - hgt * 0.46), (sx_[0] + hgt * dx * 1.2, sy_[0])], hgt * 0.07,
-                   rgb("#2a2a30"), 1)
-        b.ellipse(sx_[0], sy_[0] - hgt * 0.9, hgt * 0.07, hgt * 0.085, rgb("#e0b090"), 1)
-    cv.apply(b)
+    spots = [(r.uniform(-12, 22), r.uniform(15.5, 21)) for k in range(9)] + [(-9.0, -9.5), (14.5, -3.0), (6.0, 9.0)]
+    cv.apply(welt.figures(cam, spots, r, ["#3a4a6a", "#8a2a2a", "#2a5a3a", "#5a4a3a", "#d8a030", "#2a2a2a"]))
     # Light shafts from the high windows.
     x, y = coords()
     shaft = np.clip(1 - np.abs(((x * 0.8 + y * 0.6) / 140) % 1.0 - 0.5) * 4, 0, 1) * smoothstep(500, 0, y) * 0.08
