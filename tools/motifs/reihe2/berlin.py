@@ -96,7 +96,7 @@ def sky(seed):
     band = np.exp(-((x * 0.45 + y - 250) / 120) ** 2) * noise.fbm(seed + 6, 40, 5)
     img = img + band[..., None] * rgb("#3a4278") * 0.45
     cv = Canvas(img)
-    cv.apply(welt.stars(seed + 2, smoothstep(520, 200, y), 900, bright=(0.25, 1.0), size=(0.4, 1.7)))
+    cv.apply(welt.stars(seed + 2, smoothstep(520, 200, y), 1500, bright=(0.25, 1.0), size=(0.4, 1.8)))
     img = cv.img
 
     def dens(xx, yy):

@@ -118,7 +118,8 @@ def shade(g, seed):
     alb[m] = (bau.plaster(seed + 6, u, v, "#f6f2e6", var=0.06) * flute[..., None])[m]
     m = g.mask("roof")
     alb[m] = bau.slate(seed + 7, u, v, "#4e5660", row=0.22, w=0.32)[m]
-    raum.foliage(g, alb, seed + 8, ("leaves",), 0.7, 0.8, [(0, "#2a5020"), (0.5, "#3e6a28"), (1, "#5e8a34")])
+    raum.foliage(g, alb, seed + 8, ("leaves",), 0.7, 1.0, [(0, "#1e4418"), (0.5, "#3e6a28"), (1, "#84a844")],
+                 feature=0.8)
     m = g.mask("bark")
     alb[m] = ramp(noise.fbm(seed + 10, 0.3, 4, x=u * 3, y=v), [(0, "#3a3028"), (1, "#6a5a48")])[m]
     raum.foliage(g, alb, seed + 11, ("hedge",), 0.25, 0.4, [(0, "#1e4018"), (1, "#3e6a2a")], scale=4.0, feature=0.5)

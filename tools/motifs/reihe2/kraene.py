@@ -187,7 +187,9 @@ def shade(g, seed):
     puddle = smoothstep(0.72, 0.76, noise.fbm(seed + 2, 8, 4, x=px_, y=pz_))
     gr = lerp(gr, rgb("#8a9cb0"), puddle * 0.7)
     f1, f2, cid = noise.worley(13, 14, px_ * 100, pz_ * 100)
-    stones = (f1 < 3.5) & (noise.fbm(seed + 10, 3, 3, x=px_, y=pz_) > 0.45)
+    stones = (f1 < 4.5) & (noise.fbm(seed + 10, 3, 3, x=px_, y=pz_) > 0.35)
+    wet = smoothstep(0.55, 0.75, noise.fbm(seed + 14, 2, 4, x=px_ * 2, y=pz_ * 2))
+    gr = gr * (1 - 0.3 * wet)[..., None]
     gr[stones] = (gr * (0.7 + 0.6 * cid)[..., None])[stones]
     alb[m] = gr[m]
     cols = np.stack([rgb("#f0b418"), rgb("#e86a1a"), rgb("#e8d020")])
@@ -254,7 +256,9 @@ def sky(seed, hy):
     x, y = coords()
     img = ramp(np.clip(y / (hy + 60) + (noise.fbm(seed, 400, 3) - 0.5) * 0.08, 0, 1),
                [(0, "#2a4a86"), (0.45, "#5a78b0"), (0.75, "#c8a8a8"), (1, "#f0c088")])
-    img = img * (0.94 + 0.12 * noise.fbm(seed + 1, 30, 4))[..., None]
+    img = img * (0.92 + 0.16 * noise.fbm(seed + 1, 30, 4))[..., None]
+    cir = noise.fbm(seed + 4, 60, 5, x=x * 0.35 + y * 0.5, y=y * 2.5)
+    img = lerp(img, rgb("#f0dcc8"), smoothstep(0.5, 0.85, cir) * 0.35)
     # The low sun on the left warms the sky there.
     img = img + (np.exp(-((x + 100) ** 2 + (y - hy) ** 2) / (2 * 420 ** 2)) * 0.35)[..., None] * rgb("#ffb060")
 

@@ -192,7 +192,8 @@ def shade(g, seed):
     m = g.mask("dome")
     alb[m] = ramp(noise.fbm(seed + 5, 0.5, 4, x=u * 8, y=v), [(0, "#4a8a74"), (1, "#72aa90")])[m]
     raum.foliage(g, alb, seed + 6, ("hedge",), 0.2, 0.45, [(0, "#1e4018"), (1, "#3e6a2a")], feature=0.3)
-    raum.foliage(g, alb, seed + 8, ("leaves",), 0.6, 0.8, [(0, "#2a5020"), (0.5, "#44702a"), (1, "#6a9438")])
+    raum.foliage(g, alb, seed + 8, ("leaves",), 0.6, 1.0, [(0, "#1e4418"), (0.5, "#44702a"), (1, "#86aa44")],
+                 feature=0.8)
     m = g.mask("bark")
     alb[m] = rgb("#4a3c30")
     col, lit = raum.sunlit(g, alb, SUN, (-16, 0, -120), (16, 16, 3), 4096, skip=("ground",), ao=(5, 2.0),

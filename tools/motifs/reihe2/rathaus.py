@@ -163,6 +163,12 @@ def shade(g, seed):
     wall = pal[tag % len(pal)] * (0.9 + 0.2 * noise.fbm(seed + 5, 1.5, 4, x=u * 10, y=v * 10))[..., None]
     vert = m & (np.abs(g.n[..., 1]) < 0.3)
     gl = bau.window_grid(wall, vert, u, v, 2.4, 3.0, 3.2, 1.0, 1.5)
+    # Cornices between the floors and painted shutters.
+    wall[vert & (((v - 3.0) % 3.0) < 0.16) & (v > 2.9)] = rgb("#f0ead8")
+    lu = (u / 2.4) % 1.0
+    shut = vert & (v > 3.95) & (((v - 3.2) % 3.0) > 0.75) & (((v - 3.2) % 3.0) < 2.25) & \
+        (np.abs(np.abs(lu - 0.5) - 0.31) < 0.08)
+    wall[shut] = np.stack([rgb(c) for c in ["#3a6a4a", "#8a3a2a", "#3a4a7a"]])[tag % 3][shut]
     shop = vert & (v < 2.9) & (((u / 3.0) % 1.0) < 0.7) & (v > 0.3)
     wall[shop] = rgb("#2a2620")
     alb[m] = wall[m]

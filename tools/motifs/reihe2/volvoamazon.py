@@ -150,8 +150,16 @@ def shade(g, seed):
                  [(0, "#3a2a20"), (0.3, "#8a3a2a"), (0.5, "#c8a040"), (0.7, "#3a6a8a"), (1, "#d8d0c0")])
     shelf = ((v * 2.5) % 1.0) < 0.12
     wall[shop] = np.where(shelf[shop][:, None], rgb("#2a2420"), goods[shop] * 0.7)
-    door = shop & ((((u + 1.0) / 3.3) % 1.0) > 0.5) & (tag % 2 == 0)
+    du = ((u + 1.0) / 3.3) % 1.0
+    door = shop & (du > 0.5) & (tag % 2 == 0)
     wall[door] = rgb("#2a3a34")
+    # Its glass, panels and brass handle.
+    wall[door & (du > 0.54) & (du < 0.68) & (v > 1.2) & (v < 2.5)] = rgb("#5a6a74")
+    wall[door & (du > 0.54) & (du < 0.68) & (v > 0.35) & (v < 1.0)] = rgb("#34463e")
+    mould = door & ((np.abs(du - 0.535) < 0.006) | (np.abs(du - 0.685) < 0.006) |
+                    (np.abs(v - 1.1) < 0.03) | (np.abs(v - 0.3) < 0.03))
+    wall[mould] = rgb("#6a7a70")
+    wall[door & (np.abs(du - 0.66) < 0.01) & (np.abs(v - 1.1) < 0.06)] = rgb("#d0a840")
     sign = front & (v > 2.85) & (v < 3.3) & (((u + 1.0) / 6.6) % 1.0 < 0.8)
     wall[sign] = pal[(tag + 3) % len(pal)][sign] * 0.6
     alb[m] = wall[m]

@@ -65,7 +65,11 @@ def day_sky(seed, stops=None, horizon=500.0, cover=0.5, scale=180, sun=(1.0, -0.
     img = ramp(np.clip(y / horizon + (noise.fbm(seed, 400, 3) - 0.5) * 0.1, 0, 1), stops)
     cir = noise.fbm(seed + 4, 60, 5, x=x * 0.35 + y * 0.5, y=y * 2.5)
     img = lerp(img, rgb("#e2ebf5"), smoothstep(0.5, 0.85, cir) * cirrus)
-    img = img * (0.94 + 0.12 * noise.fbm(seed + 5, 30, 4))[..., None]
+    # Flecks of small high cloud and a light mottling everywhere, so that
+    # every piece of sky differs from its neighbours.
+    alto = smoothstep(0.62, 0.85, noise.fbm(seed + 6, 34, 4, x=x, y=y * 1.7))
+    img = lerp(img, rgb("#eef3f8"), alto * 0.16)
+    img = img * (0.9 + 0.2 * noise.fbm(seed + 5, 30, 4))[..., None]
 
     def dens(xx, yy):
         d = cloud_density(seed + 2, scale, cover, 2.2, xx, yy)
@@ -301,7 +305,7 @@ def mirror(img, y0, seed, ripple=4.0, strength=1.0, darken=0.8, tint="#2a4a66", 
     return out.astype(np.float32)
 
 
-def leaf_dabs(img, seed, mask, n, size=(2.0, 5.0), jitter=0.12, alpha=0.9):
+def leaf_dabs(img, seed, mask, n, size=(2.0, 5.0), jitter=0.22, alpha=0.9):
     """Batch of small leaf dabs inside a mask, each coloured from the
     picture where it sits: foliage texture over shaded crowns."""
     from motifkit.paint import scatter
