@@ -192,8 +192,14 @@ def shade(g, seed):
     post = (v > 9) & (v < 15) & (np.abs(((u / 11.0) % 1.0) - 0.55) * 11 < 2.2)
     pc = ramp(noise.value(seed + 7, np.floor(u / 11.0) + 0.5, 0.5) + 0 * u,
               [(0, "#2a4a7a"), (0.5, "#e8e0d0"), (1, "#a03a2a")])
-    pimg = noise.fbm(seed + 8, 0.8, 3, x=u * 3, y=v * 3)
-    wl[post] = lerp(pc, rgb("#101820"), smoothstep(0.45, 0.6, pimg) * 0.8)[post]
+    # Each poster shows a planet with a ring on a field of its own colour.
+    pu = u - (np.floor(u / 11.0) + 0.55) * 11.0
+    pr = np.hypot(pu, (v - 12.2) * 1.0)
+    planet = pr < 1.3
+    ring_ = np.abs(np.hypot(pu, (v - 12.2) * 3.2) - 1.9) < 0.18
+    art = np.where(planet[..., None], lerp(rgb("#d89a50"), rgb("#f0d8a0"), smoothstep(-1.3, 1.3, -pu - (v - 12.2))),
+                   np.where(ring_[..., None], rgb("#e8e0c8"), pc))
+    wl[post] = art[post]
     wl[post & ((((u / 11.0) % 1.0 - 0.55) * 11 > 2.0) | (v < 9.15) | (v > 14.85))] = rgb("#f0f0f0")
     alb[m] = wl[m]
     emis[m & high] = rgb("#dfeaf6")
