@@ -130,7 +130,7 @@ def shuttered(alb, sel, u, v, u0, v0, w, h, frame, glass):
 def shade(g, seed, sky_img):
     hh, ww = g.h, g.w
     u, v = g.u, g.v
-    alb = np.zeros((hh, ww, 3), np.float32)
+    alb = g.blank()
     px, py = np.meshgrid(np.arange(ww, dtype=np.float32), np.arange(hh, dtype=np.float32))
 
     m = g.mask("ground")

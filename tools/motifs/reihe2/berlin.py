@@ -129,9 +129,8 @@ def lit_windows(seed, sel, u, v, bay, floor, v0, wid, hgt, key, frac=0.55):
 
 
 def shade(g, seed, houses):
-    u, v = g.u, g.v
+    u, v, alb = g.u, g.v, g.blank()
     hh, ww = g.h, g.w
-    alb = np.zeros((hh, ww, 3), np.float32)
     emis = np.zeros((hh, ww, 3), np.float32)
     y = g.pos[..., 1]
     m = g.mask("quay", "pier")

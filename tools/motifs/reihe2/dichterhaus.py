@@ -70,9 +70,8 @@ def backdrop(seed):
 
 
 def shade(g, seed):
-    u, v = g.u, g.v
+    u, v, alb = g.u, g.v, g.blank()
     hh, ww = g.h, g.w
-    alb = np.zeros((hh, ww, 3), np.float32)
     gx, gz = g.pos[..., 0], g.pos[..., 2]
     m = g.mask("ground")
     stripes = ((((gx * 0.8 + gz * 0.35) / 3.0) % 1.0) > 0.5)

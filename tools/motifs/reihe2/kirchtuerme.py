@@ -94,9 +94,8 @@ def scene(rng):
 
 
 def shade(g, seed, ntags):
-    u, v = g.u, g.v
+    u, v, alb = g.u, g.v, g.blank()
     hh, ww = g.h, g.w
-    alb = np.zeros((hh, ww, 3), np.float32)
     gx, gz = g.pos[..., 0], g.pos[..., 2]
     tag = g.tag()
     m = g.mask("ground")

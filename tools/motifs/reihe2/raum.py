@@ -489,6 +489,10 @@ class GBuffer:
         self.mats = np.array([s.mat for s in solids] + ["sky"])
         self.tags = np.array([s.tag for s in solids] + [0])
 
+    def blank(self):
+        """A black picture of the cast's size, to paint albedo into."""
+        return np.zeros((self.h, self.w, 3), np.float32)
+
     def mask(self, *mats):
         """Pixels whose solid has one of the materials."""
         ids = [i for i, s in enumerate(self.solids) if s.mat in mats]

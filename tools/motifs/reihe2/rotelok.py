@@ -110,7 +110,7 @@ def scene():
 
 def shade(g, seed):
     hh, ww = g.h, g.w
-    alb = np.zeros((hh, ww, 3), np.float32)
+    alb = g.blank()
     spec = np.zeros((hh, ww), np.float32)
     px_, py_, pz_ = g.pos[..., 0], g.pos[..., 1], g.pos[..., 2]
     m = g.mask("ballast")

@@ -58,7 +58,7 @@ def scene():
 
 def shade(g, seed):
     hh, ww = g.h, g.w
-    alb = np.zeros((hh, ww, 3), np.float32)
+    alb = g.blank()
     px_, py_, pz_ = g.pos[..., 0], g.pos[..., 1], g.pos[..., 2]
     m = g.mask("hull")
     hullc = np.broadcast_to(rgb("#f2f2f0"), (hh, ww, 3)).copy()

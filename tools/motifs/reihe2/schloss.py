@@ -120,9 +120,8 @@ def facade(seed, g, alb, sel, u, v, win, centre, half, pavilion):
 
 
 def shade(g, seed):
-    u, v = g.u, g.v
+    u, v, alb = g.u, g.v, g.blank()
     hh, ww = g.h, g.w
-    alb = np.zeros((hh, ww, 3), np.float32)
     gx, gz = g.pos[..., 0], g.pos[..., 2]
     m = g.mask("ground")
     gravel = ramp(noise.fbm(seed + 1, 0.4, 3, x=gx, y=gz), [(0, "#a89a7e"), (0.5, "#c8bc9c"), (1, "#e0d6b8")])

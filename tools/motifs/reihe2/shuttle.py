@@ -113,9 +113,8 @@ def scene():
 
 
 def shade(g, seed):
-    u, v = g.u, g.v
+    u, v, alb = g.u, g.v, g.blank()
     hh, ww = g.h, g.w
-    alb = np.zeros((hh, ww, 3), np.float32)
     emis = np.zeros((hh, ww, 3), np.float32)
     spec = np.zeros((hh, ww), np.float32)
     px_, py_, pz_ = g.pos[..., 0], g.pos[..., 1], g.pos[..., 2]

@@ -125,9 +125,8 @@ def env(r, seed):
 
 
 def shade(g, seed):
-    u, v = g.u, g.v
+    u, v, alb = g.u, g.v, g.blank()
     hh, ww = g.h, g.w
-    alb = np.zeros((hh, ww, 3), np.float32)
     gx, gz = g.pos[..., 0], g.pos[..., 2]
     y = g.pos[..., 1]
     m = g.mask("ground")

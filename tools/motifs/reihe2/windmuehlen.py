@@ -124,9 +124,7 @@ def sky(seed, hy):
 
 
 def shade(g, seed):
-    u, v = g.u, g.v
-    hh, ww = g.h, g.w
-    alb = np.zeros((hh, ww, 3), np.float32)
+    u, v, alb = g.u, g.v, g.blank()
     gx, gz = g.pos[..., 0], g.pos[..., 2]
     m = g.mask("land")
     grass = ramp(noise.fbm(seed + 1, 6, 5, x=gx, y=gz * 0.5), [(0, "#4a6e26"), (0.5, "#6e9032"), (1, "#96aa48")])
