@@ -1,4 +1,16 @@
-// The main menu: a modal loop that returns when play is to go on.
+// The menus: the main menu (a modal loop that returns when play is to go
+// on), the choice of a built-in motif and the window-size menu.
 #pragma once
 
+#include <cstdint>
+
 int Menu();
+
+// Makes a built-in motif the picture of the next puzzle: series 1 is the
+// left motif bar, series 2 the right one, and an index outside 0 .. 14 names
+// the last motif of its series. Loads it into the motif preview and computes
+// a new grid for the slider's piece count.
+void Image_Selection(int32_t Reihe, int32_t Index);
+
+// 1 when the window was re-created at a new size, else 0.
+uint8_t WindowSizeMenu();

@@ -10,6 +10,8 @@ class TCredits {
  public:
   std::shared_ptr<TSpeedControl> SpeedControl;
 
+  // A new running overlay; the caller stores it in Credits.
+  static std::shared_ptr<TCredits> start();
   // One frame; at the end of its run it sets Credits to Null.
   int32_t show();
 };

@@ -1,0 +1,144 @@
+// The program as start-up leaves it for the main menu, on the headless
+// backend: window, background, font, the three icon bars, the slider, the
+// motif preview with the rose and a 24-piece grid, and an empty board. A
+// player script then acts frame by frame.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/globals.h"
+#include "app/startup.h"
+#include "font/fenwix_font.h"
+#include "menus/menu.h"
+#include "platform/platform.h"
+#include "platform/testing.h"
+#include "puzzle/gitter_preview.h"
+#include "puzzle/puzzle.h"
+#include "recording.h"
+#include "test_home.h"
+#include "widgets/horizontal_bar.h"
+#include "widgets/image_preview.h"
+#include "widgets/mac_dock.h"
+
+class MenuTest : public testing::Test {
+ protected:
+  static constexpr const char* kRose = "incbin::medien/Reihe1/Rose.jpg";
+
+  void SetUp() override { Programm(959, 719); }
+  void TearDown() override { ResetProgramGlobals(); }
+
+  // A fresh program in a w x h window, as start-up builds it (the window's
+  // size comes from a settings file), with the rose in the preview and a
+  // 24-piece grid, as on a first run.
+  void Programm(int w, int h) {
+    plat::test::Install();
+    plat::test::SetRaster(false);  // nothing here reads pixels back
+    ResetProgramGlobals();
+    Rec() = Aufzeichnung{};
+    spieler_.clear();
+    plat::test::SetDesktop(2000, 1500);
+    std::ofstream(TestHome() + "/.VudivUdover.ini", std::ios::binary)
+        << w << "\r\n" << h << "\r\n";
+    // Start-up adds the font module's loader once per process; every test
+    // begins with a fresh platform.
+    plat::AddFontLoader(std::make_shared<TFenwixFontLoader>());
+    StartUp();
+    ASSERT_EQ(WindowWidth, w);
+    ASSERT_NE(Font, nullptr);
+    Image_Selection(1, 0);
+    ASSERT_NE(ImagePreview->Image, nullptr);
+    Rec() = Aufzeichnung{};
+    erstes_ = plat::test::FlipCount();  // start-up presents one frame
+    plat::test::OnFlip([this](int) { Schritt(); });
+  }
+  // Frames the menu has presented.
+  int Bilder() const { return plat::test::FlipCount() - erstes_; }
+
+  // ---- the player, one step per presented frame
+  // A step returns true when it is done; a waiting step returns false until
+  // its moment has come. When the script runs out the window is closed.
+  void Tue(std::function<void()> f) {
+    spieler_.push_back([f] {
+      f();
+      return true;
+    });
+  }
+  void WarteBis(std::function<bool()> p) { spieler_.push_back(std::move(p)); }
+  void Warte(int frames) {
+    for (int k = 0; k < frames; ++k) Tue([] {});
+  }
+  // Press and release over three frames, so every widget sees each state.
+  void Klick(int x, int y, int button = 1) {
+    Tue([=] { plat::test::MouseMove(x, y); });
+    Tue([=] { plat::test::MousePress(button); });
+    Tue([=] { plat::test::MouseRelease(button); });
+  }
+  void Befehl(int k) {
+    const TMacDockImitat_Horizontal& b = *MacDockImitat_Horizontal;
+    const int start = static_cast<int>(GlobalXScale * 750.0) - b.HalfWidth;
+    Klick(start + static_cast<int>((k + 0.5) * b.WholeWidth / 9),
+          static_cast<int>(GlobalYSCale * 900.0) - 3);
+  }
+  void Motiv(int reihe, int k) {
+    const int whole = reihe == 1 ? MacDockImitat_Vertikal_Left->WholeHeight
+                                 : MacDockImitat_Vertikal_Right->WholeHeight;
+    const int y = static_cast<int>(GlobalYSCale * 563.0) - whole / 2 +
+                  static_cast<int>((k + 0.5) * whole / 16);
+    Klick(reihe == 1 ? static_cast<int>(GlobalXScale * 6.0) + 3
+                     : static_cast<int>(GlobalXScale * 1494.0) - 3,
+          y);
+  }
+  void Vorschau() { Klick(ImagePreview->MidX, ImagePreview->MidY); }
+
+  // Runs the menu with the script: true when it returned, false when the
+  // program ended inside it.
+  bool Lauf() {
+    try {
+      Menu();
+      return true;
+    } catch (const plat::test::ProgramEnded&) {
+      return false;
+    }
+  }
+
+  // A board that holds a picture (enough for "a puzzle exists").
+  static void LaufendesPuzzle(uint8_t fertig = 0) {
+    Puzzle->Bild = plat::CreateImage(8, 8);
+    Puzzle->fertig = fertig;
+  }
+
+  static std::vector<std::string> Meldungen() {
+    std::vector<std::string> out;
+    for (const auto& d : plat::test::Dialogs())
+      if (d.kind == plat::test::Dialog::Notify) out.push_back(d.text);
+    return out;
+  }
+  static int Gespielt(const std::string& name) {
+    int n = 0;
+    for (const auto& p : plat::test::PlayedSounds()) n += plat::SoundName(p.sound) == name;
+    return n;
+  }
+  static bool Eingebettet(const std::string& url) {
+    std::string name;
+    const uint8_t* data;
+    size_t size;
+    return plat::IsResourceUrl(url, &name) && plat::FindResource(name, data, size);
+  }
+
+ private:
+  void Schritt() {
+    if (spieler_.empty()) {
+      plat::test::RequestClose();
+      return;
+    }
+    if (spieler_.front()()) spieler_.pop_front();
+  }
+  std::deque<std::function<bool()>> spieler_;
+  int erstes_ = 0;
+};

@@ -1,0 +1,152 @@
+// The built-in motifs: the path of every thumbnail of both bars, the picture
+// the preview gets from it and the grid computed on that picture.
+#include "menu_fixture.h"
+
+namespace {
+
+using MotifChoiceTest = MenuTest;
+
+TEST_F(MotifChoiceTest, EveryThumbnailNamesItsPhotograph) {
+  struct Fall {
+    int reihe, index;
+    const char* datei;
+  };
+  const Fall faelle[] = {
+      {1, 0, "Rose.jpg"},         {1, 1, "Biene.jpg"},        {1, 2, "Eiswald.jpg"},
+      {1, 3, "Nebellandschaft.jpg"}, {1, 4, "Haflinger.jpg"}, {1, 5, "Strandszene.jpg"},
+      {1, 6, "Robbe.jpg"},        {1, 7, "Fische.jpg"},       {1, 8, "Riff.jpg"},
+      {1, 9, "Steinbock.jpg"},    {1, 10, "Baer.jpg"},        {1, 11, "Zebras.jpg"},
+      {1, 12, "Nashorn.jpg"},     {1, 13, "Giraffen.jpg"},    {1, 14, "Loewe.jpg"},
+      {1, 15, "Elefant.jpg"},     {2, 0, "Matterhorn.jpg"},   {2, 1, "Alpengluehen.jpg"},
+      {2, 2, "Alpensee.jpg"},     {2, 3, "Berghuette.jpg"},   {2, 4, "Windmuehlen.jpg"},
+      {2, 5, "Dichterhaus.jpg"},  {2, 6, "Schloss.jpg"},      {2, 7, "Berlin.jpg"},
+      {2, 8, "Kirchtuerme.jpg"},  {2, 9, "Rathaus.jpg"},      {2, 10, "ParkPortal.jpg"},
+      {2, 11, "Schiff.jpg"},      {2, 12, "VolvoAmazon.jpg"}, {2, 13, "RoteLok.jpg"},
+      {2, 14, "Shuttle.jpg"},     {2, 15, "Kraene.jpg"},
+      // Any other index names the last motif of its series.
+      {1, 16, "Elefant.jpg"},     {1, -1, "Elefant.jpg"},     {2, 99, "Kraene.jpg"},
+      {2, -7, "Kraene.jpg"},
+  };
+  int geladen = 0;
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(std::to_string(f.reihe) + "/" + std::to_string(f.index));
+    MemoImagePath[1] = "current";
+    Image_Selection(f.reihe, f.index);
+    const std::string pfad = std::string("incbin::medien/Reihe1/") + f.datei;
+    EXPECT_EQ(MemoImagePath[0], pfad);
+    EXPECT_EQ(MemoImagePath[1], "current");  // the running puzzle's picture stays
+    if (!Eingebettet(pfad)) continue;  // a photograph not painted yet
+    ++geladen;
+    // In a 959 x 719 window the limits are 767 x 575: the 1200 x 900
+    // photograph becomes 766 x 575, and the grid is made for that size.
+    ASSERT_NE(ImagePreview->Image, nullptr);
+    EXPECT_EQ(plat::ImageWidth(ImagePreview->Image), 766);
+    EXPECT_EQ(plat::ImageHeight(ImagePreview->Image), 575);
+    EXPECT_EQ(ImagePreview->OriginalImageWidth, 1200);
+    EXPECT_EQ(ImagePreview->OriginalImageHeight, 900);
+    const TGitterPreview& g = *GitterPreview;
+    EXPECT_EQ(g.Summe, 24);
+    EXPECT_EQ(g.x[g.Spalten][0], 766.0f);
+    EXPECT_EQ(g.y[0][g.Reihen], 575.0f);
+  }
+  EXPECT_GE(geladen, 16);  // at least series 1 is embedded
+}
+
+TEST_F(MotifChoiceTest, ChoosingTheShownMotifAgainLoadsItAndMakesANewGrid) {
+  const plat::ImageRef erstes = ImagePreview->Image;
+  const auto knoten = GitterPreview->x;
+  const auto reihenfolge = GitterPreview->Reihenfolge;
+  plat::test::AdvanceTime(7);
+  Image_Selection(1, 0);
+  EXPECT_NE(ImagePreview->Image, erstes);
+  EXPECT_EQ(GitterPreview->Summe, 24);
+  EXPECT_NE(GitterPreview->x, knoten);
+  EXPECT_NE(GitterPreview->Reihenfolge, reihenfolge);
+}
+
+TEST_F(MotifChoiceTest, APieceCountOutsideTheTablesTakesTheNearestEnd) {
+  struct Fall {
+    float wert;
+    int stuecke;
+  };
+  for (const Fall& f : {Fall{50.0f, 100}, Fall{24.0f, 100}, Fall{1e30f, 100}, Fall{-3.0f, 4},
+                        Fall{std::numeric_limits<float>::quiet_NaN(), 4}, Fall{0.00001f, 4}}) {
+    SCOPED_TRACE(f.wert);
+    SetHorizontalBarValue(0, f.wert);
+    Image_Selection(1, 0);
+    EXPECT_EQ(GitterPreview->Summe, f.stuecke);
+  }
+}
+
+TEST_F(MotifChoiceTest, AClickInEitherBarLoadsItsMotifInTheSameFrame) {
+  Motiv(2, 2);
+  Tue([] {
+    // The frame that saw the release has loaded the lake.
+    EXPECT_EQ(MemoImagePath[0], "incbin::medien/Reihe1/Alpensee.jpg");
+    EXPECT_EQ(PreviewPuzzleReihe, 2);
+    EXPECT_EQ(PreviewPuzzleIndex, 2);
+  });
+  Motiv(1, 5);
+  Tue([] {
+    EXPECT_EQ(MemoImagePath[0], "incbin::medien/Reihe1/Strandszene.jpg");
+    EXPECT_EQ(PreviewPuzzleReihe, 1);
+    EXPECT_EQ(PreviewPuzzleIndex, 5);
+    EXPECT_EQ(GitterPreview->x[GitterPreview->Spalten][0],
+              static_cast<float>(plat::ImageWidth(ImagePreview->Image)));
+  });
+  EXPECT_FALSE(Lauf());
+  EXPECT_EQ(MemoImagePath[1], "");
+}
+
+// The slider's knob dragged along: a new grid only when its value reaches
+// another piece count, with the text showing the count in that frame.
+TEST_F(MotifChoiceTest, TheGridFollowsTheSliderOnlyAcrossPieceCounts) {
+  const int x = static_cast<int>(GlobalXScale * HorizontalBar[0]->ButtonCentralX);
+  const int y = static_cast<int>(GlobalYSCale * 650.0);
+  auto knoten = GitterPreview->x;
+  auto zeile = [] {
+    std::string text;
+    for (const auto& c : plat::test::CallsOf(plat::test::DrawCall::Text))
+      if (c.text.find("PIECES") != std::string::npos) text = c.text;
+    plat::test::ClearCalls();
+    return text;
+  };
+  Tue([=] { plat::test::MouseMove(x, y); });
+  Tue([] { plat::test::MousePress(1); });
+  Tue([=] { plat::test::MouseMove(x + 5, y); });  // 7.5 -> about 7.9
+  Tue([&] {
+    EXPECT_EQ(PieceCountIndex(), 7);
+    EXPECT_EQ(GitterPreview->x, knoten);
+    EXPECT_EQ(zeile(), "24 PIECES");
+    plat::test::MouseMove(x + 8, y);  // about 8.2
+  });
+  Tue([&] {
+    EXPECT_EQ(PieceCountIndex(), 8);
+    EXPECT_EQ(GitterPreview->Summe, 25);
+    EXPECT_NE(GitterPreview->x, knoten);
+    knoten = GitterPreview->x;
+    EXPECT_EQ(zeile(), "25 PIECES");
+    plat::test::MouseMove(x + 10, y);
+  });
+  Tue([&] {
+    EXPECT_EQ(GitterPreview->x, knoten);
+    plat::test::MouseRelease(1);
+  });
+  EXPECT_FALSE(Lauf());
+  // The number ends at canvas x 640 whatever its number of digits.
+  SetHorizontalBarValue(0, 23.5f);
+  Image_Selection(1, 0);
+  plat::test::ClearCalls();
+  Warte(1);
+  EXPECT_FALSE(Lauf());
+  int gesehen = 0;
+  for (const auto& c : plat::test::CallsOf(plat::test::DrawCall::Text)) {
+    if (c.text != "100 PIECES") continue;
+    ++gesehen;
+    EXPECT_FLOAT_EQ(c.x + GlobalXScale * plat::TextWidth("100"), GlobalXScale * 640.0f);
+    EXPECT_FLOAT_EQ(c.y, GlobalYSCale * 220.0f);
+  }
+  EXPECT_EQ(gesehen, 2);
+}
+
+}  // namespace

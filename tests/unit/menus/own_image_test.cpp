@@ -1,0 +1,134 @@
+// The load-image command: the requester, the 200-pixel rule on the reduced
+// picture, and a refused picture that leaves the preview as it was.
+#include <filesystem>
+#include <fstream>
+#include <tuple>
+
+#include "menu_fixture.h"
+#include "screens/credits.h"
+#include "screens/help.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+constexpr const char* kZuKlein =
+    "The selected Image is too small!\nIt has to be at least 200 pixels on each side.";
+constexpr const char* kUnlesbar =
+    "The selected file couldn't be read as an image!\nIt has to be a JPG, PNG or BMP picture.";
+
+class OwnImageTest : public MenuTest {
+ protected:
+  // A w x h PNG in the test's HOME.
+  static std::string Datei(int w, int h) {
+    auto pm = plat::TPixmap::Create(w, h, plat::PixFormat::RGBA8888);
+    pm->ClearPixels(0xFF3080C0u);
+    const std::string path =
+        TestHome() + "/own_" + std::to_string(w) + "x" + std::to_string(h) + ".png";
+    EXPECT_TRUE(plat::SavePixmapPNG(pm, path, 1));
+    return path;
+  }
+  // Everything the preview holds, to compare before and after.
+  static auto Vorschau() {
+    const TImagePreview& p = *ImagePreview;
+    return std::tuple(p.MidX, p.MidY, p.HalfWidth, p.HalfHeight, p.Zoom, p.Image, p.LeftBorder,
+                      p.TopBorder, p.RectWidth, p.RectHeight, p.OriginalImageWidth,
+                      p.OriginalImageHeight, p.MaskColor);
+  }
+  // The menu with one load-image command answered with `path`.
+  void Lade(const std::string& path) {
+    plat::test::ScriptRequestFile({path});
+    Help = std::make_shared<THelp>();
+    Credits = std::make_shared<TCredits>();
+    Befehl(4);
+    EXPECT_FALSE(Lauf());
+    const auto& d = plat::test::Dialogs();
+    ASSERT_FALSE(d.empty());
+    EXPECT_EQ(d[0].kind, plat::test::Dialog::RequestFile);
+    EXPECT_EQ(d[0].text, "Load image");
+    EXPECT_EQ(d[0].filter, "Image-files:jpg,png,bmp;");
+    EXPECT_FALSE(d[0].save);
+    // Whatever the requester gave, the overlays end.
+    EXPECT_EQ(Rec().Aufrufe, (Strings{"DeleteTHelp", "DeleteTCredits"}));
+    EXPECT_EQ(Help, nullptr);
+    EXPECT_EQ(Credits, nullptr);
+  }
+};
+
+TEST_F(OwnImageTest, APictureOf200PixelsOnEachSideIsTakenWithANewGrid) {
+  Programm(1500, 1125);  // limits 1200 x 900: no reduction
+  const std::string path = Datei(200, 200);
+  Lade(path);
+  EXPECT_TRUE(Meldungen().empty());
+  EXPECT_EQ(MemoImagePath[0], path);
+  EXPECT_EQ(plat::ImageWidth(ImagePreview->Image), 200);
+  EXPECT_EQ(ImagePreview->OriginalImageWidth, 200);
+  const TGitterPreview& g = *GitterPreview;
+  EXPECT_EQ(g.Summe, 24);
+  EXPECT_EQ(g.x[g.Spalten][0], 200.0f);
+  EXPECT_EQ(g.y[0][g.Reihen], 200.0f);
+}
+
+TEST_F(OwnImageTest, ARefusedPictureLeavesPreviewGridAndPathAsTheyWere) {
+  struct Fall {
+    int fensterW, fensterH;
+    int bildW, bildH;
+    const char* meldung;
+  };
+  const Fall faelle[] = {
+      {1500, 1125, 199, 200, kZuKlein},
+      {1500, 1125, 200, 199, kZuKlein},
+      // The rule applies after the reduction: within 800 x 600 the picture
+      // becomes 800 x 120, although the file is 600 pixels high.
+      {1000, 750, 4000, 600, kZuKlein},
+      {1500, 1125, 0, 0, kUnlesbar},  // a file that holds no picture
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(std::to_string(f.bildW) + "x" + std::to_string(f.bildH));
+    Programm(f.fensterW, f.fensterH);
+    std::string path;
+    if (f.bildW > 0) {
+      path = Datei(f.bildW, f.bildH);
+    } else {
+      path = TestHome() + "/broken.png";
+      std::ofstream(path, std::ios::binary) << "\x89PNG\r\n\x1a\nnot really";
+    }
+    MemoImagePath[0] = kRose;
+    const auto vorher = Vorschau();
+    const auto knoten = GitterPreview->x;
+    Lade(path);
+    EXPECT_EQ(Meldungen(), Strings{f.meldung});
+    EXPECT_TRUE(Vorschau() == vorher);
+    EXPECT_EQ(GitterPreview->x, knoten);
+    EXPECT_EQ(MemoImagePath[0], kRose);
+  }
+}
+
+TEST_F(OwnImageTest, NothingButTheOverlaysChangesWithoutAFile) {
+  const std::string ordner = TestHome() + "/a_folder.png";
+  std::filesystem::create_directories(ordner);
+  for (const std::string& path : {std::string(), ordner, TestHome() + "/missing.png"}) {
+    SCOPED_TRACE(path);
+    Programm(959, 719);
+    MemoImagePath[0] = kRose;
+    const auto vorher = Vorschau();
+    Lade(path);
+    EXPECT_TRUE(Meldungen().empty());
+    EXPECT_TRUE(Vorschau() == vorher);
+    EXPECT_EQ(MemoImagePath[0], kRose);
+  }
+}
+
+TEST_F(OwnImageTest, APuzzleCreatedAfterARefusalIsMadeFromThePreviousMotif) {
+  const plat::ImageRef rose = ImagePreview->Image;
+  plat::test::ScriptRequestFile({Datei(150, 150)});
+  Befehl(4);
+  Befehl(1);
+  EXPECT_TRUE(Lauf());
+  EXPECT_EQ(Puzzle->Bild, rose);
+  EXPECT_EQ(Puzzle->OriginalImageWidth, 1200);
+  EXPECT_EQ(Puzzle->OriginalImageHeight, 900);
+  EXPECT_EQ(Puzzle->x[Puzzle->Spalten][0], 766.0f);
+}
+
+}  // namespace
