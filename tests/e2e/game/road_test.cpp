@@ -395,6 +395,15 @@ TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
   // A click on the preview cuts the lake and flies the pieces in.
   Klick(Px(750), Px(410));
   Pause(2500);
+  // On a first run the help opens after the fly-in and darkens the board;
+  // F1 closes it.
+  schirm = Foto("with the help");
+  EXPECT_LT(Anteil(schirm, 0, 0, kW - 1, kH - 1, 16,
+                   [&](int x, int y, const float* f) { return IstHintergrund(x, y, f); }),
+            0.2f)
+      << "no help over the board";
+  x_.Xdotool({"key", "F1"});
+  Pause(300);
   schirm = Foto("after the fly-in");
   brett_ = std::make_unique<Brett>(see_);
   lagen_ = brett_->Erkennen(schirm, kW, kH);
@@ -462,12 +471,13 @@ TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
   ASSERT_EQ(gruppe_.size(), 4u) << "not every piece brought to the compound; " << Zustand();
   // The last join starts the congratulations; a piece that lies in place
   // without having joined joins when it is tapped.
-  bool fertig = WartetAufTeller(2.0, schirm);
+  // The plate grows in with an overshoot and rests at its size from 3 s.
+  bool fertig = WartetAufTeller(5.0, schirm);
   for (int runde = 0; runde < 2 && !fertig; ++runde) {
     for (int k = 0; k < 4 && !fertig; ++k) {
       Antippen(k);
       if (HasFailure()) return;
-      fertig = WartetAufTeller(0.5, schirm);
+      fertig = WartetAufTeller(3.5, schirm);
     }
   }
   ASSERT_TRUE(fertig) << "no congratulations; " << Zustand();
