@@ -1,5 +1,6 @@
 // The congratulations overlay that plays over the board once the puzzle is
-// complete. The board holds it and has it draw itself every frame.
+// complete: the golden word on its plate grows in, bobs, and fades out by
+// 9 s. The board holds it and has it draw itself every frame.
 #pragma once
 
 #include <cstdint>
@@ -8,13 +9,15 @@
 
 #include "app/speed_control.h"
 #include "platform/platform.h"
+#include "screens/text_line.h"
 
 class TCongratulations {
  public:
+  std::shared_ptr<TTextLine> TextLine;  // "CONGRATULATIONS" in gold
   std::shared_ptr<TSpeedControl> SpeedControl;
-  std::vector<int32_t> WaitSequence;
+  std::vector<int32_t> WaitSequence;  // each letter's lag behind the common wave, ms
   plat::SoundRef Music;
-  plat::ImageRef C_Background;  // handle at its centre
+  plat::ImageRef C_Background;  // the plate, handle at its centre
 
   // Already running: the music plays and the time counts from this call.
   static std::shared_ptr<TCongratulations> start();

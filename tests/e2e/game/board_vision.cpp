@@ -59,18 +59,24 @@ Bild Bild::Weich(int r) const {
 
 Brett::Brett(Bild motiv) : motiv_(std::move(motiv)), weich_(motiv_.Weich(3)), fein_(motiv_.Weich(1)) {}
 
-std::vector<Brett::Probe> Brett::Proben(int i, int j, int schritt, const Bild& motiv) const {
+std::vector<Brett::Probe> Brett::Proben(int i, int j, const std::vector<int>& mit, int schritt,
+                                        const Bild& motiv) const {
   // The grid's inner nodes stay within 0.4 of a cell of their place, so
   // 0.6 of a cell from the picture's corner, less the soft fringe, always
-  // belongs to the corner's piece.
+  // belongs to the corner's piece. Pieces joined to it lie in the same
+  // picture coordinates.
   const float ex = 0.6f * (motiv_.w / 2) - 4.0f, ey = 0.6f * (motiv_.h / 2) - 4.0f;
+  std::vector<int> teile = {2 * i + j};
+  for (int k : mit)
+    if (k != teile[0]) teile.push_back(k);
   std::vector<Probe> p;
-  for (float u = 4; u <= ex; u += schritt)
-    for (float v = 4; v <= ey; v += schritt) {
-      const float mx = i == 0 ? u : motiv_.w - 1 - u;
-      const float my = j == 0 ? v : motiv_.h - 1 - v;
-      p.push_back({mx, my, motiv.Bei(mx, my)});
-    }
+  for (int k : teile)
+    for (float u = 4; u <= ex; u += schritt)
+      for (float v = 4; v <= ey; v += schritt) {
+        const float mx = k / 2 == 0 ? u : motiv_.w - 1 - u;
+        const float my = k % 2 == 0 ? v : motiv_.h - 1 - v;
+        p.push_back({mx, my, motiv.Bei(mx, my)});
+      }
   return p;
 }
 
@@ -100,7 +106,7 @@ std::array<Lage, 4> Brett::Erkennen(const Bild& schirm, int fensterW, int fenste
   const float cw = motiv_.w / 2, ch = motiv_.h / 2;
   for (int k = 0; k < 4; ++k) {
     const int i = k / 2, j = k % 2;
-    const std::vector<Probe> p = Proben(i, j, 16, weich_);
+    const std::vector<Probe> p = Proben(i, j, {}, 16, weich_);
     // Range of the box centre: half the box, the box reaching 0.6 to 1.4
     // cells from the picture's corner.
     for (int q = 0; q < 4; ++q) {
@@ -138,15 +144,15 @@ std::array<Lage, 4> Brett::Erkennen(const Bild& schirm, int fensterW, int fenste
   } while (std::next_permutation(zu.begin(), zu.end()));
   std::array<Lage, 4> out;
   for (int q = 0; q < 4; ++q) {
-    Lage l = Verfeinern(schirm, beste[q][best[q]], true);
+    Lage l = Verfeinern(schirm, beste[q][best[q]], true, {});
     out[2 * l.i + l.j] = l;
   }
   return out;
 }
 
-Lage Brett::Verfeinern(const Bild& schirm, Lage l, bool box) const {
+Lage Brett::Verfeinern(const Bild& schirm, Lage l, bool box, const std::vector<int>& mit) const {
   const Bild weich = schirm.Weich(1);
-  const std::vector<Probe> p = Proben(l.i, l.j, 5, fein_);
+  const std::vector<Probe> p = Proben(l.i, l.j, mit, 5, fein_);
   // Two rounds of a small grid around the best so far: the box centre (or
   // the position) and the angle together.
   for (float weite : {1.0f, 0.25f}) {
@@ -176,12 +182,13 @@ Lage Brett::Verfeinern(const Bild& schirm, Lage l, bool box) const {
   return l;
 }
 
-Lage Brett::Verfolgen(const Bild& schirm, const std::vector<Lage>& vermutungen) const {
+Lage Brett::Verfolgen(const Bild& schirm, const std::vector<Lage>& vermutungen,
+                      const std::vector<int>& mit, bool weit) const {
   const Bild weich = schirm.Weich(3);
   Lage best = vermutungen.front();
   best.treffer = -1;
   for (const Lage& v : vermutungen) {
-    const std::vector<Probe> p = Proben(v.i, v.j, 12, weich_);
+    const std::vector<Probe> p = Proben(v.i, v.j, mit, 12, weich_);
     for (int dx = -8; dx <= 8; ++dx)
       for (int dy = -8; dy <= 8; ++dy)
         for (int dw = -8; dw <= 8; ++dw) {
@@ -193,7 +200,44 @@ Lage Brett::Verfolgen(const Bild& schirm, const std::vector<Lage>& vermutungen) 
           if (t.treffer > best.treffer) best = t;
         }
   }
-  return Verfeinern(schirm, best, false);
+  best = Verfeinern(schirm, best, false, mit);
+  if (weit && best.treffer < 0.6f) {
+    const Lage gesucht = Suchen(schirm, best, mit);
+    if (gesucht.treffer > best.treffer) best = gesucht;
+  }
+  return best;
+}
+
+Lage Brett::Suchen(const Bild& schirm, Lage l, const std::vector<int>& mit) const {
+  const Bild weich = schirm.Weich(3);
+  const std::vector<Probe> p = Proben(l.i, l.j, mit, 20, weich_);
+  Lage best = l;
+  best.treffer = -1;
+  for (float x = 4; x < schirm.w; x += 8)
+    for (float y = 4; y < schirm.h; y += 8)
+      for (float w = 0; w < 360; w += 3) {
+        const float t = Bewerten(weich, p, x, y, w, l.mx, l.my);
+        if (t > best.treffer) {
+          best.treffer = t;
+          best.x = x;
+          best.y = y;
+          best.winkel = w;
+        }
+      }
+  // The coarse grid's best, then a finer look around it.
+  const std::vector<Probe> q = Proben(l.i, l.j, mit, 12, weich_);
+  Lage fein = best;
+  for (int dx = -4; dx <= 4; ++dx)
+    for (int dy = -4; dy <= 4; ++dy)
+      for (int dw = -3; dw <= 3; ++dw) {
+        Lage t = best;
+        t.x += 2.0f * dx;
+        t.y += 2.0f * dy;
+        t.winkel += dw;
+        t.treffer = Bewerten(weich, q, t.x, t.y, t.winkel, t.mx, t.my);
+        if (t.treffer > fein.treffer) fein = t;
+      }
+  return Verfeinern(schirm, fein, false, mit);
 }
 
 Lage Brett::Neben(const Lage& an, const Lage& teil) {
@@ -206,55 +250,97 @@ Lage Brett::Neben(const Lage& an, const Lage& teil) {
   return l;
 }
 
-float Brett::Sichtbar(const Bild& schirm, const Lage& l) const {
-  return Bewerten(schirm.Weich(1), Proben(l.i, l.j, 5, fein_), l.x, l.y, l.winkel, l.mx, l.my);
+float Brett::Treffer(const Bild& schirm, const Lage& l, const std::vector<int>& mit) const {
+  return Bewerten(schirm.Weich(1), Proben(l.i, l.j, mit, 5, fein_), l.x, l.y, l.winkel, l.mx,
+                  l.my);
 }
 
-bool Brett::Griffpunkt(const Bild& schirm, const Lage& l, float& x, float& y) const {
+void Brett::Flecken(const Bild& weich, const Lage& l, float mx, float my, float& fehler,
+                    float& streu) const {
   const float c = std::cos(l.winkel * kGrad), s = std::sin(l.winkel * kGrad);
+  float mittel[3] = {0, 0, 0};
+  int n = 0, innen = 0;
+  fehler = 0;
+  streu = 0;
+  for (int a = -9; a <= 9; a += 3)
+    for (int b = -9; b <= 9; b += 3) {
+      const float qx = std::clamp(mx + a, 0.0f, motiv_.w - 1.0f);
+      const float qy = std::clamp(my + b, 0.0f, motiv_.h - 1.0f);
+      const float* m = fein_.Bei(qx, qy);
+      for (int k = 0; k < 3; ++k) mittel[k] += m[k];
+      ++n;
+      const float dx = qx + 0.5f - l.mx, dy = qy + 0.5f - l.my;
+      const float sx = l.x + c * dx - s * dy - 0.5f, sy = l.y + s * dx + c * dy - 0.5f;
+      if (!weich.Innen(sx, sy)) continue;
+      fehler += Abstand(weich.Bei(sx, sy), m);
+      ++innen;
+    }
+  fehler = innen == n ? fehler / n : 1e9f;
+  for (int a = -9; a <= 9; a += 3)
+    for (int b = -9; b <= 9; b += 3) {
+      const float* m = fein_.Bei(std::clamp(mx + a, 0.0f, motiv_.w - 1.0f),
+                                 std::clamp(my + b, 0.0f, motiv_.h - 1.0f));
+      for (int k = 0; k < 3; ++k) streu += std::fabs(m[k] - mittel[k] / n);
+    }
+  streu /= n;
+}
+
+bool Brett::Griffpunkt(const Bild& schirm, const Lage& l, const std::vector<Lage>& andere,
+                       float& x, float& y) const {
   const Bild weich = schirm.Weich(1);
-  auto aufSchirm = [&](float mx, float my, float& sx, float& sy) {
-    const float dx = mx + 0.5f - l.mx, dy = my + 0.5f - l.my;
-    sx = l.x + c * dx - s * dy - 0.5f;
-    sy = l.y + s * dx + c * dy - 0.5f;
+  auto aufSchirm = [](const Lage& p, float mx, float my, float& sx, float& sy) {
+    const float c = std::cos(p.winkel * kGrad), s = std::sin(p.winkel * kGrad);
+    const float dx = mx + 0.5f - p.mx, dy = my + 0.5f - p.my;
+    sx = p.x + c * dx - s * dy - 0.5f;
+    sy = p.y + s * dx + c * dy - 0.5f;
+  };
+  // A piece's box in picture pixels: it reaches from the picture's corner
+  // to twice the box centre.
+  auto kasten = [&](const Lage& p, float& x0, float& y0, float& x1, float& y1) {
+    x0 = p.i == 0 ? 0.0f : 2 * p.mx - motiv_.w;
+    y0 = p.j == 0 ? 0.0f : 2 * p.my - motiv_.h;
+    x1 = p.i == 0 ? 2 * p.mx : motiv_.w;
+    y1 = p.j == 0 ? 2 * p.my : motiv_.h;
+  };
+  // Where screen point (sx, sy) lies in the picture if it shows piece p;
+  // false when that is outside p's box.
+  auto imKasten = [&](const Lage& p, float sx, float sy, float& mx, float& my) {
+    const float c = std::cos(p.winkel * kGrad), s = std::sin(p.winkel * kGrad);
+    const float dx = sx + 0.5f - p.x, dy = sy + 0.5f - p.y;
+    mx = p.mx + c * dx + s * dy - 0.5f;
+    my = p.my - s * dx + c * dy - 0.5f;
+    float x0, y0, x1, y1;
+    kasten(p, x0, y0, x1, y1);
+    return mx >= x0 && my >= y0 && mx < x1 && my < y1;
   };
   // The whole box, 16 pixels in from its edges: the box is as wide as the
   // piece's outermost corners, and a point beyond the piece's own outline
   // shows other colours and is passed over.
-  const float links = l.i == 0 ? 0.0f : 2 * l.mx - motiv_.w, oben = l.j == 0 ? 0.0f : 2 * l.my - motiv_.h;
-  const float rechts = l.i == 0 ? 2 * l.mx : motiv_.w, unten = l.j == 0 ? 2 * l.my : motiv_.h;
+  float links, oben, rechts, unten;
+  kasten(l, links, oben, rechts, unten);
   const float ex = 0.6f * (motiv_.w / 2), ey = 0.6f * (motiv_.h / 2);
   float bestWert = -1e9f;
   for (float mx = links + 16; mx <= rechts - 17; mx += 6)
     for (float my = oben + 16; my <= unten - 17; my += 6) {
       float sx, sy;
-      aufSchirm(mx, my, sx, sy);
-      if (sx < 4 || sy < 4 || sx > schirm.w - 5 || sy > schirm.h - 5) continue;
-      // The patch around it must show this piece.
-      float fehler = 0, mittel[3] = {0, 0, 0}, streu = 0;
-      int n = 0;
-      for (int a = -6; a <= 6; a += 3)
-        for (int b = -6; b <= 6; b += 3) {
-          float px, py;
-          aufSchirm(mx + a, my + b, px, py);
-          const float* m = fein_.Bei(mx + a, my + b);
-          fehler = std::max(fehler, Abstand(weich.Bei(px, py), m));
-          for (int k = 0; k < 3; ++k) mittel[k] += m[k];
-          ++n;
-        }
-      if (fehler > 45) continue;
-      for (int a = -6; a <= 6; a += 3)
-        for (int b = -6; b <= 6; b += 3) {
-          const float* m = fein_.Bei(mx + a, my + b);
-          for (int k = 0; k < 3; ++k) streu += std::fabs(m[k] - mittel[k] / n);
-        }
-      streu /= n;
-      // Inside the part that is always the piece's own, or showing enough
-      // of a pattern that no other piece could show it there by chance.
+      aufSchirm(l, mx, my, sx, sy);
+      if (sx < 12 || sy < 12 || sx > schirm.w - 13 || sy > schirm.h - 13) continue;
+      float fehler, streu;
+      Flecken(weich, l, mx, my, fehler, streu);
+      // It must show this piece, with a pattern that no other piece could
+      // show there by chance.
+      if (fehler > 30 || streu < 6) continue;
+      bool mehrdeutig = false;
+      for (const Lage& a : andere) {
+        float ax, ay, af, as;
+        if (!imKasten(a, sx, sy, ax, ay)) continue;
+        Flecken(weich, a, ax, ay, af, as);
+        mehrdeutig = mehrdeutig || af < 2 * fehler + 10;
+      }
+      if (mehrdeutig) continue;
       const float u = l.i == 0 ? mx : motiv_.w - 1 - mx, v = l.j == 0 ? my : motiv_.h - 1 - my;
       const bool eigen = u < ex - 16 && v < ey - 16;
-      if (!eigen && streu < 6) continue;
-      const float wert = (eigen ? 20.0f : 0.0f) + std::min(streu, 20.0f) - 0.3f * fehler -
+      const float wert = (eigen ? 20.0f : 0.0f) + std::min(streu, 20.0f) - 0.5f * fehler -
                          0.2f * std::hypot(mx - l.mx, my - l.my);
       if (wert > bestWert) {
         bestWert = wert;

@@ -43,18 +43,24 @@ class Brett {
   // of a start cell (the window split 2 x 2); finds which piece lies where,
   // its angle and its box.
   std::array<Lage, 4> Erkennen(const Bild& schirm, int fensterW, int fensterH) const;
-  // A piece near where it was expected (any of the guesses), angle and box
-  // centre refined; the guesses' box in picture pixels is kept.
-  Lage Verfolgen(const Bild& schirm, const std::vector<Lage>& vermutungen) const;
+  // A piece near where it was expected (any of the guesses), position and
+  // angle refined; the guesses' box in picture pixels is kept. `mit` names
+  // pieces (2i + j) that lie joined to it and move with it. A piece that is
+  // not near any guess is looked for in the whole window, unless !weit.
+  Lage Verfolgen(const Bild& schirm, const std::vector<Lage>& vermutungen,
+                 const std::vector<int>& mit = {}, bool weit = true) const;
 
   // Where the piece must lie, at its angle, to fit `an` as in the picture.
   static Lage Neben(const Lage& an, const Lage& teil);
   // A point of the piece that shows it on top of whatever else lies there,
   // well inside it and as near its box centre as may be (a piece turned
-  // under a resting pointer must stay under it); false when none is found.
-  bool Griffpunkt(const Bild& schirm, const Lage& l, float& x, float& y) const;
-  // The share of samples of the piece's always-inside part that show it.
-  float Sichtbar(const Bild& schirm, const Lage& l) const;
+  // under a resting pointer must stay under it), where none of the `andere`
+  // would show the same; false when none is found.
+  bool Griffpunkt(const Bild& schirm, const Lage& l, const std::vector<Lage>& andere, float& x,
+                  float& y) const;
+  // The share of samples of the always-inside parts of the piece and of
+  // those joined to it that show them.
+  float Treffer(const Bild& schirm, const Lage& l, const std::vector<int>& mit) const;
 
   int W() const { return motiv_.w; }
   int H() const { return motiv_.h; }
@@ -64,11 +70,18 @@ class Brett {
     float mx, my;        // picture pixels
     const float* farbe;  // in the softened motif
   };
-  // Samples of the always-inside rectangle of piece (i, j), `schritt` apart.
-  std::vector<Probe> Proben(int i, int j, int schritt, const Bild& motiv) const;
+  // Samples of the always-inside rectangle of piece (i, j) and of the
+  // pieces `mit`, `schritt` apart.
+  std::vector<Probe> Proben(int i, int j, const std::vector<int>& mit, int schritt,
+                            const Bild& motiv) const;
   float Bewerten(const Bild& schirm, const std::vector<Probe>& p, float x, float y, float winkel,
                  float mx, float my, float* fehler = nullptr) const;
-  Lage Verfeinern(const Bild& schirm, Lage l, bool box) const;
+  Lage Verfeinern(const Bild& schirm, Lage l, bool box, const std::vector<int>& mit) const;
+  Lage Suchen(const Bild& schirm, Lage l, const std::vector<int>& mit) const;
+  // How well the patch around picture point (mx, my) of piece l matches
+  // the screen (mean colour distance), and how much pattern it has.
+  void Flecken(const Bild& weich, const Lage& l, float mx, float my, float& fehler,
+               float& streu) const;
 
   Bild motiv_, weich_, fein_;
 };

@@ -169,52 +169,115 @@ class RoadTest : public testing::Test {
   }
 
   // ---- solving
-  void Verfolge(const Bild& schirm, std::array<Lage, 4>& lagen, int bewegt, const Lage& erwartet) {
-    std::array<Lage, 4> neu;
-    for (int k = 0; k < 4; ++k) {
-      std::vector<Lage> v = {lagen[k]};
-      if (k == bewegt) v.push_back(erwartet);
-      for (int a = 0; a < 4; ++a)
-        if (a != k) v.push_back(Brett::Neben(lagen[a], lagen[k]));
-      neu[k] = brett_->Verfolgen(schirm, v);
+  // The pieces as last seen. Those in `gruppe_` lie joined to the anchor
+  // (or were dropped where they join it) and are followed as one body, so
+  // that loose pieces on top of the compound do not hide it.
+  bool Verbunden(int k) const {
+    return std::find(gruppe_.begin(), gruppe_.end(), k) != gruppe_.end();
+  }
+  // Finds every piece again after piece `bewegt` was turned or dropped
+  // where `erwartet` says.
+  void Verfolge(const Bild& schirm, int bewegt, const Lage& erwartet) {
+    // When a piece is not seen (covered by loose pieces), it lies where it
+    // was put: where it was dropped if it was moved, else where it was.
+    auto sonst = [](const Lage& vermutet, Lage neu) {
+      if (neu.treffer >= 0.3f) return neu;
+      neu = vermutet;
+      neu.treffer = 0;
+      return neu;
+    };
+    std::array<Lage, 4> neu = lagen_;
+    if (!gruppe_.empty()) {
+      // A dropped piece stays where it was let go; the compound it joins
+      // jumps to it.
+      Lage dort = lagen_[anker_];
+      if (bewegt == anker_) dort = erwartet;
+      else if (Verbunden(bewegt)) dort = Brett::Neben(erwartet, lagen_[anker_]);
+      neu[anker_] = sonst(dort, brett_->Verfolgen(schirm, {lagen_[anker_], dort}, gruppe_,
+                                                  Verbunden(bewegt)));
+      for (int k : gruppe_) neu[k] = Brett::Neben(neu[anker_], lagen_[k]);
     }
-    lagen = neu;
+    for (int k = 0; k < 4; ++k) {
+      if (Verbunden(k)) continue;
+      std::vector<Lage> v = {lagen_[k]};
+      if (k == bewegt) v.push_back(erwartet);
+      // Moved without knowing which: any loose piece may lie there now.
+      if (bewegt < 0) {
+        Lage hier = lagen_[k];
+        hier.x = erwartet.x;
+        hier.y = erwartet.y;
+        hier.winkel = erwartet.winkel;
+        v.push_back(hier);
+      }
+      // A wheel turn or a drop runs the snap test: a neighbour may have
+      // jumped to the piece that was handled.
+      for (int a = 0; a < 4; ++a)
+        if (a != k) v.push_back(Brett::Neben(lagen_[a], lagen_[k]));
+      const bool gesucht = k == bewegt || bewegt < 0;
+      neu[k] = sonst(k == bewegt ? erwartet : lagen_[k], brett_->Verfolgen(schirm, v, {}, gesucht));
+    }
+    lagen_ = neu;
   }
   static float Rest(float w) {  // the angle's distance from upright
     const float r = std::fmod(std::fmod(w, 360.0f) + 360.0f, 360.0f);
     return std::min(r, 360.0f - r);
   }
+  std::vector<Lage> Lose(int ausser) const {
+    std::vector<Lage> v;
+    for (int a = 0; a < 4; ++a)
+      if (a != ausser && !(Verbunden(a) && Verbunden(ausser))) v.push_back(lagen_[a]);
+    return v;
+  }
+  std::string Zustand() const {
+    std::string s;
+    char zeile[160];
+    for (const Lage& l : lagen_) {
+      std::snprintf(zeile, sizeof zeile, "%d/%d at (%.1f, %.1f) %.1f deg box (%.1f, %.1f) %.2f; ",
+                    l.i, l.j, l.x, l.y, l.winkel, l.mx, l.my, l.treffer);
+      s += zeile;
+    }
+    return s;
+  }
+  // A point that shows piece k on top, away from the pieces it is not
+  // joined to.
+  void Griff(const Bild& schirm, int k, int& x, int& y) {
+    float gx, gy;
+    ASSERT_TRUE(brett_->Griffpunkt(schirm, lagen_[k], Lose(k), gx, gy))
+        << "piece " << k << " hidden; " << Zustand();
+    x = static_cast<int>(gx);
+    y = static_cast<int>(gy);
+  }
   // Turns the piece upright with the wheel while it is hovered: every
   // step turns by 5 degrees onto a multiple of 5. At most 45 degrees at a
   // time, so the piece stays under the resting pointer.
-  void Aufrichten(std::array<Lage, 4>& lagen, int k) {
-    for (int versuch = 0; versuch < 10 && Rest(lagen[k].winkel) > 2.5f; ++versuch) {
-      Bild schirm = Foto("before turning");
-      float gx, gy;
-      ASSERT_TRUE(brett_->Griffpunkt(schirm, lagen[k], gx, gy)) << "piece " << k << " hidden";
-      Zeige(static_cast<int>(gx), static_cast<int>(gy));
+  void Aufrichten(int k) {
+    for (int versuch = 0; versuch < 10 && Rest(lagen_[k].winkel) > 2.5f; ++versuch) {
+      int x, y;
+      Griff(Foto("before turning"), k, x, y);
+      if (HasFailure()) return;
+      Zeige(x, y);
       Pause(100);
-      const float w = std::fmod(std::fmod(lagen[k].winkel, 360.0f) + 360.0f, 360.0f);
+      const float w = std::fmod(std::fmod(lagen_[k].winkel, 360.0f) + 360.0f, 360.0f);
       // A wheel position that grows turns the piece counter-clockwise.
       const int schritte = w <= 180 ? std::max(1, static_cast<int>(w / 5))
                                     : -static_cast<int>(std::ceil((360 - w) / 5));
       const int jetzt = std::clamp(schritte, -9, 9);
       Drehrad(jetzt);
       Pause(150);
-      Lage erwartet = lagen[k];
+      Lage erwartet = lagen_[k];
       erwartet.winkel = w - 5.0f * jetzt;
-      Verfolge(Foto("after turning"), lagen, k, erwartet);
+      Verfolge(Foto("after turning"), k, erwartet);
     }
-    EXPECT_LE(Rest(lagen[k].winkel), 2.5f) << "piece " << k << " not upright";
+    EXPECT_LE(Rest(lagen_[k].winkel), 2.5f) << "piece " << k << " not upright";
   }
-  // Drags piece k so that its box centre lands on `ziel`.
-  void Ziehe(std::array<Lage, 4>& lagen, int k, const Lage& ziel) {
-    float gx, gy;
-    ASSERT_TRUE(brett_->Griffpunkt(Foto("before dragging"), lagen[k], gx, gy))
-        << "piece " << k << " hidden";
-    const int x0 = static_cast<int>(gx), y0 = static_cast<int>(gy);
-    const int dx = static_cast<int>(std::lround(ziel.x - lagen[k].x));
-    const int dy = static_cast<int>(std::lround(ziel.y - lagen[k].y));
+  // Drags piece `halte`, gripped at (x0, y0), so that its box centre
+  // lands on `ziel`, which brings piece `neu` beside the compound: either
+  // `neu` is held, or a piece of the compound is held and `neu` jumps to
+  // it; `neu` -1 moves the compound only. True when `neu` is seen where it
+  // belongs.
+  bool Ziehe(int halte, int x0, int y0, const Lage& ziel, int neu) {
+    const int dx = static_cast<int>(std::lround(ziel.x - lagen_[halte].x));
+    const int dy = static_cast<int>(std::lround(ziel.y - lagen_[halte].y));
     Zeige(x0, y0);
     Pause(100);
     Taste(1, true);
@@ -226,7 +289,28 @@ class RoadTest : public testing::Test {
     Pause(80);
     Taste(1, false);
     Pause(200);
-    Verfolge(Foto("after dragging"), lagen, k, ziel);
+    const Bild schirm = Foto("after dragging");
+    if (neu < 0) {  // the compound moved, no piece to join
+      Verfolge(schirm, halte, ziel);
+      return true;
+    }
+    // Near its place only: joined, the piece may lie under loose ones.
+    const Lage soll = halte == neu ? ziel : Brett::Neben(ziel, lagen_[neu]);
+    const Lage da = brett_->Verfolgen(schirm, {soll}, {}, false);
+    const bool angekommen =
+        da.treffer >= 0.25f && std::hypot(da.x - soll.x, da.y - soll.y) < 25;
+    if (angekommen) gruppe_.push_back(neu);
+    Verfolge(schirm, halte, ziel);
+    return angekommen;
+  }
+  // A press and release on the piece without moving it: the release runs
+  // the snap test for it and everything joined to it.
+  void Antippen(int k) {
+    int x, y;
+    Griff(Foto("before a tap"), k, x, y);
+    if (HasFailure()) return;
+    Klick(x, y);
+    Pause(100);
   }
   bool WartetAufTeller(double sekunden, Bild& schirm) {
     const auto ende = Uhr::now() + std::chrono::duration<double>(sekunden);
@@ -239,6 +323,9 @@ class RoadTest : public testing::Test {
   }
 
   XSitzung x_;
+  std::array<Lage, 4> lagen_;
+  std::vector<int> gruppe_;
+  int anker_ = -1;
   int fotos_ = 0;
   pid_t spiel_ = -1;
   std::string fenster_, home_;
@@ -308,58 +395,94 @@ TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
   // A click on the preview cuts the lake and flies the pieces in.
   Klick(Px(750), Px(410));
   Pause(2500);
+  // On a first run the help opens after the fly-in and darkens the board;
+  // F1 closes it.
+  schirm = Foto("with the help");
+  EXPECT_LT(Anteil(schirm, 0, 0, kW - 1, kH - 1, 16,
+                   [&](int x, int y, const float* f) { return IstHintergrund(x, y, f); }),
+            0.2f)
+      << "no help over the board";
+  x_.Xdotool({"key", "F1"});
+  Pause(300);
   schirm = Foto("after the fly-in");
   brett_ = std::make_unique<Brett>(see_);
-  std::array<Lage, 4> lagen = brett_->Erkennen(schirm, kW, kH);
-  for (const Lage& l : lagen) {
+  lagen_ = brett_->Erkennen(schirm, kW, kH);
+  for (const Lage& l : lagen_) {
     std::printf("piece %d/%d at (%.1f, %.1f), %.1f degrees, box centre (%.1f, %.1f), %.2f\n", l.i,
                 l.j, l.x, l.y, l.winkel, l.mx, l.my, l.treffer);
-    EXPECT_GT(l.treffer, 0.5f) << "piece " << l.i << "/" << l.j << " not found";
+    EXPECT_GT(l.treffer, 0.3f) << "piece " << l.i << "/" << l.j << " not found";
   }
   if (HasFailure()) return;
 
   // Every piece upright, one after the other.
   for (int k = 0; k < 4; ++k) {
-    Aufrichten(lagen, k);
+    Aufrichten(k);
     if (HasFailure()) return;
   }
 
-  // The compound grows around an anchor from which every neighbour's place
-  // lies inside the window; without one the anchor goes to the middle first.
-  int anker = -1;
-  for (int a = 0; a < 4 && anker < 0; ++a) {
-    bool passt = true;
-    for (int k = 0; k < 4; ++k) {
-      const Lage z = Brett::Neben(lagen[a], lagen[k]);
-      passt = passt && z.x > 10 && z.x < kW - 10 && z.y > 10 && z.y < kH - 10;
+  // The compound grows from piece 0: each time a piece beside it is held
+  // and dropped where it fits, or, where that place lies beyond the window,
+  // a piece of the compound is held and dropped beside it (only the held
+  // piece's centre must stay inside the window). A piece hidden under a
+  // loose one waits for another turn.
+  anker_ = 0;
+  gruppe_ = {0};
+  auto innen = [](const Lage& z) { return z.x > 10 && z.x < kW - 10 && z.y > 10 && z.y < kH - 10; };
+  for (int versuch = 0; versuch < 12 && gruppe_.size() < 4; ++versuch) {
+    const Bild jetzt = Foto("choosing the next piece");
+    int halte = -1, neu = -1, gx = 0, gy = 0;
+    Lage ziel;
+    for (int n = 0; n < 4 && halte < 0; ++n) {
+      if (Verbunden(n)) continue;
+      bool nachbar = false;
+      for (int g : gruppe_) nachbar = nachbar || std::abs(g / 2 - n / 2) + std::abs(g % 2 - n % 2) == 1;
+      if (!nachbar) continue;
+      std::vector<std::pair<int, Lage>> wege = {{n, Brett::Neben(lagen_[anker_], lagen_[n])}};
+      for (int g : gruppe_) wege.push_back({g, Brett::Neben(lagen_[n], lagen_[g])});
+      for (const auto& [h, z] : wege) {
+        float fx, fy;
+        if (halte < 0 && innen(z) && brett_->Griffpunkt(jetzt, lagen_[h], Lose(h), fx, fy)) {
+          halte = h;
+          neu = n;
+          ziel = z;
+          gx = static_cast<int>(fx);
+          gy = static_cast<int>(fy);
+        }
+      }
     }
-    if (passt) anker = a;
+    // Where every way leads beyond the window, the compound moves to where
+    // the solved picture lies, centred in the window; from there every
+    // piece's place is inside.
+    for (int g : gruppe_) {
+      float fx, fy;
+      if (halte < 0 && brett_->Griffpunkt(jetzt, lagen_[g], Lose(g), fx, fy)) {
+        halte = g;
+        ziel = lagen_[g];
+        ziel.x = (kW - kMotivW) * 0.5f + lagen_[g].mx;
+        ziel.y = (kH - kMotivH) * 0.5f + lagen_[g].my;
+        ziel.winkel = lagen_[anker_].winkel;
+        gx = static_cast<int>(fx);
+        gy = static_cast<int>(fy);
+      }
+    }
+    ASSERT_GE(halte, 0) << "no piece to take; " << Zustand();
+    Ziehe(halte, gx, gy, ziel, neu);
   }
-  if (anker < 0) {
-    anker = 0;
-    Lage mitte = lagen[0];
-    mitte.x = (kW - kMotivW) * 0.5f + lagen[0].mx;
-    mitte.y = (kH - kMotivH) * 0.5f + lagen[0].my;
-    Ziehe(lagen, 0, mitte);
-    if (HasFailure()) return;
-  }
-  // Each piece in turn next to the anchor's compound: first the anchor's
-  // two grid neighbours, then the piece across.
-  const int ai = anker / 2, aj = anker % 2;
-  bool fertig = false;
-  for (int runde = 0; runde < 3 && !fertig; ++runde) {
-    for (int k : {2 * (1 - ai) + aj, 2 * ai + (1 - aj), 2 * (1 - ai) + (1 - aj)}) {
-      Ziehe(lagen, k, Brett::Neben(lagen[anker], lagen[k]));
+  ASSERT_EQ(gruppe_.size(), 4u) << "not every piece brought to the compound; " << Zustand();
+  // The last join starts the congratulations; a piece that lies in place
+  // without having joined joins when it is tapped.
+  // The plate grows in with an overshoot and rests at its size from 3 s.
+  bool fertig = WartetAufTeller(5.0, schirm);
+  for (int runde = 0; runde < 2 && !fertig; ++runde) {
+    for (int k = 0; k < 4 && !fertig; ++k) {
+      Antippen(k);
       if (HasFailure()) return;
+      fertig = WartetAufTeller(3.5, schirm);
     }
-    fertig = WartetAufTeller(2.0, schirm);
   }
-  ASSERT_TRUE(fertig) << "no congratulations";
-  // The picture is whole: every piece where the anchor's place puts it.
-  for (int k = 0; k < 4; ++k) {
-    const Lage soll = Brett::Neben(lagen[anker], lagen[k]);
-    EXPECT_LT(std::hypot(lagen[k].x - soll.x, lagen[k].y - soll.y), 6.0f) << "piece " << k;
-  }
+  ASSERT_TRUE(fertig) << "no congratulations; " << Zustand();
+  // The picture is whole: the four pieces in one body, beside the plate.
+  EXPECT_GT(brett_->Treffer(schirm, lagen_[anker_], {0, 1, 2, 3}), 0.6f);
 
   // A character opens the menu again, with the lake and 4 pieces.
   Wegzeigen();

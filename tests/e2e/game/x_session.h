@@ -30,7 +30,6 @@ class XSitzung {
   Bild Bildschirm(const std::string& fenster, int w, int h) const;
 
  private:
-  std::vector<std::string> Umgebung(const std::string& home) const;
   pid_t xvfb_ = -1;
   std::string display_;
   std::string home_;

@@ -3,7 +3,7 @@ above the rising shadow of the earth, the valley below is already blue,
 a moon over the range, lit windows of a village among the firs."""
 import numpy as np
 
-from motifkit import W, H, Batch, Canvas, blur, coords, lerp, ramp, rgb, smoothstep, painterly
+from motifkit import W, Batch, Canvas, blur, coords, lerp, ramp, rgb, smoothstep, painterly
 from motifkit import noise, shapes
 from . import welt
 from .matterhorn import interp_line

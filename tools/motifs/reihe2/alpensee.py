@@ -3,8 +3,8 @@ massif and its wooded slopes; a rowing boat, a stony shore with larches
 and alpine flowers in front."""
 import numpy as np
 
-from motifkit import W, H, Batch, Canvas, blur, coords, lerp, ramp, rgb, smoothstep, painterly
-from motifkit import noise, shapes, light
+from motifkit import Batch, Canvas, coords, lerp, ramp, rgb, smoothstep, painterly
+from motifkit import noise, shapes
 from . import welt
 from .matterhorn import interp_line
 

@@ -135,3 +135,10 @@ def timber(u, v, post=1.3, floor=2.8, v0=0.0):
     fi = np.floor(u / post)
     brace = np.abs(lu - np.where(fi % 2 == 0, lv, 1 - lv)) < 0.05
     return beam | (brace & ((np.floor(u / post) % 3) == 0))
+
+
+def cobbles(seed, x, z, cell, stops, joint=3.5, dark=0.45):
+    """Cobbled paving in ground coordinates (metres): rounded setts with
+    dark joints; cell is the sett size in centimetres."""
+    f1, f2, cid = noise.worley(seed, cell, x * 100, z * 100)
+    return ramp(cid, stops) * (1 - dark * (f2 - f1 < joint))[..., None]

@@ -3,7 +3,7 @@ roof, a balcony, red shutters and geraniums, firewood stacked by the wall,
 on a meadow below a rocky snow peak."""
 import numpy as np
 
-from motifkit import W, H, Batch, Canvas, blur, coords, lerp, ramp, rgb, smoothstep, painterly
+from motifkit import W, Batch, Canvas, coords, lerp, ramp, rgb, smoothstep, painterly
 from motifkit import noise
 from . import raum, welt
 from .matterhorn import interp_line
@@ -39,7 +39,8 @@ def backdrop(seed):
             ([(0, 560), (260, 530), (520, 560), (800, 540), (1200, 520)], "#4a6e30", "#7c9c40")]):
         line = interp_line(pts, seed + 20 + k, 10, 70)
         mk = welt.under(line, 1.5)
-        cv.paint(mk, ramp(noise.fbm(seed + 22 + k, 50, 4), [(0, c0), (1, c1)]) * (0.9 + 0.2 * noise.fbm(seed + 24, 8, 3))[..., None])
+        slope = ramp(noise.fbm(seed + 22 + k, 50, 4), [(0, c0), (1, c1)])
+        cv.paint(mk, slope * (0.9 + 0.2 * noise.fbm(seed + 24, 8, 3))[..., None])
         cv.apply(welt.forest(seed + 30 + k, line, 40 + 40 * k, 4, 260 + 200 * k,
                              ["#1e3a26", "#2c4c30", "#3a5c36"], 16 + 14 * k, 8 + 5 * k,
                              light=(1, 0), x_range=(0, 520) if k else (0, W)))
@@ -115,12 +116,21 @@ def window(u, v, u0, v0, w, h):
     return glass, frame, sh, su
 
 
+def shuttered(alb, sel, u, v, u0, v0, w, h, frame, glass):
+    """Paint a window with red and white chevron shutters; returns its glass."""
+    gl, fr, sh, su = window(u, v, u0, v0, w, h)
+    alb[sel & fr] = rgb(frame)
+    alb[sel & gl] = rgb(glass)
+    chev = ((np.abs(su - 0.5) * 2 + v * 3) % 1.0) > 0.5
+    shc = np.where(chev[..., None], rgb("#b42a1e"), rgb("#f0e8dc"))
+    alb[sel & sh] = shc[sel & sh]
+    return sel & gl
+
+
 def shade(g, seed, sky_img):
     hh, ww = g.h, g.w
     u, v = g.u, g.v
-    alb = np.zeros((hh, ww, 3), np.float32)
-    emis = np.zeros((hh, ww, 3), np.float32)
-    spec = np.zeros((hh, ww), np.float32)
+    alb = g.blank()
     px, py = np.meshgrid(np.arange(ww, dtype=np.float32), np.arange(hh, dtype=np.float32))
 
     m = g.mask("ground")
@@ -145,14 +155,7 @@ def shade(g, seed, sky_img):
     alb[m & door] = dcol[m & door]
     for (wu, wv, face_sel) in [(-3.6, 0.9, front), (2.4, 0.9, front), (-2.8, 0.9, g.face == 1),
                                (0.8, 0.9, g.face == 1)]:
-        gl, fr, sh, su = window(u, v, wu, wv, 1.0, 1.1)
-        sel = m & face_sel
-        alb[sel & fr] = rgb("#e8e4dc")
-        alb[sel & gl] = rgb("#203040")
-        win |= sel & gl
-        chev = ((np.abs(su - 0.5) * 2 + v * 3) % 1.0) > 0.5
-        shc = np.where(chev[..., None], rgb("#b42a1e"), rgb("#f0e8dc"))
-        alb[sel & sh] = shc[sel & sh]
+        win |= shuttered(alb, m & face_sel, u, v, wu, wv, 1.0, 1.1, "#e8e4dc", "#203040")
 
     m = g.mask("wood")
     # Horizontal logs, each with a dark seam below and its own grain.
@@ -167,17 +170,11 @@ def shade(g, seed, sky_img):
                           (-0.5, 5.6, 5)]:
         hgt = 1.9 if (wu, wv) == (-0.5, 2.85) else 1.0
         wid = 1.0
-        gl, fr, sh, su = window(u, v, wu, wv, wid, hgt)
         sel = m & (g.face == fid)
         if (wu, wv) == (-0.5, 5.6):
-            sel = m & (g.face == 4)  # the gable triangle: its +z face
+            # The window in the gable triangle: its face towards +z.
             sel = m & (np.abs(g.n[..., 2] - 1) < 0.01) & (g.pos[..., 1] > 5.2)
-        alb[sel & fr] = rgb("#ece6da")
-        alb[sel & gl] = rgb("#1c2a3a")
-        win |= sel & gl
-        chev = ((np.abs(su - 0.5) * 2 + v * 3) % 1.0) > 0.5
-        shc = np.where(chev[..., None], rgb("#b42a1e"), rgb("#f0e8dc"))
-        alb[sel & sh] = shc[sel & sh]
+        win |= shuttered(alb, sel, u, v, wu, wv, wid, hgt, "#ece6da", "#1c2a3a")
 
     m = g.mask("roof")
     # Wooden shingles in rows, silver with age, moss in places.
@@ -219,11 +216,8 @@ def shade(g, seed, sky_img):
     end = np.where((f2 - f1 < 1.2)[..., None], rgb("#2a1a10"), end)
     alb[m] = end[m]
 
-    sunmap = raum.SunMap(g.solids, SUN, (-12, 0, -8), (12, 10, 15), 2048, skip=("ground",))
-    lit = sunmap.lit(g.pos, g.n)
-    ao = raum.crease_shade(g, 8, 3.0)
-    col = raum.light(g, alb, SUN, lit, sun_col=(1.05, 0.98, 0.86), sky_col=(0.42, 0.5, 0.66),
-                     ground_col=(0.3, 0.32, 0.2), ao=ao)
+    col, lit = raum.sunlit(g, alb, SUN, (-12, 0, -8), (12, 10, 15), 2048, skip=("ground",), ao=(8, 3.0),
+                           sun_col=(1.05, 0.98, 0.86), sky_col=(0.42, 0.5, 0.66), ground_col=(0.3, 0.32, 0.2))
     # Window panes mirror the sky.
     refl = lerp(rgb("#5a7a9a"), rgb("#b8d0e8"), smoothstep(0.2, 0.9, noise.fbm(seed + 8, 40, 3, x=px, y=py)))
     col[win] = lerp(col[win], refl[win] * 0.7, 0.5)

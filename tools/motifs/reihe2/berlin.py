@@ -4,7 +4,7 @@ television tower with its ball high above; a lamplit stone bridge, the
 lights mirrored in the water, stars and a moon in a deep blue sky."""
 import numpy as np
 
-from motifkit import W, H, Batch, Canvas, blur, coords, lerp, ramp, rgb, smoothstep, painterly, sample
+from motifkit import W, H, Batch, Canvas, coords, lerp, ramp, rgb, smoothstep, painterly, sample
 from motifkit import noise, shapes
 from . import raum, welt, bau
 
@@ -96,7 +96,7 @@ def sky(seed):
     band = np.exp(-((x * 0.45 + y - 250) / 120) ** 2) * noise.fbm(seed + 6, 40, 5)
     img = img + band[..., None] * rgb("#3a4278") * 0.45
     cv = Canvas(img)
-    cv.apply(welt.stars(seed + 2, smoothstep(520, 200, y), 900, bright=(0.25, 1.0), size=(0.4, 1.7)))
+    cv.apply(welt.stars(seed + 2, smoothstep(520, 200, y), 1500, bright=(0.25, 1.0), size=(0.4, 1.8)))
     img = cv.img
 
     def dens(xx, yy):
@@ -129,9 +129,8 @@ def lit_windows(seed, sel, u, v, bay, floor, v0, wid, hgt, key, frac=0.55):
 
 
 def shade(g, seed, houses):
-    u, v = g.u, g.v
+    u, v, alb = g.u, g.v, g.blank()
     hh, ww = g.h, g.w
-    alb = np.zeros((hh, ww, 3), np.float32)
     emis = np.zeros((hh, ww, 3), np.float32)
     y = g.pos[..., 1]
     m = g.mask("quay", "pier")
@@ -212,8 +211,7 @@ def shade(g, seed, houses):
     lamp *= g.mask("house", "quay", "street")
     col = col + alb * lamp[..., None] * rgb("#ffc070") * 0.7
     col = col + emis
-    hz = 1 - np.exp(-np.where(g.hit, g.t, 1e4) / 1600)
-    col = lerp(col, rgb("#3a3458"), np.clip(hz, 0, 0.6))
+    col = raum.air(g, col, 1600, "#3a3458", 0.6)
     return col.astype(np.float32)
 
 

@@ -3,7 +3,7 @@ hipped slate roof, a portico of four columns under a pediment, green
 shutters; a gravel path across the lawn, flower beds and old trees."""
 import numpy as np
 
-from motifkit import W, H, Batch, Canvas, blur, coords, lerp, ramp, rgb, smoothstep, painterly
+from motifkit import Batch, Canvas, coords, lerp, ramp, rgb, smoothstep, painterly
 from motifkit import noise
 from . import raum, welt, bau
 
@@ -70,15 +70,13 @@ def backdrop(seed):
 
 
 def shade(g, seed):
-    u, v = g.u, g.v
+    u, v, alb = g.u, g.v, g.blank()
     hh, ww = g.h, g.w
-    alb = np.zeros((hh, ww, 3), np.float32)
     gx, gz = g.pos[..., 0], g.pos[..., 2]
     m = g.mask("ground")
     stripes = ((((gx * 0.8 + gz * 0.35) / 3.0) % 1.0) > 0.5)
     lawn = ramp(noise.fbm(seed + 1, 3, 5, x=gx, y=gz), [(0, "#4a7428"), (0.5, "#6a9434"), (1, "#8eac48")])
     lawn = lawn * (0.93 + 0.1 * stripes)[..., None]
-    px_ = 0.0 + 0.002 * (gz - 9) ** 2 * 8 * np.sign(gz - 9) * 0
     curve = 0.8 * np.sin((gz - 8) / 7.0)
     path = (np.abs(gx - curve * (gz > 8)) < 1.9) & (gz > 5)
     gravel = ramp(noise.fbm(seed + 2, 0.3, 3, x=gx, y=gz), [(0, "#9a8e76"), (0.5, "#c0b496"), (1, "#dcd2b4")])
@@ -119,29 +117,19 @@ def shade(g, seed):
     alb[m] = (bau.plaster(seed + 6, u, v, "#f6f2e6", var=0.06) * flute[..., None])[m]
     m = g.mask("roof")
     alb[m] = bau.slate(seed + 7, u, v, "#4e5660", row=0.22, w=0.32)[m]
-    m = g.mask("leaves")
-    raum.leaf_normals(g, m, seed + 8, 0.7, 0.8)
-    leaf = ramp(noise.fbm(seed + 9, 1.5, 4, x=g.pos[..., 0] * 3, y=g.pos[..., 1] * 3 + g.pos[..., 2]),
-                [(0, "#2a5020"), (0.5, "#3e6a28"), (1, "#5e8a34")])
-    tint = ((g.tag().astype(np.float32) * 0.37 + g.prim * 0.013) % 1.0)
-    alb[m] = leaf[m]
+    raum.foliage(g, alb, seed + 8, ("leaves",), 0.7, 1.0, [(0, "#1e4418"), (0.5, "#3e6a28"), (1, "#84a844")],
+                 feature=0.8)
     m = g.mask("bark")
     alb[m] = ramp(noise.fbm(seed + 10, 0.3, 4, x=u * 3, y=v), [(0, "#3a3028"), (1, "#6a5a48")])[m]
-    m = g.mask("hedge")
-    raum.leaf_normals(g, m, seed + 11, 0.25, 0.4)
-    alb[m] = ramp(noise.fbm(seed + 12, 0.5, 4, x=gx * 4, y=g.pos[..., 1] * 4 + gz * 2), [(0, "#1e4018"), (1, "#3e6a2a")])[m]
+    raum.foliage(g, alb, seed + 11, ("hedge",), 0.25, 0.4, [(0, "#1e4018"), (1, "#3e6a2a")], scale=4.0, feature=0.5)
 
-    sun_map = raum.SunMap([s for s in g.solids if s.mat != "ground"], SUN, (-32, 0, -30), (32, 22, 18), 3072)
-    lit = sun_map.lit(g.pos, g.n)
-    ao = raum.crease_shade(g, 8, 3.0)
-    col = raum.light(g, alb, SUN, lit, sun_col=(1.08, 1.0, 0.88), sky_col=(0.42, 0.5, 0.64),
-                     ground_col=(0.3, 0.34, 0.22), ao=ao, wrap=0.0)
+    col, lit = raum.sunlit(g, alb, SUN, (-32, 0, -30), (32, 22, 18), 3072, skip=("ground",), ao=(8, 3.0),
+                          sun_col=(1.08, 1.0, 0.88), sky_col=(0.42, 0.5, 0.64), ground_col=(0.3, 0.34, 0.22), wrap=0.0)
     py, px = np.mgrid[0:hh, 0:ww].astype(np.float32)
     if win.glass_mask is not None:
         gm = win.glass_mask & g.mask("wall")
         col[gm] = lerp(col[gm], bau.glass_reflection(seed + 13, px, py)[gm] * 0.75, 0.45)
-    hz = 1 - np.exp(-np.where(g.hit, g.t, 1e4) / 300)
-    col = lerp(col, rgb("#b8c8d8"), np.clip(hz, 0, 0.6))
+    col = raum.air(g, col, 300, "#b8c8d8", 0.6)
     return col.astype(np.float32)
 
 
@@ -152,9 +140,7 @@ def render(seed):
     g = raum.cast(sol, cam, SS)
     col = shade(g, seed)
     back = backdrop(seed)
-    hit = g.hit & ~((g.prim == 0) & (g.t > 80))
-    img = np.where(hit[..., None], col, raum.upsample(back, SS))
-    img = raum.reduce(img.astype(np.float32), SS)
+    img = raum.finish(g, col, back, SS, far=80)
     cv = Canvas(img)
     leaves = raum.reduce(g.mask("leaves", "hedge").astype(np.float32), SS)
     cv.apply(welt.leaf_dabs(cv.img, seed + 20, leaves, 60000, size=(2.0, 4.5)))

@@ -3,7 +3,7 @@ the onion dome of a second one rise above the steep red roofs, gables and
 chimneys of an old town, seen from a hill in the afternoon sun."""
 import numpy as np
 
-from motifkit import W, H, Batch, Canvas, blur, coords, lerp, ramp, rgb, smoothstep, painterly
+from motifkit import Batch, Canvas, lerp, ramp, rgb, smoothstep, painterly
 from motifkit import noise
 from . import raum, welt, bau
 
@@ -94,15 +94,12 @@ def scene(rng):
 
 
 def shade(g, seed, ntags):
-    u, v = g.u, g.v
+    u, v, alb = g.u, g.v, g.blank()
     hh, ww = g.h, g.w
-    alb = np.zeros((hh, ww, 3), np.float32)
     gx, gz = g.pos[..., 0], g.pos[..., 2]
-    y = g.pos[..., 1]
     tag = g.tag()
     m = g.mask("ground")
-    f1, f2, cid = noise.worley(5, 30, gx * 100, gz * 100)
-    cob = ramp(cid, [(0, "#6a6258"), (1, "#9a8e7c")]) * (1 - 0.4 * (f2 - f1 < 4))[..., None]
+    cob = bau.cobbles(5, gx, gz, 30, [(0, "#6a6258"), (1, "#9a8e7c")], joint=4, dark=0.4)
     # Fields and orchards beyond the town.
     fld = noise.worley(6, 60, gx * 1.0, gz * 1.6)[2]
     fields = ramp(fld, [(0, "#5a7a30"), (0.4, "#7a9a3a"), (0.7, "#b4a850"), (1, "#6a8a40")])
@@ -155,7 +152,8 @@ def shade(g, seed, ntags):
         stone[hands] = rgb("#1a1a1a")
     nave = fr & g.mask("church")
     for k in range(-8, 8):
-        win.paint(stone, nave, np.where(np.abs(g.n[..., 0]) > 0.5, gz, gx), v, k * 7.0 - 1.4, 6.0, 2.8, 16.0, 2, 6, arch=True)
+        along = np.where(np.abs(g.n[..., 0]) > 0.5, gz, gx)
+        win.paint(stone, nave, along, v, k * 7.0 - 1.4, 6.0, 2.8, 16.0, 2, 6, arch=True)
     rose = fr & g.mask("tower") & (np.abs(gx) < 4) & (np.abs(np.hypot(gx, v - 18)) < 3.0) & (g.n[..., 2] > 0.5)
     stone[rose] = rgb("#2a2030")
     alb[m] = stone[m]
@@ -171,30 +169,20 @@ def shade(g, seed, ntags):
     m = g.mask("gold")
     alb[m] = rgb("#e0b040")
 
-    sun_map = raum.SunMap([s for s in g.solids if s.mat != "ground"], SUN, (-140, 0, -200), (140, 100, 60), 4096)
-    lit = sun_map.lit(g.pos, g.n)
-    ao = raum.crease_shade(g, 6, 2.5)
-    col = raum.light(g, alb, SUN, lit, sun_col=(1.12, 1.0, 0.82), sky_col=(0.42, 0.48, 0.62),
-                     ground_col=(0.32, 0.28, 0.22), ao=ao)
+    col, lit = raum.sunlit(g, alb, SUN, (-140, 0, -200), (140, 100, 60), 4096, skip=("ground",), ao=(6, 2.5),
+                          sun_col=(1.12, 1.0, 0.82), sky_col=(0.42, 0.48, 0.62), ground_col=(0.32, 0.28, 0.22))
     py, px = np.mgrid[0:hh, 0:ww].astype(np.float32)
     gm = (gl | (win.glass_mask if win.glass_mask is not None else False))
     col[gm] = lerp(col[gm], bau.glass_reflection(seed + 11, px, py)[gm] * 0.6, 0.3)
-    hz = 1 - np.exp(-np.where(g.hit, g.t, 1e4) / 700)
-    col = lerp(col, rgb("#c8d0d8"), np.clip(hz, 0, 0.6))
+    col = raum.air(g, col, 700, "#c8d0d8", 0.6)
     return col.astype(np.float32)
 
 
 def backdrop(seed):
     img = welt.day_sky(seed, horizon=520, cover=0.5, scale=180, sun=(-1.0, -0.45), cirrus=0.4)
     cv = Canvas(img)
-    x, y = coords()
     # Wooded hills beyond the town.
-    for k, (base, amp, c0, c1) in enumerate([(430, 50, "#7a90a0", "#9aacb8"), (470, 40, "#5a7a5a", "#7a9470")]):
-        line = base + welt.line1d(seed + 3 + k, 160, 5) * amp * 2
-        m = welt.under(line, 1.5)
-        cv.paint(m, ramp(noise.fbm(seed + 5 + k, 40, 5), [(0, c0), (1, c1)]))
-        if k:
-            cv.apply(welt.leaf_dabs(cv.img, seed + 7, m, 5000, size=(2, 4)))
+    welt.far_hills(cv, seed, [(430, 50, "#7a90a0", "#9aacb8"), (470, 40, "#5a7a5a", "#7a9470")], scale=160)
     return cv.img
 
 
@@ -205,9 +193,7 @@ def render(seed):
     g = raum.cast(sol, cam, SS)
     col = shade(g, seed, ntags)
     back = backdrop(seed)
-    hit = g.hit & ~((g.prim == 0) & (g.t > 600))
-    img = np.where(hit[..., None], col, raum.upsample(back, SS))
-    img = raum.reduce(img.astype(np.float32), SS)
+    img = raum.finish(g, col, back, SS, far=600)
     cv = Canvas(img)
     # Doves circling the towers.
     r = np.random.default_rng(seed + 30)

@@ -3,7 +3,7 @@ weights, cabs and hanging loads stand over a concrete building rising in
 its scaffolding, site huts and a fence below, in warm evening light."""
 import numpy as np
 
-from motifkit import W, H, Batch, Canvas, blur, coords, lerp, ramp, rgb, smoothstep, painterly
+from motifkit import W, Batch, Canvas, coords, lerp, ramp, rgb, smoothstep, painterly
 from motifkit import noise
 from . import raum, welt, bau
 
@@ -173,9 +173,8 @@ def scene(rng):
 
 
 def shade(g, seed):
-    u, v = g.u, g.v
+    u, v, alb = g.u, g.v, g.blank()
     hh, ww = g.h, g.w
-    alb = np.zeros((hh, ww, 3), np.float32)
     px_, py_, pz_ = g.pos[..., 0], g.pos[..., 1], g.pos[..., 2]
     tag = g.tag()
     m = g.mask("ground")
@@ -187,7 +186,9 @@ def shade(g, seed):
     puddle = smoothstep(0.72, 0.76, noise.fbm(seed + 2, 8, 4, x=px_, y=pz_))
     gr = lerp(gr, rgb("#8a9cb0"), puddle * 0.7)
     f1, f2, cid = noise.worley(13, 14, px_ * 100, pz_ * 100)
-    stones = (f1 < 3.5) & (noise.fbm(seed + 10, 3, 3, x=px_, y=pz_) > 0.45)
+    stones = (f1 < 4.5) & (noise.fbm(seed + 10, 3, 3, x=px_, y=pz_) > 0.35)
+    wet = smoothstep(0.55, 0.75, noise.fbm(seed + 14, 2, 4, x=px_ * 2, y=pz_ * 2))
+    gr = gr * (1 - 0.3 * wet)[..., None]
     gr[stones] = (gr * (0.7 + 0.6 * cid)[..., None])[stones]
     alb[m] = gr[m]
     cols = np.stack([rgb("#f0b418"), rgb("#e86a1a"), rgb("#e8d020")])
@@ -244,13 +245,9 @@ def shade(g, seed):
     m = g.mask("sand")
     alb[m] = (rgb("#c8a870") * (0.85 + 0.3 * noise.fbm(seed + 6, 0.3, 3, x=u * 10, y=v * 10))[..., None])[m]
 
-    sun_map = raum.SunMap([s for s in g.solids if s.mat not in ("ground",)], SUN, (-75, 0, -80), (80, 80, 25), 4096)
-    lit = sun_map.lit(g.pos, g.n)
-    ao = raum.crease_shade(g, 6, 2.5)
-    col = raum.light(g, alb, SUN, lit, sun_col=(1.3, 1.0, 0.7), sky_col=(0.4, 0.45, 0.62),
-                     ground_col=(0.35, 0.28, 0.22), ao=ao)
-    hz = 1 - np.exp(-np.where(g.hit, g.t, 1e4) / 600)
-    col = lerp(col, rgb("#e0c0a0"), np.clip(hz, 0, 0.5))
+    col, lit = raum.sunlit(g, alb, SUN, (-75, 0, -80), (80, 80, 25), 4096, skip=("ground",), ao=(6, 2.5),
+                          sun_col=(1.3, 1.0, 0.7), sky_col=(0.4, 0.45, 0.62), ground_col=(0.35, 0.28, 0.22))
+    col = raum.air(g, col, 600, "#e0c0a0", 0.5)
     return col.astype(np.float32)
 
 
@@ -258,7 +255,9 @@ def sky(seed, hy):
     x, y = coords()
     img = ramp(np.clip(y / (hy + 60) + (noise.fbm(seed, 400, 3) - 0.5) * 0.08, 0, 1),
                [(0, "#2a4a86"), (0.45, "#5a78b0"), (0.75, "#c8a8a8"), (1, "#f0c088")])
-    img = img * (0.94 + 0.12 * noise.fbm(seed + 1, 30, 4))[..., None]
+    img = img * (0.92 + 0.16 * noise.fbm(seed + 1, 30, 4))[..., None]
+    cir = noise.fbm(seed + 4, 60, 5, x=x * 0.35 + y * 0.5, y=y * 2.5)
+    img = lerp(img, rgb("#f0dcc8"), smoothstep(0.5, 0.85, cir) * 0.35)
     # The low sun on the left warms the sky there.
     img = img + (np.exp(-((x + 100) ** 2 + (y - hy) ** 2) / (2 * 420 ** 2)) * 0.35)[..., None] * rgb("#ffb060")
 
@@ -295,8 +294,6 @@ def render(seed):
     back = sky(seed, hy)
     g = raum.cast(sol, cam, SS)
     col = shade(g, seed)
-    hit = g.hit & ~((g.prim == 0) & (g.t > 300))
-    img = np.where(hit[..., None], col, raum.upsample(back, SS))
-    img = raum.reduce(img.astype(np.float32), SS)
+    img = raum.finish(g, col, back, SS, far=300)
     keep = raum.reduce(g.mask("crane", "cable").astype(np.float32), SS)
     return painterly(img, seed, keep=np.clip(keep, 0, 0.7))

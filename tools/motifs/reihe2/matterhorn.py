@@ -3,7 +3,7 @@ snow in its gullies, a glacier at its foot, firs and a flower meadow in
 front."""
 import numpy as np
 
-from motifkit import W, H, Batch, Canvas, blur, coords, lerp, ramp, rgb, smoothstep, painterly
+from motifkit import W, H, Batch, Canvas, coords, lerp, ramp, rgb, smoothstep, painterly
 from motifkit import noise, shapes, light
 from . import welt
 
@@ -21,28 +21,17 @@ def interp_line(points, jitter_seed, amp, scale, n=W):
 
 
 def sky(seed):
-    x, y = coords()
-    t = y / H
-    img = ramp(np.clip(t + (noise.fbm(seed, 400, 3) - 0.5) * 0.1, 0, 1),
-               [(0, "#1f4f8f"), (0.35, "#3f78b8"), (0.7, "#86aed6"), (1, "#c9dcec")])
-
-    def dens(xx, yy):
-        # Wisps: a banner cloud streaming right of the summit and a bank
-        # of cumulus low on the left.
-        base = welt.cloud_density(seed + 1, 170, 0.48, 2.6, xx, yy)
+    def where(xx, yy):
+        # A banner cloud streaming right of the summit, a bank of cumulus low
+        # on the left, wisps along the top and at the sides.
         band = np.exp(-((yy - 200) / 120) ** 2) * smoothstep(560, 760, xx)
         low = np.exp(-((yy - 430) / 110) ** 2)
         top = np.exp(-((yy - 40) / 90) ** 2) * 0.7
         sides = smoothstep(380, 120, xx) + smoothstep(1000, 1180, xx)
-        return np.clip(base * (0.3 + 0.9 * band + 0.8 * low + top + 0.6 * sides), 0, 1)
+        return np.clip(0.3 + 0.9 * band + 0.45 * low + top + 0.4 * sides, 0, 1.3)
 
-    # High veils of cirrus all over, so that no stretch of sky is plain.
-    cir = noise.fbm(seed + 4, 60, 5, x=x * 0.35 + y * 0.5, y=y * 2.5)
-    img = lerp(img, rgb("#dfe9f4"), smoothstep(0.5, 0.85, cir) * 0.35)
-    img = img * (0.94 + 0.12 * noise.fbm(seed + 5, 30, 4))[..., None]
-    img = welt.clouds(img, seed, dens, (-1.0, -0.6), "#fffaf2", "#7f8fae", steps=4, step=10,
-                      absorb=2.2, rim="#fff6e0")
-    return img
+    return welt.day_sky(seed, stops=[(0, "#1f4f8f"), (0.35, "#3f78b8"), (0.7, "#86aed6"), (1, "#c9dcec")],
+                        horizon=H, cover=0.48, scale=170, sun=(-1.0, -0.6), where=where)
 
 
 def peak(seed):
@@ -106,10 +95,10 @@ def foothills(cv, seed):
         m = welt.under(line, 1.5)
         m = m * (smoothstep(-4, 4, 600 - x) if side == 0 else smoothstep(-4, 4, x - 600))
         nb = np.array([-0.4, -0.3, 0.86]) if side == 0 else np.array([0.45, -0.3, 0.84])
-        col, lam, _ = welt.shade_rock(seed + sd + 1, x, y, nb, 1.57 + (0.6 if side == 0 else -0.6), 16,
+        col, lam, _ = welt.shade_rock(seed + sd + 1, x, y, nb, 1.57 + (0.6 if side == 0 else -0.6), 12,
                                       [(0, "#4a463e"), (0.5, "#77705f"), (1, "#a29680")],
                                       [(0, "#22262e"), (0.5, "#343a44"), (1, "#4c5260")], 0.05, LIGHT)
-        col = lerp(col, rgb("#98aec8"), 0.28)
+        col = lerp(col, rgb("#98aec8"), 0.2)
         cv.paint(m, col)
 
 
@@ -128,7 +117,6 @@ def lower_slopes(cv, seed):
     # Near meadow.
     near = interp_line([(0, 760), (300, 745), (600, 790), (900, 770), (1200, 740)], seed + 70, 14, 90)
     m = welt.under(near, 1.5)
-    t = np.clip((y - 740) / 160, 0, 1)
     mead = ramp(noise.fbm(seed + 71, 60, 5), [(0, "#3f6a26"), (0.5, "#6b9436"), (1, "#a4b850")])
     mead = mead * (0.85 + 0.3 * noise.fbm(seed + 72, 14, 3))[..., None]
     cv.paint(m, mead)

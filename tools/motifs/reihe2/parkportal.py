@@ -4,7 +4,7 @@ stone piers with urns; railings and hedges to the sides, and through the
 bars an avenue of trees leading to a round garden temple."""
 import numpy as np
 
-from motifkit import W, H, Batch, Canvas, blur, coords, lerp, ramp, rgb, smoothstep, painterly
+from motifkit import Canvas, coords, ramp, rgb, smoothstep, painterly
 from motifkit import noise
 from . import raum, welt, bau
 
@@ -63,7 +63,7 @@ def overthrow_pattern(u, v):
     s1 = ring(np.abs(u), v, 1.1, 0.45, 0.32, t) & inside
     s2 = ring(np.abs(u), v, 2.1, 0.3, 0.22, t) & inside
     # The crown on top.
-    cu, cv_ = 0.0, 1.55
+    cv_ = 1.55
     crown = (np.abs(u) < 0.42) & (v > cv_ - 0.2) & (v < cv_ + 0.35 - 0.3 * np.abs(np.sin(u * 11)))
     ball = np.hypot(u, v - (cv_ + 0.5)) < 0.09
     gold = crown | ball | (np.hypot(np.abs(u) - 1.1, v - 0.45) < 0.09)
@@ -148,9 +148,8 @@ def scene(rng):
 
 
 def shade(g, seed):
-    u, v = g.u, g.v
+    u, v, alb = g.u, g.v, g.blank()
     hh, ww = g.h, g.w
-    alb = np.zeros((hh, ww, 3), np.float32)
     spec = np.zeros((hh, ww), np.float32)
     gx, gz = g.pos[..., 0], g.pos[..., 2]
     tag = g.tag()
@@ -191,25 +190,18 @@ def shade(g, seed):
     spec[m] = 0.8
     m = g.mask("dome")
     alb[m] = ramp(noise.fbm(seed + 5, 0.5, 4, x=u * 8, y=v), [(0, "#4a8a74"), (1, "#72aa90")])[m]
-    m = g.mask("hedge")
-    raum.leaf_normals(g, m, seed + 6, 0.2, 0.45)
-    alb[m] = ramp(noise.fbm(seed + 7, 0.3, 4, x=gx * 3 + gz, y=g.pos[..., 1] * 3), [(0, "#1e4018"), (1, "#3e6a2a")])[m]
-    m = g.mask("leaves")
-    raum.leaf_normals(g, m, seed + 8, 0.6, 0.8)
-    alb[m] = ramp(noise.fbm(seed + 9, 1.5, 4, x=gx * 3, y=g.pos[..., 1] * 3 + gz), [(0, "#2a5020"), (0.5, "#44702a"), (1, "#6a9438")])[m]
+    raum.foliage(g, alb, seed + 6, ("hedge",), 0.2, 0.45, [(0, "#1e4018"), (1, "#3e6a2a")], feature=0.3)
+    raum.foliage(g, alb, seed + 8, ("leaves",), 0.6, 1.0, [(0, "#1e4418"), (0.5, "#44702a"), (1, "#86aa44")],
+                 feature=0.8)
     m = g.mask("bark")
     alb[m] = rgb("#4a3c30")
-    sun_map = raum.SunMap([s for s in g.solids if s.mat != "ground"], SUN, (-16, 0, -120), (16, 16, 3), 4096)
-    lit = sun_map.lit(g.pos, g.n)
-    ao = raum.crease_shade(g, 5, 2.0)
-    col = raum.light(g, alb, SUN, lit, sun_col=(1.1, 1.0, 0.86), sky_col=(0.42, 0.5, 0.64),
-                     ground_col=(0.32, 0.32, 0.24), ao=ao)
+    col, lit = raum.sunlit(g, alb, SUN, (-16, 0, -120), (16, 16, 3), 4096, skip=("ground",), ao=(5, 2.0),
+                          sun_col=(1.1, 1.0, 0.86), sky_col=(0.42, 0.5, 0.64), ground_col=(0.32, 0.32, 0.24))
     # Glints on iron and gold.
     hv = raum.unit(np.array(SUN) - g.dirs.mean((0, 1)))
     sp = np.clip((g.n * hv.astype(np.float32)).sum(-1), 0, 1) ** 30 * lit
     col = col + (spec * sp)[..., None] * rgb("#fff4d8")
-    hz = 1 - np.exp(-np.where(g.hit, g.t, 1e4) / 260)
-    col = lerp(col, rgb("#c0ccd8"), np.clip(hz, 0, 0.6))
+    col = raum.air(g, col, 260, "#c0ccd8", 0.6)
     return col.astype(np.float32)
 
 
@@ -228,16 +220,15 @@ def render(seed):
     cv0.paint(mk, ramp(noise.fbm(seed + 4, 30, 5), [(0, "#3e5e3e"), (0.5, "#5a7a4c"), (1, "#7a9664")]))
     cv0.apply(welt.leaf_dabs(cv0.img, seed + 5, mk, 5000, size=(2, 5)))
     back = cv0.img
-    hit = g.hit & ~((g.prim == 0) & (g.t > 160))
-    img = np.where(hit[..., None], col, raum.upsample(back, SS))
-    img = raum.reduce(img.astype(np.float32), SS)
+    img = raum.finish(g, col, back, SS, far=160)
     cv = Canvas(img)
     leaves = raum.reduce(g.mask("leaves", "hedge").astype(np.float32), SS)
     cv.apply(welt.leaf_dabs(cv.img, seed + 20, leaves, 40000, size=(1.8, 4.0)))
     # The iron and its gilding stay crisp under the brush.
     keep = raum.reduce(g.mask("iron", "gilt").astype(np.float32), SS)
     # Tufts of grass and daisies along the foot of the wall.
-    grass = raum.reduce((g.mask("ground") & (np.abs(g.pos[..., 0]) > 3.6 + np.maximum(g.pos[..., 2], 0) * 0.25)).astype(np.float32), SS)
+    lawn = g.mask("ground") & (np.abs(g.pos[..., 0]) > 3.6 + np.maximum(g.pos[..., 2], 0) * 0.25)
+    grass = raum.reduce(lawn.astype(np.float32), SS)
     cv.apply(welt.grass_strokes(seed + 21, grass * smoothstep(620, 800, y), 4000, 620, 900,
                                 ["#4a7228", "#6e9634", "#8aac46"], len_far=6, len_near=26, w_far=1.0, w_near=2.6))
     cv.apply(welt.flowers(seed + 22, grass * smoothstep(640, 900, y), 300, ["#ffffff", "#f4e060", "#e070a0"],

@@ -4,7 +4,7 @@ lantern and spire, flags flying; gabled houses, market stalls and a
 fountain on the cobbled square in front."""
 import numpy as np
 
-from motifkit import W, H, Batch, Canvas, blur, coords, lerp, ramp, rgb, smoothstep, painterly
+from motifkit import Batch, Canvas, coords, lerp, ramp, rgb, painterly
 from motifkit import noise
 from . import raum, welt, bau
 from .kirchtuerme import octa_spire
@@ -104,15 +104,13 @@ def scene(rng):
 
 
 def shade(g, seed):
-    u, v = g.u, g.v
+    u, v, alb = g.u, g.v, g.blank()
     hh, ww = g.h, g.w
-    alb = np.zeros((hh, ww, 3), np.float32)
     gx, gz = g.pos[..., 0], g.pos[..., 2]
     y = g.pos[..., 1]
     tag = g.tag()
     m = g.mask("ground")
-    f1, f2, cid = noise.worley(5, 22, gx * 100, gz * 100)
-    cob = ramp(cid, [(0, "#6a625a"), (0.5, "#8a8070"), (1, "#a89a84")]) * (1 - 0.45 * (f2 - f1 < 3.5))[..., None]
+    cob = bau.cobbles(5, gx, gz, 22, [(0, "#6a625a"), (0.5, "#8a8070"), (1, "#a89a84")])
     # A pattern of lighter paving in rings round the fountain.
     ring = (np.hypot(gx - 6, gz - 16) % 6.0) < 0.7
     cob = np.where(ring[..., None], cob * 1.25, cob)
@@ -164,11 +162,18 @@ def shade(g, seed):
     wall = pal[tag % len(pal)] * (0.9 + 0.2 * noise.fbm(seed + 5, 1.5, 4, x=u * 10, y=v * 10))[..., None]
     vert = m & (np.abs(g.n[..., 1]) < 0.3)
     gl = bau.window_grid(wall, vert, u, v, 2.4, 3.0, 3.2, 1.0, 1.5)
+    # Cornices between the floors and painted shutters.
+    wall[vert & (((v - 3.0) % 3.0) < 0.16) & (v > 2.9)] = rgb("#f0ead8")
+    lu = (u / 2.4) % 1.0
+    shut = vert & (v > 3.95) & (((v - 3.2) % 3.0) > 0.75) & (((v - 3.2) % 3.0) < 2.25) & \
+        (np.abs(np.abs(lu - 0.5) - 0.31) < 0.08)
+    wall[shut] = np.stack([rgb(c) for c in ["#3a6a4a", "#8a3a2a", "#3a4a7a"]])[tag % 3][shut]
     shop = vert & (v < 2.9) & (((u / 3.0) % 1.0) < 0.7) & (v > 0.3)
     wall[shop] = rgb("#2a2620")
     alb[m] = wall[m]
     m = g.mask("housroof")
-    alb[m] = (bau.pantiles(seed + 6, u, v, "#ffffff", row=0.3, w=0.25) * np.stack([rgb(c) for c in ["#a8482a", "#8e3a24", "#b85a34"]])[tag % 3])[m]
+    clay = np.stack([rgb(c) for c in ["#a8482a", "#8e3a24", "#b85a34"]])[tag % 3]
+    alb[m] = (bau.pantiles(seed + 6, u, v, "#ffffff", row=0.3, w=0.25) * clay)[m]
     m = g.mask("stall")
     alb[m] = ramp(noise.fbm(seed + 7, 0.3, 3, x=u * 10, y=v * 10), [(0, "#6a4a2a"), (1, "#9a7a4a")])[m]
     m = g.mask("awning")
@@ -179,11 +184,8 @@ def shade(g, seed):
     m = g.mask("water")
     alb[m] = rgb("#4a7a90")
 
-    sun_map = raum.SunMap([s for s in g.solids if s.mat != "ground"], SUN, (-40, 0, -10), (40, 62, 60), 4096)
-    lit = sun_map.lit(g.pos, g.n)
-    ao = raum.crease_shade(g, 6, 2.5)
-    col = raum.light(g, alb, SUN, lit, sun_col=(1.1, 1.0, 0.86), sky_col=(0.42, 0.5, 0.64),
-                     ground_col=(0.32, 0.3, 0.24), ao=ao)
+    col, lit = raum.sunlit(g, alb, SUN, (-40, 0, -10), (40, 62, 60), 4096, skip=("ground",), ao=(6, 2.5),
+                          sun_col=(1.1, 1.0, 0.86), sky_col=(0.42, 0.5, 0.64), ground_col=(0.32, 0.3, 0.24))
     # The vault of the arcade is dim.
     behind = g.mask("hall") & (tag == 0) & (g.pos[..., 2] > 5.9) & (y < 6.4)
     col[behind] *= 0.45
@@ -200,8 +202,7 @@ def render(seed):
     g = raum.cast(sol, cam, SS)
     col = shade(g, seed)
     back = welt.day_sky(seed, horizon=700, cover=0.5, scale=190, sun=(-1.0, -0.5), cirrus=0.4)
-    img = np.where(g.hit[..., None], col, raum.upsample(back, SS))
-    img = raum.reduce(img.astype(np.float32), SS)
+    img = raum.finish(g, col, back, SS)
     cv = Canvas(img)
     x, y = coords()
     r = np.random.default_rng(seed + 40)
@@ -217,23 +218,11 @@ def render(seed):
                 t = k / 10
                 wy = np.sin(t * 5 + sx) * 4 * t
                 yy0 = py0[0] + (py1[0] - py0[0]) * band / 2
-                yy1 = py0[0] + (py1[0] - py0[0]) * (band + 1) / 2
                 pts.append((px0[0] + t * L, yy0 + wy))
             pts2 = [(px_, py_ + (py1[0] - py0[0]) / 2) for px_, py_ in pts]
             b.polygon(pts + pts2[::-1], rgb(c), 1)
     # Townsfolk on the square.
-    folk = sorted(zip(r.uniform(-22, 22, 60), r.uniform(12, 44, 60)), key=lambda p: p[1])
-    for wx, wz in folk:
-        sx_, sy_, sz_ = cam.project(np.array([[wx, 0, wz]]))
-        hgt = 1.75 * 450 / (sz_[0] * cam.tan)
-        if not (0 < sx_[0] < W):
-            continue
-        coat = rgb(["#3a4a6a", "#6a2a2a", "#2a4a2a", "#5a4a3a", "#8a6a3a", "#2a2a2a", "#a0a0a8"][r.integers(7)])
-        b.polygon([(sx_[0] - hgt * 0.13, sy_[0] - hgt * 0.45), (sx_[0] + hgt * 0.13, sy_[0] - hgt * 0.45),
-                   (sx_[0] + hgt * 0.1, sy_[0] - hgt * 0.82), (sx_[0] - hgt * 0.1, sy_[0] - hgt * 0.82)], coat, 1)
-        b.line([(sx_[0] - hgt * 0.05, sy_[0] - hgt * 0.46), (sx_[0] - hgt * 0.06, sy_[0])], hgt * 0.07, rgb("#2a2a30"), 1)
-        b.line([(sx_[0] + hgt * 0.05, sy_[0] - hgt * 0.46), (sx_[0] + hgt * 0.06, sy_[0])], hgt * 0.07, rgb("#2a2a30"), 1)
-        b.ellipse(sx_[0], sy_[0] - hgt * 0.9, hgt * 0.07, hgt * 0.085, rgb("#e0b090"), 1)
-        b.ellipse(sx_[0], sy_[0], hgt * 0.22, hgt * 0.04, rgb("#000000"), 0.25)
     cv.apply(b)
+    cv.apply(welt.figures(cam, list(zip(r.uniform(-22, 22, 60), r.uniform(12, 44, 60))), r,
+                          ["#3a4a6a", "#6a2a2a", "#2a4a2a", "#5a4a3a", "#8a6a3a", "#2a2a2a", "#a0a0a8"]))
     return painterly(cv.img, seed)

@@ -489,6 +489,10 @@ class GBuffer:
         self.mats = np.array([s.mat for s in solids] + ["sky"])
         self.tags = np.array([s.tag for s in solids] + [0])
 
+    def blank(self):
+        """A black picture of the cast's size, to paint albedo into."""
+        return np.zeros((self.h, self.w, 3), np.float32)
+
     def mask(self, *mats):
         """Pixels whose solid has one of the materials."""
         ids = [i for i, s in enumerate(self.solids) if s.mat in mats]
@@ -835,3 +839,56 @@ def env_reflect(g, sky_fn, ground_col, horizon_soft=0.02):
     sky = sky_fn(r)
     t = np.clip(up / horizon_soft * 0.5 + 0.5, 0, 1)[..., None]
     return (np.asarray(ground_col, np.float32) * (1 - t) + sky * t).astype(np.float32), r
+
+
+# ---------------------------------------------------------------- shading steps every scene shares
+
+def sunlit(g, alb, sun, lo, hi, res=3072, skip=(), ao=(6, 2.5), **light_kw):
+    """Sun with shadows cast by every solid whose material is not in skip
+    (over the world box lo..hi), light from the sky and the ground, and
+    crease shading. Returns (colour, how lit each pixel is)."""
+    sun_map = SunMap([s for s in g.solids if s.mat not in skip], sun, lo, hi, res)
+    lit = sun_map.lit(g.pos, g.n)
+    col = light(g, alb, sun, lit, ao=crease_shade(g, *ao), **light_kw)
+    return col, lit
+
+
+def reflected(g):
+    """Directions of the view rays mirrored at the surfaces."""
+    d = g.dirs
+    return d - 2 * (d * g.n).sum(-1, keepdims=True) * g.n
+
+
+def sun_glint(g, sun, power):
+    """0..1: how close the mirrored view ray comes to the sun."""
+    return np.clip((reflected(g) * unit(sun).astype(np.float32)).sum(-1), 0, 1) ** power
+
+
+def air(g, col, dist, colour, most):
+    """Aerial perspective: far surfaces fade towards the colour of the air."""
+    from motifkit import lerp, rgb
+    hz = 1 - np.exp(-np.where(g.hit, g.t, 1e4) / dist)
+    return lerp(col, rgb(colour), np.clip(hz, 0, most)).astype(np.float32)
+
+
+def finish(g, col, back, ss, far=None):
+    """The cast reduced to motif size over a painted backdrop; with far, the
+    ground (solid 0) beyond that distance gives way to the backdrop too."""
+    hit = g.hit if far is None else g.hit & ~((g.prim == 0) & (g.t > far))
+    img = np.where(hit[..., None], col, upsample(back, ss))
+    return reduce(img.astype(np.float32), ss)
+
+
+def mask_image(g, ss, *mats):
+    """Coverage of some materials at motif size (for brush work after the cast)."""
+    return reduce(g.mask(*mats).astype(np.float32), ss)
+
+
+def foliage(g, alb, seed, mats, clump, bump, stops, scale=3.0, feature=1.5):
+    """Leaves and clipped hedges: bumpy clumps coloured by a ramp (stops)."""
+    from motifkit import noise, ramp
+    m = g.mask(*mats)
+    leaf_normals(g, m, seed, clump, bump)
+    p = g.pos
+    tone = noise.fbm(seed + 1, feature, 4, x=p[..., 0] * scale + p[..., 2] * 0.5, y=p[..., 1] * scale + p[..., 2])
+    alb[m] = ramp(tone, stops)[m]

@@ -4,9 +4,9 @@ with their rods, buffers at the front; steam and smoke trailing over a
 country line on a summer day."""
 import numpy as np
 
-from motifkit import W, H, Batch, Canvas, blur, coords, lerp, ramp, rgb, smoothstep, painterly
+from motifkit import Canvas, coords, ramp, rgb, smoothstep, painterly
 from motifkit import noise
-from . import raum, welt, bau
+from . import raum, welt
 
 SEED = 2014
 SS = 2
@@ -109,9 +109,8 @@ def scene():
 
 
 def shade(g, seed):
-    u, v = g.u, g.v
     hh, ww = g.h, g.w
-    alb = np.zeros((hh, ww, 3), np.float32)
+    alb = g.blank()
     spec = np.zeros((hh, ww), np.float32)
     px_, py_, pz_ = g.pos[..., 0], g.pos[..., 1], g.pos[..., 2]
     m = g.mask("ballast")
@@ -165,32 +164,20 @@ def shade(g, seed):
     m = g.mask("lamp")
     alb[m] = rgb("#f0ece0")
 
-    sun_map = raum.SunMap([s for s in g.solids if s.mat != "ballast"], SUN, (-8, 0, -2), (7, 5, 2), 3072)
-    lit = sun_map.lit(g.pos, g.n)
-    ao = raum.crease_shade(g, 6, 2.5)
-    col = raum.light(g, alb, SUN, lit, sun_col=(1.1, 1.0, 0.86), sky_col=(0.45, 0.52, 0.68),
-                     ground_col=(0.32, 0.3, 0.24), ao=ao)
-    d = g.dirs
-    r = d - 2 * (d * g.n).sum(-1, keepdims=True) * g.n
-    sr = np.clip((r * raum.unit(SUN).astype(np.float32)).sum(-1), 0, 1)
+    col, lit = raum.sunlit(g, alb, SUN, (-8, 0, -2), (7, 5, 2), 3072, skip=("ballast",), ao=(6, 2.5),
+                          sun_col=(1.1, 1.0, 0.86), sky_col=(0.45, 0.52, 0.68), ground_col=(0.32, 0.3, 0.24))
+    sr = raum.sun_glint(g, SUN, 1)
     col = col + (spec * (sr ** 40 * 0.9 + sr ** 6 * 0.12) * lit)[..., None] * rgb("#fff4e0")
     # A sheen of sky on the curved red paint.
-    col = col + (spec * np.clip(r[..., 1], 0, 1) * 0.12)[..., None] * rgb("#a0b8d8")
-    hz = 1 - np.exp(-np.where(g.hit, g.t, 1e4) / 400)
-    col = lerp(col, rgb("#c0d0dc"), np.clip(hz, 0, 0.6))
+    col = col + (spec * np.clip(raum.reflected(g)[..., 1], 0, 1) * 0.12)[..., None] * rgb("#a0b8d8")
+    col = raum.air(g, col, 400, "#c0d0dc", 0.6)
     return col.astype(np.float32)
 
 
 def backdrop(seed, hy):
     img = welt.day_sky(seed, horizon=hy + 30, cover=0.45, scale=190, sun=(1.0, -0.5), cirrus=0.4)
     cv = Canvas(img)
-    xs = np.arange(W, dtype=np.float32)
-    for k, (off, amp, c0, c1) in enumerate([(70, 40, "#7a98a8", "#9ab0bc"), (30, 30, "#4e6e42", "#7a9658")]):
-        line = hy - off + welt.line1d(seed + 3 + k, 150, 5) * amp * 2
-        mk = welt.under(line, 1.5)
-        cv.paint(mk, ramp(noise.fbm(seed + 5 + k, 40, 5), [(0, c0), (1, c1)]))
-        if k:
-            cv.apply(welt.leaf_dabs(cv.img, seed + 7, mk, 6000, size=(2, 4)))
+    welt.far_hills(cv, seed, [(hy - 70, 40, "#7a98a8", "#9ab0bc"), (hy - 30, 30, "#4e6e42", "#7a9658")], dabs=6000)
     return cv.img
 
 
@@ -201,9 +188,7 @@ def render(seed):
     back = backdrop(seed, hy)
     g = raum.cast(sol, cam, SS)
     col = shade(g, seed)
-    hit = g.hit & ~((g.prim == 0) & (g.t > 120))
-    img = np.where(hit[..., None], col, raum.upsample(back, SS))
-    img = raum.reduce(img.astype(np.float32), SS)
+    img = raum.finish(g, col, back, SS, far=120)
     cv = Canvas(img)
     x, y = coords()
     # Smoke from the chimney, blown back over the train, and a wisp of steam.

@@ -3,7 +3,7 @@ windows and balconies, orange lifeboats, a red funnel with a black top,
 the bow wave foaming; gulls, a far coast and summer clouds."""
 import numpy as np
 
-from motifkit import W, H, Batch, Canvas, blur, coords, lerp, ramp, rgb, smoothstep, painterly, sample
+from motifkit import W, Batch, Canvas, coords, lerp, ramp, rgb, smoothstep, painterly, sample
 from motifkit import noise
 from . import raum, welt, bau
 
@@ -57,9 +57,8 @@ def scene():
 
 
 def shade(g, seed):
-    u, v = g.u, g.v
     hh, ww = g.h, g.w
-    alb = np.zeros((hh, ww, 3), np.float32)
+    alb = g.blank()
     px_, py_, pz_ = g.pos[..., 0], g.pos[..., 1], g.pos[..., 2]
     m = g.mask("hull")
     hullc = np.broadcast_to(rgb("#f2f2f0"), (hh, ww, 3)).copy()
@@ -118,17 +117,13 @@ def shade(g, seed):
     m = g.mask("boat")
     alb[m] = rgb("#f07a1a")
 
-    sun_map = raum.SunMap([s for s in g.solids if s.mat != "water"], SUN, (-90, -8, -20), (90, 50, 20), 3072)
-    lit = sun_map.lit(g.pos, g.n)
-    ao = raum.crease_shade(g, 6, 2.5)
-    col = raum.light(g, alb, SUN, lit, sun_col=(1.05, 1.0, 0.92), sky_col=(0.42, 0.52, 0.7),
-                     ground_col=(0.25, 0.32, 0.38), ao=ao)
+    col, lit = raum.sunlit(g, alb, SUN, (-90, -8, -20), (90, 50, 20), 3072, skip=("water",), ao=(6, 2.5),
+                          sun_col=(1.05, 1.0, 0.92), sky_col=(0.42, 0.52, 0.7), ground_col=(0.25, 0.32, 0.38))
     hy = np.mgrid[0:hh, 0:ww][0].astype(np.float32)
     gm = g.mask("deck", "bridge", "hull") & (alb[..., 2] > alb[..., 0] + 0.05) & (alb.sum(-1) < 0.6)
     refl = bau.glass_reflection(seed + 2, np.mgrid[0:hh, 0:ww][1].astype(np.float32), hy, "#4a6a8a", "#b8d0e4")
     col[gm] = lerp(col[gm], refl[gm] * 0.7, 0.45)
-    hz = 1 - np.exp(-np.where(g.hit, g.t, 1e4) / 1500)
-    col = lerp(col, rgb("#b8cce0"), np.clip(hz, 0, 0.6))
+    col = raum.air(g, col, 1500, "#b8cce0", 0.6)
     return col.astype(np.float32)
 
 
@@ -176,7 +171,8 @@ def render(seed):
         t = r.random()
         side = 1 if r.random() < 0.75 else -1
         xw = 78 - t * 150
-        zw = side * (np.interp(xw, [-80, -60, 50, 70, 78], [6, 12, 12, 7, 0]) + 0.3 + r.random() ** 2 * (6 if t < 0.15 else 2.5))
+        spread = r.random() ** 2 * (6 if t < 0.15 else 2.5)
+        zw = side * (np.interp(xw, [-80, -60, 50, 70, 78], [6, 12, 12, 7, 0]) + 0.3 + spread)
         p = np.array([[xw, 0.2 + r.random() * (2.5 if t < 0.12 else 0.8), zw]])
         sx, sy, sz = cam.project(p)
         s = 260 / sz[0] * (0.5 + r.random())

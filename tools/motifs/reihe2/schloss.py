@@ -4,7 +4,7 @@ dormers, seen across a formal garden with box parterres, clipped cones
 and a fountain."""
 import numpy as np
 
-from motifkit import W, H, Batch, Canvas, blur, coords, lerp, ramp, rgb, smoothstep, painterly
+from motifkit import Canvas, coords, lerp, ramp, rgb, smoothstep, painterly
 from motifkit import noise
 from . import raum, welt, bau
 
@@ -120,9 +120,8 @@ def facade(seed, g, alb, sel, u, v, win, centre, half, pavilion):
 
 
 def shade(g, seed):
-    u, v = g.u, g.v
+    u, v, alb = g.u, g.v, g.blank()
     hh, ww = g.h, g.w
-    alb = np.zeros((hh, ww, 3), np.float32)
     gx, gz = g.pos[..., 0], g.pos[..., 2]
     m = g.mask("ground")
     gravel = ramp(noise.fbm(seed + 1, 0.4, 3, x=gx, y=gz), [(0, "#a89a7e"), (0.5, "#c8bc9c"), (1, "#e0d6b8")])
@@ -193,29 +192,21 @@ def shade(g, seed):
     for k in range(-9, 10):
         win.paint(dw, dsel, u, v, k * BAY - 0.45, 15.5, 0.9, 1.2, 2, 2, sill=False)
     alb[m] = dw[m]
-    m = g.mask("topiary")
-    raum.leaf_normals(g, m, seed + 11, 0.3, 0.35)
-    alb[m] = ramp(noise.fbm(seed + 12, 0.4, 4, x=gx * 3, y=g.pos[..., 1] * 3), [(0, "#1e4418"), (1, "#3a6a28")])[m]
+    raum.foliage(g, alb, seed + 11, ("topiary",), 0.3, 0.35, [(0, "#1e4418"), (1, "#3a6a28")], feature=0.4)
     m = g.mask("basin")
     alb[m] = rgb("#3a6a80")
-    m = g.mask("leaves")
-    raum.leaf_normals(g, m, seed + 13, 0.8, 0.8)
-    alb[m] = ramp(noise.fbm(seed + 14, 1.5, 4, x=gx * 3, y=g.pos[..., 1] * 3 + gz), [(0, "#2a5020"), (0.5, "#3e6a28"), (1, "#5e8a34")])[m]
+    raum.foliage(g, alb, seed + 13, ("leaves",), 0.8, 0.8, [(0, "#2a5020"), (0.5, "#3e6a28"), (1, "#5e8a34")])
     m = g.mask("bark")
     alb[m] = rgb("#4a3c30")
 
-    sun_map = raum.SunMap([s for s in g.solids if s.mat != "ground"], SUN, (-80, 0, -20), (80, 34, 70), 4096)
-    lit = sun_map.lit(g.pos, g.n)
-    ao = raum.crease_shade(g, 6, 2.5)
-    col = raum.light(g, alb, SUN, lit, sun_col=(1.08, 1.0, 0.86), sky_col=(0.42, 0.5, 0.64),
-                     ground_col=(0.34, 0.32, 0.24), ao=ao)
+    col, lit = raum.sunlit(g, alb, SUN, (-80, 0, -20), (80, 34, 70), 4096, skip=("ground",), ao=(6, 2.5),
+                          sun_col=(1.08, 1.0, 0.86), sky_col=(0.42, 0.5, 0.64), ground_col=(0.34, 0.32, 0.24))
     py, px = np.mgrid[0:hh, 0:ww].astype(np.float32)
     gm = win.glass_mask
     col[gm] = lerp(col[gm], bau.glass_reflection(seed + 15, px, py)[gm] * 0.7, 0.4)
     mb = g.mask("basin") & (g.n[..., 1] > 0.5)
     col[mb] = lerp(col[mb], bau.glass_reflection(seed + 16, px, py, "#6a90b0", "#d0e0ee")[mb], 0.6)
-    hz = 1 - np.exp(-np.where(g.hit, g.t, 1e4) / 500)
-    col = lerp(col, rgb("#c0ccd8"), np.clip(hz, 0, 0.5))
+    col = raum.air(g, col, 500, "#c0ccd8", 0.5)
     return col.astype(np.float32)
 
 
@@ -226,9 +217,7 @@ def render(seed):
     g = raum.cast(sol, cam, SS)
     col = shade(g, seed)
     back = backdrop(seed)
-    hit = g.hit & ~((g.prim == 0) & (g.t > 220))
-    img = np.where(hit[..., None], col, raum.upsample(back, SS))
-    img = raum.reduce(img.astype(np.float32), SS)
+    img = raum.finish(g, col, back, SS, far=220)
     cv = Canvas(img)
     leaves = raum.reduce(g.mask("leaves", "topiary").astype(np.float32), SS)
     cv.apply(welt.leaf_dabs(cv.img, seed + 20, leaves, 40000, size=(1.8, 4.0)))

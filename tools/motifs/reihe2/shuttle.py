@@ -4,9 +4,9 @@ on its gear in a great hangar under steel roof trusses, with yellow work
 platforms, lamps, high windows and a polished floor that mirrors it."""
 import numpy as np
 
-from motifkit import W, H, Batch, Canvas, blur, coords, lerp, ramp, rgb, smoothstep, painterly, sample
+from motifkit import W, H, Canvas, blur, coords, lerp, ramp, rgb, smoothstep, painterly, sample
 from motifkit import noise
-from . import raum, welt, bau
+from . import raum, welt
 from .raum import sd_round_box, sd_ellipsoid, smin_, smax_
 
 SEED = 2015
@@ -113,9 +113,8 @@ def scene():
 
 
 def shade(g, seed):
-    u, v = g.u, g.v
+    u, v, alb = g.u, g.v, g.blank()
     hh, ww = g.h, g.w
-    alb = np.zeros((hh, ww, 3), np.float32)
     emis = np.zeros((hh, ww, 3), np.float32)
     spec = np.zeros((hh, ww), np.float32)
     px_, py_, pz_ = g.pos[..., 0], g.pos[..., 1], g.pos[..., 2]
@@ -192,8 +191,14 @@ def shade(g, seed):
     post = (v > 9) & (v < 15) & (np.abs(((u / 11.0) % 1.0) - 0.55) * 11 < 2.2)
     pc = ramp(noise.value(seed + 7, np.floor(u / 11.0) + 0.5, 0.5) + 0 * u,
               [(0, "#2a4a7a"), (0.5, "#e8e0d0"), (1, "#a03a2a")])
-    pimg = noise.fbm(seed + 8, 0.8, 3, x=u * 3, y=v * 3)
-    wl[post] = lerp(pc, rgb("#101820"), smoothstep(0.45, 0.6, pimg) * 0.8)[post]
+    # Each poster shows a planet with a ring on a field of its own colour.
+    pu = u - (np.floor(u / 11.0) + 0.55) * 11.0
+    pr = np.hypot(pu, (v - 12.2) * 1.0)
+    planet = pr < 1.3
+    ring_ = np.abs(np.hypot(pu, (v - 12.2) * 3.2) - 1.9) < 0.18
+    art = np.where(planet[..., None], lerp(rgb("#d89a50"), rgb("#f0d8a0"), smoothstep(-1.3, 1.3, -pu - (v - 12.2))),
+                   np.where(ring_[..., None], rgb("#e8e0c8"), pc))
+    wl[post] = art[post]
     wl[post & ((((u / 11.0) % 1.0 - 0.55) * 11 > 2.0) | (v < 9.15) | (v > 14.85))] = rgb("#f0f0f0")
     alb[m] = wl[m]
     emis[m & high] = rgb("#dfeaf6")
@@ -217,19 +222,12 @@ def shade(g, seed):
     m = g.mask("deck")
     alb[m] = rgb("#5a5a5c")
 
-    sun_map = raum.SunMap([s for s in g.solids if s.mat not in ("floor", "wall", "roof", "steel")], SUN,
-                          (-25, 0, -14), (22, 30, 14), 3072)
-    lit = sun_map.lit(g.pos, g.n)
-    ao = raum.crease_shade(g, 8, 2.5)
-    col = raum.light(g, alb, SUN, lit, sun_col=(0.9, 0.88, 0.82), sky_col=(0.55, 0.58, 0.62),
-                     ground_col=(0.42, 0.42, 0.42), ao=ao, wrap=0.3)
-    d = g.dirs
-    r = d - 2 * (d * g.n).sum(-1, keepdims=True) * g.n
-    sr = np.clip((r * raum.unit(SUN).astype(np.float32)).sum(-1), 0, 1)
-    col = col + (spec * sr ** 20 * lit * 0.6)[..., None]
+    col, lit = raum.sunlit(g, alb, SUN, (-25, 0, -14), (22, 30, 14), 3072,
+                           skip=("floor", "wall", "roof", "steel"), ao=(8, 2.5),
+                          sun_col=(0.9, 0.88, 0.82), sky_col=(0.55, 0.58, 0.62), ground_col=(0.42, 0.42, 0.42), wrap=0.3)
+    col = col + (spec * raum.sun_glint(g, SUN, 20) * lit * 0.6)[..., None]
     col = col + emis
-    hz = 1 - np.exp(-np.where(g.hit, g.t, 1e4) / 250)
-    col = lerp(col, rgb("#9aa4b0"), np.clip(hz, 0, 0.4))
+    col = raum.air(g, col, 250, "#9aa4b0", 0.4)
     return col.astype(np.float32)
 
 
@@ -252,20 +250,8 @@ def render(seed):
     cv = Canvas(img)
     # Visitors by the barrier, for scale.
     r = np.random.default_rng(seed + 30)
-    b = Batch()
-    folk = sorted([(r.uniform(-12, 22), r.uniform(15.5, 21)) for k in range(9)] +
-                  [(-9.0, -9.5), (14.5, -3.0), (6.0, 9.0)], key=lambda p: p[1])
-    for wx, wz in folk:
-        sx_, sy_, sz_ = cam.project(np.array([[wx, 0, wz]]))
-        hgt = 1.75 * 450 / (sz_[0] * cam.tan)
-        coat = rgb(["#3a4a6a", "#8a2a2a", "#2a5a3a", "#5a4a3a", "#d8a030", "#2a2a2a"][r.integers(6)])
-        b.polygon([(sx_[0] - hgt * 0.13, sy_[0] - hgt * 0.45), (sx_[0] + hgt * 0.13, sy_[0] - hgt * 0.45),
-                   (sx_[0] + hgt * 0.1, sy_[0] - hgt * 0.82), (sx_[0] - hgt * 0.1, sy_[0] - hgt * 0.82)], coat, 1)
-        for dx in (-0.05, 0.05):
-            b.line([(sx_[0] + hgt * dx, sy_[0] - hgt * 0.46), (sx_[0] + hgt * dx * 1.2, sy_[0])], hgt * 0.07,
-                   rgb("#2a2a30"), 1)
-        b.ellipse(sx_[0], sy_[0] - hgt * 0.9, hgt * 0.07, hgt * 0.085, rgb("#e0b090"), 1)
-    cv.apply(b)
+    spots = [(r.uniform(-12, 22), r.uniform(15.5, 21)) for k in range(9)] + [(-9.0, -9.5), (14.5, -3.0), (6.0, 9.0)]
+    cv.apply(welt.figures(cam, spots, r, ["#3a4a6a", "#8a2a2a", "#2a5a3a", "#5a4a3a", "#d8a030", "#2a2a2a"]))
     # Light shafts from the high windows.
     x, y = coords()
     shaft = np.clip(1 - np.abs(((x * 0.8 + y * 0.6) / 140) % 1.0 - 0.5) * 4, 0, 1) * smoothstep(500, 0, y) * 0.08

@@ -3,7 +3,7 @@ cabin, swelling front wings, small rear fins, chrome bumpers, round lamps
 and whitewall tyres, parked on a cobbled street before old houses."""
 import numpy as np
 
-from motifkit import W, H, Batch, Canvas, blur, coords, lerp, ramp, rgb, smoothstep, painterly
+from motifkit import lerp, ramp, rgb, smoothstep, painterly
 from motifkit import noise
 from . import raum, welt, bau
 from .raum import sd_round_box, sd_capsule, sd_cyl_z, sd_planes, sd_ellipsoid, smin_, smax_
@@ -13,11 +13,6 @@ SS = 2
 SUN = (-0.35, 0.75, 0.55)
 WHEEL_X = 1.3
 WHEEL_R = 0.34
-
-
-def _sides(zs):
-    """Points mirrored to both sides of the car."""
-    return zs
 
 
 def body_parts(p):
@@ -77,7 +72,8 @@ def car_parts(p):
     lab[tail] = 4
     # The door: its gaps and a chrome handle.
     side = (z > 0.72) & (y > 0.36) & (y < 0.99)
-    gap = side & ((np.abs(x - 0.52) < 0.008) | (np.abs(x + 0.62) < 0.008) | ((np.abs(y - 0.38) < 0.006) & (x > -0.62) & (x < 0.52)))
+    sill = (np.abs(y - 0.38) < 0.006) & (x > -0.62) & (x < 0.52)
+    gap = side & ((np.abs(x - 0.52) < 0.008) | (np.abs(x + 0.62) < 0.008) | sill)
     lab[gap] = 5
     handle = side & (np.abs(y - 0.9) < 0.018) & (x > -0.58) & (x < -0.44)
     lab[handle] = 2
@@ -129,9 +125,8 @@ def env(r, seed):
 
 
 def shade(g, seed):
-    u, v = g.u, g.v
+    u, v, alb = g.u, g.v, g.blank()
     hh, ww = g.h, g.w
-    alb = np.zeros((hh, ww, 3), np.float32)
     gx, gz = g.pos[..., 0], g.pos[..., 2]
     y = g.pos[..., 1]
     m = g.mask("ground")
@@ -147,15 +142,23 @@ def shade(g, seed):
     pal = np.stack([rgb(c) for c in ["#d8b890", "#b8c4b0", "#e8d4b0", "#c89a80", "#d0c8b8", "#e0c090", "#a8b8c0"]])
     wall = pal[tag % len(pal)] * (0.9 + 0.2 * noise.fbm(seed + 3, 1.0, 4, x=u * 10, y=v * 10))[..., None]
     front = m & (g.n[..., 2] > 0.5)
-    gl = bau.window_grid(wall, front & (v > 3.2), u, v, 1.65, 2.9, 3.4, 0.9, 1.5, u_off=0.4)
+    bau.window_grid(wall, front & (v > 3.2), u, v, 1.65, 2.9, 3.4, 0.9, 1.5, u_off=0.4)
     shop = front & (v > 0.2) & (v < 2.8) & (((u + 1.0) / 3.3) % 1.0 < 0.72)
     # Shop windows: goods on shelves behind the glass.
     goods = ramp(noise.value(seed + 4, np.floor(u * 3) + 0.5, np.floor(v * 2.5) + 0.5),
                  [(0, "#3a2a20"), (0.3, "#8a3a2a"), (0.5, "#c8a040"), (0.7, "#3a6a8a"), (1, "#d8d0c0")])
     shelf = ((v * 2.5) % 1.0) < 0.12
     wall[shop] = np.where(shelf[shop][:, None], rgb("#2a2420"), goods[shop] * 0.7)
-    door = shop & ((((u + 1.0) / 3.3) % 1.0) > 0.5) & (tag % 2 == 0)
+    du = ((u + 1.0) / 3.3) % 1.0
+    door = shop & (du > 0.5) & (tag % 2 == 0)
     wall[door] = rgb("#2a3a34")
+    # Its glass, panels and brass handle.
+    wall[door & (du > 0.54) & (du < 0.68) & (v > 1.2) & (v < 2.5)] = rgb("#5a6a74")
+    wall[door & (du > 0.54) & (du < 0.68) & (v > 0.35) & (v < 1.0)] = rgb("#34463e")
+    mould = door & ((np.abs(du - 0.535) < 0.006) | (np.abs(du - 0.685) < 0.006) |
+                    (np.abs(v - 1.1) < 0.03) | (np.abs(v - 0.3) < 0.03))
+    wall[mould] = rgb("#6a7a70")
+    wall[door & (np.abs(du - 0.66) < 0.01) & (np.abs(v - 1.1) < 0.06)] = rgb("#d0a840")
     sign = front & (v > 2.85) & (v < 3.3) & (((u + 1.0) / 6.6) % 1.0 < 0.8)
     wall[sign] = pal[(tag + 3) % len(pal)][sign] * 0.6
     alb[m] = wall[m]
@@ -185,11 +188,8 @@ def shade(g, seed):
     m = g.mask("iron")
     alb[m] = rgb("#202428")
 
-    sun_map = raum.SunMap([s for s in g.solids if s.mat not in ("ground", "house")], SUN, (-3, 0, -5), (4, 5, 2), 3072)
-    lit = sun_map.lit(g.pos, g.n)
-    ao = raum.crease_shade(g, 8, 3.0)
-    col = raum.light(g, alb, SUN, lit, sun_col=(1.08, 1.0, 0.88), sky_col=(0.45, 0.52, 0.66),
-                     ground_col=(0.3, 0.28, 0.24), ao=ao)
+    col, lit = raum.sunlit(g, alb, SUN, (-3, 0, -5), (4, 5, 2), 3072, skip=("ground", "house"), ao=(8, 3.0),
+                          sun_col=(1.08, 1.0, 0.88), sky_col=(0.45, 0.52, 0.66), ground_col=(0.3, 0.28, 0.24))
     # Gloss: black paint, glass and chrome mirror their surroundings.
     refl, rdir = raum.env_reflect(g, lambda r: env(r, seed), rgb("#3a3630"), 0.03)
     cosv = np.clip(-(g.dirs * g.n).sum(-1), 0, 1)
@@ -204,8 +204,7 @@ def shade(g, seed):
     sunr = np.clip((rdir * raum.unit(SUN).astype(np.float32)).sum(-1), 0, 1)
     glint = (sunr ** 300 * 3 + sunr ** 30 * 0.25) * lit
     col = col + (glint * (car | chrome))[..., None] * rgb("#fff6e8")
-    hz = 1 - np.exp(-np.where(g.hit, g.t, 1e4) / 200)
-    col = lerp(col, rgb("#c0ccd8"), np.clip(hz, 0, 0.5))
+    col = raum.air(g, col, 200, "#c0ccd8", 0.5)
     return col.astype(np.float32)
 
 
@@ -215,7 +214,6 @@ def render(seed):
     g = raum.cast(sol, cam, SS)
     col = shade(g, seed)
     back = welt.day_sky(seed, horizon=300, cover=0.5, scale=150, sun=(-1.0, -0.5))
-    img = np.where(g.hit[..., None], col, raum.upsample(back, SS))
-    img = raum.reduce(img.astype(np.float32), SS)
+    img = raum.finish(g, col, back, SS)
     keep = raum.reduce((g.mask("chrome", "lamp") | (g.mask("car") & (np.round(g.u) >= 2))).astype(np.float32), SS)
     return painterly(img, seed, keep=np.clip(keep * 1.2, 0, 0.8))

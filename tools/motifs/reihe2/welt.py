@@ -2,7 +2,7 @@
 light march, stars, conifers, flowers, rock faces and water mirrors."""
 import numpy as np
 
-from motifkit import W, H, Batch, blur, coords, lerp, ramp, rgb, sample, smoothstep
+from motifkit import W, H, Batch, coords, lerp, ramp, rgb, sample, smoothstep
 from motifkit import noise
 
 
@@ -65,7 +65,11 @@ def day_sky(seed, stops=None, horizon=500.0, cover=0.5, scale=180, sun=(1.0, -0.
     img = ramp(np.clip(y / horizon + (noise.fbm(seed, 400, 3) - 0.5) * 0.1, 0, 1), stops)
     cir = noise.fbm(seed + 4, 60, 5, x=x * 0.35 + y * 0.5, y=y * 2.5)
     img = lerp(img, rgb("#e2ebf5"), smoothstep(0.5, 0.85, cir) * cirrus)
-    img = img * (0.94 + 0.12 * noise.fbm(seed + 5, 30, 4))[..., None]
+    # Flecks of small high cloud and a light mottling everywhere, so that
+    # every piece of sky differs from its neighbours.
+    alto = smoothstep(0.62, 0.85, noise.fbm(seed + 6, 34, 4, x=x, y=y * 1.7))
+    img = lerp(img, rgb("#eef3f8"), alto * 0.16)
+    img = img * (0.9 + 0.2 * noise.fbm(seed + 5, 30, 4))[..., None]
 
     def dens(xx, yy):
         d = cloud_density(seed + 2, scale, cover, 2.2, xx, yy)
@@ -189,7 +193,6 @@ def rock_face(seed, x, y, fall, layer=30.0, strata=0.1, block=2.2):
     cracks (0..1) and the gullies running down the fall line (0..1).
     fall: screen angle of the downhill direction; layer: thickness of the
     rock beds in pixels; strata: their tilt; block: block length / layer."""
-    r = np.random.default_rng(seed)
     c, s = np.cos(fall), np.sin(fall)
     u = x * s - y * c
     v = x * c + y * s
@@ -302,7 +305,7 @@ def mirror(img, y0, seed, ripple=4.0, strength=1.0, darken=0.8, tint="#2a4a66", 
     return out.astype(np.float32)
 
 
-def leaf_dabs(img, seed, mask, n, size=(2.0, 5.0), jitter=0.12, alpha=0.9):
+def leaf_dabs(img, seed, mask, n, size=(2.0, 5.0), jitter=0.22, alpha=0.9):
     """Batch of small leaf dabs inside a mask, each coloured from the
     picture where it sits: foliage texture over shaded crowns."""
     from motifkit.paint import scatter
@@ -319,3 +322,34 @@ def leaf_dabs(img, seed, mask, n, size=(2.0, 5.0), jitter=0.12, alpha=0.9):
         dx, dy = np.cos(a) * s, np.sin(a) * s * 0.6
         b.line([(xs[i] - dx, ys[i] - dy), (xs[i] + dx, ys[i] + dy)], s * 0.9, np.clip(col[i], 0, 1), alpha)
     return b
+
+
+def figures(cam, spots, rng, coats, height=1.75):
+    """Batch of small people standing at world spots (x, z), far ones first."""
+    b = Batch()
+    for wx, wz in sorted(spots, key=lambda p: p[1]):
+        sx, sy, sz = cam.project(np.array([[wx, 0, wz]]))
+        x, y = sx[0], sy[0]
+        hgt = height * (cam.h / 2) / (sz[0] * cam.tan)
+        if not (-hgt < x < cam.w + hgt):
+            continue
+        coat = rgb(coats[rng.integers(len(coats))])
+        b.polygon([(x - hgt * 0.13, y - hgt * 0.45), (x + hgt * 0.13, y - hgt * 0.45),
+                   (x + hgt * 0.1, y - hgt * 0.82), (x - hgt * 0.1, y - hgt * 0.82)], coat, 1)
+        for dx in (-0.05, 0.05):
+            b.line([(x + hgt * dx, y - hgt * 0.46), (x + hgt * dx * 1.2, y)], hgt * 0.07, rgb("#2a2a30"), 1)
+        b.ellipse(x, y - hgt * 0.9, hgt * 0.07, hgt * 0.085, rgb("#e0b090"), 1)
+        b.ellipse(x, y, hgt * 0.22, hgt * 0.04, rgb("#000000"), 0.25)
+    return b
+
+
+def far_hills(cv, seed, layers, scale=150.0, dabs=5000):
+    """Two bands of hills on the horizon behind a scene, the far one hazy
+    and plain, the near one wooded. layers: [(base y, amplitude, colour,
+    colour), ...] from far to near."""
+    for k, (base, amp, c0, c1) in enumerate(layers):
+        line = base + line1d(seed + 3 + k, scale, 5) * amp * 2
+        m = under(line, 1.5)
+        cv.paint(m, ramp(noise.fbm(seed + 5 + k, 40, 5), [(0, c0), (1, c1)]))
+        if k == len(layers) - 1:
+            cv.apply(leaf_dabs(cv.img, seed + 7, m, dabs, size=(2, 4)))

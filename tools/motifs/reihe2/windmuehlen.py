@@ -3,7 +3,7 @@ in a row along a canal under a big sky of clouds; the water mirrors them,
 reeds on the near bank."""
 import numpy as np
 
-from motifkit import W, H, Batch, Canvas, blur, coords, lerp, ramp, rgb, smoothstep, painterly
+from motifkit import W, Batch, Canvas, coords, lerp, ramp, rgb, smoothstep, painterly
 from motifkit import noise
 from . import raum, welt
 
@@ -117,15 +117,14 @@ def sky(seed, hy):
         b.polygon([(fx - 10, hy), (fx + 10, hy), (fx + 10, hy - 7), (fx, hy - 13), (fx - 10, hy - 7)],
                   lerp(rgb("#7a5a50"), rgb(HAZE), 0.5), 1)
     # A church spire far away.
-    b.polygon([(930, hy), (938, hy), (938, hy - 22), (934, hy - 40), (930, hy - 22)], lerp(rgb("#5a6068"), rgb(HAZE), 0.45), 1)
+    b.polygon([(930, hy), (938, hy), (938, hy - 22), (934, hy - 40), (930, hy - 22)],
+              lerp(rgb("#5a6068"), rgb(HAZE), 0.45), 1)
     cv.apply(b)
     return cv.img
 
 
 def shade(g, seed):
-    u, v = g.u, g.v
-    hh, ww = g.h, g.w
-    alb = np.zeros((hh, ww, 3), np.float32)
+    u, v, alb = g.u, g.v, g.blank()
     gx, gz = g.pos[..., 0], g.pos[..., 2]
     m = g.mask("land")
     grass = ramp(noise.fbm(seed + 1, 6, 5, x=gx, y=gz * 0.5), [(0, "#4a6e26"), (0.5, "#6e9032"), (1, "#96aa48")])
@@ -154,20 +153,16 @@ def shade(g, seed):
     m = g.mask("house")
     hc = ramp(noise.fbm(seed + 9, 2, 4, x=u * 6, y=v * 6), [(0, "#7a3424"), (1, "#a04a30")])
     win = (((u / 2.0) % 1.0) > 0.55) & (((u / 2.0) % 1.0) < 0.85) & (v > 2.0) & (v < 3.6)
-    hc = np.where(win[..., None], rgb("#f0ece0") * np.where((((u / 2.0) % 1.0) > 0.6) & (((u / 2.0) % 1.0) < 0.8) & (v > 2.2) & (v < 3.4), 0.2, 1)[..., None], hc)
+    pane = (((u / 2.0) % 1.0) > 0.6) & (((u / 2.0) % 1.0) < 0.8) & (v > 2.2) & (v < 3.4)
+    hc = np.where(win[..., None], rgb("#f0ece0") * np.where(pane, 0.2, 1)[..., None], hc)
     alb[m] = hc[m]
     m = g.mask("tiles")
     alb[m] = ramp(noise.fbm(seed + 10, 1, 3, x=u * 10, y=v * 10), [(0, "#2a3a44"), (1, "#4a5a66")])[m]
 
-    sun_map = raum.SunMap([s for s in g.solids if s.mat not in ("water", "land")], SUN,
-                          (-60, 0, -280), (60, 34, -20), 3072)
-    lit = sun_map.lit(g.pos, g.n)
-    ao = raum.crease_shade(g, 6, 2.5)
-    col = raum.light(g, alb, SUN, lit, sun_col=(1.1, 1.02, 0.9), sky_col=(0.48, 0.56, 0.7),
-                     ground_col=(0.3, 0.34, 0.24), ao=ao)
+    col, lit = raum.sunlit(g, alb, SUN, (-60, 0, -280), (60, 34, -20), 3072, skip=("water", "land"), ao=(6, 2.5),
+                          sun_col=(1.1, 1.02, 0.9), sky_col=(0.48, 0.56, 0.7), ground_col=(0.3, 0.34, 0.24))
     # Distance haze over the flat land.
-    hz = 1 - np.exp(-np.where(g.hit, g.t, 1e4) / 420)
-    col = lerp(col, rgb(HAZE), np.clip(hz, 0, 0.8))
+    col = raum.air(g, col, 420, HAZE, 0.8)
     return col.astype(np.float32)
 
 

@@ -1,0 +1,49 @@
+#include "screens/congratulations.h"
+
+#include "app/globals.h"
+#include "timer_values.h"
+
+std::shared_ptr<TCongratulations> TCongratulations::start() {
+  auto c = std::make_shared<TCongratulations>();
+  c->TextLine = TTextLine::build("CONGRATULATIONS", {255, 215, 55});
+  c->SpeedControl = std::make_shared<TSpeedControl>();
+  // The middle letter leads the wave; the lags grow toward both ends.
+  c->WaitSequence = c->SpeedControl->CreateWaitingSequence(2000, 400, 15, 2, 0);
+  c->Music = plat::LoadSound("incbin::medien/Sounds/CongratulationsMusic.ogg");
+  c->C_Background = plat::LoadImage("incbin::medien/etc/Congratulationsbackground.png");
+  plat::MidHandleImage(c->C_Background);
+  plat::PlaySound(c->Music);
+  c->SpeedControl->Start();
+  return c;
+}
+
+int32_t TCongratulations::show() {
+  if (!SpeedControl) return 0;  // made plainly, never started
+  TSpeedControl& timer = *SpeedControl;
+  timer.UpdateTime();
+  const int32_t t = timer.Duration;
+  if (t > 9000) return 0;
+
+  // Growing (overshooting a little) until 5500 ms, then shrinking to 0.7
+  // while fading out from 6000 ms.
+  float alpha, size, wave;
+  if (t < 5500) {
+    alpha = size = wave = TimerValue(timer, 0, 5, 3000, 0);
+  } else {
+    const float b = TimerValue(timer, 0, 0, 3000, 6000);
+    size = 1.0f - 0.3f * b * b;
+    alpha = wave = 1.0f - b;
+  }
+  plat::SetAlpha(alpha);  // above 1 draws opaque
+  plat::SetScale(2 * size * GlobalXScale, 2 * size * GlobalYSCale);
+  plat::DrawImage(C_Background, 0.485f * static_cast<float>(WindowWidth),
+                  0.505f * static_cast<float>(WindowHeight));
+
+  TTextLine& line = *TextLine;
+  for (int32_t i = 0; i <= line.LetterCount && i < static_cast<int32_t>(WaitSequence.size()); ++i)
+    line.LetterDistanceY[i] =
+        -20 * GlobalYSCale * TimerValue(timer, 6, 13, 500, WaitSequence[i]) * wave;
+  line.draw(static_cast<float>(WindowWidth / 2), static_cast<float>(WindowHeight / 2), 0,
+            {size, size});
+  return 0;
+}
