@@ -48,12 +48,12 @@ def lerp(a, b, t):
     return a + (b - a) * t
 
 
-def rgb(spec):
+def rgb(colour):
     """Colour from "#rrggbb" or a 0..255 triple, as float32 0..1."""
-    if isinstance(spec, str):
-        s = spec.lstrip("#")
+    if isinstance(colour, str):
+        s = colour.lstrip("#")
         return np.array([int(s[i:i + 2], 16) for i in (0, 2, 4)], np.float32) / 255.0
-    c = np.asarray(spec, np.float32)
+    c = np.asarray(colour, np.float32)
     return c / 255.0 if c.max() > 1.0 else c
 
 

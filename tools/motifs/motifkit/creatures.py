@@ -1,7 +1,7 @@
 """Animal silhouettes from a few ellipses and jointed chains, and their
 lit, furred painting.
 
-A figure spec is a list of parts in local pixels, facing right (+x is where
+A figure layout is a list of parts in local pixels, facing right (+x is where
 the head is), y down, the ground at y = 0:
     ("ellipse", name, cx, cy, rx, ry, angle)
     ("chain",   name, [(x, y, radius), ...])   joints of a limb, neck, tail
@@ -16,7 +16,7 @@ from .paint import Batch, hair
 
 
 def placer(x, y, scale=1.0, facing=1, angle=0.0):
-    """The mapping from a spec's local pixels to the picture."""
+    """The mapping from a layout's local pixels to the picture."""
     ca, sa = np.cos(angle), np.sin(angle)
 
     def tf(px, py):
@@ -25,14 +25,14 @@ def placer(x, y, scale=1.0, facing=1, angle=0.0):
     return tf
 
 
-def place(spec, x, y, scale=1.0, facing=1, angle=0.0):
-    """Turn a spec into (near Body, far Body) at ground point (x, y).
+def place(layout, x, y, scale=1.0, facing=1, angle=0.0):
+    """Turn a layout into (near Body, far Body) at ground point (x, y).
     facing -1 mirrors it to face left; angle tilts it (radians)."""
     near = shapes.Body(blend=10 * scale)
     far = shapes.Body(blend=10 * scale)
     tf = placer(x, y, scale, facing, angle)
 
-    for part in spec:
+    for part in layout:
         kind, name = part[0], part[1]
         body = far if name.startswith("far") else near
         if kind == "ellipse":
@@ -56,7 +56,7 @@ def fur_angles(body, facing=1):
     return np.where(flip, ang + np.pi, ang).astype(np.float32)
 
 
-def paint_body(cv, body, albedo, depth=60.0, ambient=0.42, strength=0.8, spec=0.08,
+def paint_body(cv, body, albedo, depth=60.0, ambient=0.42, strength=0.8, shine=0.08,
                shininess=12.0, rim_light=0.08, lightdir=light.LIGHT, blend=None, soft=1.2,
                shadow=None, rim_colour=(1.0, 0.95, 0.85)):
     """Paint a lit silhouette; returns (sdf, mask). shadow: (dx, dy, blur,
@@ -65,7 +65,7 @@ def paint_body(cv, body, albedo, depth=60.0, ambient=0.42, strength=0.8, spec=0.
     m = shapes.coverage(d, soft)
     h = light.height_from_sdf(d, depth)
     n = light.normals(h, 1.0)
-    col = light.shade(albedo, n, light=lightdir, ambient=ambient, strength=strength, spec=spec,
+    col = light.shade(albedo, n, light=lightdir, ambient=ambient, strength=strength, shine=shine,
                       shininess=shininess, rim_light=rim_light, rim_colour=rim_colour)
     if shadow is not None:
         dx, dy, bl, st = shadow
@@ -137,13 +137,13 @@ HORSE_GRAZING = [p for p in HORSE if p[1] not in ("neck", "skull", "jaw", "face"
 ]
 
 
-def part(spec, name):
-    """The part of a spec with that name."""
-    return next(p for p in spec if p[1] == name)
+def part(layout, name):
+    """The part of a layout with that name."""
+    return next(p for p in layout if p[1] == name)
 
 
 def local_coords(x, y, scale=1.0, facing=1, angle=0.0):
-    """Per pixel, the spec's local coordinates (the inverse of placer)."""
+    """Per pixel, the layout's local coordinates (the inverse of placer)."""
     X, Y = coords()
     dx, dy = (X - x) / scale, (Y - y) / scale
     ca, sa = np.cos(angle), np.sin(angle)
@@ -171,10 +171,10 @@ def crest(chain, n, toward=(0.0, -1.0)):
     return out
 
 
-def figure(spec, x, y, scale=1.0, facing=1, blend=8.0, angle=0.0):
+def figure(layout, x, y, scale=1.0, facing=1, blend=8.0, angle=0.0):
     """Everything a figure painter needs: (tf, near, far, lx, ly) with the
     parts melted over blend * scale pixels."""
-    near, far = place(spec, x, y, scale, facing, angle)
+    near, far = place(layout, x, y, scale, facing, angle)
     near.blend = far.blend = blend * scale
     lx, ly = local_coords(x, y, scale, facing, angle)
     return placer(x, y, scale, facing, angle), near, far, lx, ly

@@ -55,14 +55,14 @@ def rim(n, power=2.0):
     return (1.0 - np.clip(n[..., 2], 0.0, 1.0)) ** power
 
 
-def shade(albedo, n, light=LIGHT, ambient=0.38, strength=0.8, spec=0.0, shininess=20.0,
+def shade(albedo, n, light=LIGHT, ambient=0.38, strength=0.8, shine=0.0, shininess=20.0,
           rim_light=0.0, rim_colour=(1.0, 0.95, 0.85), wrap=0.3, shadow_tint=(0.85, 0.9, 1.1)):
     """Colour of a lit surface: ambient light is tinted cool, direct light warm."""
     dif = diffuse(n, light, wrap)[..., None]
     tint = np.asarray(shadow_tint, np.float32)
     out = albedo * (ambient * tint + strength * dif)
-    if spec:
-        out = out + spec * specular(n, light, shininess)[..., None]
+    if shine:
+        out = out + shine * specular(n, light, shininess)[..., None]
     if rim_light:
         out = out + rim_light * rim(n)[..., None] * np.asarray(rim_colour, np.float32)
     return out

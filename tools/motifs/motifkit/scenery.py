@@ -108,7 +108,7 @@ def haze(img, amount, colour):
 def meadow_blades(seed, mask, n, y_near, y_far, colours, length_near=34, length_far=6,
                   width_near=3.0, width_far=1.0, lean=0.0, alpha=0.8):
     """Batch of grass blades in a mask; they grow from y_far (small) to
-    y_near (large) for perspective. colours: list of colour specs."""
+    y_near (large) for perspective. colours: list of colours (names or triples)."""
     r = np.random.default_rng(seed)
     from .paint import scatter
     xs, ys = scatter(seed + 1, mask, n)

@@ -80,7 +80,7 @@ def render(seed):
     coat = ramp(noise.fbm(seed + 8, 50, 4), [(0, "#3a2414"), (0.5, "#5a3820"), (1, "#7a5030")])
     coat = lerp(coat, rgb("#9a7448"), smoothstep(-180, -240, ly) * 0.5 + smoothstep(0.6, 0.8, noise.fbm(seed + 9, 30, 3)) * 0.3)
     creatures.paint_body(cv, far, coat * 0.7, depth=30 * s)
-    d, m = creatures.paint_body(cv, near, coat, depth=110 * s, spec=0.05, rim_light=0.25,
+    d, m = creatures.paint_body(cv, near, coat, depth=110 * s, shine=0.05, rim_light=0.25,
                                 rim_colour=(1.0, 0.85, 0.6))
     creatures.coat(cv, seed + 10, d, near, f, int(16000 * s * s), 16 * s, 2.2 * s, jitter=0.18,
                    alpha=0.65, light_tips=0.3)
@@ -97,7 +97,7 @@ def render(seed):
     nose = shapes.ellipse(nx, ny, 17 * s, 12 * s, 0.2)
     cv.paint(shapes.coverage(nose, 1), light.shade(np.broadcast_to(rgb("#1a1210"), (H, W, 3)),
                                                     light.normals(light.height_from_sdf(nose, 10 * s)),
-                                                    spec=0.6, shininess=30, ambient=0.6))
+                                                    shine=0.6, shininess=30, ambient=0.6))
     keep = shapes.coverage(nose - 3, 3)
     for (ex, ey, er) in ((294, -196, 6.5),):
         gx_, gy_ = tf(ex, ey)

@@ -82,7 +82,7 @@ def draw_flower(cv, seed, cx, cy, rx, ry, r):
         if sa < 0:
             tone = tone * 0.82
         h = light.height_from_mask(m, 14) + 5 * np.abs(v).clip(0, 1) * m
-        col = light.shade(tone, light.normals(h, 0.9), ambient=0.55, strength=0.6, spec=0.1)
+        col = light.shade(tone, light.normals(h, 0.9), ambient=0.55, strength=0.6, shine=0.1)
         cv.img = cv.img * (1 - 0.3 * light.cast_shadow(m, 5, 9, 7))[..., None]
         cv.paint(m, col)
     # The domed centre of florets in a spiral.
@@ -98,7 +98,7 @@ def draw_flower(cv, seed, cx, cy, rx, ry, r):
     base = ramp(np.clip(-d / 60 + (cid - 0.5) * 0.3, 0, 1),
                 [(0, "#d08018"), (0.4, "#a05a10"), (1, "#6a3408")])
     base = base * (1.1 - 0.45 * florets)[..., None]
-    col = light.shade(base, light.normals(hgt, 0.8), ambient=0.45, strength=0.75, spec=0.1)
+    col = light.shade(base, light.normals(hgt, 0.8), ambient=0.45, strength=0.75, shine=0.1)
     cv.img = cv.img * (1 - 0.4 * light.cast_shadow(m, 4, 10, 10))[..., None]
     cv.paint(m, col)
     b = Batch()
@@ -160,7 +160,7 @@ def draw_bee(cv, seed, r):
     alb = np.where((lab == 0)[..., None], abd, np.where((lab == 1)[..., None], tho, head))
     alb = blur(alb, 2.0)
     hgt = light.height_from_sdf(d, 70)
-    col = light.shade(alb, light.normals(hgt, 0.9), ambient=0.45, strength=0.8, spec=0.25,
+    col = light.shade(alb, light.normals(hgt, 0.9), ambient=0.45, strength=0.8, shine=0.25,
                       shininess=25, rim_light=0.15)
     cv.img = cv.img * (1 - 0.45 * light.cast_shadow(m, 10, 40, 18))[..., None]
     cv.paint(m, col)
@@ -174,7 +174,7 @@ def draw_bee(cv, seed, r):
     eye = shapes.ellipse(470, 440, 26, 38, np.radians(-15))
     em = shapes.coverage(eye)
     cv.paint(em, light.shade(rgb("#20160e") * np.ones((H, W, 3), np.float32),
-                             light.normals(light.height_from_sdf(eye, 22)), spec=0.6,
+                             light.normals(light.height_from_sdf(eye, 22)), shine=0.6,
                              shininess=40, ambient=0.6))
     keep = np.maximum(keep, shapes.coverage(eye - 4, 4))
     b = Batch()

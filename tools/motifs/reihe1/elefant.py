@@ -44,7 +44,7 @@ def draw_elephant(cv, seed, x, y, s, facing, base, tusks=True):
     alb = alb * (1 - 0.25 * trunk * smoothstep(0.6, 0.9, rings))[..., None]
     ld = (0.6, -0.6, 0.5)
     creatures.paint_body(cv, far, alb * 0.7, depth=50 * s, lightdir=ld)
-    d, m = creatures.paint_body(cv, near, alb, depth=130 * s, spec=0.05, rim_light=0.2,
+    d, m = creatures.paint_body(cv, near, alb, depth=130 * s, shine=0.05, rim_light=0.2,
                                 ambient=0.42, strength=0.8, lightdir=ld)
     # Toenails.
     for hx in (168, -146, 100, -104):
@@ -59,7 +59,7 @@ def draw_elephant(cv, seed, x, y, s, facing, base, tusks=True):
         td = tusk.sdf()
         ivory = np.broadcast_to(rgb("#f0e6cc"), (H, W, 3))
         cv.paint(shapes.coverage(td, 1), light.shade(ivory, light.normals(light.height_from_sdf(td, 10 * s)),
-                                                      light=ld, spec=0.4, ambient=0.55))
+                                                      light=ld, shine=0.4, ambient=0.55))
     # The great ear: a flap with a thick rolled edge and veins.
     ear_pts = shapes.spline([tf(200, -520), tf(120, -520), tf(80, -450), tf(90, -350),
                              tf(130, -270), tf(170, -250), tf(215, -300), tf(235, -420)], closed=True)

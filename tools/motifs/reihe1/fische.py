@@ -66,7 +66,7 @@ def fish(cv, seed, cx, cy, length, angle, colours, depth=0.0, deep=0.16, stripes
         alb = lerp(alb, lerp(rgb(fin), hz, depth), line * 0.8)
     hgt = light.height_from_sdf(body, deep * L * 0.9)
     col = light.shade(alb, light.normals(hgt, 1.0), light=(0.0, -0.8, 0.6), ambient=0.5,
-                      strength=0.7, spec=0.5 * (1 - depth), shininess=25, rim_light=0.1)
+                      strength=0.7, shine=0.5 * (1 - depth), shininess=25, rim_light=0.1)
     sub.paint(m, col)
     # Gill cover and pectoral fin.
     gill = np.exp(-((shapes.ellipse(0.2 * L, 0, 0.13 * L, deep * 0.85 * L, 0, u, v)) / 1.2) ** 2) * (u < 0.2 * L)

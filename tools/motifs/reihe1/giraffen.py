@@ -37,9 +37,9 @@ GIRAFFE_BROWSING = [p for p in GIRAFFE if p[1] not in ("neck", "skull", "face", 
 ]
 
 
-def draw_giraffe(cv, seed, spec, x, y, s, facing):
+def draw_giraffe(cv, seed, layout, x, y, s, facing):
     r = np.random.default_rng(seed)
-    tf, near, far, lx, ly = creatures.figure(spec, x, y, s, facing, 6)
+    tf, near, far, lx, ly = creatures.figure(layout, x, y, s, facing, 6)
     creatures.ground_shadow(cv, x, y + 4 * s, 170 * s, 18 * s, 0.45, 10 * s)
     creatures.tail(cv, r, tf, [(-150, -395), (-168, -320), (-172, -250)], 4 * s, "#6a4a2a",
                    "#1e1410", 50 * s, tuft_width=2.5 * s)
@@ -57,7 +57,7 @@ def draw_giraffe(cv, seed, spec, x, y, s, facing):
     alb = lerp(alb, cream, lower * 0.8)
     for body, dark in ((far, 0.72), (near, 1.0)):
         d, m = creatures.paint_body(cv, body, alb * dark, depth=(50 if dark == 1 else 24) * s,
-                                    spec=0.08, rim_light=0.15, ambient=0.45,
+                                    shine=0.08, rim_light=0.15, ambient=0.45,
                                     lightdir=(0.6, -0.6, 0.5))
     creatures.coat(cv, seed + 2, d, near, facing, int(6000 * s * s), 6 * s, 1.2 * s, alpha=0.35)
     for hx in (120, -104, 102, -84):
@@ -65,20 +65,20 @@ def draw_giraffe(cv, seed, spec, x, y, s, facing):
                  rgb("#2a1e16"))
     # Dark tips of the horns, mane, muzzle and eye.
     for nm in ("ossicone1", "ossicone2"):
-        (ox, oy, _), (px, py, _) = creatures.part(spec, nm)[2]
+        (ox, oy, _), (px, py, _) = creatures.part(layout, nm)[2]
         kx, ky = tf(px, py)
         cv.paint(shapes.coverage(shapes.circle(kx, ky, 6 * s), 1), rgb("#2a1a10"))
-    neck = creatures.part(spec, "neck")[2]
+    neck = creatures.part(layout, "neck")[2]
     b = Batch()
     for px, py, nxl, nyl, rad in creatures.crest(neck, 30, toward=(-1.0, 0.0)):
         b.line([tf(px + nxl * rad * 0.8, py + nyl * rad * 0.8),
                 tf(px + nxl * (rad + 12), py + nyl * (rad + 12))], 4 * s, rgb("#6a3a1a"), 0.95)
     cv.apply(b)
-    fc = creatures.part(spec, "face")[2]
+    fc = creatures.part(layout, "face")[2]
     mx, my = tf(fc[-1][0], fc[-1][1])
     cv.paint(shapes.coverage(shapes.circle(mx, my, 12 * s), 2) * shapes.coverage(near.sdf() + 1, 1),
              rgb("#5a3a28"), 0.6)
-    sk = creatures.part(spec, "skull")
+    sk = creatures.part(layout, "skull")
     ex, ey = tf(sk[2] + 6, sk[3] - 4)
     return creatures.eye(cv, ex, ey, 5.5 * s)
 

@@ -7,10 +7,10 @@ from motifkit import noise, shapes, scenery, creatures
 SEED = 1005
 
 
-def draw_horse(cv, seed, spec, x, y, s, facing, grazing=False):
+def draw_horse(cv, seed, layout, x, y, s, facing, grazing=False):
     r = np.random.default_rng(seed)
     X, Y = coords()
-    tf, near, far, _, _ = creatures.figure(spec, x, y, s, facing, 7)
+    tf, near, far, _, _ = creatures.figure(layout, x, y, s, facing, 7)
     creatures.ground_shadow(cv, x, y + 4 * s, 230 * s, 26 * s, 0.5, 10 * s)
     # Tail behind the far legs.
     b = Batch()
@@ -23,7 +23,7 @@ def draw_horse(cv, seed, spec, x, y, s, facing, grazing=False):
     coatc = ramp(noise.fbm(seed, 70 * s, 4), [(0, "#9a5a24"), (0.5, "#b8753a"), (1, "#d09552")])
     creatures.paint_body(cv, far, coatc * 0.72, depth=30 * s)
     # Darker lower legs and hooves.
-    d, m = creatures.paint_body(cv, near, coatc, depth=70 * s, spec=0.15, shininess=16,
+    d, m = creatures.paint_body(cv, near, coatc, depth=70 * s, shine=0.15, shininess=16,
                                 rim_light=0.12)
     creatures.coat(cv, seed + 1, d, near, facing, int(9000 * s * s), 10 * s, 1.6 * s,
                    alpha=0.5)
@@ -37,8 +37,8 @@ def draw_horse(cv, seed, spec, x, y, s, facing, grazing=False):
                                           3 * s), 1)
         cv.paint(hoof, rgb("#2a2420"))
     # Head details: blaze, nostril, eye, ear.
-    face = [p for p in spec if p[1] == "face"][0][2]
-    skull = [p for p in spec if p[1] == "skull"][0]
+    face = [p for p in layout if p[1] == "face"][0][2]
+    skull = [p for p in layout if p[1] == "skull"][0]
     (fx0, fy0, _), (fx1, fy1, _), (fx2, fy2, _) = face
     ax, ay = tf(fx0, fy0)
     bx, by = tf(fx2, fy2)
@@ -52,7 +52,7 @@ def draw_horse(cv, seed, spec, x, y, s, facing, grazing=False):
     ex, ey = tf(skull[2] + 4, skull[3] - 8)
     keep = creatures.eye(cv, ex, ey, 7.5 * s)
     # Mane along the crest, forelock over the brow.
-    neck = creatures.part(spec, "neck")[2]
+    neck = creatures.part(layout, "neck")[2]
     b = Batch()
     roots = []
     for px, py, nxl, nyl, rad in creatures.crest(neck, 36):
@@ -122,8 +122,8 @@ def render(seed):
     herd = [(creatures.HORSE, 190, 520, 0.42, 1, False),
             (creatures.HORSE_GRAZING, 1000, 610, 0.6, 1, True),
             (creatures.HORSE, 640, 860, 1.0, -1, False)]
-    for i, (spec, x, y, s, f, g) in enumerate(herd):
-        keep = np.maximum(keep, draw_horse(cv, seed + 20 + 10 * i, spec, x, y, s, f, grazing=g))
+    for i, (layout, x, y, s, f, g) in enumerate(herd):
+        keep = np.maximum(keep, draw_horse(cv, seed + 20 + 10 * i, layout, x, y, s, f, grazing=g))
         # Grass growing up in front of the hooves.
         cv.apply(scenery.meadow_blades(seed + 9 + i, smoothstep(y - 30 * s, y - 10 * s, Y) *
                                        (1 - smoothstep(y + 5, y + 30, Y)) * (np.abs(X - x) < 300 * s),

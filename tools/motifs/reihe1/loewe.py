@@ -85,7 +85,7 @@ def render(seed):
     coat = lerp(coat, rgb("#6a4826"), smoothstep(-150, -215, ly) * 0.5)
     creatures.paint_body(cv, far, coat * 0.6, depth=30 * s, lightdir=ld, ambient=0.35)
     d, m = creatures.paint_body(cv, near, coat, depth=60 * s, lightdir=ld, ambient=0.3,
-                                strength=0.95, rim_light=0.4, rim_colour=(0.7, 0.8, 1.0), spec=0.08)
+                                strength=0.95, rim_light=0.4, rim_colour=(0.7, 0.8, 1.0), shine=0.08)
     creatures.coat(cv, seed + 9, d, near, f, int(9000 * s * s), 8 * s, 1.5 * s, alpha=0.45)
     # The mane: a shaggy mass around head and neck, darker towards the shoulders.
     mane_d = shapes.smooth_union(20 * s, shapes.ellipse(*tf(205, -92), 80 * s, 92 * s, -0.7),

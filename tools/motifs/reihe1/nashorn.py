@@ -76,7 +76,7 @@ def render(seed):
     alb = lerp(alb, rgb("#6a4a34"), caked * 0.7)
     ld = (-0.7, -0.5, 0.5) if f > 0 else (0.7, -0.5, 0.5)
     creatures.paint_body(cv, far, alb * 0.7, depth=40 * s, lightdir=ld)
-    d, m = creatures.paint_body(cv, near, alb, depth=120 * s, spec=0.08, rim_light=0.2,
+    d, m = creatures.paint_body(cv, near, alb, depth=120 * s, shine=0.08, rim_light=0.2,
                                 ambient=0.42, strength=0.8, lightdir=ld)
     # Two horns on the snout.
     for (bx, by, tx, ty, r0) in ((392, -180, 440, -300, 28), (338, -232, 356, -300, 18)):
@@ -87,7 +87,7 @@ def render(seed):
         keratin = ramp(np.clip((Y - p2[1]) / max(p0[1] - p2[1], 1), 0, 1), [(0, "#d0c0a0"), (1, "#6a5a48")])
         keratin = keratin * (0.9 + 0.15 * noise.fbm(seed + 11, 4, 3, x=X * 0.3, y=Y * 2))[..., None]
         cv.paint(shapes.coverage(hd, 1), light.shade(keratin, light.normals(light.height_from_sdf(hd, 14 * s)),
-                                                      light=ld, spec=0.3, ambient=0.5))
+                                                      light=ld, shine=0.3, ambient=0.5))
     ex, ey = tf(300, -238)
     keep = creatures.eye(cv, ex, ey, 6.5 * s, iris="#2a1a10")
     b = Batch()

@@ -75,7 +75,7 @@ def render(seed):
     base = lerp(base, rgb("#2e2c2c"), spots * 0.75)
     creatures.ground_shadow(cv, x0 - 20, y0 + 4, 420, 34, 0.55, 12)
     creatures.paint_body(cv, far, base * 0.7, depth=30)
-    d, m = creatures.paint_body(cv, near, base, depth=110, spec=0.55, shininess=30,
+    d, m = creatures.paint_body(cv, near, base, depth=110, shine=0.55, shininess=30,
                                 rim_light=0.2, ambient=0.38, strength=0.85)
     creatures.coat(cv, seed + 18, d, near, -1, 9000, 6.0, 1.3, alpha=0.35, light_tips=0.1)
     # Wet streaks: glossy highlights along the back.

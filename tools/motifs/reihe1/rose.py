@@ -43,7 +43,7 @@ def draw_leaf(cv, seed, x, y, angle, length, width, tone=0.0, bend=0.15):
     h = light.height_from_mask(m, 22) + 6 * (1 - np.abs(vn)).clip(0, 1) * m
     h = h - 1.2 * veins * m
     n = light.normals(h, 0.9)
-    col = light.shade(base, n, ambient=0.45, strength=0.75, spec=0.25, shininess=30)
+    col = light.shade(base, n, ambient=0.45, strength=0.75, shine=0.25, shininess=30)
     cv.img = cv.img * (1 - 0.35 * light.cast_shadow(m, 10, 14, 10))[..., None]
     cv.paint(m, col)
 
@@ -113,7 +113,7 @@ def draw_petal(cv, seed, cx, cy, a, hw, r_in, r_out, squash, dark, r):
     base = lerp(base, rgb("#e85a6e"), rim * 0.45)
     h = light.height_from_mask(m, 30) + 10 * t * m
     n = light.normals(h, 0.8)
-    col = light.shade(base, n, ambient=0.5, strength=0.7, spec=0.18, shininess=16,
+    col = light.shade(base, n, ambient=0.5, strength=0.7, shine=0.18, shininess=16,
                       rim_light=0.05, shadow_tint=(0.8, 0.85, 1.1))
     # The petal above darkens what lies under its edge.
     cv.img = cv.img * (1 - 0.45 * light.cast_shadow(m, 4, 8, 8))[..., None]

@@ -80,7 +80,7 @@ def render(seed):
     coat = lerp(coat, rgb("#3a2e24"), smoothstep(-45, -15, ly) * (lx > 150) * 0.5)
     coat = lerp(coat, rgb("#4a3a2a"), smoothstep(-140, -100, -ly) * (lx > 100) * 0.3)
     creatures.paint_body(cv, far, coat * 0.7, depth=24 * s)
-    d, m = creatures.paint_body(cv, near, coat, depth=60 * s, spec=0.06, rim_light=0.15,
+    d, m = creatures.paint_body(cv, near, coat, depth=60 * s, shine=0.06, rim_light=0.15,
                                 lightdir=(-0.5, -0.7, 0.5))
     creatures.coat(cv, seed + 61, d, near, f, int(10000 * s * s), 9 * s, 1.5 * s, alpha=0.5)
     # Beard, eye, nostril.
@@ -115,5 +115,5 @@ def render(seed):
         hornc = hornc * (1 - 0.3 * ridges)[..., None]
         hh = light.height_from_sdf(hd, 14 * s) + ridges * 4
         cv.paint(shapes.coverage(hd, 1), light.shade(hornc * dark, light.normals(hh, 1.0),
-                                                      light=(-0.5, -0.7, 0.5), ambient=0.45, spec=0.15))
+                                                      light=(-0.5, -0.7, 0.5), ambient=0.45, shine=0.15))
     return painterly(cv.img, seed, keep=keep)

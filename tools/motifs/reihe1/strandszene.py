@@ -56,7 +56,7 @@ def horse_and_rider(cv, seed, x, y, s, facing, coat, mane, shirt, trousers, helm
     base = ramp(noise.fbm(seed, 60 * s, 4), [(0, rgb(coat) * 0.8), (1, rgb(coat) * 1.15)])
     ld = (0.7, -0.45, 0.5)
     creatures.paint_body(cv, far, base * 0.7, depth=30 * s, lightdir=ld)
-    d, m = creatures.paint_body(cv, near, base, depth=70 * s, spec=0.15, shininess=16,
+    d, m = creatures.paint_body(cv, near, base, depth=70 * s, shine=0.15, shininess=16,
                                 rim_light=0.25, lightdir=ld)
     creatures.coat(cv, seed + 1, d, near, facing, int(7000 * s * s), 9 * s, 1.5 * s, alpha=0.45)
     for leg, hx in (("legF", 185), ("legH", -159), ("farlegF", 123), ("farlegH", -101)):

@@ -37,14 +37,14 @@ def stripe_phase(body, lx, ly, spec_neck):
     return phase
 
 
-def draw_zebra(cv, seed, spec, x, y, s, facing, grazing):
+def draw_zebra(cv, seed, layout, x, y, s, facing, grazing):
     r = np.random.default_rng(seed)
-    tf, near, far, lx, ly = creatures.figure(spec, x, y, s, facing, 7)
+    tf, near, far, lx, ly = creatures.figure(layout, x, y, s, facing, 7)
     creatures.ground_shadow(cv, x, y + 4 * s, 230 * s, 24 * s, 0.45, 10 * s)
     # Thin tail with a black tuft.
     creatures.tail(cv, r, tf, [(-235, -350), (-255, -280), (-250, -200)], 5 * s, "#2a2420",
                    "#141010", 60 * s, lean=-facing * 0.2, n_tuft=14, tuft_width=3 * s)
-    neck = creatures.part(spec, "neck")[2]
+    neck = creatures.part(layout, "neck")[2]
     wob = (noise.fbm(seed, 40 * s, 3) - 0.5) * 0.9
     for body, dark in ((far, 0.72), (near, 1.0)):
         ph = stripe_phase(body, lx, ly, neck) + wob
@@ -55,17 +55,17 @@ def draw_zebra(cv, seed, spec, x, y, s, facing, grazing):
         black = rgb("#17130f")
         alb = lerp(black, white, np.maximum(stripe, belly * 0.85))
         d, m = creatures.paint_body(cv, body, alb * dark, depth=(70 if dark == 1 else 30) * s,
-                                    spec=0.1, shininess=14, rim_light=0.12, ambient=0.45)
+                                    shine=0.1, shininess=14, rim_light=0.12, ambient=0.45)
     creatures.coat(cv, seed + 2, d, near, facing, int(7000 * s * s), 7 * s, 1.4 * s, alpha=0.4)
     # Black muzzle, hooves, eye.
-    mz = creatures.part(spec, "muzzle")
+    mz = creatures.part(layout, "muzzle")
     mx, my = tf(mz[2], mz[3])
     cv.paint(shapes.coverage(shapes.ellipse(mx, my, mz[4] * s * 1.05, mz[5] * s * 1.05), 2) *
              shapes.coverage(near.sdf() + 1, 1.5), rgb("#1a1614"), 0.9)
     for hx in (185, -159, 123, -101):
         cv.paint(shapes.coverage(shapes.box(*tf(hx, -7), 14 * s, 8 * s, 0, 3 * s), 1),
                  rgb("#1a1612"))
-    sk = creatures.part(spec, "skull")
+    sk = creatures.part(layout, "skull")
     ex, ey = tf(sk[2] + 4, sk[3] - 8)
     keep = creatures.eye(cv, ex, ey, 7 * s)
     # Upright mane of black and white bristles.
@@ -129,8 +129,8 @@ def render(seed):
     herd = [(creatures.HORSE_GRAZING, 190, 590, 0.5, 1, True),
             (creatures.HORSE_GRAZING, 960, 610, 0.55, 1, True),
             (creatures.HORSE, 690, 850, 0.95, -1, False)]
-    for i, (spec, x, y, s, f, g) in enumerate(herd):
-        keep = np.maximum(keep, draw_zebra(cv, seed + 20 + 10 * i, spec, x, y, s, f, g))
+    for i, (layout, x, y, s, f, g) in enumerate(herd):
+        keep = np.maximum(keep, draw_zebra(cv, seed + 20 + 10 * i, layout, x, y, s, f, g))
         hx, hy = creatures.placer(x, y, s, f)(295, -40)
         head = shapes.coverage(shapes.circle(hx, hy, 60 * s), 10)
         cv.apply(scenery.meadow_blades(seed + 9 + i, smoothstep(y - 40 * s, y - 10 * s, Y) *

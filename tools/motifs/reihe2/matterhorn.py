@@ -128,7 +128,7 @@ def lower_slopes(cv, seed):
         hh = light.height_from_sdf(d, br * 0.9)
         nn = light.normals(hh + noise.fbm(seed + 90 + i, 8, 3) * 6)
         alb = ramp(noise.fbm(seed + 95 + i, 12, 4), [(0, "#5a5650"), (0.6, "#8c867a"), (1, "#b4aa96")])
-        col = light.shade(alb, nn, light=(-0.6, -0.5, 0.6), ambient=0.3, strength=1.0, spec=0.08)
+        col = light.shade(alb, nn, light=(-0.6, -0.5, 0.6), ambient=0.3, strength=1.0, shine=0.08)
         lich = smoothstep(0.7, 0.85, noise.fbm(seed + 97 + i, 9, 3))
         col = lerp(col, rgb("#a8a060"), lich * 0.5)
         cv.img = cv.img * (1 - 0.5 * light.cast_shadow(bm, 16, 6, 8))[..., None]

@@ -150,7 +150,7 @@ def scene(rng):
 def shade(g, seed):
     u, v, alb = g.u, g.v, g.blank()
     hh, ww = g.h, g.w
-    spec = np.zeros((hh, ww), np.float32)
+    shine = np.zeros((hh, ww), np.float32)
     gx, gz = g.pos[..., 0], g.pos[..., 2]
     tag = g.tag()
     m = g.mask("ground")
@@ -175,8 +175,8 @@ def shade(g, seed):
     iron = rgb("#1e2426") * (0.8 + 0.4 * noise.fbm(seed + 3, 0.2, 3, x=u * 20, y=v * 20))[..., None]
     alb[m] = iron[m]
     alb[gold] = rgb("#d8a838")
-    spec[m] = 0.25
-    spec[gold] = 0.8
+    shine[m] = 0.25
+    shine[gold] = 0.8
     m = g.mask("stone", "pier", "temple")
     alb[m] = bau.ashlar(seed + 4, u, v, "#d4c8b0", course=0.45, block=0.9)[m]
     # Sunken panels in the piers.
@@ -187,7 +187,7 @@ def shade(g, seed):
     alb[panel] = alb[panel] * 0.82
     m = g.mask("gilt")
     alb[m] = rgb("#d8a838")
-    spec[m] = 0.8
+    shine[m] = 0.8
     m = g.mask("dome")
     alb[m] = ramp(noise.fbm(seed + 5, 0.5, 4, x=u * 8, y=v), [(0, "#4a8a74"), (1, "#72aa90")])[m]
     raum.foliage(g, alb, seed + 6, ("hedge",), 0.2, 0.45, [(0, "#1e4018"), (1, "#3e6a2a")], feature=0.3)
@@ -200,7 +200,7 @@ def shade(g, seed):
     # Glints on iron and gold.
     hv = raum.unit(np.array(SUN) - g.dirs.mean((0, 1)))
     sp = np.clip((g.n * hv.astype(np.float32)).sum(-1), 0, 1) ** 30 * lit
-    col = col + (spec * sp)[..., None] * rgb("#fff4d8")
+    col = col + (shine * sp)[..., None] * rgb("#fff4d8")
     col = raum.air(g, col, 260, "#c0ccd8", 0.6)
     return col.astype(np.float32)
 

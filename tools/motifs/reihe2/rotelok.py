@@ -111,7 +111,7 @@ def scene():
 def shade(g, seed):
     hh, ww = g.h, g.w
     alb = g.blank()
-    spec = np.zeros((hh, ww), np.float32)
+    shine = np.zeros((hh, ww), np.float32)
     px_, py_, pz_ = g.pos[..., 0], g.pos[..., 1], g.pos[..., 2]
     m = g.mask("ballast")
     f1, f2, cid = noise.worley(11, 5, px_ * 100, pz_ * 100)
@@ -123,7 +123,7 @@ def shade(g, seed):
     alb[m] = ground[m]
     m = g.mask("rail")
     alb[m] = np.where((py_ > 0.31)[..., None], rgb("#c8c4c0"), rgb("#5a4030"))[m]
-    spec[m] = 0.6
+    shine[m] = 0.6
     m = g.mask("sleeper")
     alb[m] = ramp(noise.fbm(seed + 3, 0.1, 3, x=px_ * 20, y=pz_), [(0, "#3a2a1e"), (1, "#6a5240")])[m]
     red = rgb("#a81c1c")
@@ -131,7 +131,7 @@ def shade(g, seed):
         m = g.mask(mat)
         c = red * (0.95 + 0.1 * noise.fbm(seed + 4, 0.3, 3, x=px_ * 4, y=py_ * 4 + pz_))[..., None]
         alb[m] = c[m]
-        spec[m] = 0.35
+        shine[m] = 0.35
     # Gold lining on the cab and tender panels; rims and tyres of the wheels.
     for mat, xc, hw, yc, hh_ in (("cab", -2.2, 0.7, 2.8, 1.1), ("tender", -5.3, 1.9, 2.05, 0.95)):
         m = g.mask(mat) & (np.abs(g.n[..., 1]) < 0.3)
@@ -147,16 +147,16 @@ def shade(g, seed):
     alb[m & (np.abs(rr - (WR - 0.16)) < 0.02) & (g.face != 0)] = rgb("#e8c050")
     m = g.mask("smokebox", "frame", "roof", "coal")
     alb[m] = rgb("#18181a")
-    spec[m] = 0.2
+    shine[m] = 0.2
     m = g.mask("coal")
     f1, f2, cid = noise.worley(12, 6, px_ * 100, pz_ * 100)
     alb[m] = (rgb("#1a1a1c") * (0.6 + 0.8 * cid)[..., None])[m]
     m = g.mask("brass")
     alb[m] = rgb("#d8a838")
-    spec[m] = 0.8
+    shine[m] = 0.8
     m = g.mask("steel", "lining")
     alb[m] = rgb("#a8acb0")
-    spec[m] = 0.7
+    shine[m] = 0.7
     m = g.mask("lining")
     alb[m] = rgb("#e8c050")
     m = g.mask("valance")
@@ -167,9 +167,9 @@ def shade(g, seed):
     col, lit = raum.sunlit(g, alb, SUN, (-8, 0, -2), (7, 5, 2), 3072, skip=("ballast",), ao=(6, 2.5),
                           sun_col=(1.1, 1.0, 0.86), sky_col=(0.45, 0.52, 0.68), ground_col=(0.32, 0.3, 0.24))
     sr = raum.sun_glint(g, SUN, 1)
-    col = col + (spec * (sr ** 40 * 0.9 + sr ** 6 * 0.12) * lit)[..., None] * rgb("#fff4e0")
+    col = col + (shine * (sr ** 40 * 0.9 + sr ** 6 * 0.12) * lit)[..., None] * rgb("#fff4e0")
     # A sheen of sky on the curved red paint.
-    col = col + (spec * np.clip(raum.reflected(g)[..., 1], 0, 1) * 0.12)[..., None] * rgb("#a0b8d8")
+    col = col + (shine * np.clip(raum.reflected(g)[..., 1], 0, 1) * 0.12)[..., None] * rgb("#a0b8d8")
     col = raum.air(g, col, 400, "#c0d0dc", 0.6)
     return col.astype(np.float32)
 

@@ -116,7 +116,7 @@ def shade(g, seed):
     u, v, alb = g.u, g.v, g.blank()
     hh, ww = g.h, g.w
     emis = np.zeros((hh, ww, 3), np.float32)
-    spec = np.zeros((hh, ww), np.float32)
+    shine = np.zeros((hh, ww), np.float32)
     px_, py_, pz_ = g.pos[..., 0], g.pos[..., 1], g.pos[..., 2]
     m = g.mask("floor")
     fl = ramp(noise.fbm(seed + 1, 1.5, 4, x=px_ * 3, y=pz_ * 3), [(0, "#6a6a6c"), (0.5, "#848486"), (1, "#9a9a9c")])
@@ -126,7 +126,7 @@ def shade(g, seed):
     line = (np.abs(np.maximum(np.abs(px_ + 0.5) - 21, np.abs(pz_) - 15)) < 0.15)
     fl[line] = rgb("#e0b020")
     alb[m] = fl[m]
-    spec[m] = 0.3
+    shine[m] = 0.3
     # Thermal tiles: white on top, black below, a grid of tile lines.
     tiles_u = (px_ / 0.3) % 1.0
     tiles_v = ((py_ + pz_) / 0.3) % 1.0
@@ -146,7 +146,7 @@ def shade(g, seed):
             c[m & (lab == 1)] = rgb("#101418")
             c[m & (lab == 2)] = rgb("#9a9a9a")
             c[m & nose] = rgb("#3a3a3c")
-            spec[m & (lab == 1)] = 0.8
+            shine[m & (lab == 1)] = 0.8
         if mat == "wing":
             le = np.abs(np.abs(pz_) - np.interp(px_, [-12.6, -3.0, 2.0, 7.0], [11.8, 5.6, 3.2, 2.3])) < 0.5
             le &= g.n[..., 0] > 0.3
@@ -159,12 +159,12 @@ def shade(g, seed):
         c = np.where((belly)[..., None], dark, c)
         c = np.where((grid & ~belly)[..., None], c * 0.9, c)
         alb[m] = c[m]
-        spec[m] = np.maximum(spec[m], 0.12)
+        shine[m] = np.maximum(shine[m], 0.12)
     m = g.mask("belly")
     alb[m] = rgb("#1a1a1c")
     m = g.mask("engine")
     alb[m] = ramp(noise.fbm(seed + 3, 0.5, 3, x=px_ * 5, y=py_ * 5), [(0, "#6a6a70"), (1, "#a0a0a8")])[m]
-    spec[m] = 0.6
+    shine[m] = 0.6
     m = g.mask("gear")
     alb[m] = rgb("#b8b8bc")
     m = g.mask("rope")
@@ -225,7 +225,7 @@ def shade(g, seed):
     col, lit = raum.sunlit(g, alb, SUN, (-25, 0, -14), (22, 30, 14), 3072,
                            skip=("floor", "wall", "roof", "steel"), ao=(8, 2.5),
                           sun_col=(0.9, 0.88, 0.82), sky_col=(0.55, 0.58, 0.62), ground_col=(0.42, 0.42, 0.42), wrap=0.3)
-    col = col + (spec * raum.sun_glint(g, SUN, 20) * lit * 0.6)[..., None]
+    col = col + (shine * raum.sun_glint(g, SUN, 20) * lit * 0.6)[..., None]
     col = col + emis
     col = raum.air(g, col, 250, "#9aa4b0", 0.4)
     return col.astype(np.float32)
