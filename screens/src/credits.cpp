@@ -40,8 +40,11 @@ std::shared_ptr<TCredits> TCredits::start() {
     credits->WaitSequence[k] =
         credits->WaitSequence[k - 1] + 90 * credits->TextLine[k - 1]->LetterCount;
   credits->Zoom = 2.0f / 3.0f;
-  credits->X = static_cast<int32_t>(810 * GlobalXScale);
-  for (int k = 0; k < 7; ++k) credits->Y[k] = static_cast<int32_t>(kLineY[k] * GlobalYSCale);
+  // The exact products, truncated: a float product rounds up to the next
+  // whole pixel at scales such as 0.7 or 0.9.
+  credits->X = static_cast<int32_t>(810.0 * GlobalXScale);
+  for (int k = 0; k < 7; ++k)
+    credits->Y[k] = static_cast<int32_t>(double(kLineY[k]) * GlobalYSCale);
   credits->ClickSound = plat::LoadSound("Incbin::medien/Sounds/CreditsClickSound.ogg");
   credits->FallSound = plat::LoadSound("Incbin::medien/Sounds/CreditsFallSound.ogg");
   credits->MemoClick.assign(248, 0);

@@ -17,7 +17,9 @@ class TTextLine {
   float MidY = 0;
   std::vector<float> Scale;  // [0] along the line, [1] glyph height
   float Rotation = 0;
-  int32_t LetterCount = 0;  // index of the last letter; -1 for an empty text
+  // Index of the last letter; -1 for an empty text, a plain line included,
+  // so that no loop reads its empty arrays.
+  int32_t LetterCount = -1;
   std::vector<std::string> Letter;
   std::vector<float> LetterMidX;  // letter centres at the last draw
   std::vector<float> LetterMidY;

@@ -117,6 +117,12 @@ TEST_F(TextLineTest, OddLettersAndEmptyTexts) {
   EXPECT_EQ(s.scale_y, 0.75f);
   EXPECT_EQ(std::tuple(s.handle_x, s.handle_y, s.rotation), std::tuple(3.0f, 4.0f, 17.0f));
   EXPECT_EQ(std::tuple(s.red, s.green, s.blue), std::tuple(1, 2, 3));
+
+  // A line made plainly, not built, has no letters either.
+  TTextLine plain;
+  EXPECT_EQ(plain.LetterCount, -1);
+  plain.draw(10, 20, 0, {});
+  EXPECT_TRUE(plat::test::CallsOf(Call::Text).empty());
 }
 
 TEST_F(TextLineTest, ColourOfThreeEntriesOrElseWhite) {
