@@ -424,6 +424,42 @@ TEST_F(PuzzleFile, GridPreviewOfAnotherMotifIsMadeAfresh) {
   EXPECT_EQ(g.Summe, Puzzle->Possible_Sum[PieceCountIndex()]);
 }
 
+// A grid preview that fits no picture of the opened puzzle: one node of the
+// puzzle's own preview grid beyond its picture, or the rose's grid that a
+// 300 x 300 puzzle carries, 512 pixels wide once scaled by 0.8 into a
+// 400 x 300 window. The puzzle opens, and the preview gets a grid of its
+// picture.
+TEST_F(PuzzleFile, PreviewGridThatFitsNoPictureIsMadeAfresh) {
+  auto passt = [](float w, float h) {
+    const TGitterPreview& g = *GitterPreview;
+    float breit = 0.0f;
+    for (const auto& spalte : g.x)
+      for (float v : spalte) breit = std::max(breit, v);
+    EXPECT_EQ(g.x[g.Spalten][0], w);
+    EXPECT_EQ(g.y[0][g.Reihen], h);
+    EXPECT_LE(breit, w);
+  };
+  // Line 78: x of the preview's node (1, 1), within the window.
+  const std::string innen =
+      Abwandlung(Gespeichert(), "innen.png", [](auto& z) { z[78] = "700.000000"; });
+  ASSERT_EQ(Oeffnen({innen}), 1);
+  passt(640.0f, 480.0f);
+
+  const std::string klein = Bilddatei("klein.png", 300, 300);
+  MemoImagePath[0] = klein;
+  MotivLaden(klein);
+  Erschaffen(1.5f);
+  MemoImagePath[0] = kRose;
+  MotivLaden(kRose);
+  GitterPreview->Gitter_berechnen(PieceCountIndex(), 640, 480);
+  Speichern("p");
+  Programm(400, 300);
+  ASSERT_EQ(Oeffnen({Home("p.png")}), 1);
+  EXPECT_EQ(plat::ImageWidth(ImagePreview->Image), 240);
+  EXPECT_LE(Puzzle->x[Puzzle->Spalten][0], 241.0f);
+  passt(240.0f, 240.0f);
+}
+
 TEST_F(PuzzleFile, SaveRefusals) {
   const std::string nichtGespeichert = "The puzzle could not be saved as\n\"";
   // No puzzle yet: nothing asked.
