@@ -135,12 +135,26 @@ int main(int argc, char** argv) {
     open.push_back(Ms(t2, t3));
     frames.push_back(Ms(t3, t4));
   }
+  // Of the save: the back-buffer grab and the PNG encoding on their own.
+  std::vector<double> grab, png;
+  for (int r = 0; r <= reps; ++r) {
+    auto t0 = Clock::now();
+    const plat::PixmapRef pm = plat::GrabPixmap(0, 0, WindowWidth, WindowHeight);
+    auto t1 = Clock::now();
+    plat::SavePixmapPNG(pm, std::string(home) + "/grab.png", 5, true);
+    auto t2 = Clock::now();
+    if (r == 0) continue;
+    grab.push_back(Ms(t0, t1));
+    png.push_back(Ms(t1, t2));
+  }
   const double q = Median(requester), s = Median(save), o = Median(open), f = Median(frames);
   std::printf("storage_bench: %s, %d pieces, window %d x %d, file %lld bytes, "
               "%d repetitions (median, wall time)\n",
               backend, n, WindowWidth, WindowHeight,
               static_cast<long long>(plat::FileSize(g_datei)), reps);
   std::printf("  save: %.1f ms, %.1f ms without the requester (%.1f ms)\n", s, s - q, q);
+  std::printf("        of it the grab %.1f ms and the PNG encoding %.1f ms\n", Median(grab),
+              Median(png));
   std::printf("  open: %.1f ms, %.1f ms without the requester, %.1f ms without its %d progress "
               "frames (%.1f ms) too\n",
               o, o - q, o - q - f, n + 1, f);

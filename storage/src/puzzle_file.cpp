@@ -239,7 +239,9 @@ uint8_t OpenPuzzle() {
                                       plat::ImageWidth(ImagePreview->Image),
                                       plat::ImageHeight(ImagePreview->Image));
   ZustandSkalieren(s, f);
-  if (!ZustandImFenster(s, WindowWidth, WindowHeight)) {
+  // A grid preview of another motif, scaled along, may not fit this window;
+  // it is made afresh below, so only the board's grid can refuse the file.
+  if (!BrettImFenster(s, WindowWidth, WindowHeight)) {
     *ImagePreview = vorher;
     plat::Notify(kBeschaedigt);
     return EingabenVerwerfen<uint8_t>(0);

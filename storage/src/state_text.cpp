@@ -272,9 +272,13 @@ void ZustandSkalieren(TPuzzleStand& s, float f) {
   for (TFeld* feld : {&s.x, &s.y, &s.X, &s.Y, &s.gx, &s.gy}) RescaleField(*feld, f);
 }
 
+bool BrettImFenster(const TPuzzleStand& s, int32_t width, int32_t height) {
+  return InBereich(s.x, static_cast<float>(width)) && InBereich(s.y, static_cast<float>(height));
+}
+
 bool ZustandImFenster(const TPuzzleStand& s, int32_t width, int32_t height) {
   const float w = static_cast<float>(width), h = static_cast<float>(height);
-  return InBereich(s.x, w) && InBereich(s.y, h) && InBereich(s.gx, w) && InBereich(s.gy, h);
+  return BrettImFenster(s, width, height) && InBereich(s.gx, w) && InBereich(s.gy, h);
 }
 
 // ---------------------------------------------------------------- applying
@@ -316,7 +320,8 @@ void GitterZumBild() {
   const bool passt = g.Spalten >= 1 && g.Reihen >= 1 && std::fabs(Wert(g.x, 0, 0)) <= 1.0f &&
                      std::fabs(Wert(g.y, 0, 0)) <= 1.0f &&
                      std::fabs(Wert(g.x, g.Spalten, 0) - iw) <= 1.0f &&
-                     std::fabs(Wert(g.y, 0, g.Reihen) - ih) <= 1.0f;
+                     std::fabs(Wert(g.y, 0, g.Reihen) - ih) <= 1.0f && InBereich(g.x, iw) &&
+                     InBereich(g.y, ih);
   if (!passt)
     g.Gitter_berechnen(PieceCountIndex(), static_cast<int32_t>(iw), static_cast<int32_t>(ih));
 }

@@ -81,8 +81,10 @@ bool ZustandLesen(TZeilenLeser& in, TStandArt art, TPuzzleStand& s);
 // Scales both grids and the piece centres by f (rescale rule).
 void ZustandSkalieren(TPuzzleStand& s, float f);
 
-// True when every node of both grids lies within the window, with a pixel to
-// spare on each side: the grids belong to a picture that fits 0.8 of it.
+// True when every node of the board grid (BrettImFenster), or of both grids,
+// lies within the window, with a pixel to spare on each side: the grids
+// belong to a picture that fits 0.8 of it.
+bool BrettImFenster(const TPuzzleStand& s, int32_t width, int32_t height);
 bool ZustandImFenster(const TPuzzleStand& s, int32_t width, int32_t height);
 
 // Before the cut: the slider, the six counts, two new orders (each its own
@@ -92,8 +94,9 @@ void VorDemSchnitt(const TPuzzleStand& s);
 void NachDemSchnitt(const TPuzzleStand& s);
 
 // A grid preview that does not fit the motif preview's picture (its right or
-// bottom edge more than a pixel off) was made for another picture: it is
-// computed afresh for that picture and the slider's piece count.
+// bottom edge more than a pixel off, or a node outside it) was made for
+// another picture: it is computed afresh for that picture and the slider's
+// piece count.
 void GitterZumBild();
 
 // How the puzzle files and the settings put a picture into the motif preview:

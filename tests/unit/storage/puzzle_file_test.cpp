@@ -117,19 +117,52 @@ TEST_F(PuzzleFile, SaveWritesThePictureThenTheLines) {
   EXPECT_EQ(plat::KeyHit('K'), 0);
 }
 
-// After a save the menu presents a frame of its own layout once.
-TEST_F(PuzzleFile, SaveLeavesTheMenuSceneBehind) {
+// What each exit leaves in the back buffer for the menu to present: after a
+// save its own scene, after a failed write the board (pieces in drawing
+// order, at their places and angles), after a cancel nothing new.
+TEST_F(PuzzleFile, WhatASaveLeavesInTheBackBuffer) {
   Erschaffen(0.5f);
-  plat::test::ClearCalls();
-  Speichern("p");
-  bool tisch = false;
-  for (const auto& c : plat::test::CallsOf(plat::test::DrawCall::Image))
-    tisch = tisch || (c.image == MenuTable && c.x == 50 * GlobalXScale && c.y == 63 * GlobalYSCale);
-  EXPECT_TRUE(tisch);
-  const auto texte = plat::test::CallsOf(plat::test::DrawCall::Text);
-  ASSERT_FALSE(texte.empty());
-  EXPECT_EQ(texte.back().text, "4 PIECES");
-  EXPECT_EQ(texte.back().x, GlobalXScale * static_cast<float>(655 - plat::TextWidth("4")));
+  Spielen();
+  fs::create_directory(Home("ordner.png"));
+  const TPuzzle& p = *Puzzle;
+  const struct {
+    std::string chosen;
+    bool board, menu;
+  } rows[] = {{"p", true, true}, {"ordner.png", true, false}, {"", false, false}};
+  for (const auto& r : rows) {
+    plat::test::ClearCalls();
+    plat::test::ScriptRequestFile({r.chosen.empty() ? "" : Home(r.chosen)});
+    SavePuzzle();
+    if (!r.board) {
+      EXPECT_TRUE(plat::test::Calls().empty());
+      continue;
+    }
+    const auto bilder = plat::test::CallsOf(plat::test::DrawCall::Image);
+    std::vector<int32_t> gezeichnet;
+    for (const auto& c : bilder)
+      for (int i = 0; i < p.Spalten; ++i)
+        for (int j = 0; j < p.Reihen; ++j)
+          if (c.image == p.Puzzleteil[i][j]) {
+            gezeichnet.push_back(i * p.Reihen + j);
+            EXPECT_EQ(c.x, p.Puzzleteil_X[i][j]);
+            EXPECT_EQ(c.y, p.Puzzleteil_Y[i][j]);
+            EXPECT_EQ(c.state.rotation, p.Puzzleteil_Drehwinkel[i][j]);
+            EXPECT_EQ(c.state.scale_x, 1.0f);
+          }
+    EXPECT_EQ(gezeichnet, *p.Reihenfolge) << r.chosen;
+    bool tisch = false;
+    for (const auto& c : bilder)
+      tisch = tisch || (c.image == MenuTable && c.x == 50 * GlobalXScale && c.y == 63 * GlobalYSCale);
+    EXPECT_EQ(tisch, r.menu) << r.chosen;
+    const auto texte = plat::test::CallsOf(plat::test::DrawCall::Text);
+    if (r.menu) {
+      ASSERT_FALSE(texte.empty());
+      EXPECT_EQ(texte.back().text, "4 PIECES");
+      EXPECT_EQ(texte.back().x, GlobalXScale * static_cast<float>(655 - plat::TextWidth("4")));
+    } else {
+      EXPECT_EQ(bilder.back().image, p.Puzzleteil[(*p.Reihenfolge)[3] / 2][(*p.Reihenfolge)[3] % 2]);
+    }
+  }
 }
 
 TEST_F(PuzzleFile, PathRule) {
@@ -256,6 +289,25 @@ TEST_F(PuzzleFile, EveryRefusalWithItsMessage) {
   }
 }
 
+// The player finds a moved picture (an upper-case extension passes): the
+// puzzle opens from it and both picture paths name it; the puzzle file
+// keeps the path it had.
+TEST_F(PuzzleFile, MovedPictureFoundByThePlayer) {
+  const std::string p = Gespeichert();
+  const std::string verlegt =
+      Abwandlung(p, "verlegt.png", [](auto& z) { z[2] = "/nowhere/Rose.jpg"; });
+  const std::string davor = Lesen(verlegt);
+  const std::string gefunden = Bilddatei("Rose.JPG", 1200, 900);  // the content decides
+  GetKey = 'x';
+  ASSERT_EQ(Oeffnen({verlegt, gefunden}, {true}), 1);
+  EXPECT_EQ(MemoImagePath, (std::vector<std::string>{gefunden, gefunden}));
+  EXPECT_EQ(Puzzle->Bild, ImagePreview->Image);
+  EXPECT_EQ(Puzzle->Spalten, 3);
+  EXPECT_EQ(Puzzle->OriginalImageWidth, 1200);
+  EXPECT_EQ(Lesen(verlegt), davor);
+  EXPECT_EQ(GetKey, 0);
+}
+
 // Files that no save of the game writes are refused with one message before
 // a dialog asks anything or a value reaches the board.
 TEST_F(PuzzleFile, HostileFilesChangeNothing) {
@@ -370,6 +422,42 @@ TEST_F(PuzzleFile, GridPreviewOfAnotherMotifIsMadeAfresh) {
   EXPECT_EQ(g.x[g.Spalten][0], 640.0f);
   EXPECT_EQ(g.y[0][g.Reihen], 480.0f);
   EXPECT_EQ(g.Summe, Puzzle->Possible_Sum[PieceCountIndex()]);
+}
+
+// A grid preview that fits no picture of the opened puzzle: one node of the
+// puzzle's own preview grid beyond its picture, or the rose's grid that a
+// 300 x 300 puzzle carries, 512 pixels wide once scaled by 0.8 into a
+// 400 x 300 window. The puzzle opens, and the preview gets a grid of its
+// picture.
+TEST_F(PuzzleFile, PreviewGridThatFitsNoPictureIsMadeAfresh) {
+  auto passt = [](float w, float h) {
+    const TGitterPreview& g = *GitterPreview;
+    float breit = 0.0f;
+    for (const auto& spalte : g.x)
+      for (float v : spalte) breit = std::max(breit, v);
+    EXPECT_EQ(g.x[g.Spalten][0], w);
+    EXPECT_EQ(g.y[0][g.Reihen], h);
+    EXPECT_LE(breit, w);
+  };
+  // Line 78: x of the preview's node (1, 1), within the window.
+  const std::string innen =
+      Abwandlung(Gespeichert(), "innen.png", [](auto& z) { z[78] = "700.000000"; });
+  ASSERT_EQ(Oeffnen({innen}), 1);
+  passt(640.0f, 480.0f);
+
+  const std::string klein = Bilddatei("klein.png", 300, 300);
+  MemoImagePath[0] = klein;
+  MotivLaden(klein);
+  Erschaffen(1.5f);
+  MemoImagePath[0] = kRose;
+  MotivLaden(kRose);
+  GitterPreview->Gitter_berechnen(PieceCountIndex(), 640, 480);
+  Speichern("p");
+  Programm(400, 300);
+  ASSERT_EQ(Oeffnen({Home("p.png")}), 1);
+  EXPECT_EQ(plat::ImageWidth(ImagePreview->Image), 240);
+  EXPECT_LE(Puzzle->x[Puzzle->Spalten][0], 241.0f);
+  passt(240.0f, 240.0f);
 }
 
 TEST_F(PuzzleFile, SaveRefusals) {

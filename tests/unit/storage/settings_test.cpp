@@ -115,7 +115,8 @@ TEST_F(Settings, NextStartRebuildsThePuzzle) {
     Puzzle->fertig = fertig;
     Schnappschuss vorher = Schnappschuss::Jetzt();
     Ende();
-    Programm(800, 600, Rest());
+    // Lines after the finished flag are not read.
+    Programm(800, 600, Rest() + "junk\r\n5\r\n");
     EXPECT_EQ(IniFileFound, 1);
     EXPECT_EQ(file, nullptr);
     Schnappschuss nach = Schnappschuss::Jetzt();
