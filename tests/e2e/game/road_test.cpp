@@ -102,6 +102,35 @@ class RoadTest : public testing::Test {
     }
     return b;
   }
+  // A loaded machine can leave the game frames behind the pointer: the
+  // board is read only once two screenshots in a row agree.
+  Bild Ruhig(const char* wozu) {
+    Bild vorher = Foto(wozu);
+    for (int n = 0; n < 20; ++n) {
+      Pause(60);
+      Bild jetzt = Foto(wozu);
+      if (Gleichauf(vorher, jetzt)) return jetzt;
+      vorher = std::move(jetzt);
+    }
+    return vorher;
+  }
+  // Screenshots until `gut` holds or `sekunden` have passed; the last one.
+  template <class F>
+  Bild Bis(const char* wozu, double sekunden, F gut) {
+    const auto ende = Uhr::now() + std::chrono::duration<double>(sekunden);
+    Bild b = Foto(wozu);
+    while (!(b.w > 0 && gut(b)) && Uhr::now() < ende) {
+      Pause(100);
+      b = Foto(wozu);
+    }
+    return b;
+  }
+  static bool Gleichauf(const Bild& a, const Bild& b) {
+    if (a.w == 0 || a.w != b.w || a.h != b.h) return false;
+    for (size_t k = 0; k < a.rgb.size(); ++k)
+      if (std::fabs(a.rgb[k] - b.rgb[k]) > 8) return false;
+    return true;
+  }
 
   // ---- the player's hands
   void Zeige(int x, int y) {
@@ -253,7 +282,7 @@ class RoadTest : public testing::Test {
   void Aufrichten(int k) {
     for (int versuch = 0; versuch < 10 && Rest(lagen_[k].winkel) > 2.5f; ++versuch) {
       int x, y;
-      Griff(Foto("before turning"), k, x, y);
+      Griff(Ruhig("before turning"), k, x, y);
       if (HasFailure()) return;
       Zeige(x, y);
       Pause(100);
@@ -266,7 +295,7 @@ class RoadTest : public testing::Test {
       Pause(150);
       Lage erwartet = lagen_[k];
       erwartet.winkel = w - 5.0f * jetzt;
-      Verfolge(Foto("after turning"), k, erwartet);
+      Verfolge(Ruhig("after turning"), k, erwartet);
     }
     EXPECT_LE(Rest(lagen_[k].winkel), 2.5f) << "piece " << k << " not upright";
   }
@@ -289,7 +318,7 @@ class RoadTest : public testing::Test {
     Pause(80);
     Taste(1, false);
     Pause(200);
-    const Bild schirm = Foto("after dragging");
+    const Bild schirm = Ruhig("after dragging");
     if (neu < 0) {  // the compound moved, no piece to join
       Verfolge(schirm, halte, ziel);
       return true;
@@ -307,7 +336,7 @@ class RoadTest : public testing::Test {
   // the snap test for it and everything joined to it.
   void Antippen(int k) {
     int x, y;
-    Griff(Foto("before a tap"), k, x, y);
+    Griff(Ruhig("before a tap"), k, x, y);
     if (HasFailure()) return;
     Klick(x, y);
     Pause(100);
@@ -352,8 +381,7 @@ TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
 
   // A character ends it; the menu shows the rose with 24 pieces.
   x_.Xdotool({"key", "a"});
-  Pause(700);
-  schirm = Foto("of the menu");
+  schirm = Bis("of the menu", 10, [&](const Bild& b) { return ZeigtVorschau(b, rose_) > 0.75f; });
   EXPECT_GT(ZeigtVorschau(schirm, rose_), 0.75f) << "the rose is not in the preview";
   EXPECT_LT(ZehnerLeer(schirm), 0.9f) << "no two-digit piece count";
 
@@ -363,8 +391,8 @@ TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
     Klick(Px(1494) - 20, Px(563) - whole / 2 + static_cast<int>(2.5 * whole / 16));
   }
   Wegzeigen();
-  Pause(500);
-  schirm = Foto("with the lake chosen");
+  schirm = Bis("with the lake chosen", 10,
+               [&](const Bild& b) { return ZeigtVorschau(b, see_) > 0.75f; });
   EXPECT_GT(ZeigtVorschau(schirm, see_), 0.75f) << "the lake is not in the preview";
   EXPECT_LT(ZeigtVorschau(schirm, rose_), 0.5f);
 
@@ -383,8 +411,7 @@ TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
     Taste(1, false);
   }
   Wegzeigen();
-  Pause(300);
-  schirm = Foto("with 4 pieces");
+  schirm = Bis("with 4 pieces", 5, [&](const Bild& b) { return ZehnerLeer(b) > 0.97f; });
   EXPECT_GT(ZehnerLeer(schirm), 0.97f) << "the count still has two digits";
   EXPECT_LT(Anteil(schirm, Px(600), Px(140), Px(638), Px(200), 2,
                    [&](int x, int y, const float* f) { return IstHintergrund(x, y, f); }),
@@ -394,17 +421,18 @@ TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
 
   // A click on the preview cuts the lake and flies the pieces in.
   Klick(Px(750), Px(410));
-  Pause(2500);
   // On a first run the help opens after the fly-in and darkens the board;
   // F1 closes it.
-  schirm = Foto("with the help");
-  EXPECT_LT(Anteil(schirm, 0, 0, kW - 1, kH - 1, 16,
-                   [&](int x, int y, const float* f) { return IstHintergrund(x, y, f); }),
-            0.2f)
-      << "no help over the board";
+  auto hell = [&](const Bild& b) {
+    return Anteil(b, 0, 0, kW - 1, kH - 1, 16,
+                  [&](int x, int y, const float* f) { return IstHintergrund(x, y, f); });
+  };
+  Pause(1500);
+  schirm = Bis("with the help", 10, [&](const Bild& b) { return hell(b) < 0.2f; });
+  EXPECT_LT(hell(schirm), 0.2f) << "no help over the board";
   x_.Xdotool({"key", "F1"});
   Pause(300);
-  schirm = Foto("after the fly-in");
+  schirm = Ruhig("after the fly-in");
   brett_ = std::make_unique<Brett>(see_);
   lagen_ = brett_->Erkennen(schirm, kW, kH);
   for (const Lage& l : lagen_) {
@@ -429,7 +457,7 @@ TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
   gruppe_ = {0};
   auto innen = [](const Lage& z) { return z.x > 10 && z.x < kW - 10 && z.y > 10 && z.y < kH - 10; };
   for (int versuch = 0; versuch < 12 && gruppe_.size() < 4; ++versuch) {
-    const Bild jetzt = Foto("choosing the next piece");
+    const Bild jetzt = Ruhig("choosing the next piece");
     int halte = -1, neu = -1, gx = 0, gy = 0;
     Lage ziel;
     for (int n = 0; n < 4 && halte < 0; ++n) {
