@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -37,8 +38,11 @@ TEST(WindowSizeWindow, OkGivesTheWindowTheNewSize) {
   // separate frames.
   const std::string x = std::to_string(static_cast<int>(GlobalXScale * 630.0f));
   const std::string y = std::to_string(static_cast<int>(GlobalYSCale * 810.0f));
+  // Other tests' windows of the same title may share the display.
+  const std::string ich = std::to_string(getpid());
   std::vector<std::string> args = {"timeout", "20", "xdotool", "search", "--sync",
-                                   "--onlyvisible", "--name", "^VudivUdover$", "mousemove",
+                                   "--onlyvisible", "--pid", ich, "--name", "^VudivUdover$",
+                                   "mousemove",
                                    "--window", "%1", x, y, "sleep", "0.3", "mousedown", "1",
                                    "sleep", "0.3", "mouseup", "1"};
   std::vector<char*> argv;
