@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -35,23 +36,31 @@ TEST(WindowSizeWindow, OkGivesTheWindowTheNewSize) {
   ASSERT_EQ(WindowHeight, 599);
 
   // OK lies around canvas (630, 810); the button goes down and up in
-  // separate frames.
+  // separate frames. Other tests' windows may share the display and cover
+  // this one, so the window is raised and the click repeated until the menu
+  // has returned.
   const std::string x = std::to_string(static_cast<int>(GlobalXScale * 630.0f));
   const std::string y = std::to_string(static_cast<int>(GlobalYSCale * 810.0f));
-  // Other tests' windows of the same title may share the display.
   const std::string ich = std::to_string(getpid());
-  std::vector<std::string> args = {"timeout", "20", "xdotool", "search", "--sync",
-                                   "--onlyvisible", "--pid", ich, "--name", "^VudivUdover$",
-                                   "mousemove",
-                                   "--window", "%1", x, y, "sleep", "0.3", "mousedown", "1",
-                                   "sleep", "0.3", "mouseup", "1"};
+  const char* klicken =
+      "for i in $(seq 60); do xdotool search --onlyvisible --pid \"$1\" --name '^VudivUdover$' "
+      "windowraise %1 mousemove --window %1 \"$2\" \"$3\" sleep 0.15 mousedown 1 sleep 0.15 "
+      "mouseup 1 >/dev/null 2>&1; sleep 0.2; done";
+  std::vector<std::string> args = {"sh", "-c", klicken, "sh", ich, x, y};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attr, 0);
   pid_t pid;
-  ASSERT_EQ(posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+  const int fehler = posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  ASSERT_EQ(fehler, 0);
 
   EXPECT_EQ(WindowSizeMenu(), 1);
+  kill(-pid, SIGTERM);
   int status = 0;
   waitpid(pid, &status, 0);
   EXPECT_EQ(WindowWidth, 800);
