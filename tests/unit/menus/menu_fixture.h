@@ -55,7 +55,9 @@ class MenuTest : public testing::Test {
     // begins with a fresh platform.
     plat::AddFontLoader(std::make_shared<TFenwixFontLoader>());
     StartUp();
-    if (w > 0) ASSERT_EQ(WindowWidth, w);
+    if (w > 0) {
+      ASSERT_EQ(WindowWidth, w);
+    }
     ASSERT_NE(Font, nullptr);
     Image_Selection(1, 0);
     ASSERT_NE(ImagePreview->Image, nullptr);

@@ -121,6 +121,9 @@ TEST_F(WindowSizeTest, SizesOfferedForTheDesktop) {
       {800, 600, "748 x 561", 24.0f, "400 x 300", "576 x 432", "748 x 561", 1.0f},
       {1280, 1024, "1200 x 900", 24.0f, "400 x 300", "800 x 600", "1200 x 900", 0.9375f},
       {2560, 1440, "1500 x 1125", 18.857143f, "400 x 300", "1100 x 825", "1800 x 1350", 1.3333334f},
+      // Desktops without room for a range: the slider offers one size.
+      {427, 320, "400 x 300", 0.0f, "400 x 300", "400 x 300", "400 x 300", 1.0007813f},
+      {320, 240, "300 x 225", 0.0f, "300 x 225", "300 x 225", "300 x 225", 1.0f},
   };
   for (const Angebot& a : faelle) {
     SCOPED_TRACE(std::to_string(a.dw) + " x " + std::to_string(a.dh));
