@@ -5,6 +5,7 @@
 
 #include "app/globals.h"
 #include "app/shared.h"
+#include "input_flush.h"
 #include "menus/menu.h"
 #include "platform/platform.h"
 #include "preview_loading.h"
@@ -32,15 +33,6 @@ enum Befehl : int32_t {
 };
 
 constexpr int32_t kMinSeite = 200;  // the smallest side of a usable own picture
-
-// Clicks and keys that ended one screen must not act in the next. A flush
-// also sets the wheel back to 0, and the board has to follow it or a hovered
-// piece would turn by every step the flush dropped.
-void EingabenVerwerfen() {
-  plat::FlushMouse();
-  if (Puzzle) Puzzle->Mausrad_nachfuehren();
-  plat::FlushKeys();
-}
 
 void UeberlagerungenBeenden() {
   MacDockImitat_Horizontal->StopAnimation();
@@ -151,6 +143,12 @@ void PieceCountText() {
 }
 
 }  // namespace
+
+void EingabenVerwerfen() {
+  plat::FlushMouse();
+  if (Puzzle) Puzzle->Mausrad_nachfuehren();
+  plat::FlushKeys();
+}
 
 int Menu() {
   EingabenVerwerfen();

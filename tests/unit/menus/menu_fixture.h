@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -33,23 +34,30 @@ class MenuTest : public testing::Test {
   void SetUp() override { Programm(959, 719); }
   void TearDown() override { ResetProgramGlobals(); }
 
-  // A fresh program in a w x h window, as start-up builds it (the window's
-  // size comes from a settings file), with the rose in the preview and a
-  // 24-piece grid, as on a first run.
-  void Programm(int w, int h) {
+  // A fresh program in a w x h window on a dw x dh desktop, as start-up
+  // builds it (the window's size comes from a settings file; without one for
+  // w = 0, in the desktop's default window), with the rose
+  // in the preview and a 24-piece grid, as on a first run.
+  void Programm(int w, int h, int dw = 2000, int dh = 1500) {
     plat::test::Install();
     plat::test::SetRaster(false);  // nothing here reads pixels back
     ResetProgramGlobals();
     Rec() = Aufzeichnung{};
     spieler_.clear();
-    plat::test::SetDesktop(2000, 1500);
-    std::ofstream(TestHome() + "/.VudivUdover.ini", std::ios::binary)
-        << w << "\r\n" << h << "\r\n";
+    plat::test::SetDesktop(dw, dh);
+    const std::string ini = TestHome() + "/.VudivUdover.ini";
+    if (w > 0) {
+      std::ofstream(ini, std::ios::binary) << w << "\r\n" << h << "\r\n";
+    } else {
+      std::remove(ini.c_str());
+    }
     // Start-up adds the font module's loader once per process; every test
     // begins with a fresh platform.
     plat::AddFontLoader(std::make_shared<TFenwixFontLoader>());
     StartUp();
-    ASSERT_EQ(WindowWidth, w);
+    if (w > 0) {
+      ASSERT_EQ(WindowWidth, w);
+    }
     ASSERT_NE(Font, nullptr);
     Image_Selection(1, 0);
     ASSERT_NE(ImagePreview->Image, nullptr);

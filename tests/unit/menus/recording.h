@@ -19,3 +19,5 @@ struct Aufzeichnung {
   std::function<void()> BeimFenster;  // runs inside WindowSizeMenu
 };
 Aufzeichnung& Rec();
+// Writes down a call with the flip count at which it came.
+void Notiere(const char* was);

@@ -1,0 +1,364 @@
+// The window-size menu: a miniature desktop with a miniature of the game's
+// window whose size follows the piece-count slider, borrowed while the menu
+// runs. OK or a click on the miniature re-creates the window at that size and
+// fits the font, the bars, the preview and a running puzzle to it.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/globals.h"
+#include "app/shared.h"
+#include "font/fenwix_font.h"
+#include "input_flush.h"
+#include "menus/menu.h"
+#include "platform/platform.h"
+#include "preview_loading.h"
+#include "puzzle/gitter_preview.h"
+#include "puzzle/puzzle.h"
+#include "screens/credits.h"
+#include "screens/help.h"
+#include "storage/rescale.h"
+#include "storage/settings.h"
+#include "storage/state_text.h"
+#include "widgets/button.h"
+#include "widgets/horizontal_bar.h"
+#include "widgets/image_preview.h"
+#include "widgets/mac_dock.h"
+
+namespace {
+
+constexpr float MinWindowScale = 0.26666668f;  // 400 x 300
+
+// While the slider holds a size position, an end of the program must store
+// the piece count it held before; the destructor also covers the unwinding.
+class TGeparkterRegler {
+ public:
+  explicit TGeparkterRegler(float wert) { ParkPieceCountValue(wert); }
+  ~TGeparkterRegler() { ReleasePieceCountValue(); }
+  TGeparkterRegler(const TGeparkterRegler&) = delete;
+  TGeparkterRegler& operator=(const TGeparkterRegler&) = delete;
+};
+
+struct TFenstermenue {
+  int32_t PendingWindowWidth = 0;
+  int32_t PendingWindowHeight = 0;
+  float PendingWindowScale = 0.0f;
+  float MaxWindowScale = 0.0f;
+  float WindowScaleRange = 0.0f;
+  float DesktopAspectFactor = 1.0f;
+  float MiniWindowFactor = 1.0f;
+  uint8_t MiniScreenState = 0;
+  uint8_t MiniScreenClicked = 0;
+  float SavedBarValue = 0.0f;
+  int32_t OldWindowWidth = 0;
+  int32_t OldWindowHeight = 0;
+  int32_t GridRightEdge = 0;
+  int32_t GridBottomEdge = 0;
+  TPuzzle::Feld SavedPieceX, SavedPieceY, SavedPieceAngle;
+  uint8_t SavedFertig = 0;
+  std::vector<std::string> SavedVerbund;
+  float GridScaleFactor = 1.0f;
+  int32_t DesktopWidth = 0;
+  int32_t DesktopHeight = 0;
+
+  plat::ImageRef MiniScreen, MiniWindow, Fensterecke;
+
+  void Einrichten();
+  // One frame; true when the menu is to return with `ergebnis`.
+  bool Bild(uint8_t& ergebnis);
+  void GroesseAusSkala(float s);
+  uint8_t OhneAenderung();
+  uint8_t Anwenden();
+  bool PuzzlebildLadbar() const;
+};
+
+float Knoten(const TPuzzle::Feld& f, int32_t i, int32_t j) {
+  if (i < 0 || size_t(i) >= f.size() || j < 0 || size_t(j) >= f[i].size()) return 0.0f;
+  return f[i][j];
+}
+
+// The rule shared with opening a puzzle file, for a grid whose edges were
+// measured in the old window; 1 for a grid or picture without size.
+float Faktor(const TFenstermenue& m, int32_t GW, int32_t GH) {
+  const int32_t IW = plat::ImageWidth(ImagePreview->Image);
+  const int32_t IH = plat::ImageHeight(ImagePreview->Image);
+  if (GW <= 0 || GH <= 0 || IW <= 0 || IH <= 0) return 1.0f;
+  return PuzzleRescaleFactor(WindowWidth, WindowHeight, m.OldWindowWidth, m.OldWindowHeight, GW,
+                             GH, IW, IH);
+}
+
+void TFenstermenue::GroesseAusSkala(float s) {
+  const int32_t w = static_cast<int32_t>(1500.0f * s + 2.0f);
+  PendingWindowWidth = 4 * (w / 4);
+  // Rounding up may pass the desktop's limit by up to 2 pixels; such a size
+  // would be refused at the next start, so the menu offers the next smaller.
+  while (PendingWindowWidth > 4 &&
+         (PendingWindowWidth > 0.9375 * DesktopWidth ||
+          3 * (PendingWindowWidth / 4) > 0.9375 * DesktopHeight))
+    PendingWindowWidth -= 4;
+  PendingWindowHeight = 3 * (PendingWindowWidth / 4);
+}
+
+void TFenstermenue::Einrichten() {
+  EingabenVerwerfen();
+  if (Help) DeleteTHelp();
+  if (Credits) DeleteTCredits();
+
+  GridScaleFactor = 1.0f;
+  OldWindowWidth = WindowWidth;
+  OldWindowHeight = WindowHeight;
+  const TPuzzle& p = *Puzzle;
+  if (p.Bild) {
+    GridRightEdge = static_cast<int32_t>(Knoten(p.x, p.Spalten, 0));
+    GridBottomEdge = static_cast<int32_t>(Knoten(p.y, 0, p.Reihen));
+  }
+  SavedPieceX = p.Puzzleteil_X;
+  SavedPieceY = p.Puzzleteil_Y;
+  SavedPieceAngle = p.Puzzleteil_Drehwinkel;
+  SavedFertig = p.fertig;
+  SavedVerbund = p.Verbund;
+
+  MiniScreen = plat::LoadImage("incbin::medien/etc/MiniScreen.jpg");
+  plat::MidHandleImage(MiniScreen);
+  MiniWindow = plat::LoadImage("incbin::medien/etc/MiniWindow.jpg");
+  Fensterecke = plat::LoadImage("incbin::medien/etc/AppleFensterecke.png");
+
+  DesktopWidth = plat::DesktopWidth();
+  DesktopHeight = plat::DesktopHeight();
+  const float sx = GlobalXScale, sy = GlobalYSCale;
+  PendingWindowScale = sx;
+  GroesseAusSkala(sx);
+
+  const float breit = 0.75f * static_cast<float>(DesktopWidth);
+  DesktopAspectFactor = DesktopHeight > 0 ? breit / static_cast<float>(DesktopHeight) : 1.0f;
+  float m;
+  if (4 * static_cast<int64_t>(DesktopHeight) <= 3 * static_cast<int64_t>(DesktopWidth)) {
+    const float seite = 0.9375f * static_cast<float>(DesktopHeight);
+    m = seite / 1125.0f;
+    MiniWindowFactor = m > 0.0f ? sy / m : 1.0f;
+  } else {
+    const float seite = 0.9375f * static_cast<float>(DesktopWidth);
+    m = seite / 1500.0f;
+    MiniWindowFactor = m > 0.0f ? sx / m : 1.0f;
+  }
+  MaxWindowScale = m;
+  // A desktop too small for 400 x 300 leaves the slider without a range:
+  // every position then offers the smallest size that fits.
+  WindowScaleRange = std::max(m - MinWindowScale, 0.0f);
+
+  SavedBarValue = HorizontalBar[0]->Value;
+  float wert = 0.0f;
+  if (WindowScaleRange > 0.0f) {
+    const float d = sx - MinWindowScale;
+    const float t = 24.0f * d;
+    wert = std::min(24.0f, t / WindowScaleRange);
+  }
+  SetHorizontalBarValue(0, wert);
+
+  if (Button.size() < 2) Button.resize(2);
+  Button[0] = TButton::build(550, 750, 160, 120, "incbin::medien/etc/OKButton.png", 1, 0, 0, 0);
+  Button[1] =
+      TButton::build(790, 750, 160, 120, "incbin::medien/etc/CancelButton.png", 1, 0, 0, 0);
+  MiniScreenState = 0;
+  MiniScreenClicked = 0;
+}
+
+bool TFenstermenue::Bild(uint8_t& ergebnis) {
+  const float sx = GlobalXScale, sy = GlobalYSCale;
+  const float r = DesktopAspectFactor;
+  const int mx = plat::MouseX(), my = plat::MouseY();
+
+  plat::SetScale(BackgroundZoom[0], BackgroundZoom[1]);
+  plat::DrawImage(Background, 0, 0);
+  plat::SetScale(2 * sx, 2 * sy);
+  plat::DrawImage(MenuTable, 111 * sx, 495 * sy);
+  plat::SetScale(sx * r, sy);
+
+  // The miniature desktop is a button of its own: a press that leaves it is
+  // cancelled and counts again only after a release over it.
+  const float links = sx * (750.0f - 206.0f * r);
+  const float rechts = sx * (750.0f + 206.0f * r);
+  const bool drinnen = links <= mx && mx <= rechts && sy * 254.0f <= my && my <= sy * 566.0f;
+  const bool gedrueckt = plat::MouseDown(1);
+  int rot = 0;
+  switch (MiniScreenState) {
+    case 0:
+      if (!gedrueckt && drinnen) {
+        rot = 180;
+        MiniScreenState = 1;
+      }
+      break;
+    case 1:
+      if (!drinnen) {
+        MiniScreenState = 0;
+      } else {
+        rot = 180;
+        if (gedrueckt) MiniScreenState = 2;
+      }
+      break;
+    default:
+      if (!drinnen) {
+        MiniScreenState = 0;
+      } else {
+        rot = 255;
+        if (!gedrueckt) MiniScreenClicked = 1;
+      }
+      break;
+  }
+  if (rot > 0) {
+    plat::SetColor(rot, 0, 0);
+    plat::DrawRect(links - 4.0f, sy * 254.0f - 3.0f, 412.0f + 8.0f / sx, 312.0f + 6.0f / sy);
+    if (PendingWindowWidth != WindowWidth) {
+      plat::SetScale(sx, sy);
+      plat::DrawText("CHANGE", sx * 180.0f, sy * 440.0f);
+      plat::DrawText("SIZE", sx * 1030.0f, sy * 440.0f);
+      plat::SetScale(sx * r, sy);
+    }
+    plat::SetColor(255, 255, 255);
+  }
+  plat::DrawImage(MiniScreen, sx * 750.0f, sy * 410.0f);
+
+  plat::SetScale(sx, sy);
+  const int32_t b = ShowButton(0, 1);
+  if (b == 0 || MiniScreenClicked == 1) {
+    ergebnis = PendingWindowWidth == WindowWidth ? OhneAenderung() : Anwenden();
+    return true;
+  }
+  if (b == 1) {
+    ergebnis = OhneAenderung();
+    return true;
+  }
+  ShowButtonReflection(0, 1, 0.5f, 0.15f);
+
+  if (ShowHorizontalBar() != -1.0f) {
+    const float t = WindowScaleRange * HorizontalBar[0]->Value;
+    const float s = MinWindowScale + t / 24.0f;
+    GroesseAusSkala(s);
+    PendingWindowScale = static_cast<float>(PendingWindowWidth) / 1500.0f;
+  }
+
+  // The miniature window and its title bar, as wide as the window chosen.
+  const float x0 = 750.0f - 192.0f * r;
+  const float f = MiniWindowFactor * PendingWindowScale;
+  plat::SetColor(221, 221, 221);
+  plat::SetScale(sx, sy);
+  plat::DrawRect(sx * x0, sy * 265.0f, f * 375.0f / sx, 12.0f);
+  plat::SetColor(255, 255, 255);
+  plat::SetScale(f, f);
+  plat::DrawImage(MiniWindow, sx * x0, sy * 276.0f);
+  plat::SetScale(sx, sy);
+  plat::DrawImage(Fensterecke, sx * x0, sy * 265.0f);
+
+  // The width ends at canvas x 680, the height follows it.
+  const std::string breite = plat::IntToText(PendingWindowWidth);
+  const float y = sy * static_cast<float>(320 - plat::TextHeight("0"));
+  plat::DrawText(breite, sx * static_cast<float>(680 - plat::TextWidth(breite)), y);
+  plat::DrawText(" x " + plat::IntToText(PendingWindowHeight), sx * 680.0f, y);
+
+  plat::Flip();
+  if (ESCAPE_Control("Do you really want to close?") == 1) Puzzle->Mausrad_nachfuehren();
+  return false;
+}
+
+uint8_t TFenstermenue::OhneAenderung() {
+  SetHorizontalBarValue(0, SavedBarValue);
+  EingabenVerwerfen();
+  GetKey = 0;
+  return 0;
+}
+
+// A player's picture may have been moved, damaged or replaced since the
+// puzzle was made; the puzzle is cut again only from the very picture.
+bool TFenstermenue::PuzzlebildLadbar() const {
+  const std::string& pfad = MemoImagePath[1];
+  if (!plat::IsResourceUrl(pfad) && plat::FileType(pfad) != 1) return false;
+  const plat::PixmapRef bild = plat::LoadPixmap(pfad);
+  return bild && bild->Width() == Puzzle->OriginalImageWidth &&
+         bild->Height() == Puzzle->OriginalImageHeight;
+}
+
+uint8_t TFenstermenue::Anwenden() {
+  TPuzzle& p = *Puzzle;
+  const bool puzzle = p.Bild != nullptr;
+  if (puzzle && !PuzzlebildLadbar()) {
+    plat::Notify("The picture of the puzzle can't be loaded again:\n\"" + MemoImagePath[1] +
+                 "\"\nThe window keeps its size.");
+    return OhneAenderung();
+  }
+
+  const float alteX = GlobalXScale, alteY = GlobalYSCale;
+  Font = nullptr;
+  GlobalXScale = static_cast<float>(PendingWindowWidth) / 1500.0f;
+  GlobalYSCale = GlobalXScale;
+  if (!plat::Graphics(PendingWindowWidth, PendingWindowHeight, 0, 60)) {
+    // The old window is still there: go on in it as before.
+    GlobalXScale = alteX;
+    GlobalYSCale = alteY;
+    Font = LoadBitmapFont("incbin::medien/etc/bitmapfont.png", 92, 95, 48, charlist, 0, 0);
+    plat::SetImageFont(Font);
+    return OhneAenderung();
+  }
+  plat::SetBlend(plat::ALPHABLEND);
+  WindowWidth = plat::GraphicsWidth();
+  WindowHeight = plat::GraphicsHeight();
+  const int32_t bw = plat::ImageWidth(Background), bh = plat::ImageHeight(Background);
+  BackgroundZoom = {bw > 0 ? static_cast<float>(WindowWidth) / static_cast<float>(bw) : 1.0f,
+                    bh > 0 ? static_cast<float>(WindowHeight) / static_cast<float>(bh) : 1.0f};
+  Font = LoadBitmapFont("incbin::medien/etc/bitmapfont.png", 92, 95, 48, charlist, 0, 0);
+  plat::SetImageFont(Font);
+  MacDockImitat_Vertikal_Left->NewGlobalScale(928, 200, 150);
+  MacDockImitat_Vertikal_Right->NewGlobalScale(928, 200, 150);
+  MacDockImitat_Horizontal->NewGlobalScale(945, 180, 184);
+  SetHorizontalBarValue(0, SavedBarValue);
+
+  if (puzzle) {
+    LoadIntoPreview(MemoImagePath[1]);
+    p.Bild = ImagePreview->Image;
+    GridScaleFactor = Faktor(*this, GridRightEdge, GridBottomEdge);
+    RescaleField(p.x, GridScaleFactor);
+    RescaleField(p.y, GridScaleFactor);
+    p.zerschneiden();
+    p.Puzzleteil_X = SavedPieceX;
+    p.Puzzleteil_Y = SavedPieceY;
+    RescaleField(p.Puzzleteil_X, GridScaleFactor);
+    RescaleField(p.Puzzleteil_Y, GridScaleFactor);
+    p.Puzzleteil_Drehwinkel = SavedPieceAngle;
+    p.Verbund = SavedVerbund;
+  }
+  p.fertig = SavedFertig;
+
+  // The grid preview belongs to the menu's motif. When that is not the
+  // puzzle's, or there is no puzzle, it follows that motif by the same rule
+  // as the board; the window's width ratio alone would take it past a
+  // picture that is never enlarged.
+  TGitterPreview& g = *GitterPreview;
+  float gf = GridScaleFactor;
+  if (!puzzle || MemoImagePath[0] != MemoImagePath[1]) {
+    const int32_t GW = static_cast<int32_t>(Knoten(g.x, g.Spalten, 0));
+    const int32_t GH = static_cast<int32_t>(Knoten(g.y, 0, g.Reihen));
+    LoadIntoPreview(MemoImagePath[0]);
+    gf = Faktor(*this, GW, GH);
+  }
+  RescaleField(g.x, gf);
+  RescaleField(g.y, gf);
+  // A window that kept its height keeps the factor 1; a grid that no longer
+  // fits its picture then is made afresh.
+  GitterZumBild();
+
+  EingabenVerwerfen();
+  GetKey = 0;
+  return 1;
+}
+
+}  // namespace
+
+uint8_t WindowSizeMenu() {
+  TFenstermenue m;
+  m.Einrichten();
+  const TGeparkterRegler geparkt(m.SavedBarValue);
+  uint8_t ergebnis = 0;
+  while (!m.Bild(ergebnis)) {
+  }
+  return ergebnis;
+}
