@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../support/bench_util.h"
+#include "../support/progress_frame.h"
 #include "app/globals.h"
 #include "platform/platform.h"
 #include "puzzle/gitter_preview.h"
@@ -33,17 +34,6 @@ double ThreadMs() { return bench::Now(CLOCK_THREAD_CPUTIME_ID); }
 double Median(const std::vector<double>& v) { return bench::Quantile(v, 0.5); }
 using bench::Picture;
 
-// What each progress frame draws, without the piece work between frames.
-void BareFrame(int reached) {
-  plat::SetScale(1, 1);
-  plat::Cls();
-  plat::SetScale(BackgroundZoom[0], BackgroundZoom[1]);
-  if (Background) plat::DrawImage(Background, 0, 0);
-  plat::SetScale(GlobalXScale, GlobalYSCale);
-  Puzzle->ProgressBar->Show(750, 563, reached);
-  plat::DrawText("CREATING", 565 * GlobalXScale, 516 * GlobalYSCale);
-  plat::Flip();
-}
 
 }  // namespace
 
@@ -91,7 +81,7 @@ int main(int argc, char** argv) {
       Puzzle->importieren();
       auto t1 = Clock::now();
       const double c1 = ThreadMs();
-      for (int k = 0; k <= n; ++k) BareFrame(50 * std::min(k + 1, n) / n);
+      for (int k = 0; k <= n; ++k) bench::BareFrame(50 * std::min(k + 1, n) / n);
       auto t2 = Clock::now();
       const double c2 = ThreadMs();
       if (r == 0) continue;  // warm-up

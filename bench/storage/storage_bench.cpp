@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../support/bench_util.h"
+#include "../support/progress_frame.h"
 #include "app/globals.h"
 #include "app/startup.h"
 #include "menus/menu.h"
@@ -50,17 +51,6 @@ void Antwort() {
 #endif
 }
 
-// What each progress frame of the cut draws, without the piece work.
-void BareFrame(int reached) {
-  plat::SetScale(1, 1);
-  plat::Cls();
-  plat::SetScale(BackgroundZoom[0], BackgroundZoom[1]);
-  plat::DrawImage(Background, 0, 0);
-  plat::SetScale(GlobalXScale, GlobalYSCale);
-  Puzzle->ProgressBar->Show(750, 563, reached);
-  plat::DrawText("CREATING", 565 * GlobalXScale, 516 * GlobalYSCale);
-  plat::Flip();
-}
 
 }  // namespace
 
@@ -123,7 +113,7 @@ int main(int argc, char** argv) {
     Antwort();
     const bool offen = OpenPuzzle() == 1;
     auto t3 = Clock::now();
-    for (int k = 0; k <= n; ++k) BareFrame(50 * std::min(k + 1, n) / n);
+    for (int k = 0; k <= n; ++k) bench::BareFrame(50 * std::min(k + 1, n) / n);
     auto t4 = Clock::now();
     if (!offen || plat::FileType(g_datei) != 1) {
       std::fprintf(stderr, "storage_bench: the puzzle was not saved and opened\n");
