@@ -107,6 +107,8 @@ class RoadTest : public testing::Test {
   Bild Ruhig(const char* wozu) {
     Bild vorher = Foto(wozu);
     for (int n = 0; n < 20; ++n) {
+      // The plate bobs until it fades: the board is finished, nothing to wait for.
+      if (vorher.w > 0 && ZeigtTeller(vorher) > 0.8f) return vorher;
       Pause(60);
       Bild jetzt = Foto(wozu);
       if (Gleichauf(vorher, jetzt)) return jetzt;
@@ -456,8 +458,28 @@ TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
   anker_ = 0;
   gruppe_ = {0};
   auto innen = [](const Lage& z) { return z.x > 10 && z.x < kW - 10 && z.y > 10 && z.y < kH - 10; };
+  // The game lets a compound reach beyond the window as long as the held
+  // piece's centre stays inside, but a piece out of sight can't be followed:
+  // the whole compound must stay in view.
+  auto imBlick = [&](int h, const Lage& z) {
+    if (!innen(z)) return false;
+    if (!Verbunden(h)) return true;
+    for (int g : gruppe_) {
+      const Lage m = Brett::Neben(z, lagen_[g]);
+      if (m.x < 30 || m.x > kW - 30 || m.y < 30 || m.y > kH - 30) return false;
+    }
+    return true;
+  };
+  // The last join may come sooner than the pieces are seen to lie together
+  // (the growing plate covers them): the plate ends the solving.
+  bool fertig = false;
   for (int versuch = 0; versuch < 12 && gruppe_.size() < 4; ++versuch) {
     const Bild jetzt = Ruhig("choosing the next piece");
+    if (ZeigtTeller(jetzt) > 0.8f) {
+      schirm = jetzt;
+      fertig = true;
+      break;
+    }
     int halte = -1, neu = -1, gx = 0, gy = 0;
     Lage ziel;
     for (int n = 0; n < 4 && halte < 0; ++n) {
@@ -469,7 +491,7 @@ TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
       for (int g : gruppe_) wege.push_back({g, Brett::Neben(lagen_[n], lagen_[g])});
       for (const auto& [h, z] : wege) {
         float fx, fy;
-        if (halte < 0 && innen(z) && brett_->Griffpunkt(jetzt, lagen_[h], Lose(h), fx, fy)) {
+        if (halte < 0 && imBlick(h, z) && brett_->Griffpunkt(jetzt, lagen_[h], Lose(h), fx, fy)) {
           halte = h;
           neu = n;
           ziel = z;
@@ -496,11 +518,12 @@ TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
     ASSERT_GE(halte, 0) << "no piece to take; " << Zustand();
     Ziehe(halte, gx, gy, ziel, neu);
   }
-  ASSERT_EQ(gruppe_.size(), 4u) << "not every piece brought to the compound; " << Zustand();
+  ASSERT_TRUE(fertig || gruppe_.size() == 4u)
+      << "not every piece brought to the compound; " << Zustand();
   // The last join starts the congratulations; a piece that lies in place
   // without having joined joins when it is tapped.
   // The plate grows in with an overshoot and rests at its size from 3 s.
-  bool fertig = WartetAufTeller(5.0, schirm);
+  fertig = fertig || WartetAufTeller(5.0, schirm);
   for (int runde = 0; runde < 2 && !fertig; ++runde) {
     for (int k = 0; k < 4 && !fertig; ++k) {
       Antippen(k);
