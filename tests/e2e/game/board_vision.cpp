@@ -188,28 +188,32 @@ Lage Brett::Verfolgen(const Bild& schirm, const std::vector<Lage>& vermutungen,
   Lage best = vermutungen.front();
   best.treffer = -1;
   for (const Lage& v : vermutungen) {
-    const std::vector<Probe> p = Proben(v.i, v.j, mit, 12, weich_);
-    for (int dx = -8; dx <= 8; ++dx)
-      for (int dy = -8; dy <= 8; ++dy)
-        for (int dw = -8; dw <= 8; ++dw) {
-          Lage t = v;
-          t.x += 3.0f * dx;
-          t.y += 3.0f * dy;
-          t.winkel += dw;
-          t.treffer = Bewerten(weich, p, t.x, t.y, t.winkel, t.mx, t.my);
-          if (t.treffer > best.treffer) best = t;
-        }
+    Umschauen(weich, Proben(v.i, v.j, mit, 12, weich_), v, 8, 3.0f, 8, best);
   }
   best = Verfeinern(schirm, best, false, mit);
   if (weit && best.treffer < 0.6f) {
-    const Lage gesucht = Suchen(schirm, best, mit);
+    const Lage gesucht = Suchen(schirm, weich, best, mit);
     if (gesucht.treffer > best.treffer) best = gesucht;
   }
   return best;
 }
 
-Lage Brett::Suchen(const Bild& schirm, Lage l, const std::vector<int>& mit) const {
-  const Bild weich = schirm.Weich(3);
+void Brett::Umschauen(const Bild& weich, const std::vector<Probe>& p, const Lage& start, int n,
+                      float schritt, int nw, Lage& best) const {
+  for (int dx = -n; dx <= n; ++dx)
+    for (int dy = -n; dy <= n; ++dy)
+      for (int dw = -nw; dw <= nw; ++dw) {
+        Lage t = start;
+        t.x += schritt * dx;
+        t.y += schritt * dy;
+        t.winkel += dw;
+        t.treffer = Bewerten(weich, p, t.x, t.y, t.winkel, t.mx, t.my);
+        if (t.treffer > best.treffer) best = t;
+      }
+}
+
+Lage Brett::Suchen(const Bild& schirm, const Bild& weich, Lage l,
+                   const std::vector<int>& mit) const {
   const std::vector<Probe> p = Proben(l.i, l.j, mit, 20, weich_);
   Lage best = l;
   best.treffer = -1;
@@ -225,18 +229,8 @@ Lage Brett::Suchen(const Bild& schirm, Lage l, const std::vector<int>& mit) cons
         }
       }
   // The coarse grid's best, then a finer look around it.
-  const std::vector<Probe> q = Proben(l.i, l.j, mit, 12, weich_);
   Lage fein = best;
-  for (int dx = -4; dx <= 4; ++dx)
-    for (int dy = -4; dy <= 4; ++dy)
-      for (int dw = -3; dw <= 3; ++dw) {
-        Lage t = best;
-        t.x += 2.0f * dx;
-        t.y += 2.0f * dy;
-        t.winkel += dw;
-        t.treffer = Bewerten(weich, q, t.x, t.y, t.winkel, t.mx, t.my);
-        if (t.treffer > fein.treffer) fein = t;
-      }
+  Umschauen(weich, Proben(l.i, l.j, mit, 12, weich_), best, 4, 2.0f, 3, fein);
   return Verfeinern(schirm, fein, false, mit);
 }
 

@@ -77,7 +77,12 @@ class Brett {
   float Bewerten(const Bild& schirm, const std::vector<Probe>& p, float x, float y, float winkel,
                  float mx, float my, float* fehler = nullptr) const;
   Lage Verfeinern(const Bild& schirm, Lage l, bool box, const std::vector<int>& mit) const;
-  Lage Suchen(const Bild& schirm, Lage l, const std::vector<int>& mit) const;
+  // The piece anywhere in the window; `weich` is the screen softened by 3.
+  Lage Suchen(const Bild& schirm, const Bild& weich, Lage l, const std::vector<int>& mit) const;
+  // `start` moved by up to n steps of `schritt` pixels and nw degrees each
+  // way; `best` becomes any pose that scores higher than it.
+  void Umschauen(const Bild& weich, const std::vector<Probe>& p, const Lage& start, int n,
+                 float schritt, int nw, Lage& best) const;
   // How well the patch around picture point (mx, my) of piece l matches
   // the screen (mean colour distance), and how much pattern it has.
   void Flecken(const Bild& weich, const Lage& l, float mx, float my, float& fehler,
