@@ -344,13 +344,9 @@ class RoadTest : public testing::Test {
     Pause(100);
   }
   bool WartetAufTeller(double sekunden, Bild& schirm) {
-    const auto ende = Uhr::now() + std::chrono::duration<double>(sekunden);
-    do {
-      schirm = Foto("for the congratulations");
-      if (schirm.w > 0 && ZeigtTeller(schirm) > 0.8f) return true;
-      Pause(100);
-    } while (Uhr::now() < ende);
-    return false;
+    auto teller = [&](const Bild& b) { return ZeigtTeller(b) > 0.8f; };
+    schirm = Bis("for the congratulations", sekunden, teller);
+    return schirm.w > 0 && teller(schirm);
   }
 
   XSitzung x_;
