@@ -65,10 +65,16 @@ PixmapRef DecodeBmp(const uint8_t* d, size_t size) {
   uint64_t pal_pos = 14 + dib;
   if (compression == 3 || compression == 6) {  // bit fields, with alpha for 6
     if (bpp != 16 && bpp != 32) return nullptr;
-    uint64_t masks = 14 + 40;
-    if (dib == 40) pal_pos += compression == 6 ? 16 : 12;  // masks follow the header
-    if (pal_pos > size) return nullptr;
+    // The masks start at byte 54: right after a 40-byte header, else inside
+    // the header, which must then be long enough to hold them.
+    const uint64_t masks = 14 + 40;
     const bool has_alpha = compression == 6 || dib >= 56;
+    const uint64_t mask_bytes = has_alpha ? 16 : 12;
+    if (dib == 40)
+      pal_pos += mask_bytes;
+    else if (dib < 40 + mask_bytes)
+      return nullptr;
+    if (pal_pos > size) return nullptr;
     if (!r.Set(U32(d + masks)) || !g.Set(U32(d + masks + 4)) || !b.Set(U32(d + masks + 8)) ||
         (has_alpha && !a.Set(U32(d + masks + 12))))
       return nullptr;

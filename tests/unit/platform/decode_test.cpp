@@ -1,6 +1,7 @@
 // Picture decoding and PNG encoding, including damaged and hostile files.
 // The JPEG files under data/ were made with ImageMagick: red | blue halves
 // (baseline 4:4:4 and progressive 4:2:0) and a flat grey of 128.
+#include <algorithm>
 #include <functional>
 
 #include "fixture.h"
@@ -73,6 +74,34 @@ Bytes BmpAlpha(int w, int h, const PixelFn& px) {
   b.resize(14 + 108, 0);
   for (int y = h - 1; y >= 0; --y)
     for (int x = 0; x < w; ++x) Put32(b, px(x, y));
+  return b;
+}
+
+// A 2 x 1 bit-field BMP with a header of `dib` bytes. The masks are written
+// at byte 54 whatever the header's length, the pixels right after both.
+Bytes BmpBitFields(uint32_t dib, uint32_t compression, int bpp) {
+  const bool alpha = compression == 6 || dib >= 56;
+  const size_t end = std::max<size_t>(14 + dib, 54 + (alpha ? 16 : 12));
+  Bytes b = {'B', 'M'};
+  Put32(b, uint32_t(end) + bpp / 4);
+  Put32(b, 0);
+  Put32(b, uint32_t(end));
+  Put32(b, dib);
+  Put32(b, 2);
+  Put32(b, 1);
+  Put16(b, 1);
+  Put16(b, bpp);
+  Put32(b, compression);
+  for (int i = 0; i < 5; ++i) Put32(b, 0);
+  if (bpp == 16)
+    Put32(b, 0xF800), Put32(b, 0x07E0), Put32(b, 0x001F), Put32(b, 0);
+  else
+    Put32(b, 0x00FF0000), Put32(b, 0x0000FF00), Put32(b, 0x000000FF), Put32(b, 0xFF000000);
+  b.resize(end, 0);
+  if (bpp == 16)
+    Put16(b, 0xF800), Put16(b, 0x07E0);  // red, green
+  else
+    Put32(b, 0x80FF0000), Put32(b, 0x4000FF00);
   return b;
 }
 
@@ -189,6 +218,38 @@ TEST_F(Decoders, BmpAndTgaMadeInMemory) {
   ExpectPixels(Decode(Tga(9, 3, true, runs)), 9, 3, runs);
 }
 
+// Masks follow a 40-byte header; any other header must hold them itself.
+TEST_F(Decoders, BmpBitFieldMasksComeFromTheHeaderOrRightAfterIt) {
+  enum Want { kRefused, kOpaque, kAlpha };
+  const struct {
+    uint32_t dib, compression;
+    int bpp;
+    Want want;
+  } cases[] = {
+      {40, 3, 16, kOpaque}, {40, 3, 32, kOpaque},  {40, 6, 32, kAlpha},
+      {52, 3, 32, kOpaque}, {56, 3, 32, kAlpha},   {124, 3, 16, kOpaque},
+      {41, 3, 32, kRefused}, {44, 3, 16, kRefused}, {51, 3, 32, kRefused},
+      {52, 6, 32, kRefused}, {55, 6, 32, kRefused}, {41, 6, 32, kRefused},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "header " << c.dib << ", compression " << c.compression
+                                    << ", " << c.bpp << " bits");
+    const Bytes bmp = BmpBitFields(c.dib, c.compression, c.bpp);
+    auto p = Decode(bmp);
+    if (c.want == kRefused) {
+      EXPECT_FALSE(p);
+    } else {
+      const bool alpha = c.want == kAlpha && c.bpp == 32;
+      ExpectPixels(p, 2, 1, [&](int x, int) {
+        const plat::Argb rgb = x == 0 ? 0xFF0000 : 0x00FF00;
+        return rgb | (alpha ? (x == 0 ? 0x80000000u : 0x40000000u) : 0xFF000000u);
+      });
+    }
+    // The file cut right after the header, where the masks may still be unread.
+    EXPECT_FALSE(Decode(Bytes(bmp.begin(), bmp.begin() + 14 + c.dib)));
+  }
+}
+
 TEST_F(Decoders, JpegBaselineProgressiveAndGrey) {
   for (const char* name : {"redblue.jpg", "redblue_progressive.jpg"}) {
     auto p = Decode(DataFile(name));
@@ -249,6 +310,7 @@ TEST_F(Decoders, DamagedFilesGiveNothingAndNeverCrash) {
       {"progressive", DataFile("redblue_progressive.jpg")},
       {"bmp", Bmp(6, 5, 24, false, Pattern)},
       {"bmp8", Bmp(6, 5, 8, true, Pattern)},
+      {"bmp-bitfields", BmpBitFields(40, 3, 16)},
       {"tga", Tga(6, 5, false, Pattern)},
       {"tga-rle", Tga(6, 5, true, Pattern)},
   };
