@@ -10,7 +10,8 @@
 namespace plat {
 
 namespace {
-bool Blank(char c) { return c == ' ' || c == '\t'; }
+// The C library's set: hand-edited files may start a number with any of them.
+bool Blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool Digit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
@@ -73,19 +74,21 @@ float ParseFloat(const std::string& text) {
       big_exponent = !exp_negative;
     }
   }
-  float value = 0;
+  // Read as a double, then rounded to the nearest float, as the C library's
+  // conversion does; that can differ from rounding the text straight to float.
   const char* first = text.data() + start;
   const char* last = text.data() + i;
-  const auto res = std::from_chars(first, last, value, std::chars_format::general);
-  if (res.ec == std::errc::result_out_of_range) {
-    // Too large or too small for a float: tell which by a wider reading.
-    double wide = 0;
-    const auto r2 = std::from_chars(first, last, wide, std::chars_format::general);
-    const bool overflow = r2.ec == std::errc() ? std::fabs(wide) >= 1 : big_exponent;
-    value = overflow ? INFINITY : 0.0f;
-  } else if (res.ec != std::errc()) {
+  double wide = 0;
+  const auto res = std::from_chars(first, last, wide, std::chars_format::general);
+  float value = 0;
+  if (res.ec == std::errc::result_out_of_range)
+    value = big_exponent ? INFINITY : 0.0f;
+  else if (res.ec != std::errc())
     value = 0;
-  }
+  else if (std::fabs(wide) >= 0x1.ffffffp127)  // halfway past the largest float
+    value = INFINITY;
+  else
+    value = static_cast<float>(wide);
   return negative ? -value : value;
 }
 

@@ -21,6 +21,8 @@ TEST(ParseInt, FollowsTheTextFileRules) {
       // Overflow wraps around modulo 2^32.
       {"2147483648", INT32_MIN}, {"4294967297", 1}, {"$FFFFFFFF", -1},
       {"99999999999999999999", 1661992959},
+      // Leading blanks are the C library's: space and \t to \r, nothing else.
+      {"\n\v\f\r -12", -12}, {"\x0e" "5", 0}, {"\x08" "5", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(plat::ParseInt(c.text), c.value) << '"' << c.text << '"';
 }
@@ -36,10 +38,16 @@ TEST(ParseFloat, ReadsDecimalTextOnly) {
       {"12abc", 12.0f},        {"", 0.0f},            {"abc", 0.0f},         {".", 0.0f},
       {"inf", 0.0f},           {"nan", 0.0f},         {"0x10", 0.0f},        {"$10", 0.0f},
       {"1e-60", 0.0f},         {"3.4028235e38", 3.4028235e38f},
+      {"\n\v\f\r 1.5", 1.5f}, {"\x0e" "5", 0.0f},  {"3.40282356e38", 3.4028235e38f},
+      // Through a double first: the text lies just off a midpoint between two
+      // floats and the double on it, so the tie goes to the even float.
+      {"1.0000000596046447753906250001", 1.0f},
+      {"1.0000001788139343261718749999", 0x1.000004p0f},
   };
   for (const auto& c : cases) EXPECT_EQ(plat::ParseFloat(c.text), c.value) << '"' << c.text << '"';
   EXPECT_EQ(plat::ParseFloat("1e60"), INFINITY);
   EXPECT_EQ(plat::ParseFloat("-1e60"), -INFINITY);
+  EXPECT_EQ(plat::ParseFloat("3.4028236e38"), INFINITY);  // past the halfway point
 }
 
 TEST(FloatToText, MatchesTheCLibrarysHashPoint9g) {
