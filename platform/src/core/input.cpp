@@ -1,6 +1,8 @@
 // Polled input, built from the backend's events alone: a flush can then make
 // a physically held key read released until it is really pressed again.
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <deque>
 
 #include "core/front.h"
@@ -59,7 +61,9 @@ void Apply(const detail::InputEvent& e) {
       if (ButtonOk(e.code)) s.button_down[e.code] = false;
       break;
     case detail::InputEvent::Wheel:
-      s.wheel += e.code;
+      // Saturates: a wrap would turn a held piece by 2^32 steps at once.
+      s.wheel = static_cast<int>(
+          std::clamp<int64_t>(int64_t{s.wheel} + e.code, INT32_MIN, INT32_MAX));
       break;
     case detail::InputEvent::Close:
       s.close = true;

@@ -79,6 +79,19 @@ TEST_F(Input, MouseButtonsPositionAndWheel) {
   EXPECT_FALSE(plat::MouseDown(9));
 }
 
+// The sum stops at the ends of the int range instead of wrapping round.
+TEST_F(Input, WheelSumSaturates) {
+  t::Wheel(INT32_MAX);
+  t::Wheel(1);
+  EXPECT_EQ(plat::MouseZ(), INT32_MAX);
+  t::Wheel(-5);
+  EXPECT_EQ(plat::MouseZ(), INT32_MAX - 5);
+  plat::FlushMouse();
+  t::Wheel(INT32_MIN);
+  t::Wheel(-1);
+  EXPECT_EQ(plat::MouseZ(), INT32_MIN);
+}
+
 TEST_F(Input, CloseRequestClearedWhenRead) {
   EXPECT_FALSE(plat::AppTerminate());
   t::RequestClose();
