@@ -27,10 +27,19 @@ void OnMessage(j_common_ptr cinfo, int level) {
   if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) OnError(cinfo);
 }
 
-// Progressive files with thousands of scans take minutes; no real one has them.
+// Each scan of a progressive file passes over the whole picture once more. A
+// photograph has about ten; hundreds take many seconds. So the scans are
+// counted, and their number times the pixels is bounded too: 20 scans of the
+// largest picture decode in about a second.
+constexpr int kMaxScans = 100;
+constexpr uint64_t kMaxScanPixels = 20 * uint64_t{kMaxDecodePixels};
+
 void OnProgress(j_common_ptr cinfo) {
+  if (!cinfo->is_decompressor) return;
   auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
-  if (cinfo->is_decompressor && d->input_scan_number > 1000) OnError(cinfo);
+  const uint64_t scans = d->input_scan_number > 0 ? d->input_scan_number : 0;
+  if (scans > kMaxScans || scans * d->image_width * d->image_height > kMaxScanPixels)
+    OnError(cinfo);
 }
 
 struct JpegRead {

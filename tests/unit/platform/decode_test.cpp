@@ -1,6 +1,8 @@
 // Picture decoding and PNG encoding, including damaged and hostile files.
 // The JPEG files under data/ were made with ImageMagick: red | blue halves
-// (baseline 4:4:4 and progressive 4:2:0) and a flat grey of 128.
+// (baseline 4:4:4 and progressive 4:2:0) and a flat grey of 128; and with
+// libjpeg's encoder, grey_704_scans.jpg: 8 x 8 grey shades whose scan script
+// sends every coefficient bit by bit, 704 scans, the most one component has.
 #include <algorithm>
 #include <functional>
 
@@ -153,6 +155,41 @@ Bytes PngHeader(uint32_t w, uint32_t h) {
   return b;
 }
 
+// Where each scan of a JPEG starts (its SOS marker); the fixtures have no
+// fill bytes before markers.
+std::vector<size_t> ScanStarts(const Bytes& j) {
+  std::vector<size_t> starts;
+  size_t pos = 2;
+  while (pos + 4 <= j.size() && j[pos] == 0xFF && j[pos + 1] != 0xD9) {
+    const bool sos = j[pos + 1] == 0xDA;
+    if (sos) starts.push_back(pos);
+    pos += 2 + (j[pos + 2] << 8 | j[pos + 3]);
+    if (!sos) continue;
+    auto marker = [&](size_t p) { return j[p] == 0xFF && j[p + 1] != 0 && (j[p + 1] & 0xF8) != 0xD0; };
+    while (pos + 1 < j.size() && !marker(pos)) ++pos;
+  }
+  return starts;
+}
+
+// The first `scans` scans and the end marker: a progression cut short, which
+// decodes with less detail.
+Bytes FirstScans(const Bytes& j, size_t scans) {
+  const auto starts = ScanStarts(j);
+  Bytes out(j.begin(), scans < starts.size() ? j.begin() + starts[scans] : j.end() - 2);
+  out.insert(out.end(), {0xFF, 0xD9});
+  return out;
+}
+
+// The same scans claiming a larger picture: each one still passes over all of it.
+Bytes ClaimSize(Bytes j, uint16_t w, uint16_t h) {
+  for (size_t p = 2; p + 9 < j.size(); p += 2 + (j[p + 2] << 8 | j[p + 3])) {
+    if (j[p + 1] != 0xC2) continue;
+    j[p + 5] = h >> 8, j[p + 6] = h & 255, j[p + 7] = w >> 8, j[p + 8] = w & 255;
+    break;
+  }
+  return j;
+}
+
 plat::PixmapRef Decode(const Bytes& b) { return plat::LoadPixmapFromMemory(b.data(), b.size()); }
 
 void ExpectPixels(const plat::PixmapRef& p, int w, int h, const PixelFn& px) {
@@ -268,6 +305,22 @@ TEST_F(Decoders, JpegBaselineProgressiveAndGrey) {
   const plat::Argb g = grey->ReadPixel(3, 3);
   EXPECT_NEAR(int((g >> 8) & 255), 128, 2);
   EXPECT_EQ((g >> 16) & 255, g & 255);
+}
+
+// A photograph has about ten scans; hundreds would take many seconds.
+TEST_F(Decoders, JpegScansAreBoundedByCountAndByCountTimesPixels) {
+  const Bytes many = DataFile("grey_704_scans.jpg");
+  ASSERT_EQ(ScanStarts(many).size(), 704u);
+  EXPECT_FALSE(Decode(many));
+  EXPECT_FALSE(Decode(FirstScans(many, 101)));
+  for (size_t scans : {1, 10, 100}) {
+    auto p = Decode(FirstScans(many, scans));
+    ASSERT_TRUE(p) << scans << " scans";
+    EXPECT_EQ(p->Width(), 8);
+  }
+  // 21 scans of the largest picture are over the budget; the decoder gives
+  // up at the 21st instead of spending seconds on them.
+  EXPECT_FALSE(Decode(ClaimSize(FirstScans(many, 21), 8192, 8192)));
 }
 
 TEST_F(Decoders, ContentDecidesNotTheName) {
