@@ -5,12 +5,15 @@
 #include <filesystem>
 #include <fstream>
 
+namespace {
+char g_home[64];  // plain storage: it must outlive the static strings at exit
+}
+
 const std::string& FuzzHome() {
   static const std::string home = [] {
-    char tmpl[] = "/tmp/vud-fuzz-XXXXXX";
-    const char* dir = mkdtemp(tmpl);
-    if (!dir) FuzzFail("mkdtemp", __FILE__, __LINE__);
-    const std::string h = dir;
+    std::snprintf(g_home, sizeof g_home, "/tmp/vud-fuzz-XXXXXX");
+    if (!mkdtemp(g_home)) FuzzFail("mkdtemp", __FILE__, __LINE__);
+    const std::string h = g_home;
     for (const char* var : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
       std::filesystem::create_directories(h + "/" + var);
       setenv(var, (h + "/" + var).c_str(), 1);
@@ -18,7 +21,7 @@ const std::string& FuzzHome() {
     setenv("HOME", h.c_str(), 1);
     std::atexit([] {
       std::error_code ec;
-      std::filesystem::remove_all(FuzzHome(), ec);
+      std::filesystem::remove_all(g_home, ec);
     });
     return h + "/";
   }();
