@@ -22,12 +22,7 @@ void Put(const std::string& name, const std::string& bytes) {
 
 // A new puzzle of slider index k, pieces moved, one compound.
 void Play(float k) {
-  SetHorizontalBarValue(0, k);
-  GitterPreview->Gitter_berechnen(PieceCountIndex(), plat::ImageWidth(ImagePreview->Image),
-                                  plat::ImageHeight(ImagePreview->Image));
-  MemoImagePath[1] = MemoImagePath[0];
-  Puzzle->Gitter_importieren();
-  Puzzle->importieren();
+  NewPuzzle(k);
   TPuzzle& p = *Puzzle;
   for (int i = 0; i < p.Spalten; ++i)
     for (int j = 0; j < p.Reihen; ++j) {

@@ -42,6 +42,16 @@ inline void StartWithSettings(const std::string* settings) {
   StartUp();
 }
 
+// A new puzzle of slider index k cut from the motif preview, as the menu makes it.
+inline void NewPuzzle(float k) {
+  SetHorizontalBarValue(0, k);
+  GitterPreview->Gitter_berechnen(PieceCountIndex(), plat::ImageWidth(ImagePreview->Image),
+                                  plat::ImageHeight(ImagePreview->Image));
+  MemoImagePath[1] = MemoImagePath[0];
+  Puzzle->Gitter_importieren();
+  Puzzle->importieren();
+}
+
 // Window size and state block as the settings file would hold them now.
 inline std::string LiveText() {
   std::string out = std::to_string(WindowWidth) + "x" + std::to_string(WindowHeight) + "\n";

@@ -28,12 +28,7 @@ uint8_t Open(const std::string& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StartWithSettings(nullptr);
-  SetHorizontalBarValue(0, 0.0f);
-  GitterPreview->Gitter_berechnen(PieceCountIndex(), plat::ImageWidth(ImagePreview->Image),
-                                  plat::ImageHeight(ImagePreview->Image));
-  MemoImagePath[1] = MemoImagePath[0];
-  Puzzle->Gitter_importieren();
-  Puzzle->importieren();
+  NewPuzzle(0.0f);
   const Before before = Now();
 
   if (Open(FuzzFile("in.png", data, size)) == 0) {
