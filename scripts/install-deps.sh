@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing the game need.
-# Quick when everything is there; pass --tools for the art and sound generators too.
+# Quick when everything is there; pass --tools for the art and sound generators
+# too, --fuzz for clang and its libFuzzer runtime (the fuzzers in fuzz/).
 set -euo pipefail
 
 pkgs=(
@@ -10,9 +11,13 @@ pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xfonts-base xdotool x11-utils imagemagick zenity
 )
-if [[ "${1:-}" == "--tools" ]]; then
-  pkgs+=(python3 python3-numpy python3-pil sox vorbis-tools fonts-dejavu-core fonts-dejavu-extra)
-fi
+for opt in "$@"; do
+  case "$opt" in
+    --tools) pkgs+=(python3 python3-numpy python3-pil sox vorbis-tools fonts-dejavu-core fonts-dejavu-extra) ;;
+    --fuzz) pkgs+=(clang libclang-rt-14-dev) ;;
+    *) echo "install-deps: unknown option $opt" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${pkgs[@]}"; do

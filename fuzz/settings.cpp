@@ -1,0 +1,73 @@
+// The settings file through start-up: the window size and the state block
+// behind it. A refused file leaves exactly a first run; an accepted one stays
+// within the limits and reads back the same after the game saves it.
+#include <fstream>
+#include <map>
+#include <utility>
+
+#include "program.h"
+
+namespace {
+
+// The state of a first run in a w x h window: a settings file that holds
+// the size alone (or none, for the desktop's window).
+const std::string& FirstRun(int32_t w, int32_t h) {
+  static std::map<std::pair<int32_t, int32_t>, std::string> cache;
+  auto it = cache.find({w, h});
+  if (it != cache.end()) return it->second;
+  if (cache.size() > 64) cache.clear();
+  const WindowChoice desk = DesktopWindow(kFuzzDesktopWidth, kFuzzDesktopHeight);
+  const std::string size = std::to_string(w) + "\r\n" + std::to_string(h) + "\r\n";
+  StartWithSettings(w == desk.Width && h == desk.Height ? nullptr : &size);
+  FUZZ_CHECK(WindowWidth == w && WindowHeight == h && IniFileFound == 0);
+  return cache[{w, h}] = LiveText();
+}
+
+// The length of line k (from 0) by the game's line rules: up to LF or NUL,
+// CR not counted.
+size_t LineLength(const std::string& bytes, int k) {
+  size_t at = 0;
+  for (; k > 0 && at < bytes.size(); --k) {
+    while (at < bytes.size() && bytes[at] != '\n' && bytes[at] != '\0') ++at;
+    ++at;
+  }
+  size_t n = 0;
+  for (; at < bytes.size() && bytes[at] != '\n' && bytes[at] != '\0'; ++at) n += bytes[at] != '\r';
+  return n;
+}
+
+std::string ReadSaved() {
+  std::ifstream in(SettingsPath(), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  StartWithSettings(&bytes);
+  const uint8_t found = IniFileFound;
+  const std::string live = LiveText();
+  const int32_t w = WindowWidth, h = WindowHeight;
+
+  // A window-size line beyond the line cap makes the whole file unusable.
+  if (LineLength(bytes, 0) > kMaxZeile || LineLength(bytes, 1) > kMaxZeile) {
+    const WindowChoice desk = DesktopWindow(kFuzzDesktopWidth, kFuzzDesktopHeight);
+    FUZZ_CHECK(found == 0 && w == desk.Width && h == desk.Height);
+  }
+  if (found == 0) {
+    FUZZ_CHECK(!Puzzle->Bild);
+    FUZZ_CHECK(live == FirstRun(w, h));
+    return 0;
+  }
+
+  FUZZ_CHECK(found <= 3);
+  CheckLiveLimits();
+  FUZZ_CHECK((found == 1) == static_cast<bool>(Puzzle->Bild));
+  SaveIniFile();
+  const std::string saved = ReadSaved();
+  StartWithSettings(&saved);
+  FUZZ_CHECK(IniFileFound != 0);
+  FUZZ_CHECK(LiveText() == live);
+  return 0;
+}
