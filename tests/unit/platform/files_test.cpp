@@ -143,7 +143,7 @@ TEST_F(WholeFile, FolderTheUserMayNotWrite) {
   const int fehlschlag = AlsNutzer(
       [&] { return !plat::WriteFileWhole(ziel, [](const std::string&) { return false; }); });
   // A file the user may not write either keeps its content.
-  chmod(ziel.c_str(), 0644);
+  chmod(ziel.c_str(), 0444);
   const int gesperrt = AlsNutzer([&] { return !Speichern(ziel, "anders"); });
   chmod(TestHome().c_str(), 0700);
   chmod(ordner_.c_str(), 0755);
