@@ -126,6 +126,13 @@ bool TZeilenLeser::Auffuellen() {
 
 bool TZeilenLeser::Ende() { return !Auffuellen(); }
 
+bool TZeilenLeser::Zurueckgeben() {
+  const int64_t voraus = static_cast<int64_t>(puffer_.size() - pos_);
+  puffer_.clear();
+  pos_ = 0;
+  return voraus == 0 || stream_.Seek(stream_.Pos() - voraus);
+}
+
 std::string TZeilenLeser::Zeile() {
   std::string line;
   if (!Auffuellen()) {
@@ -151,6 +158,14 @@ std::string TZeilenLeser::Zeile() {
     }
   } while (Auffuellen());
   return line;
+}
+
+bool FenstergroesseLesen(plat::TStream& in, int32_t& breite, int32_t& hoehe) {
+  TZeilenLeser zeilen(in);
+  breite = plat::ParseInt(zeilen.Zeile());
+  if (zeilen.Zulang()) return false;
+  hoehe = plat::ParseInt(zeilen.Zeile());
+  return !zeilen.Zulang() && zeilen.Zurueckgeben();
 }
 
 bool Zeilentauglich(const std::string& text) {

@@ -10,6 +10,7 @@
 #include "puzzle/puzzle.h"
 #include "screens/intro.h"
 #include "storage/settings.h"
+#include "storage/state_text.h"
 #include "widgets/horizontal_bar.h"
 #include "widgets/image_preview.h"
 #include "widgets/mac_dock.h"
@@ -60,9 +61,9 @@ WindowChoice ChooseWindow() {
   const int32_t dh = plat::DesktopHeight();
   WindowChoice choice;
   if (file) {
-    const int32_t w = plat::ParseInt(file->ReadLine());
-    const int32_t h = plat::ParseInt(file->ReadLine());
-    if (AcceptStoredWindow(w, h, dw, dh, choice)) return choice;
+    int32_t w = 0, h = 0;
+    if (FenstergroesseLesen(*file, w, h) && AcceptStoredWindow(w, h, dw, dh, choice))
+      return choice;
     file->Close();
     file.reset();
   }

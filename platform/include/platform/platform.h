@@ -343,10 +343,14 @@ StreamRef OpenStream(const std::string& path, bool readable, bool writeable);  /
 // Empty when there is nothing to read or more than max_bytes.
 std::vector<uint8_t> ReadAllBytes(const std::string& url, size_t max_bytes = SIZE_MAX);
 // Writes a file whole or not at all: `write` fills a new temporary file beside
-// the target (a link is followed to the file it names), which then takes the
-// target's place in one step, with the target's permissions. False, with the
-// target untouched, when the target is a folder or may not be written, the
-// temporary file cannot be made, `write` returns false or the rename fails.
+// the target (links are followed to the name they end at, which is created
+// when it does not exist), which then takes the target's place in one step,
+// with the target's permissions. Temporary files of earlier saves of the same
+// target that were stopped half-way are removed. Where no temporary file may
+// be made (a folder the user may not write, a name too long), `write` fills
+// the target itself, as a plain write would. False, with the target untouched
+// unless written in place, when the target is a folder or may not be written,
+// the links loop, `write` returns false or the rename fails.
 bool WriteFileWhole(const std::string& path,
                     const std::function<bool(const std::string& temp_path)>& write);
 

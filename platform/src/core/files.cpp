@@ -1,6 +1,10 @@
 // Files and streams: regular files and the read-only embedded resources.
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -138,6 +142,124 @@ StreamRef OpenResource(const std::string& name) {
   return std::make_shared<MemoryStream>(data, size);
 }
 
+// ---------------------------------------------------------------- whole-file writes
+
+// A temporary file is "." + the target's name + this + six letters or digits,
+// beside the target, and locked while its save runs.
+constexpr char kTempMark[] = ".part-";
+constexpr size_t kTempLetters = 6;
+constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+// The file a path names behind its links, as an open for writing reaches it:
+// a link to a name that does not exist yet gives that name. False for a loop,
+// a chain too long or a link that cannot be read.
+bool FollowLinks(const std::string& path, std::string& out) {
+  std::string p = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st;
+    if (::lstat(p.c_str(), &st) != 0) {
+      if (errno != ENOENT) return false;
+      out = p;
+      return true;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      out = p;
+      return true;
+    }
+    char link[4096];
+    const ssize_t n = ::readlink(p.c_str(), link, sizeof link);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof link) return false;
+    const size_t slash = p.rfind('/');
+    if (link[0] == '/' || slash == std::string::npos)
+      p.assign(link, static_cast<size_t>(n));
+    else
+      p = p.substr(0, slash + 1) + std::string(link, static_cast<size_t>(n));
+  }
+  errno = ELOOP;
+  return false;
+}
+
+bool IsTempName(const std::string& name, const std::string& prefix) {
+  if (name.size() != prefix.size() + kTempLetters || name.compare(0, prefix.size(), prefix) != 0)
+    return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                     [](char c) {
+                       return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+                              (c >= 'a' && c <= 'z');
+                     });
+}
+
+// Removes the temporary files of earlier saves of the same target that were
+// stopped before their end: only regular files of ours by name and owner that
+// no running save holds locked.
+void ClearLeftovers(const std::string& folder, const std::string& prefix) {
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return;
+  while (const dirent* e = ::readdir(dir)) {
+    if (!IsTempName(e->d_name, prefix)) continue;
+    const std::string name = folder + e->d_name;
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat opened, named;
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(name.c_str(), &named) == 0 &&
+        named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+      ::unlink(name.c_str());
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
+std::string RandomLetters() {
+  static uint64_t counter = 0;
+  uint8_t bytes[kTempLetters];
+  if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    timespec t{};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    uint64_t v = static_cast<uint64_t>(t.tv_nsec) ^ (static_cast<uint64_t>(::getpid()) << 32) ^
+                 (++counter * 0x9E3779B97F4A7C15ull);
+    for (uint8_t& b : bytes) {
+      b = static_cast<uint8_t>(v);
+      v = (v >> 8) | (v << 56);
+    }
+  }
+  std::string s;
+  for (uint8_t b : bytes) s.push_back(kLetters[b % (sizeof kLetters - 1)]);
+  return s;
+}
+
+// A new locked temporary file of a name no other file has; -1 with errno set
+// when none can be made.
+int MakeTemp(const std::string& stem, std::string& temp) {
+  for (int k = 0; k < 100; ++k) {
+    temp = stem + RandomLetters();
+    const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+    // Another save may have taken it for a leftover between the open and the
+    // lock; then it is gone or going, and another name is tried.
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    struct stat opened, named;
+    if ((locked || errno != EWOULDBLOCK) && ::fstat(fd, &opened) == 0 &&
+        ::lstat(temp.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+        named.st_ino == opened.st_ino)
+      return fd;
+    ::close(fd);
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// On the disk before the rename, or a crash could leave an empty file.
+bool SyncFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0;
+  return ::close(fd) == 0 && synced;
+}
+
 }  // namespace
 
 int FileType(const std::string& path) {
@@ -203,35 +325,31 @@ std::vector<uint8_t> ReadAllBytes(const std::string& url, size_t max_bytes) {
 bool WriteFileWhole(const std::string& path,
                     const std::function<bool(const std::string& temp_path)>& write) {
   if (path.empty() || path.find('\0') != std::string::npos || IsResourceUrl(path)) return false;
-  // Through a link: the file it names is replaced and the link stays.
-  std::string target = path;
-  if (char* real = ::realpath(path.c_str(), nullptr)) {
-    target = real;
-    std::free(real);
-  }
+  std::string target;
+  if (!FollowLinks(path, target)) return false;
   struct stat st;
   const bool exists = ::stat(target.c_str(), &st) == 0;
   // A file the user may not write keeps its content, as a plain write would.
   if (exists && (!S_ISREG(st.st_mode) || ::access(target.c_str(), W_OK) != 0)) return false;
+
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  std::string prefix(1, '.');
+  prefix.append(target, folder.size()).append(kTempMark);
+  ClearLeftovers(folder, prefix);
   std::string temp;
-  int fd = -1;
-  for (int k = 0; k < 100 && fd < 0; ++k) {
-    temp = target + ".part" + (k ? std::to_string(k) : std::string());
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return false;
+  const int fd = MakeTemp(folder + prefix, temp);
+  if (fd < 0) {
+    // A folder the user may not write: the file itself is replaced, as a
+    // plain write would; a failure then is still reported.
+    if (errno != EACCES && errno != EPERM && errno != EROFS && errno != ENAMETOOLONG) return false;
+    return write(target) && FileType(target) == 1 && SyncFile(target);
   }
-  if (fd < 0) return false;
   if (exists) ::fchmod(fd, st.st_mode & 07777);
-  ::close(fd);
-  bool ok = write(temp) && FileType(temp) == 1;
-  if (ok) {
-    // On the disk before the rename, or a crash could leave an empty file.
-    const int sync_fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
-    ok = sync_fd >= 0 && ::fsync(sync_fd) == 0;
-    if (sync_fd >= 0) ::close(sync_fd);
-  }
+  bool ok = write(temp) && FileType(temp) == 1 && SyncFile(temp);
   ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) ::unlink(temp.c_str());
+  ::close(fd);  // drops the lock only now, so no other save takes the file for a leftover
   return ok;
 }
 

@@ -26,6 +26,9 @@ class TZeilenLeser {
   bool Zulang() const { return zulang_; }
   bool Gefehlt() const { return gefehlt_; }
   void Zuruecksetzen() { zulang_ = gefehlt_ = false; }
+  // Gives the bytes read ahead back to the stream, which then stands just
+  // behind the last line taken, for another reader. False when it can't seek.
+  bool Zurueckgeben();
 
  private:
   bool Auffuellen();
@@ -35,6 +38,11 @@ class TZeilenLeser {
   bool zulang_ = false;
   bool gefehlt_ = false;
 };
+
+// The window size, the first two lines of the settings file, read by the
+// rules of the rest of the file; the stream then stands behind them. False
+// for a line too long, which makes the whole file unusable.
+bool FenstergroesseLesen(plat::TStream& in, int32_t& breite, int32_t& hoehe);
 
 // True when the text can stand on a line of its own and be read back as it
 // is: no LF, CR or NUL, and at most kMaxZeile bytes.

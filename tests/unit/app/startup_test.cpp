@@ -145,22 +145,27 @@ TEST_F(StartUpTest, StoredSizesAcceptedOrRejected) {
       {1024, 768, "\r\n\r\n", 959, 719, 0.64f, 0.64f},
       {1024, 768, "800\r\n", 959, 719, 0.64f, 0.64f},
       {1024, 768, "12\r\n9\r\n", 959, 719, 0.64f, 0.64f},
+      // A line of the longest length the settings take, and one byte more.
+      {1280, 1024, "800" + std::string(4093, 'x') + "\r\n600\r\n", 800, 600, 0.53333336f,
+       0.53333336f},
+      {1280, 1024, "800" + std::string(4094, 'x') + "\r\n600\r\n", 1200, 900, 0.8f, 0.8f},
+      {1280, 1024, "800\r\n600" + std::string(4094, ' ') + "\r\n", 1200, 900, 0.8f, 0.8f},
   };
   for (const auto& r : rows) {
     SetUp();
     plat::test::SetDesktop(r.dw, r.dh);
     WriteSettings(r.settings);
     StartAndEnd();
-    EXPECT_EQ(WindowWidth, r.w) << r.settings;
-    EXPECT_EQ(WindowHeight, r.h) << r.settings;
-    EXPECT_EQ(GlobalXScale, r.sx) << r.settings;
-    EXPECT_EQ(GlobalYSCale, r.sy) << r.settings;
+    EXPECT_EQ(WindowWidth, r.w) << r.settings.substr(0, 16);
+    EXPECT_EQ(WindowHeight, r.h) << r.settings.substr(0, 16);
+    EXPECT_EQ(GlobalXScale, r.sx) << r.settings.substr(0, 16);
+    EXPECT_EQ(GlobalYSCale, r.sy) << r.settings.substr(0, 16);
     // Two lines hold no game state: the game starts as without settings.
-    EXPECT_EQ(IniFileFound, 0) << r.settings;
+    EXPECT_EQ(IniFileFound, 0) << r.settings.substr(0, 16);
     // The end writes the window that opened.
     EXPECT_EQ(ReadSettings().rfind(std::to_string(r.w) + "\r\n" + std::to_string(r.h) + "\r\n", 0),
               0u)
-        << r.settings;
+        << r.settings.substr(0, 16);
   }
 }
 

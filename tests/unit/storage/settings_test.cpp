@@ -271,6 +271,30 @@ TEST_F(Settings, WrittenWholeOrNotAtAll) {
   EXPECT_EQ(Lesen(Home("echt.ini")).rfind("800\r\n600\r\n7\r\n", 0), 0u);
   EXPECT_FALSE(Liegengebliebenes());
   fs::remove(Einstellungen());
+
+  // A link to a file not made yet, relative and through a second link: the
+  // links stay and the file they end at is made.
+  fs::create_directory(Home("ordner"));
+  fs::create_symlink("neu.ini", Home("ordner/zwischen.ini"));
+  fs::create_symlink("ordner/zwischen.ini", Einstellungen());
+  Ende();
+  EXPECT_EQ(Meldungen().size(), 2u);
+  EXPECT_TRUE(fs::is_symlink(Einstellungen()));
+  EXPECT_TRUE(fs::is_symlink(Home("ordner/zwischen.ini")));
+  EXPECT_EQ(Lesen(Home("ordner/neu.ini")).rfind("800\r\n600\r\n7\r\n", 0), 0u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(Home("ordner")), fs::directory_iterator()), 2);
+  fs::remove(Einstellungen());
+
+  // A loop of links: nothing is written, and the player is told.
+  fs::create_symlink(Home("schleife.ini"), Einstellungen());
+  fs::create_symlink(Einstellungen(), Home("schleife.ini"));
+  Ende();
+  EXPECT_EQ(Meldungen().size(), 3u);
+  EXPECT_TRUE(fs::is_symlink(Einstellungen()));
+  EXPECT_TRUE(fs::is_symlink(Home("schleife.ini")));
+  EXPECT_FALSE(Liegengebliebenes());
+  fs::remove(Einstellungen());
+  fs::remove(Home("schleife.ini"));
 }
 
 }  // namespace
