@@ -29,5 +29,14 @@ echo "install-deps: installing ${missing[*]}" >&2
 sudo=""
 [[ $(id -u) -ne 0 ]] && sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Another installation may hold the package manager's locks for a while.
+wait_s=300
+apt=($sudo apt-get -o DPkg::Lock::Timeout=$wait_s)
+# update's lock on the package lists does not wait, so it is tried again.
+for ((waited = 0; ; waited += 10)); do
+  "${apt[@]}" update -qq && break
+  ((waited < wait_s)) || exit 1
+  echo "install-deps: apt-get update failed, trying again in 10 s" >&2
+  sleep 10
+done
+"${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"

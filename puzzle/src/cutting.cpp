@@ -24,12 +24,13 @@ float Knoten(const TPuzzle::Feld& f, int32_t a, int32_t b) {
   return f[a][b];
 }
 
-// Nodes are kept inside the picture for the cut (a stored grid can bring
-// others, or NaN): a box then never outgrows the picture by more than its
-// margin.
-float InsBild(float v, int32_t limit) {
-  if (!(v > 0.0f)) return 0.0f;
-  return std::min(v, static_cast<float>(limit));
+// A grid may reach past the picture (one reopened in a smaller window) and
+// keeps its cells' shapes there; only the picture reads are clamped. Nodes
+// are held within the window and 2 pixels around it, which no checked grid
+// leaves, so that a damaged one (or NaN) cannot make a huge box.
+float ImFenster(float v, int32_t limit) {
+  if (std::isnan(v)) return 0.0f;
+  return std::clamp(v, -2.0f, static_cast<float>(limit) + 2.0f);
 }
 
 // Alpha of a piece pixel from the mask's red level: 10, 75, 160, 245 give
@@ -134,8 +135,9 @@ int32_t TPuzzle::zerschneiden() {
   // The progress divides by Summe, which a stored puzzle could bring as 0.
   const int32_t teiler = Summe > 0 ? Summe : std::max(S * R, 1);
 
-  auto kx = [&](int32_t a, int32_t b) { return InsBild(Knoten(x, a, b), sw); };
-  auto ky = [&](int32_t a, int32_t b) { return InsBild(Knoten(y, a, b), sh); };
+  const int32_t fw = std::max(WindowWidth, sw), fh = std::max(WindowHeight, sh);
+  auto kx = [&](int32_t a, int32_t b) { return ImFenster(Knoten(x, a, b), fw); };
+  auto ky = [&](int32_t a, int32_t b) { return ImFenster(Knoten(y, a, b), fh); };
 
   plat::SetColor(255, 255, 255);
   int32_t n = 0;

@@ -74,6 +74,27 @@ TEST_F(Cut, BoxesOfATwoByTwoGridAndTheProgressFrames) {
   EXPECT_EQ(reached, (std::vector<int>{12, 25, 37, 50, 50}));
 }
 
+// A grid that reaches past the picture (a puzzle reopened in a smaller
+// window) keeps the shapes of its cells; beyond the picture the pieces repeat
+// its last column and row.
+TEST_F(Cut, GridPastThePictureKeepsItsCells) {
+  P().Bild = Bild(64, 48);
+  Gitter(P(), 2, 2, 80, 60);  // nodes at 0, 40, 80 and 0, 30, 60
+  P().zerschneiden();
+  const auto& t = P().Puzzleteil[1][1];  // box 38, 28, 42 x 32
+  ASSERT_EQ(plat::ImageWidth(t), 42);
+  ASSERT_EQ(plat::ImageHeight(t), 32);
+  EXPECT_FLOAT_EQ(P().Ziel_X[1][1], (1200 - 64) * 0.5f + 38 + 21);
+  EXPECT_FLOAT_EQ(P().Ziel_Y[1][1], (900 - 48) * 0.5f + 28 + 16);
+  EXPECT_EQ(Alpha(t, 41, 31), 255);
+  EXPECT_EQ(Rgb(t, 41, 31), Farbe(63, 47) & 0xFFFFFFu);
+  EXPECT_EQ(Rgb(t, 30, 5), Farbe(63, 33) & 0xFFFFFFu);
+  EXPECT_EQ(Rgb(t, 5, 25), Farbe(43, 47) & 0xFFFFFFu);
+  EXPECT_EQ(Rgb(t, 5, 5), Farbe(43, 33) & 0xFFFFFFu);
+  EXPECT_EQ(plat::ImageHeight(P().Puzzleteil[0][1]), 32);
+  EXPECT_EQ(plat::ImageWidth(P().Puzzleteil[1][0]), 42);
+}
+
 TEST_F(Cut, HundredPiecesPresentHundredAndOneFrames) {
   P().Bild = Bild(200, 150);
   Gitter(P(), 10, 10, 200, 150);
@@ -286,7 +307,7 @@ TEST_F(Cut, PictureWithoutAGridPresentsOnlyTheFullBar) {
 
 // Stored grids can bring what the generator never makes. The cut then still
 // makes one piece image of at least one pixel per cell, reads the picture
-// only inside it, keeps every box within the picture plus its margin and
+// only inside it, keeps every box within the window plus its margins and
 // never divides by zero.
 TEST_F(Cut, DamagedGridsCutSafely) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -318,8 +339,8 @@ TEST_F(Cut, DamagedGridsCutSafely) {
         ASSERT_TRUE(img);
         EXPECT_GE(plat::ImageWidth(img), 1);
         EXPECT_GE(plat::ImageHeight(img), 1);
-        EXPECT_LE(plat::ImageWidth(img), 40 + 4);
-        EXPECT_LE(plat::ImageHeight(img), 30 + 4);
+        EXPECT_LE(plat::ImageWidth(img), 1200 + 8);
+        EXPECT_LE(plat::ImageHeight(img), 900 + 8);
       }
     ASSERT_EQ(reached.size(), size_t(f.s * f.r + 1));
     EXPECT_EQ(reached.back(), 50);

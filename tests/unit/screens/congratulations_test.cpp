@@ -137,7 +137,7 @@ TEST_F(CongratulationsTest, PlateAndWordFollowTheWindow) {
     GlobalYSCale = f.gy;
     Start();
     const auto texts = Frame(4000);
-    const Call& plate = Images()[0];
+    const Call plate = Images()[0];
     EXPECT_FLOAT_EQ(plate.x, 0.485f * f.w);
     EXPECT_FLOAT_EQ(plate.y, 0.505f * f.h);
     EXPECT_NEAR(plate.corners[0], 0.485f * f.w - 220 * 2 * f.gx, 1e-2);

@@ -147,7 +147,7 @@ TEST_F(IntroTest, KavroAndPuzzleCycleThroughThePalette) {
   }
   texts = Frame(5750, false);  // b = 1 - cos 45
   for (int n = 2; n <= 3; ++n) {
-    const Call& c = Line(texts, n)[0];
+    const Call c = Line(texts, n)[0];
     EXPECT_EQ(std::tuple(c.state.red, c.state.green, c.state.blue), std::tuple(180, 74, 0));
   }
   // The cycle goes on while the letters fall.
