@@ -9,10 +9,11 @@ time just before it spawns the game, so exec, loading the libraries and static
 construction count. The game is ended with SIGTERM after its first frame.
 
   startup_bench.py [--build DIR] [--runs N] [--cores LIST] [--display NUM]
-                   [--screen WxHxD] [--frames K] [--stored]
+                   [--screen WxHxD] [--frames K] [--stored] [--warm-cache]
 
 --cores pins Xvfb and the game (taskset's list syntax, e.g. 4,5 or 0-7).
 --frames K also prints the time to the K-th frame (the intro's first ones).
+--warm-cache keeps Mesa's shader cache across the runs, as on a later start.
 """
 import argparse
 import os
@@ -77,7 +78,7 @@ def read_log(path):
     return start, frames
 
 
-def one_run(game, shim, display, frames_wanted, timeout_s, settings):
+def one_run(game, shim, display, frames_wanted, timeout_s, settings, shader_cache):
     home = tempfile.mkdtemp(prefix="vud-startup-")
     try:
         if settings:
@@ -87,7 +88,8 @@ def one_run(game, shim, display, frames_wanted, timeout_s, settings):
         env.update({
             "HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config"),
             "XDG_CACHE_HOME": os.path.join(home, ".cache"),
-            "XDG_RUNTIME_DIR": home, "MESA_SHADER_CACHE_DIR": os.path.join(home, ".cache"),
+            "XDG_RUNTIME_DIR": home,
+            "MESA_SHADER_CACHE_DIR": shader_cache or os.path.join(home, ".cache"),
             "DISPLAY": display, "SDL_AUDIODRIVER": "dummy",
             "LD_PRELOAD": shim, "VUD_PRESENT_LOG": log,
         })
@@ -131,6 +133,7 @@ def main():
     ap.add_argument("--frames", type=int, default=1)
     ap.add_argument("--timeout", type=float, default=20.0)
     ap.add_argument("--stored", action="store_true")
+    ap.add_argument("--warm-cache", action="store_true")
     a = ap.parse_args()
 
     game = os.path.abspath(os.path.join(a.build, "app", "vudivudover"))
@@ -153,9 +156,14 @@ def main():
             subprocess.run([maker], env=env, check=True, stdout=subprocess.DEVNULL)
             settings = os.path.join(fixture, ".VudivUdover.ini")
         xvfb, display = start_xvfb(a.display, a.screen)
+        shader_cache = None
+        if a.warm_cache:
+            # One run to fill the cache, as an earlier start would have.
+            shader_cache = os.path.join(fixture, "shader-cache")
+            one_run(game, shim, display, 1, a.timeout, settings, shader_cache)
         results = []
         for _ in range(a.runs):
-            r = one_run(game, shim, display, frames_wanted, a.timeout, settings)
+            r = one_run(game, shim, display, frames_wanted, a.timeout, settings, shader_cache)
             if r is None:
                 sys.exit("startup_bench: the game presented no frame")
             results.append(r)
@@ -165,9 +173,10 @@ def main():
             xvfb.wait()
         shutil.rmtree(fixture, ignore_errors=True)
     cores = a.cores or "all %d" % os.cpu_count()
-    print("startup_bench: %s, screen %s, cores %s, %d runs, %s, load %.1f" %
+    print("startup_bench: %s, screen %s, cores %s, %d runs, %s, %s shader cache, load %.1f" %
           (game, a.screen, cores, a.runs,
-           "stored 100-piece puzzle" if a.stored else "first run", os.getloadavg()[0]))
+           "stored 100-piece puzzle" if a.stored else "first run",
+           "warm" if a.warm_cache else "cold", os.getloadavg()[0]))
     print("start to first frame: " + summary([r[0] for r in results]))
     if frames_wanted > 1:
         print("start to frame %d: %s" % (frames_wanted,
