@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <future>
 
 #include "app/globals.h"
 #include "app/shared.h"
@@ -74,6 +75,11 @@ WindowChoice ChooseWindow() {
 
 std::shared_ptr<TIntro> StartUp() {
   RegisterEmbeddedResources();
+  // The background decodes while the window opens: the first frame waits for
+  // both, and neither needs the other.
+  std::future<plat::PixmapRef> background =
+      std::async(std::launch::async | std::launch::deferred,
+                 [] { return plat::LoadPixmap("incbin::medien/etc/Background.jpg"); });
   InitBmpFont();
   plat::SetGraphicsDriver();
   plat::SeedRnd(plat::Millisecs());
@@ -88,6 +94,7 @@ std::shared_ptr<TIntro> StartUp() {
   GlobalXScale = window.XScale;
   GlobalYSCale = window.YScale;
   if (!plat::Graphics(window.Width, window.Height, 0, 60)) {
+    background.wait();
     plat::Notify("The window couldn't be opened.");
     plat::End();
   }
@@ -98,7 +105,7 @@ std::shared_ptr<TIntro> StartUp() {
   plat::SetBlend(plat::ALPHABLEND);
   plat::OnEnd([] { SaveIniFile(); });
 
-  Background = plat::LoadImage("incbin::medien/etc/Background.jpg");
+  Background = plat::LoadImage(background.get());
   // A missing picture leaves the window blank rather than dividing by zero.
   const int32_t bw = plat::ImageWidth(Background);
   const int32_t bh = plat::ImageHeight(Background);

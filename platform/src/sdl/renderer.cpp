@@ -240,12 +240,22 @@ void Renderer::DropEmptyPages() {
 }
 
 void Renderer::ImageChanged(TImage& image, int frame) {
-  auto* it = static_cast<ImageTex*>(image.backend_data.get());
-  if (!it) return;
-  if (frame < 0) {
-    for (FrameTex& ft : it->frames) ft.version = 0;
-  } else if (frame < static_cast<int>(it->frames.size())) {
-    it->frames[frame].version = 0;
+  if (auto* it = static_cast<ImageTex*>(image.backend_data.get())) {
+    if (frame < 0) {
+      for (FrameTex& ft : it->frames) ft.version = 0;
+    } else if (frame < static_cast<int>(it->frames.size())) {
+      it->frames[frame].version = 0;
+    }
+  }
+  // Frames for the atlas go up at once: a cut then sends each piece while
+  // its progress frame waits, not all of them in the fly-in's first frame.
+  if (!ready_ || !atlas_enabled_) return;
+  const int b = BorderFor((image.flags & MIPMAPPEDIMAGE) != 0);
+  const int count = static_cast<int>(image.frames.size());
+  for (int k = frame < 0 ? 0 : frame; k < (frame < 0 ? count : std::min(frame + 1, count)); ++k) {
+    const PixmapRef& pm = image.frames[k];
+    if (pm && pm->Width() + 2 * b <= kAtlasMaxSide && pm->Height() + 2 * b <= kAtlasMaxSide)
+      Prepare(image, k);
   }
 }
 
@@ -306,18 +316,21 @@ void Renderer::Upload(TImage& image, int frame, FrameTex& ft) {
         ft.page = p;
       }
     }
-    // The frame with its border of repeated edge texels.
+    // The frame with its border of repeated edge texels, copied row by row.
     const int bw = w + 2 * b, bh = h + 2 * b;
-    std::vector<uint32_t> buf(static_cast<size_t>(bw) * bh);
+    const auto buf = std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(bw) * bh);
     const uint8_t* src = pm->Pixels();
-    for (int y = 0; y < bh; ++y) {
-      int sy = std::clamp(y - b, 0, h - 1);
-      const uint8_t* row = src + static_cast<size_t>(sy) * pm->Pitch();
-      uint32_t* dst = &buf[static_cast<size_t>(y) * bw];
-      for (int x = 0; x < bw; ++x) {
-        int sx = std::clamp(x - b, 0, w - 1);
-        std::memcpy(&dst[x], row + sx * 4, 4);
-      }
+    for (int y = 0; y < h; ++y) {
+      uint32_t* dst = &buf[static_cast<size_t>(y + b) * bw];
+      std::memcpy(dst + b, src + static_cast<size_t>(y) * pm->Pitch(), static_cast<size_t>(w) * 4);
+      std::fill_n(dst, b, dst[b]);
+      std::fill_n(dst + b + w, b, dst[b + w - 1]);
+    }
+    const size_t row_bytes = static_cast<size_t>(bw) * 4;
+    for (int y = 0; y < b; ++y) {
+      std::memcpy(&buf[static_cast<size_t>(y) * bw], &buf[static_cast<size_t>(b) * bw], row_bytes);
+      std::memcpy(&buf[static_cast<size_t>(b + h + y) * bw],
+                  &buf[static_cast<size_t>(b + h - 1) * bw], row_bytes);
     }
     if (reupload && batch_tex_ == ft.page->texture) Flush();
     glBindTexture(GL_TEXTURE_2D, ft.page->texture);
@@ -325,7 +338,7 @@ void Renderer::Upload(TImage& image, int frame, FrameTex& ft) {
     ++stats_.texture_binds;
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glTexSubImage2D(GL_TEXTURE_2D, 0, ft.slot.x, ft.slot.y, bw, bh, GL_RGBA, GL_UNSIGNED_BYTE,
-                    buf.data());
+                    buf.get());
     if (mipmapped) ft.page->mips_dirty = true;
     const float inv = 1.0f / ft.page->size;
     ft.u0 = (ft.slot.x + b) * inv;

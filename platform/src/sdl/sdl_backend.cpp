@@ -29,7 +29,8 @@ class SdlBackend final : public detail::Backend {
       std::fprintf(stderr, "vudivudover: SDL: %s\n", SDL_GetError());
     video_ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (!video_ok_) std::fprintf(stderr, "vudivudover: no video: %s\n", SDL_GetError());
-    OpenAudio();
+    // The audio device opens after the first frame (or at the first sound):
+    // nothing is heard before it, and opening it can take long.
   }
 
   ~SdlBackend() override {
@@ -93,6 +94,16 @@ class SdlBackend final : public detail::Backend {
     if (!window_) return;
     renderer_.Flush();
     SDL_GL_SwapWindow(window_);
+    OpenAudio();
+    if (!logged_) {
+      logged_ = true;
+      const char* audio = audio_ ? SDL_GetCurrentAudioDriver() : nullptr;
+      std::fprintf(stderr, "vudivudover: video driver %s, OpenGL %s on %s, audio %s\n",
+                   SDL_GetCurrentVideoDriver(),
+                   reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+                   reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+                   audio ? audio : "none (silent)");
+    }
   }
 
   // ------------------------------------------------------------ drawing
@@ -199,6 +210,7 @@ class SdlBackend final : public detail::Backend {
   // ------------------------------------------------------------ sound
   std::shared_ptr<void> StartChannel(std::shared_ptr<const Pcm> pcm) override {
     if (!pcm) return nullptr;
+    OpenAudio();
     return mixer_.Start(std::move(pcm), Millisecs());
   }
   void StopChannel(const std::shared_ptr<void>& channel) override {
@@ -292,15 +304,6 @@ class SdlBackend final : public detail::Backend {
     SDL_GL_SetSwapInterval(0);
     renderer_.Init();
     SDL_StartTextInput();
-    if (!logged_) {
-      logged_ = true;
-      const char* audio = audio_ ? SDL_GetCurrentAudioDriver() : nullptr;
-      std::fprintf(stderr, "vudivudover: video driver %s, OpenGL %s on %s, audio %s\n",
-                   SDL_GetCurrentVideoDriver(),
-                   reinterpret_cast<const char*>(glGetString(GL_VERSION)),
-                   reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
-                   audio ? audio : "none (silent)");
-    }
     return true;
   }
 
@@ -336,7 +339,10 @@ class SdlBackend final : public detail::Backend {
     return true;
   }
 
+  // Once; a device that fails to open stays silent.
   void OpenAudio() {
+    if (audio_tried_) return;
+    audio_tried_ = true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     SDL_AudioSpec want{}, have{};
     want.freq = 44100;
@@ -364,6 +370,7 @@ class SdlBackend final : public detail::Backend {
 
   bool video_ok_ = false;
   bool logged_ = false;
+  bool audio_tried_ = false;
   bool pending_close_ = false;
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;

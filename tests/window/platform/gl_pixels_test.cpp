@@ -294,6 +294,48 @@ TEST_F(GlPixels, ChangedPixelsAreUploadedAgain) {
   EXPECT_EQ(At(4, 4), kGreen);
 }
 
+TEST_F(GlPixels, AtlasBordersRepeatTheEdgeTexels) {
+  // Magnified and filtered, each corner of the quad samples only the border
+  // around its corner texel, in both border widths.
+  for (int flags : {plat::FILTEREDIMAGE, plat::FILTEREDIMAGE | plat::MIPMAPPEDIMAGE}) {
+    plat::SetClsColor(0, 0, 0);
+    plat::Cls();
+    plat::PixmapRef pm = plat::TPixmap::Create(2, 2, plat::PixFormat::RGBA8888);
+    pm->WritePixel(0, 0, kRed);
+    pm->WritePixel(1, 0, kGreen);
+    pm->WritePixel(0, 1, kBlue);
+    pm->WritePixel(1, 1, kWhite);
+    plat::ImageRef img = plat::LoadImage(pm, flags);
+    plat::SetScale(20, 20);
+    plat::DrawImage(img, 100, 100);
+    plat::SetScale(1, 1);
+    EXPECT_EQ(At(100, 100), kRed) << flags;
+    EXPECT_EQ(At(139, 100), kGreen) << flags;
+    EXPECT_EQ(At(100, 139), kBlue) << flags;
+    EXPECT_EQ(At(139, 139), kWhite) << flags;
+  }
+}
+
+TEST_F(GlPixels, AnImageChangedOnTheCpuIsSentBeforeTheFrameThatDrawsIt) {
+  plat::sdl::Renderer* r = plat::sdl::ActiveRenderer();
+  ASSERT_NE(r, nullptr);
+  plat::ImageRef img = plat::CreateImage(8, 8, 1, 0);
+  plat::LockImage(img)->ClearPixels(kRed);
+  plat::UnlockImage(img);
+  r->Flush();
+  r->TakeStats();
+  plat::DrawImage(img, 0, 0);
+  r->Flush();
+  EXPECT_EQ(r->TakeStats().uploads, 0) << "a fresh cut's pieces must not pile up in one frame";
+  // Changed while its first quad waits in the batch: that quad keeps red.
+  plat::DrawImage(img, 0, 20);
+  plat::LockImage(img)->ClearPixels(kGreen);
+  plat::UnlockImage(img);
+  plat::DrawImage(img, 20, 20);
+  EXPECT_EQ(At(4, 24), kRed);
+  EXPECT_EQ(At(24, 24), kGreen);
+}
+
 TEST_F(GlPixels, AnImageDroppedAfterDrawingKeepsWhatItDrew) {
   // Its atlas slot may go to the next image at once; the first quad must
   // still show the first image.

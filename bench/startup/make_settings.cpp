@@ -1,0 +1,35 @@
+// Writes the settings of a game that ended with a cut 100-piece puzzle of the
+// default motif, for a 1920 x 1200 desktop, into $HOME; startup_bench.py
+// --stored starts the game on a copy of it.
+//
+//   make_settings      (headless; HOME names the folder to write to)
+#include <cstdio>
+
+#include "app/globals.h"
+#include "app/startup.h"
+#include "menus/menu.h"
+#include "platform/platform.h"
+#include "platform/testing.h"
+#include "puzzle/gitter_preview.h"
+#include "puzzle/puzzle.h"
+#include "storage/settings.h"
+#include "widgets/horizontal_bar.h"
+#include "widgets/image_preview.h"
+
+int Menu() { return 0; }
+
+int main() {
+  plat::test::Install();
+  plat::test::SetDesktop(1920, 1200);
+  StartUp();
+  SetHorizontalBarValue(0, 23.5f);
+  GitterPreview->Gitter_berechnen(PieceCountIndex(), plat::ImageWidth(ImagePreview->Image),
+                                  plat::ImageHeight(ImagePreview->Image));
+  MemoImagePath[1] = MemoImagePath[0];
+  Puzzle->Gitter_importieren();
+  Puzzle->importieren();
+  const int n = Puzzle->Spalten * Puzzle->Reihen;
+  SaveIniFile();
+  std::printf("make_settings: %d pieces, window %d x %d\n", n, WindowWidth, WindowHeight);
+  return n == 100 ? 0 : 1;
+}
