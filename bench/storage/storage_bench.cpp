@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
   Puzzle->Gitter_importieren();
   Puzzle->importieren();
   TPuzzle& p = *Puzzle;
-  plat::SeedRnd(1);  // the same board at every run, for comparable files
+  plat::SeedRnd(1);  // the same places at every run, for comparable files
   for (int i = 0; i < p.Spalten; ++i)
     for (int j = 0; j < p.Reihen; ++j) {
       p.Puzzleteil_X[i][j] = static_cast<float>(plat::Rnd(0, 1500));
