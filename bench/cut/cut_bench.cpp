@@ -37,15 +37,6 @@ double ThreadMs() { return bench::Now(CLOCK_THREAD_CPUTIME_ID); }
 double Median(const std::vector<double>& v) { return bench::Quantile(v, 0.5); }
 using bench::Picture;
 
-// A frame of play as the main loop draws it: background, board, present.
-void BrettFrame() {
-  plat::SetScale(BackgroundZoom[0], BackgroundZoom[1]);
-  plat::SetRotation(0);
-  if (Background) plat::DrawImage(Background, 0, 0);
-  plat::SetScale(1, 1);
-  Puzzle->verwenden();
-  plat::Flip();
-}
 
 }  // namespace
 
@@ -91,11 +82,11 @@ int main(int argc, char** argv) {
       const double c0 = ThreadMs();
       auto t0 = Clock::now();
       Puzzle->importieren();
-      BrettFrame();
+      bench::PlayFrame();
       auto t1 = Clock::now();
       const double c1 = ThreadMs();
       for (int k = 0; k <= n; ++k) bench::BareFrame(50 * std::min(k + 1, n) / n);
-      BrettFrame();
+      bench::PlayFrame();
       auto t2 = Clock::now();
       const double c2 = ThreadMs();
       if (r == 0) continue;  // warm-up
@@ -124,7 +115,7 @@ int main(int argc, char** argv) {
       auto t0 = Clock::now();
       Puzzle->importieren();
       auto t1 = Clock::now();
-      BrettFrame();
+      bench::PlayFrame();
       std::printf("%3d pieces at 60 Hz: cut %.0f ms, with the first frame of play %.0f ms "
                   "(frames alone at least %.0f ms)\n",
                   n, Ms(t0, t1), Ms(t0, Clock::now()), (n + 2) * 1000.0 / 60.0);

@@ -115,6 +115,9 @@ int main(int argc, char** argv) {
 
   std::vector<double> save, open, requester, frames;
   for (int r = 0; r <= reps; ++r) {
+    // The player sees the board before saving it: the pieces the last cut
+    // made are in video memory by then.
+    bench::PlayFrame();
     Antwort();
     auto t0 = Clock::now();
     plat::RequestFile("Save puzzle", "PNG's + puzzle-datas:png", true);
