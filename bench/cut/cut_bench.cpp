@@ -1,6 +1,9 @@
 // Times TPuzzle::zerschneiden on a 1200 x 900 picture in a 1500 x 1125
-// window, without the frame limiter, and the same number of bare progress
-// frames; the difference is the cut's own work.
+// window, without the frame limiter, together with the first frame of play
+// that follows it (the renderer may upload the new pieces only when they are
+// first drawn), and the same number of bare progress frames with a second
+// frame of play; the difference is the cut's own work, its uploads included
+// wherever the renderer does them.
 //
 //   cut_bench [repetitions]     (real window; run under xvfb-run)
 #include <algorithm>
@@ -79,9 +82,11 @@ int main(int argc, char** argv) {
       const double c0 = ThreadMs();
       auto t0 = Clock::now();
       Puzzle->importieren();
+      bench::PlayFrame();
       auto t1 = Clock::now();
       const double c1 = ThreadMs();
       for (int k = 0; k <= n; ++k) bench::BareFrame(50 * std::min(k + 1, n) / n);
+      bench::PlayFrame();
       auto t2 = Clock::now();
       const double c2 = ThreadMs();
       if (r == 0) continue;  // warm-up
@@ -92,12 +97,13 @@ int main(int argc, char** argv) {
     }
     const double c = Median(cut), f = Median(frames);
     const double cc = Median(cut_cpu), fc = Median(frames_cpu);
-    std::printf("%3d pieces: wall: cut %.1f ms, %d bare progress frames %.1f ms, beyond %.1f ms\n"
+    std::printf("%3d pieces: wall: cut and first frame of play %.1f ms, %d bare progress frames "
+                "and a frame of play %.1f ms, beyond %.1f ms\n"
                 "            main-thread CPU: cut %.1f ms, frames %.1f ms, beyond %.1f ms "
                 "(%.2f ms a piece)\n"
                 "            (with the 60 Hz limiter the frames alone take at least %.0f ms)\n",
                 n, c, n + 1, f, c - f, cc, fc, cc - fc, (cc - fc) / n,
-                (n + 1) * 1000.0 / 60.0);
+                (n + 2) * 1000.0 / 60.0);
   }
   // As the game runs it: at 60 Hz the cut's work hides inside the frames.
   if (plat::Graphics(1500, 1125, 0, 60)) {
@@ -108,8 +114,11 @@ int main(int argc, char** argv) {
       const int n = Puzzle->Spalten * Puzzle->Reihen;
       auto t0 = Clock::now();
       Puzzle->importieren();
-      std::printf("%3d pieces at 60 Hz: cut %.0f ms (frames alone at least %.0f ms)\n", n,
-                  Ms(t0, Clock::now()), (n + 1) * 1000.0 / 60.0);
+      auto t1 = Clock::now();
+      bench::PlayFrame();
+      std::printf("%3d pieces at 60 Hz: cut %.0f ms, with the first frame of play %.0f ms "
+                  "(frames alone at least %.0f ms)\n",
+                  n, Ms(t0, t1), Ms(t0, Clock::now()), (n + 2) * 1000.0 / 60.0);
     }
   }
   return 0;

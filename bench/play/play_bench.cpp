@@ -3,8 +3,9 @@
 // the whole compound is laid out anew each time), and for comparison while a
 // loose piece is hovered (the hit test runs down the drawing order). No frame
 // limiter. Reported: the main thread's CPU time inside verwenden (the game's
-// own work: logic and building and submitting the draw calls), and the whole
-// frame's wall time with the present.
+// own work: logic and building and submitting the draw calls), and for the
+// whole frame with the present the main thread's CPU time (the driver's work
+// on that thread included) and the wall time.
 //
 //   xvfb-run -a -s '-screen 0 1920x1200x24' build/bench/play/play_bench [frames]
 //   build/bench/play/play_bench_headless [frames]
@@ -56,8 +57,17 @@ void Knopf(bool down, int x, int y) {
 #endif
 }
 
+// Whether piece (i, j) has a solid pixel under the mouse pixel (x, y), as
+// the game's hit test judges it.
+bool Deckt(const TPuzzle& p, int i, int j, int x, int y) {
+  return plat::ImagesCollide(p.Mouse_Pseudoimage, x, y, 0, 0.0f, 1.0f, 1.0f, p.Puzzleteil[i][j],
+                             static_cast<int>(p.Puzzleteil_X[i][j]),
+                             static_cast<int>(p.Puzzleteil_Y[i][j]), 0,
+                             p.Puzzleteil_Drehwinkel[i][j], 1.0f, 1.0f);
+}
+
 struct Figures {
-  std::vector<double> cpu, frame;
+  std::vector<double> cpu, frame, frame_cpu;
   int moved = 0;  // frames in which the member farthest from the hand moved
 };
 
@@ -67,6 +77,7 @@ Figures Run(int frames, int x0, int y0, bool move) {
   for (int k = 0; k < frames; ++k) {
     if (move) MouseTo(x0 + (k % 2 == 0 ? 1 : 0), y0 + (k % 4 < 2 ? 1 : 0));
     const double w0 = Now(CLOCK_MONOTONIC);
+    const double f0 = Now(CLOCK_THREAD_CPUTIME_ID);
     plat::SetScale(BackgroundZoom[0], BackgroundZoom[1]);
     plat::SetRotation(0);
     plat::DrawImage(Background, 0, 0);
@@ -81,14 +92,18 @@ Figures Run(int frames, int x0, int y0, bool move) {
     plat::test::ClearCalls();
 #endif
     f.cpu.push_back(c1 - c0);
+    f.frame_cpu.push_back(Now(CLOCK_THREAD_CPUTIME_ID) - f0);
     f.frame.push_back(Now(CLOCK_MONOTONIC) - w0);
   }
   return f;
 }
 
 void Report(const char* what, const Figures& f) {
-  std::printf("%-34s verwenden CPU median %.3f ms, p95 %.3f ms; whole frame median %.2f ms\n",
-              what, Quantile(f.cpu, 0.5), Quantile(f.cpu, 0.95), Quantile(f.frame, 0.5));
+  std::printf("%-34s verwenden CPU median %.3f ms, p95 %.3f ms\n", what, Quantile(f.cpu, 0.5),
+              Quantile(f.cpu, 0.95));
+  std::printf("%-34s whole frame: main-thread CPU median %.3f ms, p95 %.3f ms; wall median "
+              "%.2f ms\n",
+              "", Quantile(f.frame_cpu, 0.5), Quantile(f.frame_cpu, 0.95), Quantile(f.frame, 0.5));
 }
 
 }  // namespace
@@ -142,7 +157,20 @@ int main(int argc, char** argv) {
   p.Auswahl_j = hj;
   p.Nachbarschaftsanalyse();  // sinks the compound and lays it out
 
+  // The loose pieces lie where the cut scattered them at random, but none on
+  // the hand (the compound lies at the bottom, so such a piece would be
+  // grabbed instead) nor on the empty corner.
   const int mx = 600, my = 560;
+  for (int i = 5; i < p.Spalten; ++i)
+    for (int j = 0; j < p.Reihen; ++j)
+      for (int k = 0; Deckt(p, i, j, mx, my) || Deckt(p, i, j, 2, 2); ++k) {
+        if (k == 1000) {
+          std::fprintf(stderr, "play_bench: no free place for piece %d/%d\n", i, j);
+          return 1;
+        }
+        p.Puzzleteil_X[i][j] = static_cast<float>(plat::Rnd(0, 1500));
+        p.Puzzleteil_Y[i][j] = static_cast<float>(plat::Rnd(0, 1125));
+      }
   std::printf("play_bench: %s, window %d x %d, %d pieces, compound of 50, %d frames\n", backend,
               WindowWidth, WindowHeight, p.Spalten * p.Reihen, frames);
   MouseTo(mx, my);
@@ -150,7 +178,9 @@ int main(int argc, char** argv) {
   Knopf(true, mx, my);
   Run(3, mx, my, false);  // grabbed
   if (p.Aktiv_Sensor != 2 || p.Auswahl_i != hi || p.Auswahl_j != hj) {
-    std::fprintf(stderr, "play_bench: the compound was not grabbed\n");
+    std::fprintf(stderr,
+                 "play_bench: the compound was not grabbed (state %d, piece %d/%d, mouse %d, %d)\n",
+                 p.Aktiv_Sensor, p.Auswahl_i, p.Auswahl_j, plat::MouseX(), plat::MouseY());
     return 1;
   }
   Run(30, mx, my, true);  // warm-up
@@ -167,6 +197,12 @@ int main(int argc, char** argv) {
   Knopf(false, mx, my);
   Run(2, mx, my, false);
   MouseTo(2, 2);
-  Report("nothing under the mouse (100 tests):", Run(frames, 2, 2, false));
+  const Figures leer = Run(frames, 2, 2, false);
+  if (p.Auswahl_i >= 0) {
+    std::fprintf(stderr, "play_bench: piece %d/%d lies under the empty corner\n", p.Auswahl_i,
+                 p.Auswahl_j);
+    return 1;
+  }
+  Report("nothing under the mouse (100 tests):", leer);
   return 0;
 }

@@ -1,7 +1,7 @@
 // Times SavePuzzle and OpenPuzzle on a played puzzle of 100 pieces in a
-// 1500 x 1125 window without the frame limiter: the whole command, and what
-// is left without the file requester (and, for opening, without the cut's
-// presented progress frames).
+// 1500 x 1125 window without the frame limiter: the whole command up to the
+// next presented frame, and what is left without the file requester (and,
+// for opening, without the cut's presented progress frames).
 //
 //   storage_bench [repetitions]     (real window; run under xvfb-run with a
 //                                    desktop of at least 1600 x 1200)
@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -45,6 +46,15 @@ double Median(const std::vector<double>& v) { return bench::Quantile(v, 0.5); }
 // The requester answers with this file, for saving and for opening.
 std::string g_datei;
 
+// The bench's own HOME goes at every end of the program, failures included.
+struct TempHome {
+  std::string path;
+  ~TempHome() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+} g_home;
+
 void Antwort() {
 #ifdef VUD_BENCH_HEADLESS
   plat::test::ScriptRequestFile({g_datei});
@@ -59,6 +69,7 @@ int main(int argc, char** argv) {
   char tmpl[] = "/tmp/vud-bench-XXXXXX";
   const char* home = mkdtemp(tmpl);
   if (!home) return 1;
+  g_home.path = home;
   setenv("HOME", home, 1);
   g_datei = std::string(home) + "/bench.png";
   std::ofstream(std::string(home) + "/.VudivUdover.ini") << "1500\r\n1125\r\n";
@@ -92,6 +103,7 @@ int main(int argc, char** argv) {
   Puzzle->Gitter_importieren();
   Puzzle->importieren();
   TPuzzle& p = *Puzzle;
+  plat::SeedRnd(1);  // the same places at every run, for comparable files
   for (int i = 0; i < p.Spalten; ++i)
     for (int j = 0; j < p.Reihen; ++j) {
       p.Puzzleteil_X[i][j] = static_cast<float>(plat::Rnd(0, 1500));
@@ -103,12 +115,16 @@ int main(int argc, char** argv) {
 
   std::vector<double> save, open, requester, frames;
   for (int r = 0; r <= reps; ++r) {
+    // The player sees the board before saving it: the pieces the last cut
+    // made are in video memory by then.
+    bench::PlayFrame();
     Antwort();
     auto t0 = Clock::now();
     plat::RequestFile("Save puzzle", "PNG's + puzzle-datas:png", true);
     auto t1 = Clock::now();
     Antwort();
     SavePuzzle();
+    plat::Flip();  // the menu's frame that follows the save
     auto t2 = Clock::now();
     Antwort();
     const bool offen = OpenPuzzle() == 1;
@@ -125,13 +141,20 @@ int main(int argc, char** argv) {
     open.push_back(Ms(t2, t3));
     frames.push_back(Ms(t3, t4));
   }
-  // Of the save: the back-buffer grab and the PNG encoding on their own.
+  // Of the save: the back-buffer read-back (with nothing left to draw) and the
+  // PNG encoding of the board exactly as the save grabbed it.
+  const plat::PixmapRef brett = plat::LoadPixmap(g_datei);
+  if (!brett) {
+    std::fprintf(stderr, "storage_bench: the saved picture does not decode\n");
+    return 1;
+  }
   std::vector<double> grab, png;
   for (int r = 0; r <= reps; ++r) {
+    plat::Flip();
     auto t0 = Clock::now();
     const plat::PixmapRef pm = plat::GrabPixmap(0, 0, WindowWidth, WindowHeight);
     auto t1 = Clock::now();
-    plat::SavePixmapPNG(pm, std::string(home) + "/grab.png", 5, true);
+    plat::SavePixmapPNG(brett, std::string(home) + "/board.png", 5, true);
     auto t2 = Clock::now();
     if (r == 0) continue;
     grab.push_back(Ms(t0, t1));
@@ -142,9 +165,10 @@ int main(int argc, char** argv) {
               "%d repetitions (median, wall time)\n",
               backend, n, WindowWidth, WindowHeight,
               static_cast<long long>(plat::FileSize(g_datei)), reps);
-  std::printf("  save: %.1f ms, %.1f ms without the requester (%.1f ms)\n", s, s - q, q);
-  std::printf("        of it the grab %.1f ms and the PNG encoding %.1f ms\n", Median(grab),
-              Median(png));
+  std::printf("  save to the next frame: %.1f ms, %.1f ms without the requester (%.1f ms)\n", s,
+              s - q, q);
+  std::printf("        of it the read-back %.1f ms and the board's PNG encoding %.1f ms\n",
+              Median(grab), Median(png));
   std::printf("  open: %.1f ms, %.1f ms without the requester, %.1f ms without its %d progress "
               "frames (%.1f ms) too\n",
               o, o - q, o - q - f, n + 1, f);

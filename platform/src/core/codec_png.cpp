@@ -1,6 +1,7 @@
 // PNG through libpng. Errors longjmp back into the functions below, which
 // keep every C++ object they need outside the setjmp frame.
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstring>
@@ -88,6 +89,27 @@ void WriteData(png_structp png, png_bytep data, png_size_t count) {
 }
 void FlushData(png_structp) {}
 
+// A pixmap row as the file stores it: straight from the pixmap when its bytes
+// already have that order, else converted into the scratch row.
+const uint8_t* FileRow(PngWrite* w, int y) {
+  const TPixmap& p = *w->pixmap;
+  const uint8_t* src = p.Pixels() + size_t(y) * p.Pitch();
+  const PixFormat f = p.Format();
+  if ((w->alpha && f == PixFormat::RGBA8888) || (!w->alpha && f == PixFormat::RGB888)) return src;
+  uint8_t* d = w->row.data();
+  if (!w->alpha && f == PixFormat::RGBA8888) {
+    for (int x = 0; x < p.Width(); ++x, d += 3, src += 4) d[0] = src[0], d[1] = src[1], d[2] = src[2];
+    return w->row.data();
+  }
+  const int channels = w->alpha ? 4 : 3;
+  for (int x = 0; x < p.Width(); ++x, d += channels) {
+    const Argb c = p.ReadPixel(x, y);
+    d[0] = c >> 16, d[1] = c >> 8, d[2] = c;
+    if (w->alpha) d[3] = c >> 24;
+  }
+  return w->row.data();
+}
+
 bool WritePng(PngWrite* w) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
   if (!png) return false;
@@ -103,20 +125,16 @@ bool WritePng(PngWrite* w) {
   const TPixmap& p = *w->pixmap;
   png_set_write_fn(png, w, WriteData, FlushData);
   png_set_compression_level(png, w->level);
+  // One filter for every row and run-length matching: several times faster
+  // than libpng's per-row choice with zlib's default matching, and on grabs
+  // of the board the file comes out no larger.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_PAETH);
+  png_set_compression_strategy(png, Z_RLE);
   png_set_IHDR(png, info, p.Width(), p.Height(), 8,
                w->alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  const int channels = w->alpha ? 4 : 3;
-  for (int y = 0; y < p.Height(); ++y) {
-    uint8_t* d = w->row.data();
-    for (int x = 0; x < p.Width(); ++x, d += channels) {
-      const Argb c = p.ReadPixel(x, y);
-      d[0] = c >> 16, d[1] = c >> 8, d[2] = c;
-      if (w->alpha) d[3] = c >> 24;
-    }
-    png_write_row(png, w->row.data());
-  }
+  for (int y = 0; y < p.Height(); ++y) png_write_row(png, FileRow(w, y));
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return true;

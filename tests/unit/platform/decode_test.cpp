@@ -203,25 +203,36 @@ void ExpectPixels(const plat::PixmapRef& p, int w, int h, const PixelFn& px) {
 class Decoders : public PlatformTest {};
 
 TEST_F(Decoders, PngRoundTripKeepsAlphaAndOpaqueLosesNothing) {
-  auto rgba = plat::TPixmap::Create(5, 4, plat::PixFormat::BGRA8888);
-  const auto translucent = [](int x, int y) { return (Pattern(x, y) & 0x00FFFFFF) | uint32_t(x * 60) << 24; };
-  for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 5; ++x) rgba->WritePixel(x, y, translucent(x, y));
+  using F = plat::PixFormat;
+  const PixelFn translucent = [](int x, int y) {
+    return (Pattern(x, y) & 0x00FFFFFF) | uint32_t(x * 60) << 24;
+  };
+  // Width 5: rows of three-byte formats are padded to the next four bytes.
+  const struct {
+    F format;
+    bool see_through, rgba, alpha_kept;
+  } rows[] = {
+      {F::BGRA8888, true, false, true},  {F::RGBA8888, true, false, true},
+      {F::RGBA8888, false, false, false}, {F::RGBA8888, false, true, true},
+      {F::BGRA8888, false, true, true},  {F::RGB888, false, false, false},
+      {F::RGB888, false, true, true},    {F::BGR888, false, false, false},
+  };
   const std::string path = TestHome() + "/a.png";
-  for (int level : {0, 5, 9}) {
-    ASSERT_TRUE(plat::SavePixmapPNG(rgba, path, level));
-    auto back = plat::LoadPixmap(path);
-    ExpectPixels(back, 5, 4, translucent);
-    EXPECT_EQ(back->Format(), plat::PixFormat::RGBA8888);
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << "format " << int(r.format) << ", rgba " << r.rgba);
+    const PixelFn px = r.see_through ? translucent : PixelFn(Pattern);
+    auto pm = plat::TPixmap::Create(5, 4, r.format);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 5; ++x) pm->WritePixel(x, y, px(x, y));
+    for (int level : {0, 5, 9}) {
+      ASSERT_TRUE(plat::SavePixmapPNG(pm, path, level, r.rgba));
+      auto back = plat::LoadPixmap(path);
+      ExpectPixels(back, 5, 4, px);
+      // Without an alpha channel masks apply to it.
+      EXPECT_EQ(back->Format(), r.alpha_kept ? F::RGBA8888 : F::RGB888);
+    }
   }
-  auto opaque = plat::TPixmap::Create(5, 4, plat::PixFormat::RGBA8888);
-  for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 5; ++x) opaque->WritePixel(x, y, Pattern(x, y));
-  ASSERT_TRUE(plat::SavePixmapPNG(opaque, path));
-  auto back = plat::LoadPixmap(path);
-  ExpectPixels(back, 5, 4, Pattern);
-  EXPECT_FALSE(plat::HasAlpha(back->Format()));  // no alpha channel: masks apply to it
-
+  auto opaque = plat::TPixmap::Create(5, 4, F::RGBA8888);
   EXPECT_FALSE(plat::SavePixmapPNG(opaque, TestHome()));  // a folder
   EXPECT_FALSE(plat::SavePixmapPNG(nullptr, path));
 }

@@ -13,6 +13,7 @@
 
 #include "app/globals.h"
 #include "app/startup.h"
+#include "child_process.h"
 #include "menus/menu.h"
 #include "platform/platform.h"
 #include "puzzle/gitter_preview.h"
@@ -105,6 +106,17 @@ TEST(SaveWindow, PictureAndLinesOfARealWindow) {
   ASSERT_EQ(png->Height(), 600);
   for (int y = 0; y < 600; ++y)
     for (int x = 0; x < 800; ++x) ASSERT_EQ(png->ReadPixel(x, y) >> 24, 255u) << x << "," << y;
+  // An outside reader, untroubled by the lines after the end chunk, sees the
+  // same pixels as ours.
+  const std::string fremd = child::Output({"convert", "png:" + pfad, "rgba:-"}, {});
+  ASSERT_EQ(fremd.size(), size_t{800} * 600 * 4);
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) {
+      const auto* q = reinterpret_cast<const uint8_t*>(fremd.data()) + (size_t{800} * y + x) * 4;
+      ASSERT_EQ(png->ReadPixel(x, y), plat::Argb{q[3]} << 24 | plat::Argb{q[0]} << 16 |
+                                          plat::Argb{q[1]} << 8 | q[2])
+          << x << "," << y;
+    }
 
   const plat::PixmapRef bild = plat::LockImage(p.Bild);
   const int ox = (800 - bild->Width()) / 2, oy = (600 - bild->Height()) / 2;
