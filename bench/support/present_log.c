@@ -1,0 +1,77 @@
+/* LD_PRELOAD shim for the benches: appends the CLOCK_MONOTONIC time in
+ * nanoseconds of every presented frame to the file named by VUD_PRESENT_LOG.
+ * Each line goes out with one write(), so a killed game leaves whole lines.
+ *
+ * The first line is "start <ns>": the launcher's own CLOCK_MONOTONIC time
+ * taken just before it spawned the game, passed in VUD_PRESENT_START, so
+ * exec, loading the shared libraries and static construction all count.
+ * Without it the process start time from /proc/self/stat is used; that is
+ * only as fine as a clock tick (10 ms on most systems). */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+void SDL_GL_SwapWindow(void* window);
+
+static int log_fd = -1;
+static void (*real_swap)(void*);
+
+static long long now_ns(clockid_t clock) {
+  struct timespec ts;
+  clock_gettime(clock, &ts);
+  return (long long)ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
+
+static void put_line(const char* prefix, long long ns) {
+  char line[64];
+  int n = snprintf(line, sizeof line, "%s%lld\n", prefix, ns);
+  if (log_fd >= 0 && n > 0 && n < (int)sizeof line) {
+    ssize_t r = write(log_fd, line, (size_t)n);
+    (void)r;
+  }
+}
+
+/* The process start on the CLOCK_MONOTONIC scale, from field 22 of
+ * /proc/self/stat (clock ticks since boot, which CLOCK_BOOTTIME counts). */
+static long long proc_start_ns(void) {
+  char buf[1024];
+  int fd = open("/proc/self/stat", O_RDONLY);
+  if (fd < 0) return -1;
+  ssize_t n = read(fd, buf, sizeof buf - 1);
+  close(fd);
+  if (n <= 0) return -1;
+  buf[n] = '\0';
+  /* The command name may hold spaces and brackets: count from the last ')'. */
+  char* p = strrchr(buf, ')');
+  if (!p) return -1;
+  int field = 2;
+  while (*p && field < 22) {
+    if (*p++ == ' ') ++field;
+  }
+  if (field != 22) return -1;
+  long long ticks = strtoll(p, NULL, 10);
+  long hz = sysconf(_SC_CLK_TCK);
+  if (hz <= 0) return -1;
+  long long since_boot = now_ns(CLOCK_BOOTTIME) - ticks * (1000000000LL / hz);
+  return now_ns(CLOCK_MONOTONIC) - since_boot;
+}
+
+__attribute__((constructor)) static void present_log_open(void) {
+  const char* path = getenv("VUD_PRESENT_LOG");
+  if (!path || !*path) return;
+  log_fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  const char* given = getenv("VUD_PRESENT_START");
+  long long start = given && *given ? strtoll(given, NULL, 10) : proc_start_ns();
+  put_line("start ", start);
+}
+
+void SDL_GL_SwapWindow(void* window) {
+  if (!real_swap) real_swap = (void (*)(void*))dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
+  if (real_swap) real_swap(window);
+  put_line("", now_ns(CLOCK_MONOTONIC));
+}
