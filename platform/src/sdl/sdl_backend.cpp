@@ -113,6 +113,8 @@ class SdlBackend final : public detail::Backend {
   }
   void BeginOffscreen(int width, int height) override { renderer_.BeginOffscreen(width, height); }
   void EndOffscreen() override { renderer_.EndOffscreen(); }
+  void BeginStill() override { renderer_.BeginStill(); }
+  void EndStill() override { renderer_.EndStill(); }
   void ImageChanged(TImage& image, int frame) override { renderer_.ImageChanged(image, frame); }
 
   // ------------------------------------------------------------ input
