@@ -39,6 +39,8 @@ class Backend {
   virtual void CloseWindow() = 0;
   // Shows the back buffer. The front holds the frame rate with Delay.
   virtual void Present() = 0;
+  // Waits until everything drawn so far is in the back buffer.
+  virtual void FinishDrawing() {}
   // False for a backend whose clock is scripted (the test backend): Flip then
   // leaves the time to the backend instead of holding the frame rate.
   virtual bool HoldFrameRate() { return true; }

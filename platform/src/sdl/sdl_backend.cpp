@@ -95,6 +95,12 @@ class SdlBackend final : public detail::Backend {
     SDL_GL_SwapWindow(window_);
   }
 
+  void FinishDrawing() override {
+    if (!window_) return;
+    renderer_.Flush();
+    glFinish();
+  }
+
   // ------------------------------------------------------------ drawing
   void Clear(const DrawState& s) override { renderer_.Clear(s); }
   void DrawImage(TImage& image, int frame, const detail::Quad& q, const DrawState& s,
