@@ -31,16 +31,14 @@
 #include <vector>
 
 #include "../support/bench_util.h"
+#include "../support/motif_board.h"
 #include "app/globals.h"
 #include "app/startup.h"
 #include "menus/menu.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
-#include "puzzle/gitter_preview.h"
 #include "puzzle/puzzle.h"
 #include "storage/settings.h"
-#include "widgets/horizontal_bar.h"
-#include "widgets/image_preview.h"
 
 // The settings are written without any menu.
 int Menu() { return 0; }
@@ -64,13 +62,7 @@ bool WriteSettings(const std::string& home) {
   plat::test::SetDesktop(2000, 1500);
   StartUp();
   if (WindowWidth != kWidth || WindowHeight != kHeight) return false;
-  SetHorizontalBarValue(0, 23.5f);
-  GitterPreview->Gitter_berechnen(PieceCountIndex(), plat::ImageWidth(ImagePreview->Image),
-                                  plat::ImageHeight(ImagePreview->Image));
-  MemoImagePath[1] = MemoImagePath[0];
-  Puzzle->Gitter_importieren();
-  Puzzle->importieren();
-  TPuzzle& p = *Puzzle;
+  TPuzzle& p = bench::CutMotif(23.5f);
   if (p.Spalten * p.Reihen != 100) return false;
   plat::SeedRnd(7);
   for (int i = 0; i < p.Spalten; ++i)
