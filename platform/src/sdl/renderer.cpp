@@ -68,7 +68,7 @@ struct Renderer::FrameTex {
   float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
   uint64_t version = 0;        // the image version last uploaded
   bool uploaded = false;       // its slot or texture holds pixels
-  bool opaque = false;         // every pixel of that version has alpha 255
+  bool opaque = false;         // an own texture whose pixels all have alpha 255
   int w = 0, h = 0;
 };
 
@@ -313,7 +313,8 @@ Renderer::FrameTex* Renderer::Prepare(TImage& image, int frame) {
     // Recorded draws of the old pixels are drawn before the new ones arrive.
     if (recording_ && ft.uploaded) Flush();
     Upload(image, frame, ft);
-    ft.opaque = Opaque(*image.frames[frame]);
+    // Only frames of their own texture are drawn unblended (DrawImage).
+    ft.opaque = ft.own_texture && Opaque(*image.frames[frame]);
   }
   return (ft.page || ft.own_texture) ? &ft : nullptr;
 }
@@ -548,8 +549,7 @@ void Renderer::DrawImage(TImage& image, int frame, const detail::Quad& q, const 
   // blend; without blending the software rasteriser fills faster. Only big
   // pictures gain: atlas entries keep the blend so they stay in one batch.
   Blend blend = s.blend;
-  if (!ft->page && ft->opaque && c[3] >= 1.0f &&
-      (blend == Blend::Alpha || blend == Blend::Mask))
+  if (ft->opaque && c[3] >= 1.0f && (blend == Blend::Alpha || blend == Blend::Mask))
     blend = Blend::Solid;
   auto* it = static_cast<ImageTex*>(image.backend_data.get());
   draw_key_[0] = it->serial;
@@ -783,11 +783,15 @@ void Renderer::EndStill() {
       grow(now, b);
     }
   }
-  // A pixel beyond the vertices' bounds on each side, for the rounding.
-  const int ix0 = std::max(0, static_cast<int>(std::floor(std::max(x0, -1.0f))) - 1);
-  const int iy0 = std::max(0, static_cast<int>(std::floor(std::max(y0, -1.0f))) - 1);
-  const int ix1 = std::min(w, static_cast<int>(std::ceil(std::min(x1, w + 1.0f))) + 1);
-  const int iy1 = std::min(h, static_cast<int>(std::ceil(std::min(y1, h + 1.0f))) + 1);
+  // A pixel beyond the vertices' bounds on each side, for the rounding;
+  // limited to the target first, so that the conversion cannot overflow.
+  auto inside = [](float v, int size) {
+    return std::fmax(-2.0f, std::fmin(v, static_cast<float>(size) + 2.0f));
+  };
+  const int ix0 = std::max(0, static_cast<int>(std::floor(inside(x0, w))) - 1);
+  const int iy0 = std::max(0, static_cast<int>(std::floor(inside(y0, h))) - 1);
+  const int ix1 = std::min(w, static_cast<int>(std::ceil(inside(x1, w))) + 1);
+  const int iy1 = std::min(h, static_cast<int>(std::ceil(inside(y1, h))) + 1);
   if (ix0 < ix1 && iy0 < iy1) {
     pBindFramebuffer(GL_FRAMEBUFFER, still_fbo_);
     // Upper-left origin: the rasteriser sees the very coordinates it sees
