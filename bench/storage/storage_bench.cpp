@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../support/bench_util.h"
+#include "../support/motif_board.h"
 #include "../support/progress_frame.h"
 #include "app/globals.h"
 #include "app/startup.h"
@@ -96,13 +97,7 @@ int main(int argc, char** argv) {
   plat::SetBlend(plat::ALPHABLEND);
 
   // A played board: 100 pieces scattered and turned, a few compounds.
-  SetHorizontalBarValue(0, 23.5f);
-  GitterPreview->Gitter_berechnen(PieceCountIndex(), plat::ImageWidth(ImagePreview->Image),
-                                  plat::ImageHeight(ImagePreview->Image));
-  MemoImagePath[1] = MemoImagePath[0];
-  Puzzle->Gitter_importieren();
-  Puzzle->importieren();
-  TPuzzle& p = *Puzzle;
+  TPuzzle& p = bench::CutMotif(23.5f);
   plat::SeedRnd(1);  // the same places at every run, for comparable files
   for (int i = 0; i < p.Spalten; ++i)
     for (int j = 0; j < p.Reihen; ++j) {

@@ -39,6 +39,8 @@ class Backend {
   virtual void CloseWindow() = 0;
   // Shows the back buffer. The front holds the frame rate with Delay.
   virtual void Present() = 0;
+  // Waits until everything drawn so far is in the back buffer.
+  virtual void FinishDrawing() {}
   // False for a backend whose clock is scripted (the test backend): Flip then
   // leaves the time to the backend instead of holding the frame rate.
   virtual bool HoldFrameRate() { return true; }
@@ -57,6 +59,9 @@ class Backend {
   virtual PixmapRef Grab(int x, int y, int width, int height) = 0;
   virtual void BeginOffscreen(int width, int height) = 0;
   virtual void EndOffscreen() = 0;
+  // The still picture (platform.h); a backend without one draws straight on.
+  virtual void BeginStill() {}
+  virtual void EndStill() {}
   // An image or one of its frames went away or changed on the CPU side.
   virtual void ImageChanged(TImage& image, int frame) {}
 

@@ -255,6 +255,14 @@ PixmapRef GrabPixmap(int x, int y, int width, int height);
 void BeginOffscreen(int width, int height);
 void EndOffscreen();
 
+// The window's still picture: what is drawn between BeginStill and EndStill
+// lands in a picture kept from frame to frame, redrawn only where the calls
+// differ from those of the frame before, and EndStill puts that picture into
+// the back buffer. The window shows the same as when drawn straight; whatever
+// must see the drawing (a grab, an offscreen target) ends the part early.
+void BeginStill();
+void EndStill();
+
 // ---------------------------------------------------------------- window
 // Selects the backend the program was linked with (OpenGL in the game, the
 // headless one in tests). Called once before the window opens.

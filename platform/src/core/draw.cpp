@@ -196,6 +196,9 @@ PixmapRef GrabPixmap(int x, int y, int width, int height) {
   return Current().Grab(x, y, width, height);
 }
 
+void BeginStill() { Current().BeginStill(); }
+void EndStill() { Current().EndStill(); }
+
 void BeginOffscreen(int width, int height) {
   if (!GrabSizeOk(width, height)) return;
   Current().BeginOffscreen(width, height);

@@ -125,11 +125,14 @@ int DesktopHeight() {
 
 void Flip() {
   auto& b = Current();
-  b.Present();
   if (b.HoldFrameRate()) {
+    // The frame is drawn to its end before the wait and shown after it, so
+    // frames appear on the beat however long each took to draw.
+    b.FinishDrawing();
     int wait = W().limiter.Wait(b.Millisecs(), W().hertz);
     if (wait > 0) b.Delay(wait);
   }
+  b.Present();
   PollSystem();
 }
 

@@ -19,6 +19,9 @@ PFNGLBINDFRAMEBUFFERPROC pBindFramebuffer;
 PFNGLFRAMEBUFFERTEXTURE2DPROC pFramebufferTexture2D;
 PFNGLCHECKFRAMEBUFFERSTATUSPROC pCheckFramebufferStatus;
 PFNGLGENERATEMIPMAPPROC pGenerateMipmap;
+PFNGLBLITFRAMEBUFFERPROC pBlitFramebuffer;
+using ClipControlProc = void (*)(GLenum, GLenum);
+ClipControlProc pClipControl;
 
 template <class F>
 void LoadProc(F& f, const char* name, const char* ext_name) {
@@ -33,6 +36,14 @@ void StateColor(const DrawState& s, float out[4]) {
   out[1] = std::clamp(s.green, 0, 255) / 255.0f;
   out[2] = std::clamp(s.blue, 0, 255) / 255.0f;
   out[3] = Clamp01(s.alpha);
+}
+
+// Alpha too: the target stays opaque.
+void ClearTo(float r, float g, float b) {
+  glClearColor(r, g, b, 1.0f);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
 }
 
 // Atlas borders repeat the edge texels so that bilinear filtering (and the
@@ -57,18 +68,43 @@ struct Renderer::FrameTex {
   float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
   uint64_t version = 0;        // the image version last uploaded
   bool uploaded = false;       // its slot or texture holds pixels
+  bool opaque = false;         // an own texture whose pixels all have alpha 255
   int w = 0, h = 0;
 };
 
 struct Renderer::ImageTex {
   std::weak_ptr<Renderer*> owner;
   std::vector<FrameTex> frames;
+  uint64_t serial = 0;  // tells images apart in the still picture's record
   ~ImageTex() {
     if (auto r = owner.lock()) {
       for (FrameTex& ft : frames) (*r)->ReleaseFrame(ft);
     }
   }
 };
+
+// One recorded draw: what it shows and where its vertices are.
+struct Renderer::StillOp {
+  uint64_t key[3];  // image serial, frame, version; zeros for the white block
+  GLuint texture;
+  Page* page;
+  int blend;        // kClearOp: a clear, its colour in the one vertex
+  size_t first, count;
+};
+
+namespace {
+constexpr int kClearOp = -1;
+
+bool Opaque(const TPixmap& pm) {
+  if (!HasAlpha(pm.Format())) return true;
+  for (int y = 0; y < pm.Height(); ++y) {
+    const uint8_t* row = pm.Pixels() + static_cast<size_t>(y) * pm.Pitch();
+    for (int x = 0; x < pm.Width(); ++x)
+      if (row[x * 4 + 3] != 255) return false;
+  }
+  return true;
+}
+}  // namespace
 
 Renderer::Renderer() : self_(std::make_shared<Renderer*>(this)) {}
 
@@ -81,6 +117,8 @@ bool Renderer::Init() {
   LoadProc(pFramebufferTexture2D, "glFramebufferTexture2D", "glFramebufferTexture2DEXT");
   LoadProc(pCheckFramebufferStatus, "glCheckFramebufferStatus", "glCheckFramebufferStatusEXT");
   LoadProc(pGenerateMipmap, "glGenerateMipmap", "glGenerateMipmapEXT");
+  LoadProc(pBlitFramebuffer, "glBlitFramebuffer", "glBlitFramebufferEXT");
+  LoadProc(pClipControl, "glClipControl", nullptr);
   have_fbo_ = pGenFramebuffers && pDeleteFramebuffers && pBindFramebuffer &&
               pFramebufferTexture2D && pCheckFramebufferStatus;
 
@@ -120,6 +158,13 @@ void Renderer::Shutdown() {
   if (fbo_) pDeleteFramebuffers(1, &fbo_);
   if (fbo_tex_) glDeleteTextures(1, &fbo_tex_);
   fbo_ = fbo_tex_ = 0;
+  if (still_fbo_) pDeleteFramebuffers(1, &still_fbo_);
+  if (still_tex_) glDeleteTextures(1, &still_tex_);
+  still_fbo_ = still_tex_ = 0;
+  still_w_ = still_h_ = 0;
+  recording_ = false;
+  still_now_.reset();
+  still_last_.reset();
   fbo_w_ = fbo_h_ = 0;
   offscreen_ = false;
   batch_tex_ = bound_tex_ = 0;
@@ -200,6 +245,8 @@ Renderer::Page* Renderer::NewPage(bool filtered, bool mipmapped) {
 
 void Renderer::ReleaseFrame(FrameTex& ft) {
   if (!ready_) return;
+  // Recorded draws from its slot are drawn before anything else moves in.
+  if (recording_ && (ft.page || ft.own_texture)) Flush();
   if (ft.own_texture) {
     if (batch_tex_ == ft.own_texture) Flush();
     glDeleteTextures(1, &ft.own_texture);
@@ -267,11 +314,18 @@ Renderer::FrameTex* Renderer::Prepare(TImage& image, int frame) {
     auto fresh = std::make_shared<ImageTex>();
     fresh->owner = self_;
     fresh->frames.resize(image.frames.size());
+    fresh->serial = next_serial_++;
     image.backend_data = fresh;  // the old entry, if any, gives its space back
     it = fresh.get();
   }
   FrameTex& ft = it->frames[frame];
-  if (ft.version != image.version) Upload(image, frame, ft);
+  if (ft.version != image.version) {
+    // Recorded draws of the old pixels are drawn before the new ones arrive.
+    if (recording_ && ft.uploaded) Flush();
+    Upload(image, frame, ft);
+    // Only frames of their own texture are drawn unblended (DrawImage).
+    ft.opaque = ft.own_texture && Opaque(*image.frames[frame]);
+  }
   return (ft.page || ft.own_texture) ? &ft : nullptr;
 }
 
@@ -417,6 +471,7 @@ void Renderer::ApplyBlend(Blend blend) {
 }
 
 void Renderer::Flush() {
+  if (recording_) EndStill();
   if (verts_.empty()) return;
   if (bound_tex_ != batch_tex_) {
     glBindTexture(GL_TEXTURE_2D, batch_tex_);
@@ -438,6 +493,11 @@ void Renderer::Flush() {
 }
 
 void Renderer::Begin(GLuint texture, Page* page, Blend blend) {
+  if (recording_) {
+    still_now_->ops.push_back({{draw_key_[0], draw_key_[1], draw_key_[2]}, texture, page,
+                               static_cast<int>(blend), still_now_->verts.size(), 0});
+    return;
+  }
   if (texture != batch_tex_ || static_cast<int>(blend) != batch_blend_) {
     Flush();
     batch_tex_ = texture;
@@ -446,25 +506,32 @@ void Renderer::Begin(GLuint texture, Page* page, Blend blend) {
   }
 }
 
-void Renderer::BeginUntextured(Blend blend) {
+Renderer::Page* Renderer::BeginUntextured(Blend blend) {
   Page* page = batch_page_;
   if (!page) {
     // Any page has the white block; prefer the one last drawn from.
     if (pages_.empty()) NewPage(true, false);
     page = pages_.front().get();
   }
+  draw_key_[0] = draw_key_[1] = draw_key_[2] = 0;
   Begin(page->texture, page, blend);
+  return page;
 }
 
 void Renderer::Push(float x, float y, float u, float v, const float c[4]) {
+  if (recording_) {
+    still_now_->verts.push_back({x, y, u, v, c[0], c[1], c[2], c[3]});
+    ++still_now_->ops.back().count;
+    return;
+  }
   verts_.push_back({x, y, u, v, c[0], c[1], c[2], c[3]});
 }
 
 void Renderer::PushQuadUntextured(const float x[4], const float y[4], const DrawState& s) {
   float c[4];
   StateColor(s, c);
-  BeginUntextured(s.blend);
-  const float u = batch_page_->white_u, v = batch_page_->white_v;
+  const Page* page = BeginUntextured(s.blend);
+  const float u = page->white_u, v = page->white_v;
   const int order[6] = {0, 1, 2, 0, 2, 3};
   for (int i : order) Push(x[i], y[i], u, v, c);
 }
@@ -473,12 +540,16 @@ void Renderer::PushQuadUntextured(const float x[4], const float y[4], const Draw
 
 void Renderer::Clear(const DrawState& s) {
   if (!ready_) return;
+  const float r = std::clamp(s.cls_red, 0, 255) / 255.0f;
+  const float g = std::clamp(s.cls_green, 0, 255) / 255.0f;
+  const float b = std::clamp(s.cls_blue, 0, 255) / 255.0f;
+  if (recording_) {
+    still_now_->ops.push_back({{0, 0, 0}, 0, nullptr, kClearOp, still_now_->verts.size(), 1});
+    still_now_->verts.push_back({0, 0, 0, 0, r, g, b, 1});
+    return;
+  }
   Flush();
-  glClearColor(std::clamp(s.cls_red, 0, 255) / 255.0f, std::clamp(s.cls_green, 0, 255) / 255.0f,
-               std::clamp(s.cls_blue, 0, 255) / 255.0f, 1.0f);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+  ClearTo(r, g, b);
 }
 
 void Renderer::DrawImage(TImage& image, int frame, const detail::Quad& q, const DrawState& s) {
@@ -487,10 +558,20 @@ void Renderer::DrawImage(TImage& image, int frame, const detail::Quad& q, const 
   if (!ft) return;
   float c[4];
   StateColor(s, c);
+  // An opaque picture at full alpha covers what lies beneath whatever the
+  // blend; without blending the software rasteriser fills faster. Only big
+  // pictures gain: atlas entries keep the blend so they stay in one batch.
+  Blend blend = s.blend;
+  if (ft->opaque && c[3] >= 1.0f && (blend == Blend::Alpha || blend == Blend::Mask))
+    blend = Blend::Solid;
+  auto* it = static_cast<ImageTex*>(image.backend_data.get());
+  draw_key_[0] = it->serial;
+  draw_key_[1] = static_cast<uint64_t>(frame);
+  draw_key_[2] = ft->version;
   if (ft->page)
-    Begin(ft->page->texture, ft->page, s.blend);
+    Begin(ft->page->texture, ft->page, blend);
   else
-    Begin(ft->own_texture, nullptr, s.blend);
+    Begin(ft->own_texture, nullptr, blend);
   const float u[4] = {ft->u0, ft->u1, ft->u1, ft->u0};
   const float v[4] = {ft->v0, ft->v0, ft->v1, ft->v1};
   const int order[6] = {0, 1, 2, 0, 2, 3};
@@ -529,8 +610,8 @@ void Renderer::DrawPoly(const std::vector<float>& xy, const DrawState& s) {
   if (tris.empty()) return;
   float c[4];
   StateColor(s, c);
-  BeginUntextured(s.blend);
-  const float u = batch_page_->white_u, v = batch_page_->white_v;
+  const Page* page = BeginUntextured(s.blend);
+  const float u = page->white_u, v = page->white_v;
   for (int i : tris) Push(xy[2 * i], xy[2 * i + 1], u, v, c);
 }
 
@@ -614,6 +695,145 @@ void Renderer::EndOffscreen() {
   pBindFramebuffer(GL_FRAMEBUFFER, 0);
   offscreen_ = false;
   UseTarget(window_w_, window_h_);
+}
+
+// ---------------------------------------------------------------- still picture
+
+void Renderer::BeginStill() {
+  if (!ready_ || offscreen_ || !have_fbo_ || !pBlitFramebuffer || !pClipControl || recording_)
+    return;
+  Flush();
+  if (!still_now_) still_now_ = std::make_unique<StillRecord>();
+  still_now_->ops.clear();
+  still_now_->verts.clear();
+  recording_ = true;
+}
+
+bool Renderer::StillTarget(bool& fresh) {
+  fresh = false;
+  if (still_fbo_ && still_w_ == target_w_ && still_h_ == target_h_) return true;
+  if (!still_fbo_) pGenFramebuffers(1, &still_fbo_);
+  if (!still_tex_) glGenTextures(1, &still_tex_);
+  glBindTexture(GL_TEXTURE_2D, still_tex_);
+  bound_tex_ = still_tex_;
+  ++stats_.texture_binds;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, target_w_, target_h_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               nullptr);
+  pBindFramebuffer(GL_FRAMEBUFFER, still_fbo_);
+  pFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, still_tex_, 0);
+  const bool ok = pCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  pBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!ok) {
+    pDeleteFramebuffers(1, &still_fbo_);
+    glDeleteTextures(1, &still_tex_);
+    if (bound_tex_ == still_tex_) bound_tex_ = 0;
+    still_fbo_ = still_tex_ = 0;
+    still_w_ = still_h_ = 0;
+    return false;
+  }
+  still_w_ = target_w_;
+  still_h_ = target_h_;
+  fresh = true;
+  return true;
+}
+
+void Renderer::DrawStillOps() {
+  const StillRecord& r = *still_now_;
+  for (const StillOp& op : r.ops) {
+    if (op.blend == kClearOp) {
+      Flush();
+      const Vertex& c = r.verts[op.first];
+      ClearTo(c.r, c.g, c.b);
+      continue;
+    }
+    Begin(op.texture, op.page, static_cast<Blend>(op.blend));
+    verts_.insert(verts_.end(), r.verts.begin() + static_cast<long>(op.first),
+                  r.verts.begin() + static_cast<long>(op.first + op.count));
+  }
+  Flush();
+}
+
+void Renderer::EndStill() {
+  if (!recording_) return;
+  recording_ = false;
+  bool fresh = false;
+  if (!StillTarget(fresh)) {
+    DrawStillOps();
+    still_last_.reset();
+    return;
+  }
+
+  // The area to redraw: every pixel a draw that differs from last frame's
+  // touched then or touches now; all of it when the draws don't pair up.
+  const StillRecord& now = *still_now_;
+  const StillRecord* last = still_last_.get();
+  const int w = target_w_, h = target_h_;
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  auto grow = [&](const StillRecord& r, const StillOp& op) {
+    if (op.blend == kClearOp) {
+      x0 = y0 = -1e30f;
+      x1 = y1 = 1e30f;
+      return;
+    }
+    for (size_t k = op.first; k < op.first + op.count; ++k) {
+      x0 = std::min(x0, r.verts[k].x);
+      y0 = std::min(y0, r.verts[k].y);
+      x1 = std::max(x1, r.verts[k].x);
+      y1 = std::max(y1, r.verts[k].y);
+    }
+  };
+  if (fresh || !last || last->ops.size() != now.ops.size()) {
+    x0 = y0 = -1e30f;
+    x1 = y1 = 1e30f;
+  } else {
+    for (size_t i = 0; i < now.ops.size(); ++i) {
+      const StillOp& a = last->ops[i];
+      const StillOp& b = now.ops[i];
+      const bool same =
+          std::memcmp(a.key, b.key, sizeof a.key) == 0 && a.texture == b.texture &&
+          a.blend == b.blend && a.count == b.count &&
+          std::memcmp(&last->verts[a.first], &now.verts[b.first], a.count * sizeof(Vertex)) == 0;
+      if (same) continue;
+      grow(*last, a);
+      grow(now, b);
+    }
+  }
+  // A pixel beyond the vertices' bounds on each side, for the rounding;
+  // limited to the target first, so that the conversion cannot overflow.
+  auto inside = [](float v, int size) {
+    return std::fmax(-2.0f, std::fmin(v, static_cast<float>(size) + 2.0f));
+  };
+  const int ix0 = std::max(0, static_cast<int>(std::floor(inside(x0, w))) - 1);
+  const int iy0 = std::max(0, static_cast<int>(std::floor(inside(y0, h))) - 1);
+  const int ix1 = std::min(w, static_cast<int>(std::ceil(inside(x1, w))) + 1);
+  const int iy1 = std::min(h, static_cast<int>(std::ceil(inside(y1, h))) + 1);
+  if (ix0 < ix1 && iy0 < iy1) {
+    pBindFramebuffer(GL_FRAMEBUFFER, still_fbo_);
+    // Upper-left origin: the rasteriser sees the very coordinates it sees
+    // for the window, so every pixel comes out as it would there. The
+    // picture's rows then run top down.
+    pClipControl(GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(ix0, iy0, ix1 - ix0, iy1 - iy0);
+    // Redrawn from black, as a picture made whole would be.
+    ClearTo(0, 0, 0);
+    DrawStillOps();
+    glDisable(GL_SCISSOR_TEST);
+    pClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    pBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  std::swap(still_now_, still_last_);
+  if (!still_now_) still_now_ = std::make_unique<StillRecord>();
+
+  // The picture into the window, texel for pixel, turned the right way up.
+  // It brings its alpha along, which is 1 as in the window.
+  pBindFramebuffer(GL_READ_FRAMEBUFFER, still_fbo_);
+  pBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  pBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 }  // namespace plat::sdl

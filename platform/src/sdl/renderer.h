@@ -35,6 +35,11 @@ class Renderer {
   PixmapRef Grab(int x, int y, int width, int height);
   void BeginOffscreen(int width, int height);
   void EndOffscreen();
+  // The still picture: draws in between are recorded; EndStill redraws the
+  // kept picture where the record differs from the last one and puts it into
+  // the window. Anything that flushes in between ends the record early.
+  void BeginStill();
+  void EndStill();
   void ImageChanged(TImage& image, int frame);
   // Sends what is batched; before presenting and reading back.
   void Flush();
@@ -65,11 +70,14 @@ class Renderer {
   GLuint NewTexture(bool filtered, bool mipmapped);  // bound, parameters set
   Page* NewPage(bool filtered, bool mipmapped);
   void Begin(GLuint texture, Page* page, Blend blend);
-  void BeginUntextured(Blend blend);
+  Page* BeginUntextured(Blend blend);  // the page whose white block to use
   void Push(float x, float y, float u, float v, const float rgba[4]);
   void PushQuadUntextured(const float x[4], const float y[4], const DrawState& s);
   void ApplyBlend(Blend blend);
   void DropEmptyPages();
+  struct StillOp;
+  void DrawStillOps();
+  bool StillTarget(bool& fresh);  // the still picture at the target's size
 
   bool ready_ = false;
   bool atlas_enabled_ = true;
@@ -82,6 +90,18 @@ class Renderer {
   GLuint fbo_ = 0, fbo_tex_ = 0;
   int fbo_w_ = 0, fbo_h_ = 0;
   bool offscreen_ = false;
+
+  // The still picture and the draws it was made of (ops index into verts).
+  struct StillRecord {
+    std::vector<StillOp> ops;
+    std::vector<Vertex> verts;
+  };
+  bool recording_ = false;
+  uint64_t draw_key_[3] = {0, 0, 0};  // what the next recorded draw shows
+  uint64_t next_serial_ = 1;
+  std::unique_ptr<StillRecord> still_now_, still_last_;
+  GLuint still_fbo_ = 0, still_tex_ = 0;
+  int still_w_ = 0, still_h_ = 0;
 
   std::vector<std::unique_ptr<Page>> pages_;
   std::vector<Vertex> verts_;

@@ -106,6 +106,12 @@ class SdlBackend final : public detail::Backend {
     }
   }
 
+  void FinishDrawing() override {
+    if (!window_) return;
+    renderer_.Flush();
+    glFinish();
+  }
+
   // ------------------------------------------------------------ drawing
   void Clear(const DrawState& s) override { renderer_.Clear(s); }
   void DrawImage(TImage& image, int frame, const detail::Quad& q, const DrawState& s,
@@ -124,6 +130,8 @@ class SdlBackend final : public detail::Backend {
   }
   void BeginOffscreen(int width, int height) override { renderer_.BeginOffscreen(width, height); }
   void EndOffscreen() override { renderer_.EndOffscreen(); }
+  void BeginStill() override { renderer_.BeginStill(); }
+  void EndStill() override { renderer_.EndStill(); }
   void ImageChanged(TImage& image, int frame) override { renderer_.ImageChanged(image, frame); }
 
   // ------------------------------------------------------------ input

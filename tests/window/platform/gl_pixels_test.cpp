@@ -1,6 +1,12 @@
 // Pixels read back from a real OpenGL context: blending, transforms,
-// polygons, lines, grabs, the offscreen target, window re-creation, atlas.
+// polygons, lines, grabs, the offscreen target, window re-creation, atlas,
+// the still picture.
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/platform.h"
 #include "renderer.h"
@@ -346,6 +352,88 @@ TEST_F(GlPixels, AnImageDroppedAfterDrawingKeepsWhatItDrew) {
   plat::DrawImage(b, 50, 0);
   EXPECT_EQ(At(15, 15), kRed);
   EXPECT_EQ(At(65, 15), kGreen);
+}
+
+// A board as the game draws it: a stretched opaque background, turned
+// half-transparent pieces and a probe pixel, changed from frame to frame.
+// Through the still picture every frame must equal the same frame drawn
+// straight, and a frame that changed nothing draws nothing but the copy.
+TEST_F(GlPixels, StillPictureShowsWhatDrawingStraightShows) {
+  plat::PixmapRef bg = plat::TPixmap::Create(640, 480, plat::PixFormat::RGBA8888);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x)
+      bg->WritePixel(x, y, 0xFF000000u | ((x * 255 / 640) << 16) | ((y * 255 / 480) << 8) |
+                               static_cast<unsigned>((x ^ y) & 255));
+  plat::ImageRef background = plat::LoadImage(bg);
+  std::vector<plat::ImageRef> pieces;
+  for (int i = 0; i < 4; ++i) {
+    pieces.push_back(Solid(40, 30, 0xC0FF4000u + 0x30u * i, 0xFF2080FFu, plat::FILTEREDIMAGE));
+    plat::MidHandleImage(pieces.back());
+  }
+  struct Board {
+    float x[4] = {60, 120, 180, 240}, y[4] = {60, 90, 120, 150}, turn[4] = {0, 15, -30, 45};
+    int order[4] = {0, 1, 2, 3};
+    int count = 4, mx = 10, my = 10, cls = 0;
+  } board;
+  plat::ImageRef probe = Solid(1, 1, 0x80400800u);
+  auto draw = [&] {
+    plat::SetClsColor(board.cls, 0, 0);
+    plat::Cls();
+    plat::SetScale(0.5f, 0.5f);
+    plat::DrawImage(background, 0, 0);
+    plat::SetScale(1, 1);
+    plat::DrawImage(probe, static_cast<float>(board.mx), static_cast<float>(board.my));
+    for (int k = 0; k < board.count; ++k) {
+      const int i = board.order[k];
+      plat::SetRotation(board.turn[i]);
+      plat::DrawImage(pieces[i], board.x[i], board.y[i]);
+    }
+    plat::SetRotation(0);
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"first frame", [] {}},
+      {"nothing changed", [] {}},
+      {"the probe moved", [&] { board.mx = 62, board.my = 61; }},
+      {"a piece moved onto another", [&] { board.x[3] = 130, board.y[3] = 95; }},
+      {"a piece turned", [&] { board.turn[1] = 100; }},
+      {"pixels of a piece changed", [&] {
+         plat::LockImage(pieces[2])->ClearPixels(0x9000FF00u);
+         plat::UnlockImage(pieces[2]);
+       }},
+      {"the order changed", [&] { std::swap(board.order[1], board.order[3]); }},
+      {"a piece went", [&] { board.count = 3; }},
+      {"the clear colour changed", [&] { board.cls = 200; }},
+  };
+  plat::sdl::Renderer* r = plat::sdl::ActiveRenderer();
+  ASSERT_NE(r, nullptr);
+  for (const auto& [what, change] : steps) {
+    change();
+    r->Flush();
+    r->TakeStats();
+    plat::BeginStill();
+    draw();
+    plat::EndStill();
+    r->Flush();
+    const int calls = r->TakeStats().draw_calls;
+    if (std::string(what) == "nothing changed") {
+      EXPECT_EQ(calls, 0) << what;
+    }
+    plat::PixmapRef still = plat::GrabPixmap(0, 0, 320, 240);
+    draw();
+    plat::PixmapRef straight = plat::GrabPixmap(0, 0, 320, 240);
+    int differ = 0;
+    for (int y = 0; y < 240; ++y)
+      for (int x = 0; x < 320; ++x) differ += still->ReadPixel(x, y) != straight->ReadPixel(x, y);
+    EXPECT_EQ(differ, 0) << what;
+    plat::Flip();
+  }
+
+  // A grab inside the still part sees what was drawn so far.
+  plat::BeginStill();
+  plat::SetClsColor(0, 0, 255);
+  plat::Cls();
+  EXPECT_EQ(At(5, 5), kBlue);
+  plat::EndStill();
 }
 
 TEST_F(GlPixels, DesktopSizeIsTheScreen) {

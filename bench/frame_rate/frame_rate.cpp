@@ -1,0 +1,376 @@
+// The interval between presented frames of the real game in play: resumed
+// from a stored 100-piece puzzle in a 1500 x 1125 window, first idle, then
+// while a piece is dragged in circles. Prints the median and the 90th
+// percentile of each.
+//
+//   frame_rate [--cores LIST] [--seconds S] [--display N] [--game PATH]
+//
+// --cores pins the X server and the game (taskset's list syntax, e.g. 6,7);
+// --display picks the Xvfb display number (default: the first free one);
+// --game runs another build of the game (default: this build's).
+// The settings file is written by the game's own storage code on the test
+// backend, in a temporary HOME that is removed at the end. The present times
+// come from the present_log shim, loaded into the game with LD_PRELOAD.
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../support/bench_util.h"
+#include "../support/motif_board.h"
+#include "app/globals.h"
+#include "app/startup.h"
+#include "menus/menu.h"
+#include "platform/platform.h"
+#include "platform/testing.h"
+#include "puzzle/puzzle.h"
+#include "storage/settings.h"
+
+// The settings are written without any menu.
+int Menu() { return 0; }
+
+namespace {
+
+constexpr int kWidth = 1500, kHeight = 1125;
+// The piece under the mouse for the drag; it lies unturned at the centre.
+constexpr int kHeldI = 5, kHeldJ = 5;
+constexpr int kHeldX = 750, kHeldY = 560;
+
+double NowMs() { return bench::Now(CLOCK_MONOTONIC); }
+void Sleep(double ms) { std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms)); }
+
+// A played, unfinished board of 100 pieces of the built-in motif, spread
+// over the window in rows and turned a little, stored as the game stores it.
+bool WriteSettings(const std::string& home) {
+  setenv("HOME", home.c_str(), 1);
+  std::ofstream(home + "/.VudivUdover.ini") << kWidth << "\r\n" << kHeight << "\r\n";
+  plat::test::Install();
+  plat::test::SetDesktop(2000, 1500);
+  StartUp();
+  if (WindowWidth != kWidth || WindowHeight != kHeight) return false;
+  TPuzzle& p = bench::CutMotif(23.5f);
+  if (p.Spalten * p.Reihen != 100) return false;
+  plat::SeedRnd(7);
+  for (int i = 0; i < p.Spalten; ++i)
+    for (int j = 0; j < p.Reihen; ++j) {
+      p.Puzzleteil_X[i][j] = 100.0f + 130.0f * static_cast<float>((i * p.Reihen + j) % 10) +
+                             static_cast<float>(plat::Rnd(-20, 20));
+      p.Puzzleteil_Y[i][j] = 90.0f + 105.0f * static_cast<float>((i * p.Reihen + j) / 10) +
+                             static_cast<float>(plat::Rnd(-20, 20));
+      p.Puzzleteil_Drehwinkel[i][j] = static_cast<float>(plat::Rnd(-40, 40));
+    }
+  p.Puzzleteil_X[kHeldI][kHeldJ] = kHeldX;
+  p.Puzzleteil_Y[kHeldI][kHeldJ] = kHeldY;
+  p.Puzzleteil_Drehwinkel[kHeldI][kHeldJ] = 0;
+  // The held piece on top, so the mouse finds it.
+  std::vector<int32_t>& order = *p.Reihenfolge;
+  const int32_t held = kHeldI * p.Reihen + kHeldJ;
+  std::erase(order, held);
+  order.push_back(held);
+  p.Verbund = {",0/0,1/0,", "", ",8/8,8/9,"};
+  SaveIniFile();
+  return plat::FileSize(home + "/.VudivUdover.ini") > 100;
+}
+
+std::optional<cpu_set_t> ParseCores(const std::string& list) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  std::stringstream in(list);
+  std::string part;
+  while (std::getline(in, part, ',')) {
+    int a = 0, b = 0;
+    if (std::sscanf(part.c_str(), "%d-%d", &a, &b) == 2) {
+    } else if (std::sscanf(part.c_str(), "%d", &a) == 1) {
+      b = a;
+    } else {
+      return std::nullopt;
+    }
+    if (a < 0 || b < a || b >= CPU_SETSIZE) return std::nullopt;
+    for (int c = a; c <= b; ++c) CPU_SET(c, &set);
+  }
+  return set;
+}
+
+struct Child {
+  std::vector<std::string> argv;
+  std::vector<std::string> env;  // NAME=value, added to ours
+  const cpu_set_t* cores = nullptr;
+  std::string output;             // stdout and stderr go here when set
+};
+
+pid_t Spawn(const Child& c) {
+  std::vector<char*> args;
+  for (const std::string& a : c.argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  if (c.cores) sched_setaffinity(0, sizeof(cpu_set_t), c.cores);
+  for (const std::string& e : c.env) putenv(const_cast<char*>(e.c_str()));
+  if (!c.output.empty()) {
+    const int fd = open(c.output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (fd >= 0) {
+      dup2(fd, 1);
+      dup2(fd, 2);
+      close(fd);
+    }
+  }
+  execvp(args[0], args.data());
+  _exit(127);
+}
+
+// The exit status, or -1 when it did not end within the deadline (it is
+// killed then).
+int WaitFor(pid_t pid, double ms) {
+  const double end = NowMs() + ms;
+  for (;;) {
+    int status = 0;
+    const pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    if (r < 0) return -1;
+    if (NowMs() > end) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    Sleep(5);
+  }
+}
+
+// stdout of a command, "" when it failed or hung.
+std::string Output(std::vector<std::string> argv, const std::string& display, double ms) {
+  int fds[2];
+  if (pipe(fds) != 0) return "";
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    close(fds[0]);
+    close(fds[1]);
+    setenv("DISPLAY", display.c_str(), 1);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  fcntl(fds[0], F_SETFL, O_NONBLOCK);
+  std::string out;
+  const double end = NowMs() + ms;
+  int status = -1;
+  for (;;) {
+    char buf[256];
+    const ssize_t n = read(fds[0], buf, sizeof buf);
+    if (n > 0) out.append(buf, static_cast<size_t>(n));
+    if (n == 0) break;
+    if (n < 0 && errno != EAGAIN) break;
+    if (NowMs() > end) break;
+    if (n < 0) Sleep(5);
+  }
+  close(fds[0]);
+  status = WaitFor(pid, std::max(0.0, end - NowMs()));
+  return status == 0 ? out : "";
+}
+
+bool Xdotool(std::vector<std::string> args, const std::string& display, double ms = 10000) {
+  args.insert(args.begin(), "xdotool");
+  Child c;
+  c.argv = std::move(args);
+  c.env = {"DISPLAY=" + display};
+  return WaitFor(Spawn(c), ms) == 0;
+}
+
+// An Xvfb of our own; its display name, or "" when it did not start.
+std::string StartX(const std::optional<int>& number, const cpu_set_t* cores, pid_t& pid) {
+  int fds[2];
+  if (pipe(fds) != 0) return "";
+  Child c;
+  c.argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1200x24",
+            "-nolisten", "tcp"};
+  if (number) c.argv.insert(c.argv.begin() + 1, ":" + std::to_string(*number));
+  c.cores = cores;
+  c.output = "/dev/null";
+  pid = Spawn(c);
+  close(fds[1]);
+  // The server writes its display number once it takes connections.
+  std::string digits;
+  const double end = NowMs() + 20000;
+  fcntl(fds[0], F_SETFL, O_NONBLOCK);
+  while (NowMs() < end) {
+    char ch;
+    const ssize_t n = read(fds[0], &ch, 1);
+    if (n == 1 && ch == '\n') break;
+    if (n == 1) digits += ch;
+    if (n == 0) break;
+    if (n < 0) Sleep(10);
+  }
+  close(fds[0]);
+  return digits.empty() ? "" : ":" + digits;
+}
+
+// Present times (ms) between t0 and t1 from the shim's log; other lines are skipped.
+std::vector<double> Presents(const std::string& log, double t0, double t1) {
+  std::ifstream in(log);
+  std::vector<double> out;
+  std::string line;
+  while (std::getline(in, line)) {
+    char* end = nullptr;
+    const long long ns = std::strtoll(line.c_str(), &end, 10);
+    if (end == line.c_str() || *end != '\0') continue;
+    const double ms = static_cast<double>(ns) / 1e6;
+    if (ms >= t0 && ms <= t1) out.push_back(ms);
+  }
+  return out;
+}
+
+bool Report(const char* what, const std::vector<double>& t) {
+  if (t.size() < 3) {
+    std::printf("%-5s too few frames presented (%zu)\n", what, t.size());
+    return false;
+  }
+  std::vector<double> d;
+  for (size_t k = 1; k < t.size(); ++k) d.push_back(t[k] - t[k - 1]);
+  std::printf("%-5s %4zu intervals: median %.2f ms, p90 %.2f ms, max %.2f ms\n", what, d.size(),
+              bench::Quantile(d, 0.5), bench::Quantile(d, 0.9), bench::Quantile(d, 1.0));
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::optional<cpu_set_t> cores;
+  std::optional<int> display_number;
+  double seconds = 5;
+  std::string game_path = VUD_GAME;
+  for (int k = 1; k < argc; ++k) {
+    const std::string a = argv[k];
+    const char* v = k + 1 < argc ? argv[k + 1] : nullptr;
+    if (a == "--cores" && v) {
+      cores = ParseCores(v);
+      if (!cores) {
+        std::fprintf(stderr, "frame_rate: bad core list %s\n", v);
+        return 2;
+      }
+    } else if (a == "--seconds" && v) {
+      seconds = std::max(1.0, std::atof(v));
+    } else if (a == "--game" && v) {
+      game_path = v;
+    } else if (a == "--display" && v) {
+      display_number = std::atoi(v);
+    } else {
+      std::fprintf(stderr,
+                   "usage: frame_rate [--cores LIST] [--seconds S] [--display N] [--game PATH]\n");
+      return 2;
+    }
+    ++k;
+  }
+  const std::string shim = VUD_PRESENT_LOG_LIB;
+  if (plat::FileType(shim) != 1) {
+    std::fprintf(stderr, "frame_rate: no present_log shim (%s)\n", shim.c_str());
+    return 1;
+  }
+
+  char tmpl[] = "/tmp/vud-frame-rate-XXXXXX";
+  const char* made = mkdtemp(tmpl);
+  if (!made) return 1;
+  const std::string home = made;
+  const std::string log = home + "/present.log", game_out = home + "/game.log";
+  const cpu_set_t* pin = cores ? &*cores : nullptr;
+  int rc = 1;
+  pid_t xvfb = -1, game = -1;
+  do {
+    if (!WriteSettings(home)) {
+      std::fprintf(stderr, "frame_rate: the settings were not written\n");
+      break;
+    }
+    const std::string display = StartX(display_number, pin, xvfb);
+    if (display.empty()) {
+      std::fprintf(stderr, "frame_rate: Xvfb did not start\n");
+      break;
+    }
+    Child g;
+    g.argv = {game_path};
+    g.env = {"HOME=" + home, "DISPLAY=" + display, "SDL_AUDIODRIVER=dummy",
+             "LD_PRELOAD=" + shim, "VUD_PRESENT_LOG=" + log};
+    g.cores = pin;
+    g.output = game_out;
+    game = Spawn(g);
+    const double started = NowMs();
+    std::string wid = Output({"xdotool", "search", "--sync", "--name", "^VudivUdover$"}, display,
+                             20000);
+    wid = wid.substr(0, wid.find('\n'));
+    if (wid.empty() || !Xdotool({"windowfocus", "--sync", wid}, display)) {
+      std::fprintf(stderr, "frame_rate: no game window\n");
+      break;
+    }
+    // A typed character ends the intro as soon as it starts; the fly-in
+    // that follows takes 1.5 s.
+    Xdotool({"mousemove", "--window", wid, "10", "10", "type", "a"}, display);
+    Sleep(std::max(0.0, started + 6000 - NowMs()));
+
+    const double i0 = NowMs();
+    Sleep(seconds * 1000);
+    const double i1 = NowMs();
+
+    Xdotool({"mousemove", "--window", wid, std::to_string(kHeldX), std::to_string(kHeldY)},
+            display);
+    Sleep(200);
+    Xdotool({"mousedown", "1"}, display);
+    Sleep(200);
+    // One xdotool for the whole drag: a circle of radius 150 every 2 s.
+    std::vector<std::string> moves;
+    const int steps = static_cast<int>(seconds * 100);
+    for (int s = 1; s <= steps; ++s) {
+      const double a = s * 0.0314159;
+      moves.insert(moves.end(),
+                   {"mousemove", "--window", wid,
+                    std::to_string(static_cast<int>(kHeldX - 150 + 150 * std::cos(a))),
+                    std::to_string(static_cast<int>(kHeldY + 150 * std::sin(a))), "sleep",
+                    "0.01"});
+    }
+    const double d0 = NowMs();
+    Xdotool(moves, display, seconds * 1000 + 30000);
+    const double d1 = NowMs();
+    Xdotool({"mouseup", "1"}, display);
+
+    if (waitpid(game, nullptr, WNOHANG) != 0) {
+      game = -1;
+      std::fprintf(stderr, "frame_rate: the game ended early\n");
+      break;
+    }
+    std::printf("frame_rate: 100 pieces, %d x %d, %s, cores %s\n", kWidth, kHeight,
+                display.c_str(), pin ? "pinned" : "any");
+    const bool idle = Report("idle", Presents(log, i0, i1));
+    const bool drag = Report("drag", Presents(log, d0, d1));
+    rc = idle && drag ? 0 : 1;
+  } while (false);
+
+  if (game > 0) {
+    kill(game, SIGKILL);
+    waitpid(game, nullptr, 0);
+  }
+  if (xvfb > 0) {
+    kill(xvfb, SIGTERM);
+    if (WaitFor(xvfb, 5000) < 0) waitpid(xvfb, nullptr, WNOHANG);
+  }
+  if (rc != 0) {
+    std::ifstream in(game_out);
+    std::fprintf(stderr, "%s", std::string(std::istreambuf_iterator<char>(in), {}).c_str());
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(home, ec);
+  return rc;
+}

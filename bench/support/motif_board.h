@@ -1,0 +1,24 @@
+// The preview's motif cut into a board as a new game cuts it, with the
+// piece-count slider at `slider` (23.5 gives 100 pieces).
+#pragma once
+
+#include "app/globals.h"
+#include "platform/platform.h"
+#include "puzzle/gitter_preview.h"
+#include "puzzle/puzzle.h"
+#include "widgets/horizontal_bar.h"
+#include "widgets/image_preview.h"
+
+namespace bench {
+
+inline TPuzzle& CutMotif(float slider) {
+  SetHorizontalBarValue(0, slider);
+  GitterPreview->Gitter_berechnen(PieceCountIndex(), plat::ImageWidth(ImagePreview->Image),
+                                  plat::ImageHeight(ImagePreview->Image));
+  MemoImagePath[1] = MemoImagePath[0];
+  Puzzle->Gitter_importieren();
+  Puzzle->importieren();
+  return *Puzzle;
+}
+
+}  // namespace bench
