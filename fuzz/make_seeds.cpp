@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   SaveIniFile();
   Put("settings/first_run.ini", Slurp(SettingsPath()));
   std::string block;
-  ZustandSchreiben(block, TStandArt::Einstellungen);
+  WriteState(block, TStateKind::SettingsFile);
   Put("state/settings_first_run.txt", block);
 
   StartWithSettings(&small);
@@ -56,10 +56,10 @@ int main(int argc, char** argv) {
   const std::string played = Slurp(SettingsPath());
   Put("settings/puzzle_2x2.ini", played);
   block.clear();
-  ZustandSchreiben(block, TStandArt::Einstellungen);
+  WriteState(block, TStateKind::SettingsFile);
   Put("state/settings_2x2.txt", block);
   block.clear();
-  ZustandSchreiben(block, TStandArt::Puzzledatei);
+  WriteState(block, TStateKind::PuzzleFile);
   Put("state/puzzle_2x2.txt", block);
   plat::test::ScriptRequestFile({FuzzHome() + "p"});
   SavePuzzle();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "app/startup.h"
 #include "font/fenwix_font.h"
 #include "platform/testing.h"
@@ -55,7 +55,7 @@ inline void NewPuzzle(float k) {
 // Window size and state block as the settings file would hold them now.
 inline std::string LiveText() {
   std::string out = std::to_string(WindowWidth) + "x" + std::to_string(WindowHeight) + "\n";
-  ZustandSchreiben(out, TStandArt::Einstellungen);
+  WriteState(out, TStateKind::SettingsFile);
   return out;
 }
 

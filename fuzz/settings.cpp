@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t w = WindowWidth, h = WindowHeight;
 
   // A window-size line beyond the line cap makes the whole file unusable.
-  if (LineLength(bytes, 0) > kMaxZeile || LineLength(bytes, 1) > kMaxZeile) {
+  if (LineLength(bytes, 0) > kMaxLine || LineLength(bytes, 1) > kMaxLine) {
     const WindowChoice desk = DesktopWindow(kFuzzDesktopWidth, kFuzzDesktopHeight);
     FUZZ_CHECK(found == 0 && w == desk.Width && h == desk.Height);
   }

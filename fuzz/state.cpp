@@ -1,7 +1,7 @@
 // The puzzle state block alone, read as a puzzle file's and as the settings
 // file's. An accepted block has the sizes its counts give, and written back
 // from the live objects it reads as the same block.
-#include "app/globals.h"
+#include "core/globals.h"
 #include "state_limits.h"
 #include "platform/testing.h"
 #include "puzzle/gitter_preview.h"
@@ -13,28 +13,28 @@
 
 namespace {
 
-bool Read(const std::string& path, TStandArt art, TPuzzleStand& s) {
+bool Read(const std::string& path, TStateKind art, TPuzzleState& s) {
   plat::StreamRef in = plat::ReadStream(path);
   FUZZ_CHECK(in != nullptr);
-  TZeilenLeser zeilen(*in);
-  const bool gut = ZustandLesen(zeilen, art, s);
+  TLineReader zeilen(*in);
+  const bool gut = ReadState(zeilen, art, s);
   in->Close();
   return gut;
 }
 
-bool SameStand(const TPuzzleStand& a, const TPuzzleStand& b) {
+bool SameStand(const TPuzzleState& a, const TPuzzleState& b) {
   return a.Summe == b.Summe && a.GSumme == b.GSumme && a.Spalten == b.Spalten &&
          a.GSpalten == b.GSpalten && a.Reihen == b.Reihen && a.GReihen == b.GReihen &&
          a.Reihenfolge == b.Reihenfolge && a.GReihenfolge == b.GReihenfolge && a.x == b.x &&
-         a.y == b.y && a.Puzzlebild == b.Puzzlebild && a.Menuebild == b.Menuebild &&
-         a.X == b.X && a.Y == b.Y && a.Winkel == b.Winkel && a.gx == b.gx && a.gy == b.gy &&
+         a.y == b.y && a.PuzzlePicture == b.PuzzlePicture && a.MenuPicture == b.MenuPicture &&
+         a.X == b.X && a.Y == b.Y && a.Angle == b.Angle && a.gx == b.gx && a.gy == b.gy &&
          a.Verbund == b.Verbund && a.fertig == b.fertig;
 }
 
-void CheckStand(const TPuzzleStand& s, TStandArt art) {
-  FUZZ_CHECK(s.Regler >= 0.00001f && s.Regler <= 23.999f);
+void CheckStand(const TPuzzleState& s, TStateKind art) {
+  FUZZ_CHECK(s.Slider >= 0.00001f && s.Slider <= 23.999f);
   const int32_t n = s.Spalten > 0 && s.Reihen > 0 ? s.Spalten * s.Reihen : 0;
-  if (n == 0) FUZZ_CHECK(art == TStandArt::Einstellungen && s.Spalten == 0 && s.Reihen == 0);
+  if (n == 0) FUZZ_CHECK(art == TStateKind::SettingsFile && s.Spalten == 0 && s.Reihen == 0);
   FUZZ_CHECK(s.Reihenfolge.size() == static_cast<size_t>(n) && IsPermutation(s.Reihenfolge));
   FUZZ_CHECK(s.GSumme == s.GSpalten * s.GReihen &&
              s.GReihenfolge.size() == static_cast<size_t>(s.GSumme) &&
@@ -42,11 +42,11 @@ void CheckStand(const TPuzzleStand& s, TStandArt art) {
   if (n > 0)
     FUZZ_CHECK(FieldShape(s.x, s.Spalten + 1, s.Reihen + 1) &&
                FieldShape(s.y, s.Spalten + 1, s.Reihen + 1));
-  for (const auto* f : {&s.X, &s.Y, &s.Winkel}) FUZZ_CHECK(FieldShape(*f, s.Spalten, s.Reihen));
+  for (const auto* f : {&s.X, &s.Y, &s.Angle}) FUZZ_CHECK(FieldShape(*f, s.Spalten, s.Reihen));
   FUZZ_CHECK(FieldShape(s.gx, s.GSpalten + 1, s.GReihen + 1) &&
              FieldShape(s.gy, s.GSpalten + 1, s.GReihen + 1));
   FUZZ_CHECK(s.Verbund.size() <= static_cast<size_t>(n) && s.fertig <= 2);
-  FUZZ_CHECK(s.Puzzlebild.size() <= kMaxZeile && s.Menuebild.size() <= kMaxZeile);
+  FUZZ_CHECK(s.PuzzlePicture.size() <= kMaxLine && s.MenuPicture.size() <= kMaxLine);
 }
 
 }  // namespace
@@ -58,29 +58,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)once;
   const std::string path = FuzzFile("block", data, size);
-  for (TStandArt art : {TStandArt::Puzzledatei, TStandArt::Einstellungen}) {
-    TPuzzleStand s;
+  for (TStateKind art : {TStateKind::PuzzleFile, TStateKind::SettingsFile}) {
+    TPuzzleState s;
     if (!Read(path, art, s)) continue;
     CheckStand(s, art);
 
     Puzzle = std::make_shared<TPuzzle>();
     GitterPreview = std::make_shared<TGitterPreview>();
-    MemoImagePath = {s.Menuebild, s.Puzzlebild};
-    VorDemSchnitt(s);
-    NachDemSchnitt(s);
-    ParkPieceCountValue(s.Regler);
+    MemoImagePath = {s.MenuPicture, s.PuzzlePicture};
+    BeforeCut(s);
+    AfterCut(s);
+    ParkPieceCountValue(s.Slider);
     std::string text;
-    ZustandSchreiben(text, art);
+    WriteState(text, art);
     ReleasePieceCountValue();
     Puzzle.reset();
     GitterPreview.reset();
 
     const std::string again =
         FuzzFile("again", reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    TPuzzleStand t;
+    TPuzzleState t;
     FUZZ_CHECK(Read(again, art, t));
     FUZZ_CHECK(SameStand(s, t));
-    FUZZ_CHECK(PieceCountIndex(t.Regler) == PieceCountIndex(s.Regler));
+    FUZZ_CHECK(PieceCountIndex(t.Slider) == PieceCountIndex(s.Slider));
   }
   return 0;
 }

@@ -15,7 +15,7 @@
 
 #include "../support/bench_util.h"
 #include "../support/progress_frame.h"
-#include "app/globals.h"
+#include "core/globals.h"
 #include "platform/platform.h"
 #include "puzzle/gitter_preview.h"
 #include "puzzle/puzzle.h"

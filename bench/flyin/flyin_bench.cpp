@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "../support/bench_util.h"
-#include "app/globals.h"
+#include "core/globals.h"
 #include "menus/menu.h"
 #include "platform/platform.h"
 #include "puzzle/gitter_preview.h"

@@ -32,7 +32,7 @@
 
 #include "../support/bench_util.h"
 #include "../support/motif_board.h"
-#include "app/globals.h"
+#include "core/globals.h"
 #include "app/startup.h"
 #include "menus/menu.h"
 #include "platform/platform.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "../support/bench_util.h"
-#include "app/globals.h"
+#include "core/globals.h"
 #include "platform/platform.h"
 #include "puzzle/gitter_preview.h"
 #include "puzzle/puzzle.h"
@@ -44,7 +44,7 @@ void MouseTo(int x, int y) {
   SDL_PushEvent(&e);
 #endif
 }
-void Knopf(bool down, int x, int y) {
+void ButtonHeld(bool down, int x, int y) {
 #ifdef VUD_BENCH_HEADLESS
   down ? plat::test::MousePress(1) : plat::test::MouseRelease(1);
 #else
@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
               WindowWidth, WindowHeight, p.Spalten * p.Reihen, frames);
   MouseTo(mx, my);
   Run(3, mx, my, false);  // hovered
-  Knopf(true, mx, my);
+  ButtonHeld(true, mx, my);
   Run(3, mx, my, false);  // grabbed
   if (p.Aktiv_Sensor != 2 || p.Auswahl_i != hi || p.Auswahl_j != hj) {
     std::fprintf(stderr,
@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
 
   // Hovering the topmost loose piece: the hit test stops at once; hovering
   // the empty corner of the window runs all 100 collision tests.
-  Knopf(false, mx, my);
+  ButtonHeld(false, mx, my);
   Run(2, mx, my, false);
   MouseTo(2, 2);
   const Figures leer = Run(frames, 2, 2, false);

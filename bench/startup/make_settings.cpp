@@ -5,7 +5,7 @@
 //   make_settings      (headless; HOME names the folder to write to)
 #include <cstdio>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "app/startup.h"
 #include "menus/menu.h"
 #include "platform/platform.h"

@@ -18,7 +18,7 @@
 #include "../support/bench_util.h"
 #include "../support/motif_board.h"
 #include "../support/progress_frame.h"
-#include "app/globals.h"
+#include "core/globals.h"
 #include "app/startup.h"
 #include "menus/menu.h"
 #include "platform/platform.h"
@@ -138,8 +138,8 @@ int main(int argc, char** argv) {
   }
   // Of the save: the back-buffer read-back (with nothing left to draw) and the
   // PNG encoding of the board exactly as the save grabbed it.
-  const plat::PixmapRef brett = plat::LoadPixmap(g_datei);
-  if (!brett) {
+  const plat::PixmapRef board = plat::LoadPixmap(g_datei);
+  if (!board) {
     std::fprintf(stderr, "storage_bench: the saved picture does not decode\n");
     return 1;
   }
@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
     auto t0 = Clock::now();
     const plat::PixmapRef pm = plat::GrabPixmap(0, 0, WindowWidth, WindowHeight);
     auto t1 = Clock::now();
-    plat::SavePixmapPNG(brett, std::string(home) + "/board.png", 5, true);
+    plat::SavePixmapPNG(board, std::string(home) + "/board.png", 5, true);
     auto t2 = Clock::now();
     if (r == 0) continue;
     grab.push_back(Ms(t0, t1));

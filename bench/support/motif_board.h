@@ -2,7 +2,7 @@
 // piece-count slider at `slider` (23.5 gives 100 pieces).
 #pragma once
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "platform/platform.h"
 #include "puzzle/gitter_preview.h"
 #include "puzzle/puzzle.h"

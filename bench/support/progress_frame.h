@@ -3,7 +3,7 @@
 // play, the first of which draws the pieces a cut made.
 #pragma once
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "platform/platform.h"
 #include "puzzle/puzzle.h"
 #include "widgets/progress_bar.h"

@@ -4,4 +4,4 @@
 // Clicks and keys that ended one screen must not act in the next. A flush
 // also sets the wheel back to 0, and the board has to follow it or a hovered
 // piece would turn by every step the flush dropped.
-void EingabenVerwerfen();
+void DiscardInput();

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "app/globals.h"
-#include "app/shared.h"
+#include "core/globals.h"
+#include "core/shared.h"
 #include "input_flush.h"
 #include "menus/menu.h"
 #include "platform/platform.h"
@@ -21,20 +21,20 @@
 namespace {
 
 // The commands of the command icon bar, by frame.
-enum Befehl : int32_t {
-  kZurueck = 0,
-  kErschaffen = 1,
-  kOeffnen = 2,
-  kSpeichern = 3,
-  kBildLaden = 4,
-  kFenstergroesse = 5,
-  kHilfe = 6,
+enum Command : int32_t {
+  kBack = 0,
+  kCreate = 1,
+  kOpen = 2,
+  kSave = 3,
+  kLoadPicture = 4,
+  kWindowSize = 5,
+  kHelp = 6,
   kCredits = 7,
 };
 
-constexpr int32_t kMinSeite = 200;  // the smallest side of a usable own picture
+constexpr int32_t kMinSide = 200;  // the smallest side of a usable own picture
 
-void UeberlagerungenBeenden() {
+void EndOverlays() {
   MacDockImitat_Horizontal->StopAnimation();
   DeleteTHelp();
   DeleteTCredits();
@@ -43,7 +43,7 @@ void UeberlagerungenBeenden() {
 // Copies the grid into the board, cuts the preview's picture and flies the
 // pieces in. With no picture in the preview there is nothing to cut, and a
 // running puzzle stays as it is: false then.
-bool Erschaffen(bool perBefehl) {
+bool CreatePuzzle(bool byCommand) {
   if (!ImagePreview->Image) return false;
   MemoImagePath[1] = MemoImagePath[0];
   Puzzle->Gitter_importieren();
@@ -51,7 +51,7 @@ bool Erschaffen(bool perBefehl) {
   MacDockImitat_Horizontal->StopAnimation();
   DeleteTHelp();
   // A click on the preview lets running credits go on into the game.
-  if (perBefehl) DeleteTCredits();
+  if (byCommand) DeleteTCredits();
   Puzzle->FlyIn();
   // Until the help has been seen once it plays over every new game. A
   // menu nested in the fly-in may already have started it: a second one
@@ -63,26 +63,26 @@ bool Erschaffen(bool perBefehl) {
 // The player's own picture, refused when it is smaller than 200 pixels on a
 // side once reduced to the window, or when it cannot be read at all; the
 // preview then keeps its previous motif in every detail.
-void BildLaden() {
+void LoadOwnPicture() {
   const std::string path = plat::RequestFile("Load image", "Image-files:jpg,png,bmp;", false);
   DeleteTHelp();
   DeleteTCredits();
   MacDockImitat_Horizontal->StopAnimation();
-  EingabenVerwerfen();
+  DiscardInput();
   if (plat::FileType(path) != 1) return;
 
-  const TImagePreview vorher = *ImagePreview;
+  const TImagePreview before = *ImagePreview;
   LoadIntoPreview(path);
   const int32_t w = plat::ImageWidth(ImagePreview->Image);
   const int32_t h = plat::ImageHeight(ImagePreview->Image);
-  if (w >= kMinSeite && h >= kMinSeite) {
+  if (w >= kMinSide && h >= kMinSide) {
     GitterPreview->Gitter_berechnen(PieceCountIndex(), w, h);
     MemoImagePath[0] = path;
     return;
   }
-  const bool gelesen = ImagePreview->Image != nullptr;
-  *ImagePreview = vorher;
-  if (gelesen)
+  const bool loaded = ImagePreview->Image != nullptr;
+  *ImagePreview = before;
+  if (loaded)
     plat::Notify("The selected Image is too small!\nIt has to be at least 200 pixels on each side.");
   else
     plat::Notify("The selected file couldn't be read as an image!\n"
@@ -90,32 +90,32 @@ void BildLaden() {
 }
 
 // Carries out the command of frame k; true when the menu is to return.
-bool Ausfuehren(int32_t k) {
+bool RunCommand(int32_t k) {
   switch (k) {
-    case kZurueck:
+    case kBack:
       if (!Puzzle->Bild) {
         plat::Notify("Please create a new puzzle!");
         return false;
       }
-      UeberlagerungenBeenden();
-      EingabenVerwerfen();
+      EndOverlays();
+      DiscardInput();
       return true;
-    case kErschaffen:
-      return Erschaffen(true);
-    case kOeffnen:
-      UeberlagerungenBeenden();
+    case kCreate:
+      return CreatePuzzle(true);
+    case kOpen:
+      EndOverlays();
       return OpenPuzzle() == 1;
-    case kSpeichern:
-      UeberlagerungenBeenden();
+    case kSave:
+      EndOverlays();
       SavePuzzle();
       return false;
-    case kBildLaden:
-      BildLaden();
+    case kLoadPicture:
+      LoadOwnPicture();
       return false;
-    case kFenstergroesse:
+    case kWindowSize:
       MacDockImitat_Horizontal->StopAnimation();
       return WindowSizeMenu() == 1 && Puzzle->Bild && Puzzle->fertig == 0;
-    case kHilfe:
+    case kHelp:
       if (!Help) {
         IniFileFound = 1;
         if (Credits) DeleteTCredits();
@@ -144,14 +144,14 @@ void PieceCountText() {
 
 }  // namespace
 
-void EingabenVerwerfen() {
+void DiscardInput() {
   plat::FlushMouse();
-  if (Puzzle) Puzzle->Mausrad_nachfuehren();
+  if (Puzzle) Puzzle->SyncMouseWheel();
   plat::FlushKeys();
 }
 
 int Menu() {
-  EingabenVerwerfen();
+  DiscardInput();
   Puzzle->Congratulations = nullptr;
   for (;;) {
     ResetAllGraphics();
@@ -166,14 +166,14 @@ int Menu() {
     // Only a frame in which a bar was clicked chooses a motif; the left bar
     // wins when both report one.
     if (GetSelectedFrame[0] != -1 || GetSelectedFrame[1] != -1) {
-      const bool links = GetSelectedFrame[0] != -1;
-      PreviewPuzzleReihe = links ? 1 : 2;
-      PreviewPuzzleIndex = GetSelectedFrame[links ? 0 : 1];
+      const bool left = GetSelectedFrame[0] != -1;
+      PreviewPuzzleReihe = left ? 1 : 2;
+      PreviewPuzzleIndex = GetSelectedFrame[left ? 0 : 1];
       Image_Selection(PreviewPuzzleReihe, PreviewPuzzleIndex);
     }
     GetSelectedFrame[2] = MacDockImitat_Horizontal->show(750, 900);
 
-    if (ImagePreview->Show() == 1 && Erschaffen(false)) return 0;
+    if (ImagePreview->Show() == 1 && CreatePuzzle(false)) return 0;
     GitterPreview->Show();
 
     GetHorizontalBarValueChanged = static_cast<int32_t>(ShowHorizontalBar());
@@ -184,7 +184,7 @@ int Menu() {
                                       plat::ImageHeight(ImagePreview->Image));
     PieceCountText();
 
-    if (GetSelectedFrame[2] >= 0 && Ausfuehren(GetSelectedFrame[2])) return 0;
+    if (GetSelectedFrame[2] >= 0 && RunCommand(GetSelectedFrame[2])) return 0;
 
     // The overlays drop their globals when their run ends; hold them here.
     plat::SetScale(GlobalXScale, GlobalYSCale);

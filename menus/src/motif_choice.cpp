@@ -1,7 +1,7 @@
 #include <array>
 #include <string>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "menus/menu.h"
 #include "preview_loading.h"
 #include "puzzle/gitter_preview.h"
@@ -12,12 +12,12 @@ namespace {
 
 // Both series live in one folder; settings and puzzle files store these
 // paths, so they are written exactly like this.
-constexpr std::array<const char*, 16> kReihe1 = {
+constexpr std::array<const char*, 16> kSeries1 = {
     "Rose.jpg",     "Biene.jpg",   "Eiswald.jpg",   "Nebellandschaft.jpg",
     "Haflinger.jpg", "Strandszene.jpg", "Robbe.jpg", "Fische.jpg",
     "Riff.jpg",     "Steinbock.jpg", "Baer.jpg",    "Zebras.jpg",
     "Nashorn.jpg",  "Giraffen.jpg", "Loewe.jpg",    "Elefant.jpg"};
-constexpr std::array<const char*, 16> kReihe2 = {
+constexpr std::array<const char*, 16> kSeries2 = {
     "Matterhorn.jpg", "Alpengluehen.jpg", "Alpensee.jpg", "Berghuette.jpg",
     "Windmuehlen.jpg", "Dichterhaus.jpg", "Schloss.jpg",  "Berlin.jpg",
     "Kirchtuerme.jpg", "Rathaus.jpg",    "ParkPortal.jpg", "Schiff.jpg",
@@ -30,10 +30,10 @@ void LoadIntoPreview(const std::string& path) {
                         static_cast<int32_t>(0.8f * WindowHeight), {});
 }
 
-void Image_Selection(int32_t Reihe, int32_t Index) {
-  const auto& reihe = Reihe == 1 ? kReihe1 : kReihe2;
+void Image_Selection(int32_t Series, int32_t Index) {
+  const auto& series = Series == 1 ? kSeries1 : kSeries2;
   const size_t k = Index >= 0 && Index <= 14 ? static_cast<size_t>(Index) : 15;
-  MemoImagePath[0] = std::string("incbin::medien/Reihe1/") + reihe[k];
+  MemoImagePath[0] = std::string("incbin::medien/Reihe1/") + series[k];
   LoadIntoPreview(MemoImagePath[0]);
   GitterPreview->Gitter_berechnen(PieceCountIndex(), plat::ImageWidth(ImagePreview->Image),
                                   plat::ImageHeight(ImagePreview->Image));

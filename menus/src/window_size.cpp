@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
-#include "app/shared.h"
+#include "core/globals.h"
+#include "core/shared.h"
 #include "font/fenwix_font.h"
 #include "input_flush.h"
 #include "menus/menu.h"
@@ -32,15 +32,15 @@ constexpr float MinWindowScale = 0.26666668f;  // 400 x 300
 
 // While the slider holds a size position, an end of the program must store
 // the piece count it held before; the destructor also covers the unwinding.
-class TGeparkterRegler {
+class TParkedSlider {
  public:
-  explicit TGeparkterRegler(float wert) { ParkPieceCountValue(wert); }
-  ~TGeparkterRegler() { ReleasePieceCountValue(); }
-  TGeparkterRegler(const TGeparkterRegler&) = delete;
-  TGeparkterRegler& operator=(const TGeparkterRegler&) = delete;
+  explicit TParkedSlider(float value) { ParkPieceCountValue(value); }
+  ~TParkedSlider() { ReleasePieceCountValue(); }
+  TParkedSlider(const TParkedSlider&) = delete;
+  TParkedSlider& operator=(const TParkedSlider&) = delete;
 };
 
-struct TFenstermenue {
+struct TWindowSizeMenu {
   int32_t PendingWindowWidth = 0;
   int32_t PendingWindowHeight = 0;
   float PendingWindowScale = 0.0f;
@@ -55,32 +55,32 @@ struct TFenstermenue {
   int32_t OldWindowHeight = 0;
   int32_t GridRightEdge = 0;
   int32_t GridBottomEdge = 0;
-  TPuzzle::Feld SavedPieceX, SavedPieceY, SavedPieceAngle;
+  TPuzzle::Field SavedPieceX, SavedPieceY, SavedPieceAngle;
   uint8_t SavedFertig = 0;
   std::vector<std::string> SavedVerbund;
   float GridScaleFactor = 1.0f;
   int32_t DesktopWidth = 0;
   int32_t DesktopHeight = 0;
 
-  plat::ImageRef MiniScreen, MiniWindow, Fensterecke;
+  plat::ImageRef MiniScreen, MiniWindow, WindowCorner;
 
-  void Einrichten();
-  // One frame; true when the menu is to return with `ergebnis`.
-  bool Bild(uint8_t& ergebnis);
-  void GroesseAusSkala(float s);
-  uint8_t OhneAenderung();
-  uint8_t Anwenden();
-  bool PuzzlebildLadbar() const;
+  void Prepare();
+  // One frame; true when the menu is to return with `result`.
+  bool Frame(uint8_t& result);
+  void SizeFromScale(float s);
+  uint8_t Unchanged();
+  uint8_t Apply();
+  bool PuzzlePictureLoadable() const;
 };
 
-float Knoten(const TPuzzle::Feld& f, int32_t i, int32_t j) {
+float NodeAt(const TPuzzle::Field& f, int32_t i, int32_t j) {
   if (i < 0 || size_t(i) >= f.size() || j < 0 || size_t(j) >= f[i].size()) return 0.0f;
   return f[i][j];
 }
 
 // The rule shared with opening a puzzle file, for a grid whose edges were
 // measured in the old window; 1 for a grid or picture without size.
-float Faktor(const TFenstermenue& m, int32_t GW, int32_t GH) {
+float RescaleFactorOf(const TWindowSizeMenu& m, int32_t GW, int32_t GH) {
   const int32_t IW = plat::ImageWidth(ImagePreview->Image);
   const int32_t IH = plat::ImageHeight(ImagePreview->Image);
   if (GW <= 0 || GH <= 0 || IW <= 0 || IH <= 0) return 1.0f;
@@ -88,7 +88,7 @@ float Faktor(const TFenstermenue& m, int32_t GW, int32_t GH) {
                              GH, IW, IH);
 }
 
-void TFenstermenue::GroesseAusSkala(float s) {
+void TWindowSizeMenu::SizeFromScale(float s) {
   const int32_t w = static_cast<int32_t>(1500.0f * s + 2.0f);
   PendingWindowWidth = 4 * (w / 4);
   // Rounding up may pass the desktop's limit by up to 2 pixels; such a size
@@ -100,8 +100,8 @@ void TFenstermenue::GroesseAusSkala(float s) {
   PendingWindowHeight = 3 * (PendingWindowWidth / 4);
 }
 
-void TFenstermenue::Einrichten() {
-  EingabenVerwerfen();
+void TWindowSizeMenu::Prepare() {
+  DiscardInput();
   if (Help) DeleteTHelp();
   if (Credits) DeleteTCredits();
 
@@ -110,8 +110,8 @@ void TFenstermenue::Einrichten() {
   OldWindowHeight = WindowHeight;
   const TPuzzle& p = *Puzzle;
   if (p.Bild) {
-    GridRightEdge = static_cast<int32_t>(Knoten(p.x, p.Spalten, 0));
-    GridBottomEdge = static_cast<int32_t>(Knoten(p.y, 0, p.Reihen));
+    GridRightEdge = static_cast<int32_t>(NodeAt(p.x, p.Spalten, 0));
+    GridBottomEdge = static_cast<int32_t>(NodeAt(p.y, 0, p.Reihen));
   }
   SavedPieceX = p.Puzzleteil_X;
   SavedPieceY = p.Puzzleteil_Y;
@@ -122,24 +122,24 @@ void TFenstermenue::Einrichten() {
   MiniScreen = plat::LoadImage("incbin::medien/etc/MiniScreen.jpg");
   plat::MidHandleImage(MiniScreen);
   MiniWindow = plat::LoadImage("incbin::medien/etc/MiniWindow.jpg");
-  Fensterecke = plat::LoadImage("incbin::medien/etc/AppleFensterecke.png");
+  WindowCorner = plat::LoadImage("incbin::medien/etc/AppleFensterecke.png");
 
   DesktopWidth = plat::DesktopWidth();
   DesktopHeight = plat::DesktopHeight();
   const float sx = GlobalXScale, sy = GlobalYSCale;
   PendingWindowScale = sx;
-  GroesseAusSkala(sx);
+  SizeFromScale(sx);
 
-  const float breit = 0.75f * static_cast<float>(DesktopWidth);
-  DesktopAspectFactor = DesktopHeight > 0 ? breit / static_cast<float>(DesktopHeight) : 1.0f;
+  const float wide = 0.75f * static_cast<float>(DesktopWidth);
+  DesktopAspectFactor = DesktopHeight > 0 ? wide / static_cast<float>(DesktopHeight) : 1.0f;
   float m;
   if (4 * static_cast<int64_t>(DesktopHeight) <= 3 * static_cast<int64_t>(DesktopWidth)) {
-    const float seite = 0.9375f * static_cast<float>(DesktopHeight);
-    m = seite / 1125.0f;
+    const float side = 0.9375f * static_cast<float>(DesktopHeight);
+    m = side / 1125.0f;
     MiniWindowFactor = m > 0.0f ? sy / m : 1.0f;
   } else {
-    const float seite = 0.9375f * static_cast<float>(DesktopWidth);
-    m = seite / 1500.0f;
+    const float side = 0.9375f * static_cast<float>(DesktopWidth);
+    m = side / 1500.0f;
     MiniWindowFactor = m > 0.0f ? sx / m : 1.0f;
   }
   MaxWindowScale = m;
@@ -148,13 +148,13 @@ void TFenstermenue::Einrichten() {
   WindowScaleRange = std::max(m - MinWindowScale, 0.0f);
 
   SavedBarValue = HorizontalBar[0]->Value;
-  float wert = 0.0f;
+  float value = 0.0f;
   if (WindowScaleRange > 0.0f) {
     const float d = sx - MinWindowScale;
     const float t = 24.0f * d;
-    wert = std::min(24.0f, t / WindowScaleRange);
+    value = std::min(24.0f, t / WindowScaleRange);
   }
-  SetHorizontalBarValue(0, wert);
+  SetHorizontalBarValue(0, value);
 
   if (Button.size() < 2) Button.resize(2);
   Button[0] = TButton::build(550, 750, 160, 120, "incbin::medien/etc/OKButton.png", 1, 0, 0, 0);
@@ -164,7 +164,7 @@ void TFenstermenue::Einrichten() {
   MiniScreenClicked = 0;
 }
 
-bool TFenstermenue::Bild(uint8_t& ergebnis) {
+bool TWindowSizeMenu::Frame(uint8_t& result) {
   const float sx = GlobalXScale, sy = GlobalYSCale;
   const float r = DesktopAspectFactor;
   const int mx = plat::MouseX(), my = plat::MouseY();
@@ -177,38 +177,38 @@ bool TFenstermenue::Bild(uint8_t& ergebnis) {
 
   // The miniature desktop is a button of its own: a press that leaves it is
   // cancelled and counts again only after a release over it.
-  const float links = sx * (750.0f - 206.0f * r);
-  const float rechts = sx * (750.0f + 206.0f * r);
-  const bool drinnen = links <= mx && mx <= rechts && sy * 254.0f <= my && my <= sy * 566.0f;
-  const bool gedrueckt = plat::MouseDown(1);
+  const float left = sx * (750.0f - 206.0f * r);
+  const float right = sx * (750.0f + 206.0f * r);
+  const bool inside = left <= mx && mx <= right && sy * 254.0f <= my && my <= sy * 566.0f;
+  const bool pressed = plat::MouseDown(1);
   int rot = 0;
   switch (MiniScreenState) {
     case 0:
-      if (!gedrueckt && drinnen) {
+      if (!pressed && inside) {
         rot = 180;
         MiniScreenState = 1;
       }
       break;
     case 1:
-      if (!drinnen) {
+      if (!inside) {
         MiniScreenState = 0;
       } else {
         rot = 180;
-        if (gedrueckt) MiniScreenState = 2;
+        if (pressed) MiniScreenState = 2;
       }
       break;
     default:
-      if (!drinnen) {
+      if (!inside) {
         MiniScreenState = 0;
       } else {
         rot = 255;
-        if (!gedrueckt) MiniScreenClicked = 1;
+        if (!pressed) MiniScreenClicked = 1;
       }
       break;
   }
   if (rot > 0) {
     plat::SetColor(rot, 0, 0);
-    plat::DrawRect(links - 4.0f, sy * 254.0f - 3.0f, 412.0f + 8.0f / sx, 312.0f + 6.0f / sy);
+    plat::DrawRect(left - 4.0f, sy * 254.0f - 3.0f, 412.0f + 8.0f / sx, 312.0f + 6.0f / sy);
     if (PendingWindowWidth != WindowWidth) {
       plat::SetScale(sx, sy);
       plat::DrawText("CHANGE", sx * 180.0f, sy * 440.0f);
@@ -222,11 +222,11 @@ bool TFenstermenue::Bild(uint8_t& ergebnis) {
   plat::SetScale(sx, sy);
   const int32_t b = ShowButton(0, 1);
   if (b == 0 || MiniScreenClicked == 1) {
-    ergebnis = PendingWindowWidth == WindowWidth ? OhneAenderung() : Anwenden();
+    result = PendingWindowWidth == WindowWidth ? Unchanged() : Apply();
     return true;
   }
   if (b == 1) {
-    ergebnis = OhneAenderung();
+    result = Unchanged();
     return true;
   }
   ShowButtonReflection(0, 1, 0.5f, 0.15f);
@@ -234,7 +234,7 @@ bool TFenstermenue::Bild(uint8_t& ergebnis) {
   if (ShowHorizontalBar() != -1.0f) {
     const float t = WindowScaleRange * HorizontalBar[0]->Value;
     const float s = MinWindowScale + t / 24.0f;
-    GroesseAusSkala(s);
+    SizeFromScale(s);
     PendingWindowScale = static_cast<float>(PendingWindowWidth) / 1500.0f;
   }
 
@@ -248,56 +248,56 @@ bool TFenstermenue::Bild(uint8_t& ergebnis) {
   plat::SetScale(f, f);
   plat::DrawImage(MiniWindow, sx * x0, sy * 276.0f);
   plat::SetScale(sx, sy);
-  plat::DrawImage(Fensterecke, sx * x0, sy * 265.0f);
+  plat::DrawImage(WindowCorner, sx * x0, sy * 265.0f);
 
   // The width ends at canvas x 680, the height follows it.
-  const std::string breite = plat::IntToText(PendingWindowWidth);
+  const std::string width = plat::IntToText(PendingWindowWidth);
   const float y = sy * static_cast<float>(320 - plat::TextHeight("0"));
-  plat::DrawText(breite, sx * static_cast<float>(680 - plat::TextWidth(breite)), y);
+  plat::DrawText(width, sx * static_cast<float>(680 - plat::TextWidth(width)), y);
   plat::DrawText(" x " + plat::IntToText(PendingWindowHeight), sx * 680.0f, y);
 
   plat::Flip();
-  if (ESCAPE_Control("Do you really want to close?") == 1) Puzzle->Mausrad_nachfuehren();
+  if (ESCAPE_Control("Do you really want to close?") == 1) Puzzle->SyncMouseWheel();
   return false;
 }
 
-uint8_t TFenstermenue::OhneAenderung() {
+uint8_t TWindowSizeMenu::Unchanged() {
   SetHorizontalBarValue(0, SavedBarValue);
-  EingabenVerwerfen();
+  DiscardInput();
   GetKey = 0;
   return 0;
 }
 
 // A player's picture may have been moved, damaged or replaced since the
 // puzzle was made; the puzzle is cut again only from the very picture.
-bool TFenstermenue::PuzzlebildLadbar() const {
-  const std::string& pfad = MemoImagePath[1];
-  if (!plat::IsResourceUrl(pfad) && plat::FileType(pfad) != 1) return false;
-  const plat::PixmapRef bild = plat::LoadPixmap(pfad);
-  return bild && bild->Width() == Puzzle->OriginalImageWidth &&
-         bild->Height() == Puzzle->OriginalImageHeight;
+bool TWindowSizeMenu::PuzzlePictureLoadable() const {
+  const std::string& filePath = MemoImagePath[1];
+  if (!plat::IsResourceUrl(filePath) && plat::FileType(filePath) != 1) return false;
+  const plat::PixmapRef picture = plat::LoadPixmap(filePath);
+  return picture && picture->Width() == Puzzle->OriginalImageWidth &&
+         picture->Height() == Puzzle->OriginalImageHeight;
 }
 
-uint8_t TFenstermenue::Anwenden() {
+uint8_t TWindowSizeMenu::Apply() {
   TPuzzle& p = *Puzzle;
   const bool puzzle = p.Bild != nullptr;
-  if (puzzle && !PuzzlebildLadbar()) {
+  if (puzzle && !PuzzlePictureLoadable()) {
     plat::Notify("The picture of the puzzle can't be loaded again:\n\"" + MemoImagePath[1] +
                  "\"\nThe window keeps its size.");
-    return OhneAenderung();
+    return Unchanged();
   }
 
-  const float alteX = GlobalXScale, alteY = GlobalYSCale;
+  const float oldX = GlobalXScale, oldY = GlobalYSCale;
   Font = nullptr;
   GlobalXScale = static_cast<float>(PendingWindowWidth) / 1500.0f;
   GlobalYSCale = GlobalXScale;
   if (!plat::Graphics(PendingWindowWidth, PendingWindowHeight, 0, 60)) {
     // The old window is still there: go on in it as before.
-    GlobalXScale = alteX;
-    GlobalYSCale = alteY;
+    GlobalXScale = oldX;
+    GlobalYSCale = oldY;
     Font = LoadBitmapFont("incbin::medien/etc/bitmapfont.png", 92, 95, 48, charlist, 0, 0);
     plat::SetImageFont(Font);
-    return OhneAenderung();
+    return Unchanged();
   }
   plat::SetBlend(plat::ALPHABLEND);
   WindowWidth = plat::GraphicsWidth();
@@ -315,7 +315,7 @@ uint8_t TFenstermenue::Anwenden() {
   if (puzzle) {
     LoadIntoPreview(MemoImagePath[1]);
     p.Bild = ImagePreview->Image;
-    GridScaleFactor = Faktor(*this, GridRightEdge, GridBottomEdge);
+    GridScaleFactor = RescaleFactorOf(*this, GridRightEdge, GridBottomEdge);
     RescaleField(p.x, GridScaleFactor);
     RescaleField(p.y, GridScaleFactor);
     p.zerschneiden();
@@ -335,18 +335,18 @@ uint8_t TFenstermenue::Anwenden() {
   TGitterPreview& g = *GitterPreview;
   float gf = GridScaleFactor;
   if (!puzzle || MemoImagePath[0] != MemoImagePath[1]) {
-    const int32_t GW = static_cast<int32_t>(Knoten(g.x, g.Spalten, 0));
-    const int32_t GH = static_cast<int32_t>(Knoten(g.y, 0, g.Reihen));
+    const int32_t GW = static_cast<int32_t>(NodeAt(g.x, g.Spalten, 0));
+    const int32_t GH = static_cast<int32_t>(NodeAt(g.y, 0, g.Reihen));
     LoadIntoPreview(MemoImagePath[0]);
-    gf = Faktor(*this, GW, GH);
+    gf = RescaleFactorOf(*this, GW, GH);
   }
   RescaleField(g.x, gf);
   RescaleField(g.y, gf);
   // A window that kept its height keeps the factor 1; a grid that no longer
   // fits its picture then is made afresh.
-  GitterZumBild();
+  FitGridToPicture();
 
-  EingabenVerwerfen();
+  DiscardInput();
   GetKey = 0;
   return 1;
 }
@@ -354,11 +354,11 @@ uint8_t TFenstermenue::Anwenden() {
 }  // namespace
 
 uint8_t WindowSizeMenu() {
-  TFenstermenue m;
-  m.Einrichten();
-  const TGeparkterRegler geparkt(m.SavedBarValue);
-  uint8_t ergebnis = 0;
-  while (!m.Bild(ergebnis)) {
+  TWindowSizeMenu m;
+  m.Prepare();
+  const TParkedSlider parked(m.SavedBarValue);
+  uint8_t result = 0;
+  while (!m.Frame(result)) {
   }
-  return ergebnis;
+  return result;
 }

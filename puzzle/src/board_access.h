@@ -10,43 +10,43 @@
 
 #include "puzzle/puzzle.h"
 
-namespace brett {
+namespace board {
 
 // Neighbour direction k: 0 right, 1 up, 2 left, 3 down.
 inline constexpr int32_t kDi[4] = {1, 0, -1, 0};
 inline constexpr int32_t kDj[4] = {0, -1, 0, 1};
 
-inline bool ImGitter(const TPuzzle& p, int32_t i, int32_t j) {
+inline bool InGrid(const TPuzzle& p, int32_t i, int32_t j) {
   return i >= 0 && i < p.Spalten && j >= 0 && j < p.Reihen;
 }
 
-template <class Feld>
-bool HatForm(const Feld& f, int32_t s, int32_t r) {
+template <class Field>
+bool HasShape(const Field& f, int32_t s, int32_t r) {
   if (f.size() != size_t(s)) return false;
-  for (const auto& spalte : f)
-    if (spalte.size() != size_t(r)) return false;
+  for (const auto& column : f)
+    if (column.size() != size_t(r)) return false;
   return true;
 }
 
 // Whether every piece array has the grid's shape, as a cut leaves them. A
 // board that breaks it (a restore gone wrong) is treated as one without pieces.
-inline bool Geschnitten(const TPuzzle& p) {
+inline bool IsCut(const TPuzzle& p) {
   const int32_t s = p.Spalten, r = p.Reihen;
-  return p.Bild && s >= 1 && r >= 1 && p.Reihenfolge && HatForm(p.Puzzleteil, s, r) &&
-         HatForm(p.Puzzleteil_X, s, r) && HatForm(p.Puzzleteil_Y, s, r) &&
-         HatForm(p.Puzzleteil_Drehwinkel, s, r) && HatForm(p.Nachbar_Winkel, s, r) &&
-         HatForm(p.Nachbar_Abstand, s, r);
+  return p.Bild && s >= 1 && r >= 1 && p.Reihenfolge && HasShape(p.Puzzleteil, s, r) &&
+         HasShape(p.Puzzleteil_X, s, r) && HasShape(p.Puzzleteil_Y, s, r) &&
+         HasShape(p.Puzzleteil_Drehwinkel, s, r) && HasShape(p.Nachbar_Winkel, s, r) &&
+         HasShape(p.Nachbar_Abstand, s, r);
 }
 
 // The piece of index p, false for an index that names no piece of the grid.
-inline bool Teil(const TPuzzle& b, int32_t p, int32_t& i, int32_t& j) {
+inline bool PieceAt(const TPuzzle& b, int32_t p, int32_t& i, int32_t& j) {
   if (p < 0 || p >= b.Spalten * b.Reihen) return false;
   i = p / b.Reihen;
   j = p % b.Reihen;
   return true;
 }
 
-inline bool Enthaelt(std::string_view text, std::string_view key) {
+inline bool Contains(std::string_view text, std::string_view key) {
   return text.find(key) != std::string_view::npos;
 }
 
@@ -60,7 +60,7 @@ inline int32_t Trunc(double v) {
 }
 
 // "i/j," as appended to a compound text or the visited list.
-inline std::string Glied(int32_t i, int32_t j) {
+inline std::string PieceEntry(int32_t i, int32_t j) {
   std::string s = std::to_string(i);
   s += '/';
   s += std::to_string(j);
@@ -68,4 +68,4 @@ inline std::string Glied(int32_t i, int32_t j) {
   return s;
 }
 
-}  // namespace brett
+}  // namespace board

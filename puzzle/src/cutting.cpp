@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/globals.h"
-#include "app/shared.h"
+#include "core/globals.h"
+#include "core/shared.h"
 #include "puzzle/angles.h"
 #include "puzzle/puzzle.h"
 #include "widgets/image_preview.h"
@@ -16,10 +16,10 @@
 
 namespace {
 
-constexpr plat::Argb kGrau(int v) { return 0xFF000000u | (v << 16) | (v << 8) | v; }
+constexpr plat::Argb kGrey(int v) { return 0xFF000000u | (v << 16) | (v << 8) | v; }
 
 // A node of the grid, 0 where a damaged grid lacks it.
-float Knoten(const TPuzzle::Feld& f, int32_t a, int32_t b) {
+float NodeAt(const TPuzzle::Field& f, int32_t a, int32_t b) {
   if (a < 0 || size_t(a) >= f.size() || b < 0 || size_t(b) >= f[a].size()) return 0.0f;
   return f[a][b];
 }
@@ -35,30 +35,30 @@ float ImFenster(float v, int32_t limit) {
 
 // Alpha of a piece pixel from the mask's red level: 10, 75, 160, 245 give
 // 0, 85, 170, 255.
-struct AlphaTabelle {
+struct AlphaTable {
   uint8_t a[256];
-  constexpr AlphaTabelle() : a() {
+  constexpr AlphaTable() : a() {
     for (int v = 0; v < 256; ++v) a[v] = static_cast<uint8_t>(v <= 42 ? 0 : std::min(255, v + 10));
   }
 };
-constexpr AlphaTabelle kAlpha;
+constexpr AlphaTable kAlpha;
 
 // Straight alpha: every piece pixel keeps the picture's colour, also where
 // the mask makes it transparent, so filtering never darkens the fringe.
 // Picture reads are clamped to the picture.
-void Uebertrage(const plat::TPixmap& maske, const plat::TPixmap& quelle, plat::TPixmap& ziel,
+void CopyMasked(const plat::TPixmap& mask, const plat::TPixmap& source, plat::TPixmap& target,
                 int32_t left, int32_t top) {
-  const int32_t w = ziel.Width(), h = ziel.Height();
-  const int32_t sw = quelle.Width(), sh = quelle.Height();
+  const int32_t w = target.Width(), h = target.Height();
+  const int32_t sw = source.Width(), sh = source.Height();
   constexpr auto kRgba = plat::PixFormat::RGBA8888;
-  if (maske.Format() == kRgba && quelle.Format() == kRgba && ziel.Format() == kRgba) {
+  if (mask.Format() == kRgba && source.Format() == kRgba && target.Format() == kRgba) {
     // The same per-pixel rule on the bytes of the one format every image
     // frame has (R, G, B, A in memory).
     for (int32_t py = 0; py < h; ++py) {
-      const uint8_t* m = maske.Pixels() + size_t(py) * maske.Pitch();
+      const uint8_t* m = mask.Pixels() + size_t(py) * mask.Pitch();
       const uint8_t* s =
-          quelle.Pixels() + size_t(std::clamp(top + py, 0, sh - 1)) * quelle.Pitch();
-      uint8_t* z = ziel.Pixels() + size_t(py) * ziel.Pitch();
+          source.Pixels() + size_t(std::clamp(top + py, 0, sh - 1)) * source.Pitch();
+      uint8_t* z = target.Pixels() + size_t(py) * target.Pitch();
       for (int32_t px = 0; px < w; ++px, z += 4) {
         const uint8_t* q = s + 4 * std::clamp(left + px, 0, sw - 1);
         z[0] = q[0];
@@ -73,15 +73,15 @@ void Uebertrage(const plat::TPixmap& maske, const plat::TPixmap& quelle, plat::T
     const int32_t sx = std::clamp(left + px, 0, sw - 1);
     for (int32_t py = 0; py < h; ++py) {
       const int32_t sy = std::clamp(top + py, 0, sh - 1);
-      const int32_t m = static_cast<int32_t>(maske.ReadPixel(px, py));
-      const int32_t c = static_cast<int32_t>(quelle.ReadPixel(sx, sy));
-      ziel.WritePixel(px, py, static_cast<plat::Argb>(ARGB_Color(
+      const int32_t m = static_cast<int32_t>(mask.ReadPixel(px, py));
+      const int32_t c = static_cast<int32_t>(source.ReadPixel(sx, sy));
+      target.WritePixel(px, py, static_cast<plat::Argb>(ARGB_Color(
                                   kAlpha.a[ARGB_Red(m)], ARGB_Red(c), ARGB_Green(c), ARGB_Blue(c))));
     }
   }
 }
 
-void Fortschrittsbild(const TPuzzle& p, int32_t reached) {
+void ProgressFrame(const TPuzzle& p, int32_t reached) {
   if (BackgroundZoom.size() >= 2)
     plat::SetScale(BackgroundZoom[0], BackgroundZoom[1]);
   else
@@ -122,22 +122,22 @@ int32_t TPuzzle::zerschneiden() {
   plat::FlushMouse();
   plat::FlushKeys();
 
-  plat::PixmapRef quelle = plat::LockImage(Bild);
-  const bool gesperrt = quelle != nullptr;
-  if (!quelle || quelle->Width() <= 0 || quelle->Height() <= 0) {
+  plat::PixmapRef source = plat::LockImage(Bild);
+  const bool locked = source != nullptr;
+  if (!source || source->Width() <= 0 || source->Height() <= 0) {
     // A picture without pixels cuts into transparent pieces.
-    quelle = plat::TPixmap::Create(1, 1, plat::PixFormat::RGBA8888);
-    quelle->ClearPixels(0);
+    source = plat::TPixmap::Create(1, 1, plat::PixFormat::RGBA8888);
+    source->ClearPixels(0);
   }
-  const int32_t sw = quelle->Width(), sh = quelle->Height();
+  const int32_t sw = source->Width(), sh = source->Height();
   const int32_t pw = plat::ImageWidth(Bild), ph = plat::ImageHeight(Bild);
   const int32_t frames = ProgressBar ? ProgressBar->Frames : 0;
   // The progress divides by Summe, which a stored puzzle could bring as 0.
-  const int32_t teiler = Summe > 0 ? Summe : std::max(S * R, 1);
+  const int32_t divisor = Summe > 0 ? Summe : std::max(S * R, 1);
 
   const int32_t fw = std::max(WindowWidth, sw), fh = std::max(WindowHeight, sh);
-  auto kx = [&](int32_t a, int32_t b) { return ImFenster(Knoten(x, a, b), fw); };
-  auto ky = [&](int32_t a, int32_t b) { return ImFenster(Knoten(y, a, b), fh); };
+  auto kx = [&](int32_t a, int32_t b) { return ImFenster(NodeAt(x, a, b), fw); };
+  auto ky = [&](int32_t a, int32_t b) { return ImFenster(NodeAt(y, a, b), fh); };
 
   plat::SetColor(255, 255, 255);
   int32_t n = 0;
@@ -160,9 +160,9 @@ int32_t TPuzzle::zerschneiden() {
       width = std::max(width, 1);
       height = std::max(height, 1);
 
-      plat::ImageRef teil = plat::CreateImage(width, height, 1);
-      Puzzleteil[i][j] = teil;
-      plat::MidHandleImage(teil);
+      plat::ImageRef piece = plat::CreateImage(width, height, 1);
+      Puzzleteil[i][j] = piece;
+      plat::MidHandleImage(piece);
 
       Ziel_X[i][j] = (WindowWidth - pw) * 0.5f + left + width * 0.5f;
       Ziel_Y[i][j] = (WindowHeight - ph) * 0.5f + top + height * 0.5f;
@@ -178,29 +178,29 @@ int32_t TPuzzle::zerschneiden() {
 
       // The mask at the box's own coordinates: the outline grown by 2, by 1
       // and exact, each corner pushed diagonally away from the piece.
-      auto maske = plat::TPixmap::Create(width, height, plat::PixFormat::RGBA8888);
-      maske->ClearPixels(kGrau(10));
+      auto mask = plat::TPixmap::Create(width, height, plat::PixFormat::RGBA8888);
+      mask->ClearPixels(kGrey(10));
       const float fl = static_cast<float>(left), ft = static_cast<float>(top);
-      const int stufen[3] = {75, 160, 245};
+      const int steps[3] = {75, 160, 245};
       for (int g = 2; g >= 0; --g) {
         const float d = static_cast<float>(g);
         const float poly[8] = {(x00 - d) - fl, (y00 - d) - ft, (x01 - d) - fl, (y01 + d) - ft,
                                (x11 + d) - fl, (y11 + d) - ft, (x10 + d) - fl, (y10 - d) - ft};
-        plat::RasterFillPoly(*maske, poly, kGrau(stufen[2 - g]));
+        plat::RasterFillPoly(*mask, poly, kGrey(steps[2 - g]));
       }
       plat::SetColor(255, 255, 255);
 
-      plat::PixmapRef ziel = plat::LockImage(teil);
-      if (ziel) {
-        Uebertrage(*maske, *quelle, *ziel, left, top);
-        plat::UnlockImage(teil);
+      plat::PixmapRef target = plat::LockImage(piece);
+      if (target) {
+        CopyMasked(*mask, *source, *target, left, top);
+        plat::UnlockImage(piece);
       }
 
-      Fortschrittsbild(*this, frames * (i * R + j + 1) / teiler);
+      ProgressFrame(*this, frames * (i * R + j + 1) / divisor);
       plat::SetScale(1.0f, 1.0f);
     }
   }
-  if (gesperrt) plat::UnlockImage(Bild);
+  if (locked) plat::UnlockImage(Bild);
 
   static constexpr int kDi[4] = {1, 0, -1, 0};
   static constexpr int kDj[4] = {0, -1, 0, 1};
@@ -218,6 +218,6 @@ int32_t TPuzzle::zerschneiden() {
   }
 
   plat::SetColor(255, 255, 255);
-  Fortschrittsbild(*this, frames);
+  ProgressFrame(*this, frames);
   return 0;
 }

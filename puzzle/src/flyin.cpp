@@ -1,17 +1,17 @@
 // The pieces' entry animation: for 1500 ms they fly in from beyond the window
 // edges, growing from half size and turning into their angles, each a little
 // later than the one below it. A typed character opens the main menu.
-#include "app/globals.h"
-#include "app/speed_control.h"
+#include "core/globals.h"
+#include "core/speed_control.h"
 #include "board_access.h"
 #include "menus/menu.h"
 #include "puzzle/puzzle.h"
 
-using namespace brett;
+using namespace board;
 
 int32_t TPuzzle::FlyIn() {
   // Only a cut board flies in; an uncut one has nothing to show.
-  if (!Geschnitten(*this)) return 0;
+  if (!IsCut(*this)) return 0;
   const int32_t S = Spalten, R = Reihen;
   const int32_t cw = plat::ImageWidth(Bild) / S, ch = plat::ImageHeight(Bild) / R;
 
@@ -54,14 +54,14 @@ int32_t TPuzzle::FlyIn() {
     timer.UpdateTime();
     for (int32_t n = 0; n < static_cast<int32_t>(order.size()); ++n) {
       int32_t i, j;
-      if (!Teil(*this, order[n], i, j)) continue;
+      if (!PieceAt(*this, order[n], i, j)) continue;
       timer.UpdateStates(750, n * 750 / N);
       const float f = timer.GetValue(0, 13);
       const float s = 0.5f + 0.5f * f;
       plat::SetScale(s, s);
       const float D = Puzzleteil_Drehwinkel[i][j];
-      const float vorzeichen = (i % 2 == 0) ? 1.0f : -1.0f;
-      plat::SetRotation((1.0f - f) * vorzeichen * (D - 360.0f) + f * D);
+      const float sign = (i % 2 == 0) ? 1.0f : -1.0f;
+      plat::SetRotation((1.0f - f) * sign * (D - 360.0f) + f * D);
       plat::DrawImage(Puzzleteil[i][j],
                       (1.0f - f) * static_cast<float>(StartX[i][j]) + f * Puzzleteil_X[i][j],
                       (1.0f - f) * static_cast<float>(StartY[i][j]) + f * Puzzleteil_Y[i][j]);
@@ -76,7 +76,7 @@ int32_t TPuzzle::FlyIn() {
 
   GetKey = 0;
   plat::FlushMouse();
-  Mausrad_nachfuehren();
+  SyncMouseWheel();
   plat::FlushKeys();
   return 0;
 }

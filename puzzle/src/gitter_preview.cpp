@@ -1,20 +1,20 @@
 // The grid generator and its checkerboard overlay on the motif preview.
 #include "puzzle/gitter_preview.h"
 
-#include "app/globals.h"
-#include "app/shared.h"
+#include "core/globals.h"
+#include "core/shared.h"
 #include "puzzle/puzzle.h"
 #include "widgets/image_preview.h"
 
 namespace {
-const TPuzzle& Tabellen() {
+const TPuzzle& Tables() {
   static const TPuzzle standard;
   return Puzzle ? *Puzzle : standard;
 }
 }  // namespace
 
 int32_t TGitterPreview::Gitter_berechnen(int32_t index, int32_t width, int32_t height) {
-  const TPuzzle& t = Tabellen();
+  const TPuzzle& t = Tables();
   if (index < 0 || size_t(index) >= t.Possible_Sum.size() ||
       size_t(index) >= t.Possible_Factor.size())
     return 0;
@@ -33,18 +33,18 @@ int32_t TGitterPreview::Gitter_berechnen(int32_t index, int32_t width, int32_t h
   const float ch = static_cast<float>(height / Reihen);
   // Inner nodes jitter by up to 0.4 of a cell; border nodes stay on the
   // border. One float per free coordinate, x before y, columns outer.
-  auto koordinate = [](int32_t k, int32_t letzte, int32_t seite, float zelle) {
+  auto coordinate = [](int32_t k, int32_t last, int32_t side, float cell) {
     if (k == 0) return 0.0f;
-    if (k == letzte) return static_cast<float>(seite);
+    if (k == last) return static_cast<float>(side);
     const float a = static_cast<float>(k) - 0.4f;
     const float b = 0.8f * plat::RndFloat();
-    const float summe = a + b;
-    return summe * zelle;
+    const float sum = a + b;
+    return sum * cell;
   };
   for (int32_t i = 0; i <= Spalten; ++i) {
     for (int32_t j = 0; j <= Reihen; ++j) {
-      x[i][j] = koordinate(i, Spalten, width, cw);
-      y[i][j] = koordinate(j, Reihen, height, ch);
+      x[i][j] = coordinate(i, Spalten, width, cw);
+      y[i][j] = coordinate(j, Reihen, height, ch);
     }
   }
   plat::SeedRnd(plat::Millisecs());

@@ -1,19 +1,19 @@
 // One frame of play on the board: draw the pieces, then hover, grab, move,
 // turn and release with the mouse. What the player does in a frame shows in
 // the next frame's drawing.
-#include "app/globals.h"
+#include "core/globals.h"
 #include "board_access.h"
 #include "puzzle/angles.h"
 #include "puzzle/puzzle.h"
 #include "screens/congratulations.h"
 
-using namespace brett;
+using namespace board;
 
 namespace {
 
 enum : uint8_t { kIdle = 0, kHover = 1, kDrag = 2 };
 
-struct Spielzug {
+struct PlayStep {
   TPuzzle& b;
   std::vector<int32_t>& order;
   int32_t mx, my;
@@ -24,11 +24,11 @@ struct Spielzug {
   float& D() { return b.Puzzleteil_Drehwinkel[b.Auswahl_i][b.Auswahl_j]; }
 
   // The topmost piece with a solid pixel under the mouse pixel.
-  void Treffer() {
+  void HitTest() {
     b.Auswahl_i = -1;
     for (int32_t n = static_cast<int32_t>(order.size()) - 1; n >= 0; --n) {
       int32_t i, j;
-      if (!Teil(b, order[n], i, j)) continue;
+      if (!PieceAt(b, order[n], i, j)) continue;
       if (plat::ImagesCollide(b.Mouse_Pseudoimage, mx, my, 0, 0.0f, 1.0f, 1.0f, b.Puzzleteil[i][j],
                               Trunc(b.Puzzleteil_X[i][j]), Trunc(b.Puzzleteil_Y[i][j]), 0,
                               b.Puzzleteil_Drehwinkel[i][j], 1.0f, 1.0f)) {
@@ -40,33 +40,33 @@ struct Spielzug {
     }
   }
 
-  bool ImVerbund(const std::string& key) const {
+  bool InCompound(const std::string& key) const {
     for (const std::string& v : b.Verbund)
-      if (Enthaelt(v, key)) return true;
+      if (Contains(v, key)) return true;
     return false;
   }
 
   // A loose piece goes to the top; compound members keep the places the
   // snap test gave them.
-  void NachOben() {
+  void BringToTop() {
     const int32_t n = static_cast<int32_t>(order.size());
-    if (h < 0 || h >= n - 1 || ImVerbund(TPuzzle::PieceKey(b.Auswahl_i, b.Auswahl_j))) return;
+    if (h < 0 || h >= n - 1 || InCompound(TPuzzle::PieceKey(b.Auswahl_i, b.Auswahl_j))) return;
     const int32_t p = order[h];
     for (int32_t k = h; k < n - 1; ++k) order[k] = order[k + 1];
     order[n - 1] = p;
   }
 
-  void GriffNehmen() {
+  void TakeGrip() {
     b.MemoX = Trunc(static_cast<float>(mx) - X());
     b.MemoY = Trunc(static_cast<float>(my) - Y());
     b.MemoWinkel = Trunc(Steigungswinkel(X(), Y(), mx, my) - D());
   }
 
   // The held piece's compound follows it rigidly.
-  void VerbundLegen() {
+  void PlaceCompound() {
     const std::string key = TPuzzle::PieceKey(b.Auswahl_i, b.Auswahl_j);
     for (size_t s = 0; s < b.Verbund.size(); ++s) {
-      if (!Enthaelt(b.Verbund[s], key)) continue;
+      if (!Contains(b.Verbund[s], key)) continue;
       b.Abgehandelter_Verbund = key;
       b.Verbund_positionieren(b.Auswahl_i, b.Auswahl_j, static_cast<int32_t>(s));
       return;
@@ -75,20 +75,20 @@ struct Spielzug {
 
   // Whole multiples of the wheel's step, truncated toward zero; a step away
   // from the player turns counter-clockwise.
-  void RadDrehen() {
+  void TurnByWheel() {
     const int32_t z = plat::MouseZ();
     const int32_t I = b.Mausradintervall;
     if (I != 0) {
-      const double schritte = static_cast<double>(z) - static_cast<double>(b.Mausradwert);
-      D() = static_cast<float>(I * (Trunc(double(D()) - I * schritte) / I));
+      const double steps = static_cast<double>(z) - static_cast<double>(b.Mausradwert);
+      D() = static_cast<float>(I * (Trunc(double(D()) - I * steps) / I));
     }
     b.Mausradwert = z;
   }
 
-  bool Knopf() { return plat::MouseDown(1) || plat::MouseDown(2); }
+  bool ButtonHeld() { return plat::MouseDown(1) || plat::MouseDown(2); }
 
   void Idle() {
-    Treffer();
+    HitTest();
     if (b.Auswahl_i >= 0 && !plat::MouseDown(1)) {
       b.Mausradwert = plat::MouseZ();
       b.Aktiv_Sensor = kHover;
@@ -96,50 +96,50 @@ struct Spielzug {
   }
 
   void Hover() {
-    Treffer();
+    HitTest();
     if (b.Auswahl_i < 0) {
       b.Aktiv_Sensor = kIdle;
-    } else if (Knopf()) {
-      NachOben();
-      GriffNehmen();
+    } else if (ButtonHeld()) {
+      BringToTop();
+      TakeGrip();
       b.Aktiv_Sensor = kDrag;
     } else if (plat::MouseZ() != b.Mausradwert) {
-      NachOben();
-      RadDrehen();
+      BringToTop();
+      TurnByWheel();
       // The other members take the turned pose before the snap test, so it
       // judges the compound as it now lies, not as it lay before the turn.
-      VerbundLegen();
+      PlaceCompound();
       b.Nachbarschaftsanalyse();
-      VerbundLegen();
+      PlaceCompound();
     }
   }
 
   void Drag() {
-    if (!ImGitter(b, b.Auswahl_i, b.Auswahl_j)) {
+    if (!InGrid(b, b.Auswahl_i, b.Auswahl_j)) {
       b.Aktiv_Sensor = kIdle;
       return;
     }
-    if (Knopf()) {
+    if (ButtonHeld()) {
       if (plat::MouseDown(2) || plat::KeyDown(plat::KEY_LCONTROL) ||
           plat::KeyDown(plat::KEY_RCONTROL)) {
         b.Control_Key = 1;
         D() = Steigungswinkel(X(), Y(), mx, my) - static_cast<float>(b.MemoWinkel);
-        VerbundLegen();
+        PlaceCompound();
         return;
       }
       const int64_t tx = int64_t(mx) - b.MemoX, ty = int64_t(my) - b.MemoY;
       if (b.Control_Key == 0 && 0 < tx && tx < WindowWidth && 0 < ty && ty < WindowHeight) {
         X() = static_cast<float>(tx);
         Y() = static_cast<float>(ty);
-        VerbundLegen();
+        PlaceCompound();
       } else {
         b.Control_Key = 0;
-        GriffNehmen();
+        TakeGrip();
       }
       return;
     }
     b.Nachbarschaftsanalyse();
-    VerbundLegen();
+    PlaceCompound();
     b.Aktiv_Sensor = kIdle;
   }
 };
@@ -150,23 +150,23 @@ int32_t TPuzzle::verwenden() {
   const int32_t mx = plat::MouseX(), my = plat::MouseY();
   if (!Bild) return 0;
   // A picture without a matching set of pieces has nothing to play.
-  if (!Geschnitten(*this)) return 0;
+  if (!IsCut(*this)) return 0;
 
   plat::DrawImage(Mouse_Pseudoimage, static_cast<float>(mx), static_cast<float>(my));
   plat::SetColor(255, 255, 255);
   std::vector<int32_t>& order = *Reihenfolge;
   for (int32_t p : order) {
     int32_t i, j;
-    if (!Teil(*this, p, i, j)) continue;
+    if (!PieceAt(*this, p, i, j)) continue;
     plat::SetRotation(Puzzleteil_Drehwinkel[i][j]);
     plat::DrawImage(Puzzleteil[i][j], Puzzleteil_X[i][j], Puzzleteil_Y[i][j]);
   }
 
-  Spielzug zug{*this, order, mx, my};
+  PlayStep step{*this, order, mx, my};
   switch (Aktiv_Sensor) {
-    case kIdle: zug.Idle(); break;
-    case kHover: zug.Hover(); break;
-    case kDrag: zug.Drag(); break;
+    case kIdle: step.Idle(); break;
+    case kHover: step.Hover(); break;
+    case kDrag: step.Drag(); break;
     default: break;
   }
 
@@ -178,7 +178,7 @@ int32_t TPuzzle::verwenden() {
   return 0;
 }
 
-int32_t TPuzzle::Mausrad_nachfuehren() {
+int32_t TPuzzle::SyncMouseWheel() {
   Mausradwert = plat::MouseZ();
   return 0;
 }

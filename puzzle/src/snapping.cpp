@@ -6,44 +6,44 @@
 #include "puzzle/puzzle.h"
 #include "screens/congratulations.h"
 
-using namespace brett;
+using namespace board;
 
 namespace {
 
 constexpr double kRad = 3.14159265358979323846 / 180.0;
 
 // Index of the last compound that names the piece, -1 for none.
-int32_t LetzterVerbund(const std::vector<std::string>& verbund, const std::string& key) {
+int32_t LastCompound(const std::vector<std::string>& compounds, const std::string& key) {
   int32_t found = -1;
-  for (size_t t = 0; t < verbund.size(); ++t)
-    if (Enthaelt(verbund[t], key)) found = static_cast<int32_t>(t);
+  for (size_t t = 0; t < compounds.size(); ++t)
+    if (Contains(compounds[t], key)) found = static_cast<int32_t>(t);
   return found;
 }
 
 // Whether the text holds every piece of the grid. Its length says so for any
 // text that play builds; the members are checked too, so that a damaged
 // stored text of the right length cannot finish a puzzle.
-bool HaeltAlle(const TPuzzle& b, const std::string& text) {
+bool HoldsAll(const TPuzzle& b, const std::string& text) {
   if (text.size() < size_t(4) * b.Spalten * b.Reihen + 1) return false;
   for (int32_t i = 0; i < b.Spalten; ++i)
     for (int32_t j = 0; j < b.Reihen; ++j)
-      if (!Enthaelt(text, TPuzzle::PieceKey(i, j))) return false;
+      if (!Contains(text, TPuzzle::PieceKey(i, j))) return false;
   return true;
 }
 
 }  // namespace
 
 int32_t TPuzzle::Nachbarschaftsanalyse() {
-  if (!Geschnitten(*this) || !ImGitter(*this, Auswahl_i, Auswahl_j)) return 0;
+  if (!IsCut(*this) || !InGrid(*this, Auswahl_i, Auswahl_j)) return 0;
   const int32_t T = Verbund_Toleranz;
   const int32_t SnapDistance = Trunc(std::pow(1.282089, T));
   const int32_t SnapAngle = std::max(1, (8 * T) / 10);
 
   const std::string K = PieceKey(Auswahl_i, Auswahl_j);
-  std::string geprueft = K;  // fixed now: pieces joining in this call are not examined
+  std::string examined = K;  // fixed now: pieces joining in this call are not examined
   for (const std::string& v : Verbund)
-    if (Enthaelt(v, K)) {
-      geprueft = v;
+    if (Contains(v, K)) {
+      examined = v;
       break;
     }
 
@@ -53,10 +53,10 @@ int32_t TPuzzle::Nachbarschaftsanalyse() {
   for (int32_t i = 0; i < Spalten; ++i) {
     for (int32_t j = 0; j < Reihen; ++j) {
       const std::string key = PieceKey(i, j);
-      if (!Enthaelt(geprueft, key)) continue;
+      if (!Contains(examined, key)) continue;
       for (int k = 0; k < 4; ++k) {
         const int32_t ni = i + kDi[k], nj = j + kDj[k];
-        if (!ImGitter(*this, ni, nj)) continue;
+        if (!InGrid(*this, ni, nj)) continue;
         if (!(Winkeldifferenz(D[i][j], D[ni][nj]) < SnapAngle)) continue;
         const double dx = double(X[ni][nj]) - double(X[i][j]);
         const double dy = double(Y[ni][nj]) - double(Y[i][j]);
@@ -67,15 +67,15 @@ int32_t TPuzzle::Nachbarschaftsanalyse() {
         if (!(Trunc(Winkeldifferenz(Nachbar_Winkel[i][j][k], d)) < SnapAngle)) continue;
 
         const std::string nkey = PieceKey(ni, nj);
-        const int32_t a = LetzterVerbund(Verbund, key);
-        const int32_t bb = LetzterVerbund(Verbund, nkey);
+        const int32_t a = LastCompound(Verbund, key);
+        const int32_t bb = LastCompound(Verbund, nkey);
         if (a >= 0 && a == bb) continue;  // already one compound
         if (a < 0 && bb < 0) {
-          Verbund.push_back(key + Glied(ni, nj));
+          Verbund.push_back(key + PieceEntry(ni, nj));
         } else if (bb < 0) {
-          Verbund[a] += Glied(ni, nj);
+          Verbund[a] += PieceEntry(ni, nj);
         } else if (a < 0) {
-          Verbund[bb] += Glied(i, j);
+          Verbund[bb] += PieceEntry(i, j);
         } else {
           Verbund[a].pop_back();
           Verbund[a] += Verbund[bb];
@@ -98,14 +98,14 @@ int32_t TPuzzle::Nachbarschaftsanalyse() {
       if (text[c] != '/') continue;
       const int32_t ci = text[c - 1] - '0', cj = text[c + 1] - '0';
       // A member outside the grid (from a damaged stored text) has no place.
-      if (ci < 0 || ci > 9 || cj < 0 || cj > 9 || !ImGitter(*this, ci, cj)) continue;
+      if (ci < 0 || ci > 9 || cj < 0 || cj > 9 || !InGrid(*this, ci, cj)) continue;
       ReihenfolgeSort(ci * Reihen + cj, m);
       ++m;
     }
-    if (Enthaelt(text, K)) {
+    if (Contains(text, K)) {
       Abgehandelter_Verbund = K;
       Verbund_positionieren(Auswahl_i, Auswahl_j, static_cast<int32_t>(s));
-      if (fertig == 0 && HaeltAlle(*this, Verbund[s])) fertig = 1;
+      if (fertig == 0 && HoldsAll(*this, Verbund[s])) fertig = 1;
     }
   }
 
@@ -123,29 +123,29 @@ namespace {
 
 // Depth first, directions 0 to 3: each member is placed from the first piece
 // that reaches it, at its solved offset turned by that piece's angle.
-void Legen(TPuzzle& b, int32_t i, int32_t j, const std::string& text) {
+void PlaceAt(TPuzzle& b, int32_t i, int32_t j, const std::string& text) {
   for (int k = 0; k < 4; ++k) {
     const int32_t ni = i + kDi[k], nj = j + kDj[k];
     // A stored text can name a piece beyond the grid; it is never placed.
-    if (!ImGitter(b, ni, nj)) continue;
+    if (!InGrid(b, ni, nj)) continue;
     const std::string nkey = TPuzzle::PieceKey(ni, nj);
-    if (!Enthaelt(text, nkey) || Enthaelt(b.Abgehandelter_Verbund, nkey)) continue;
-    b.Abgehandelter_Verbund += Glied(ni, nj);
+    if (!Contains(text, nkey) || Contains(b.Abgehandelter_Verbund, nkey)) continue;
+    b.Abgehandelter_Verbund += PieceEntry(ni, nj);
     const float D = b.Puzzleteil_Drehwinkel[i][j];
     b.Puzzleteil_Drehwinkel[ni][nj] = D;
     const double w = (double(b.Nachbar_Winkel[i][j][k]) + double(D)) * kRad;
     const double a = b.Nachbar_Abstand[i][j][k];
     b.Puzzleteil_X[ni][nj] = static_cast<float>(double(b.Puzzleteil_X[i][j]) + a * std::cos(w));
     b.Puzzleteil_Y[ni][nj] = static_cast<float>(double(b.Puzzleteil_Y[i][j]) + a * std::sin(w));
-    Legen(b, ni, nj, text);
+    PlaceAt(b, ni, nj, text);
   }
 }
 
 }  // namespace
 
 int32_t TPuzzle::Verbund_positionieren(int32_t i, int32_t j, int32_t s) {
-  if (s < 0 || size_t(s) >= Verbund.size() || !ImGitter(*this, i, j) || !Geschnitten(*this))
+  if (s < 0 || size_t(s) >= Verbund.size() || !InGrid(*this, i, j) || !IsCut(*this))
     return 0;
-  Legen(*this, i, j, Verbund[s]);
+  PlaceAt(*this, i, j, Verbund[s]);
   return 0;
 }

@@ -1,6 +1,6 @@
 #include "screens/congratulations.h"
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "timer_values.h"
 
 std::shared_ptr<TCongratulations> TCongratulations::start() {

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "timer_values.h"
 
 namespace {

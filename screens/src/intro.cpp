@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "timer_values.h"
 
 namespace {
@@ -39,7 +39,7 @@ void Recolour(const TIntro& intro, TTextLine& line, const Palette& p) {
 }
 
 // Every letter one full turn (even letters clockwise) and F window heights down.
-void Fall(TTextLine& line, float F) {
+void Drop(TTextLine& line, float F) {
   for (int32_t i = 0; i <= line.LetterCount; ++i) {
     line.LetterRotation[i] = static_cast<float>(360.0 * F * Alternating(i));
     line.LetterDistanceY[i] = static_cast<float>(double(F) * WindowHeight);
@@ -135,16 +135,16 @@ int32_t TIntro::GoOut() {
   }
   line0.draw(static_cast<float>(W / 2), static_cast<float>(H / 3), 0, {});
 
-  Fall(*TextLine[1], F);
+  Drop(*TextLine[1], F);
   TextLine[1]->draw(static_cast<float>(W / 2), static_cast<float>(H / 2), 0, {0.8f, 0.8f});
 
   const float y = 4.2f * static_cast<float>(H) / 6.0f;
   const Palette p = PaletteStep(timer);
   Recolour(*this, *TextLine[2], p);
-  Fall(*TextLine[2], F);
+  Drop(*TextLine[2], F);
   TextLine[2]->draw(static_cast<float>(W / 2) - 120.0f * GlobalXScale, y, 0, {});
   Recolour(*this, *TextLine[3], p);
-  Fall(*TextLine[3], F);
+  Drop(*TextLine[3], F);
   TextLine[3]->draw(static_cast<float>(W / 2) + 120.0f * GlobalXScale, y, 0, {});
   return 0;
 }

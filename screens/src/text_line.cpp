@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "platform/platform.h"
 
 namespace {

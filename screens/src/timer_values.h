@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/speed_control.h"
+#include "core/speed_control.h"
 
 inline float TimerValue(TSpeedControl& timer, uint8_t mode, uint8_t curve, int32_t period,
                         int32_t delay) {

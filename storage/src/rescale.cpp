@@ -10,14 +10,14 @@ float PuzzleRescaleFactor(int32_t W, int32_t H, int32_t W0, int32_t H0, int32_t 
   const float iw = static_cast<float>(IW), ih = static_cast<float>(IH);
   // Each correction once, in this order, on the value the one before left;
   // every product and sum is rounded to a float before it is compared.
-  auto zuBreit = [&] { const float p = f * gw; const float q = p - 1.0f; return q > iw; };
-  auto zuHoch = [&] { const float p = f * gh; const float q = p - 1.0f; return q > ih; };
-  auto zuSchmal = [&] { const float p = f * gw; const float q = p + 1.0f; return q < iw; };
-  auto zuNiedrig = [&] { const float p = f * gh; const float q = p + 1.0f; return q < ih; };
-  if (zuBreit()) f = iw / gw;
-  if (zuHoch()) f = ih / gh;
-  if (zuSchmal()) f = iw / gw;
-  if (zuNiedrig()) f = ih / gh;
+  auto tooWide = [&] { const float p = f * gw; const float q = p - 1.0f; return q > iw; };
+  auto tooHigh = [&] { const float p = f * gh; const float q = p - 1.0f; return q > ih; };
+  auto tooNarrow = [&] { const float p = f * gw; const float q = p + 1.0f; return q < iw; };
+  auto tooLow = [&] { const float p = f * gh; const float q = p + 1.0f; return q < ih; };
+  if (tooWide()) f = iw / gw;
+  if (tooHigh()) f = ih / gh;
+  if (tooNarrow()) f = iw / gw;
+  if (tooLow()) f = ih / gh;
   return f;
 }
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/globals.h"
-#include "app/shared.h"
+#include "core/globals.h"
+#include "core/shared.h"
 #include "platform/platform.h"
 #include "puzzle/gitter_preview.h"
 #include "puzzle/puzzle.h"
@@ -15,18 +15,18 @@
 
 namespace {
 
-std::string Einstellungsdatei() { return Umgebung("Home") + ".VudivUdover.ini"; }
+std::string SettingsPath() { return Umgebung("Home") + ".VudivUdover.ini"; }
 
 // A built-in name is taken without looking the resource up, any other path
 // when it names a regular file.
-bool Verwendbar(const std::string& path) {
+bool Usable(const std::string& path) {
   return path.compare(0, 14, "incbin::medien") == 0 || plat::FileType(path) == 1;
 }
 
 // The first run's motif and its grid for the slider's piece count.
-uint8_t OhneEinstellungen() {
-  MemoImagePath[0] = kStandardMotiv;
-  MotivLaden(MemoImagePath[0]);
+uint8_t WithoutSettings() {
+  MemoImagePath[0] = kDefaultMotif;
+  LoadMotif(MemoImagePath[0]);
   GitterPreview->Gitter_berechnen(PieceCountIndex(), plat::ImageWidth(ImagePreview->Image),
                                   plat::ImageHeight(ImagePreview->Image));
   return 0;
@@ -35,69 +35,69 @@ uint8_t OhneEinstellungen() {
 }  // namespace
 
 uint8_t ReadIniFile() {
-  if (!file) return OhneEinstellungen();
+  if (!file) return WithoutSettings();
 
   // Everything is read and checked first: a file beyond the limits leaves
   // the game as a first run does.
-  TPuzzleStand s;
-  bool gut;
+  TPuzzleState s;
+  bool ok;
   {
-    TZeilenLeser in(*file);
-    gut = ZustandLesen(in, TStandArt::Einstellungen, s) &&
-          ZustandImFenster(s, WindowWidth, WindowHeight);
+    TLineReader in(*file);
+    ok = ReadState(in, TStateKind::SettingsFile, s) &&
+          StateInWindow(s, WindowWidth, WindowHeight);
   }
   file->Close();
   file.reset();
-  if (!gut) return OhneEinstellungen();
+  if (!ok) return WithoutSettings();
 
-  VorDemSchnitt(s);
+  BeforeCut(s);
 
-  uint8_t ergebnis = s.Puzzlebild.empty() ? 3 : 2;
-  if (Verwendbar(s.Puzzlebild) && Puzzle->Spalten > 0) {
-    MemoImagePath[1] = s.Puzzlebild;
-    MotivLaden(s.Puzzlebild);
+  uint8_t result = s.PuzzlePicture.empty() ? 3 : 2;
+  if (Usable(s.PuzzlePicture) && Puzzle->Spalten > 0) {
+    MemoImagePath[1] = s.PuzzlePicture;
+    LoadMotif(s.PuzzlePicture);
     // A name that decodes to no picture gives no puzzle to resume.
     if (ImagePreview->Image) {
       Puzzle->importieren();
-      ergebnis = 1;
+      result = 1;
     } else {
       MemoImagePath[1].clear();
     }
   }
 
-  const bool menuebild = Verwendbar(s.Menuebild);
-  if (menuebild) {
-    MemoImagePath[0] = s.Menuebild;
-    if (MemoImagePath[1] != MemoImagePath[0]) MotivLaden(MemoImagePath[0]);
+  const bool hasMenuPicture = Usable(s.MenuPicture);
+  if (hasMenuPicture) {
+    MemoImagePath[0] = s.MenuPicture;
+    if (MemoImagePath[1] != MemoImagePath[0]) LoadMotif(MemoImagePath[0]);
   }
   // Also a menu picture that does not decode gives way to the default motif.
-  if (!menuebild || !ImagePreview->Image) {
-    MemoImagePath[0] = kStandardMotiv;
-    MotivLaden(MemoImagePath[0]);
+  if (!hasMenuPicture || !ImagePreview->Image) {
+    MemoImagePath[0] = kDefaultMotif;
+    LoadMotif(MemoImagePath[0]);
   }
 
-  NachDemSchnitt(s);
+  AfterCut(s);
   // The stored grid preview was made for the stored menu picture; after the
   // fall-back to the default motif it fits no longer.
-  GitterZumBild();
-  return ergebnis;
+  FitGridToPicture();
+  return result;
 }
 
 int32_t SaveIniFile() {
   std::string text;
-  ZeileAnhaengen(text, plat::IntToText(WindowWidth));
-  ZeileAnhaengen(text, plat::IntToText(WindowHeight));
-  ZustandSchreiben(text, TStandArt::Einstellungen);
+  AppendLine(text, plat::IntToText(WindowWidth));
+  AppendLine(text, plat::IntToText(WindowHeight));
+  WriteState(text, TStateKind::SettingsFile);
   // Written beside the old file and put in its place at once: an end that
   // stops half-way leaves the previous settings.
-  const bool gespeichert = plat::WriteFileWhole(Einstellungsdatei(), [&](const std::string& temp) {
+  const bool stored = plat::WriteFileWhole(SettingsPath(), [&](const std::string& temp) {
     plat::StreamRef out = plat::WriteStream(temp);
     if (!out) return false;
     out->Write(text.data(), text.size());
     out->Close();
     return !out->Failed();
   });
-  if (!gespeichert)
+  if (!stored)
     plat::Notify("The ini-file with your personal\nconfiguration couldn't be saved.");
   return 0;
 }

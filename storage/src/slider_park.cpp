@@ -1,18 +1,18 @@
 #include <optional>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "storage/settings.h"
 #include "widgets/horizontal_bar.h"
 
 namespace {
-std::optional<float> geparkt;
+std::optional<float> parked;
 }
 
-void ParkPieceCountValue(float value) { geparkt = value; }
-void ReleasePieceCountValue() { geparkt.reset(); }
+void ParkPieceCountValue(float value) { parked = value; }
+void ReleasePieceCountValue() { parked.reset(); }
 
 float SliderValueToStore() {
-  if (geparkt) return *geparkt;
+  if (parked) return *parked;
   if (!HorizontalBar.empty() && HorizontalBar[0]) return HorizontalBar[0]->Value;
   return 7.5f;
 }

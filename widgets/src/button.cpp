@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "widget_math.h"
 
 using widgets_detail::ToPixel;
@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kLeftOption = plat::KEY_LALT;
 
-int FrameCountOf(uint8_t typ) { return (typ + 3) / 2; }
+int FrameCountOf(uint8_t type) { return (type + 3) / 2; }
 
 // Indices beyond the array and empty entries are skipped: there is nothing
 // to update or draw.

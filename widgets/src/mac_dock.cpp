@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "widget_math.h"
 
 using widgets_detail::Int;

@@ -1,8 +1,8 @@
 #include <cmath>
 #include <string>
 
-#include "app/globals.h"
-#include "app/shared.h"
+#include "core/globals.h"
+#include "core/shared.h"
 #include "app/startup.h"
 #include "menus/menu.h"
 #include "platform/platform.h"
@@ -123,7 +123,7 @@ void MainLoop() {
       Menu();
     }
     // "Cancel" flushed the mouse: the board's wheel position follows it.
-    if (ESCAPE_Control("Do you really want to close?") == 1) Puzzle->Mausrad_nachfuehren();
+    if (ESCAPE_Control("Do you really want to close?") == 1) Puzzle->SyncMouseWheel();
     GetKey = TakeKey();
   }
 }

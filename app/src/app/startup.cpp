@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <future>
 
-#include "app/globals.h"
-#include "app/shared.h"
+#include "core/globals.h"
+#include "core/shared.h"
 #include "app/startup.h"
 #include "font/fenwix_font.h"
 #include "platform/platform.h"

@@ -10,7 +10,7 @@ int Menu();
 // left motif bar, series 2 the right one, and an index outside 0 .. 14 names
 // the last motif of its series. Loads it into the motif preview and computes
 // a new grid for the slider's piece count.
-void Image_Selection(int32_t Reihe, int32_t Index);
+void Image_Selection(int32_t Series, int32_t Index);
 
 // 1 when the window was re-created at a new size, else 0.
 uint8_t WindowSizeMenu();

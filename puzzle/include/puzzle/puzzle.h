@@ -20,8 +20,8 @@ class TCongratulations;
 
 class TPuzzle {
  public:
-  using Feld = std::vector<std::vector<float>>;
-  using Nachbarfeld = std::vector<std::vector<std::array<float, 4>>>;
+  using Field = std::vector<std::vector<float>>;
+  using NeighbourField = std::vector<std::vector<std::array<float, 4>>>;
 
   int32_t Summe = 0;
   int32_t Spalten = 0;
@@ -31,13 +31,13 @@ class TPuzzle {
   std::vector<int32_t> Zufallsposition;  // start cell of each piece
   plat::ImageRef Bild;                   // the motif preview's image object itself
   std::vector<std::vector<plat::ImageRef>> Puzzleteil;  // handle at the centre
-  Feld Ziel_X;
-  Feld Ziel_Y;
-  Feld Puzzleteil_X;
-  Feld Puzzleteil_Y;
-  Feld Puzzleteil_Drehwinkel;
-  Nachbarfeld Nachbar_Winkel;
-  Nachbarfeld Nachbar_Abstand;
+  Field Ziel_X;
+  Field Ziel_Y;
+  Field Puzzleteil_X;
+  Field Puzzleteil_Y;
+  Field Puzzleteil_Drehwinkel;
+  NeighbourField Nachbar_Winkel;
+  NeighbourField Nachbar_Abstand;
   plat::SoundRef FlyInSound;
   plat::ImageRef Mouse_Pseudoimage;
   plat::SoundRef VerbundSound;
@@ -57,8 +57,8 @@ class TPuzzle {
   int32_t MemoWinkel = 0;
   uint8_t Control_Key = 0;
   uint8_t fertig = 0;  // 0 playing, 1 while completing, 2 complete
-  Feld x;              // [Spalten + 1][Reihen + 1], pixels of Bild
-  Feld y;
+  Field x;              // [Spalten + 1][Reihen + 1], pixels of Bild
+  Field y;
   std::shared_ptr<TProgressBar> ProgressBar;
   std::shared_ptr<TCongratulations> Congratulations;
   std::vector<int32_t> Possible_Sum = {4,  6,  9,  12, 15, 16, 20, 24, 25, 30, 35, 36,
@@ -81,7 +81,7 @@ class TPuzzle {
   // follows it here, or a hovered piece would turn by every step the flush
   // dropped. Whoever flushes the mouse while a puzzle can be hovered calls it
   // right after the flush.
-  int32_t Mausrad_nachfuehren();
+  int32_t SyncMouseWheel();
 
   // ",i/j," - the text by which compounds name their members.
   static std::string PieceKey(int32_t i, int32_t j);

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/speed_control.h"
+#include "core/speed_control.h"
 #include "platform/platform.h"
 #include "screens/text_line.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/speed_control.h"
+#include "core/speed_control.h"
 #include "platform/platform.h"
 #include "screens/text_line.h"
 

@@ -57,9 +57,9 @@ Bild Bild::Weich(int r) const {
   return b;
 }
 
-Brett::Brett(Bild motiv) : motiv_(std::move(motiv)), weich_(motiv_.Weich(3)), fein_(motiv_.Weich(1)) {}
+Board::Board(Bild motiv) : motiv_(std::move(motiv)), weich_(motiv_.Weich(3)), fein_(motiv_.Weich(1)) {}
 
-std::vector<Brett::Probe> Brett::Proben(int i, int j, const std::vector<int>& mit, int schritt,
+std::vector<Board::Probe> Board::Proben(int i, int j, const std::vector<int>& mit, int schritt,
                                         const Bild& motiv) const {
   // The grid's inner nodes stay within 0.4 of a cell of their place, so
   // 0.6 of a cell from the picture's corner, less the soft fringe, always
@@ -80,7 +80,7 @@ std::vector<Brett::Probe> Brett::Proben(int i, int j, const std::vector<int>& mi
   return p;
 }
 
-float Brett::Bewerten(const Bild& schirm, const std::vector<Probe>& p, float x, float y,
+float Board::Bewerten(const Bild& schirm, const std::vector<Probe>& p, float x, float y,
                       float winkel, float mx, float my, float* fehler) const {
   const float c = std::cos(winkel * kGrad), s = std::sin(winkel * kGrad);
   int innen = 0, einig = 0;
@@ -99,7 +99,7 @@ float Brett::Bewerten(const Bild& schirm, const std::vector<Probe>& p, float x, 
   return static_cast<float>(einig) / std::max<float>(innen, p.size() / 3.0f);
 }
 
-std::array<Lage, 4> Brett::Erkennen(const Bild& schirm, int fensterW, int fensterH) const {
+std::array<Lage, 4> Board::Erkennen(const Bild& schirm, int fensterW, int fensterH) const {
   const Bild weich = schirm.Weich(3);
   // score[q][k]: the best pose of piece k (k = 2i + j) in start cell q.
   Lage beste[4][4];
@@ -150,7 +150,7 @@ std::array<Lage, 4> Brett::Erkennen(const Bild& schirm, int fensterW, int fenste
   return out;
 }
 
-Lage Brett::Verfeinern(const Bild& schirm, Lage l, bool box, const std::vector<int>& mit) const {
+Lage Board::Verfeinern(const Bild& schirm, Lage l, bool box, const std::vector<int>& mit) const {
   const Bild weich = schirm.Weich(1);
   const std::vector<Probe> p = Proben(l.i, l.j, mit, 5, fein_);
   // Two rounds of a small grid around the best so far: the box centre (or
@@ -182,7 +182,7 @@ Lage Brett::Verfeinern(const Bild& schirm, Lage l, bool box, const std::vector<i
   return l;
 }
 
-Lage Brett::Verfolgen(const Bild& schirm, const std::vector<Lage>& vermutungen,
+Lage Board::Verfolgen(const Bild& schirm, const std::vector<Lage>& vermutungen,
                       const std::vector<int>& mit, bool weit) const {
   const Bild weich = schirm.Weich(3);
   Lage best = vermutungen.front();
@@ -198,7 +198,7 @@ Lage Brett::Verfolgen(const Bild& schirm, const std::vector<Lage>& vermutungen,
   return best;
 }
 
-void Brett::Umschauen(const Bild& weich, const std::vector<Probe>& p, const Lage& start, int n,
+void Board::Umschauen(const Bild& weich, const std::vector<Probe>& p, const Lage& start, int n,
                       float schritt, int nw, Lage& best) const {
   for (int dx = -n; dx <= n; ++dx)
     for (int dy = -n; dy <= n; ++dy)
@@ -212,7 +212,7 @@ void Brett::Umschauen(const Bild& weich, const std::vector<Probe>& p, const Lage
       }
 }
 
-Lage Brett::Suchen(const Bild& schirm, const Bild& weich, Lage l,
+Lage Board::Suchen(const Bild& schirm, const Bild& weich, Lage l,
                    const std::vector<int>& mit) const {
   const std::vector<Probe> p = Proben(l.i, l.j, mit, 20, weich_);
   Lage best = l;
@@ -234,7 +234,7 @@ Lage Brett::Suchen(const Bild& schirm, const Bild& weich, Lage l,
   return Verfeinern(schirm, fein, false, mit);
 }
 
-Lage Brett::Neben(const Lage& an, const Lage& teil) {
+Lage Board::Neben(const Lage& an, const Lage& teil) {
   const float c = std::cos(an.winkel * kGrad), s = std::sin(an.winkel * kGrad);
   const float dx = teil.mx - an.mx, dy = teil.my - an.my;
   Lage l = teil;
@@ -244,12 +244,12 @@ Lage Brett::Neben(const Lage& an, const Lage& teil) {
   return l;
 }
 
-float Brett::Treffer(const Bild& schirm, const Lage& l, const std::vector<int>& mit) const {
+float Board::HitTest(const Bild& schirm, const Lage& l, const std::vector<int>& mit) const {
   return Bewerten(schirm.Weich(1), Proben(l.i, l.j, mit, 5, fein_), l.x, l.y, l.winkel, l.mx,
                   l.my);
 }
 
-void Brett::Flecken(const Bild& weich, const Lage& l, float mx, float my, float& fehler,
+void Board::Flecken(const Bild& weich, const Lage& l, float mx, float my, float& fehler,
                     float& streu) const {
   const float c = std::cos(l.winkel * kGrad), s = std::sin(l.winkel * kGrad);
   float mittel[3] = {0, 0, 0};
@@ -279,7 +279,7 @@ void Brett::Flecken(const Bild& weich, const Lage& l, float mx, float my, float&
   streu /= n;
 }
 
-bool Brett::Griffpunkt(const Bild& schirm, const Lage& l, const std::vector<Lage>& andere,
+bool Board::Griffpunkt(const Bild& schirm, const Lage& l, const std::vector<Lage>& andere,
                        float& x, float& y) const {
   const Bild weich = schirm.Weich(1);
   auto aufSchirm = [](const Lage& p, float mx, float my, float& sx, float& sy) {

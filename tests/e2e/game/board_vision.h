@@ -35,9 +35,9 @@ struct Lage {
   float treffer = 0;         // share of the samples whose colours agree, 0 .. 1
 };
 
-class Brett {
+class Board {
  public:
-  explicit Brett(Bild motiv);
+  explicit Board(Bild motiv);
 
   // The four pieces right after the fly-in: each box centre is the centre
   // of a start cell (the window split 2 x 2); finds which piece lies where,
@@ -60,7 +60,7 @@ class Brett {
                   float& y) const;
   // The share of samples of the always-inside parts of the piece and of
   // those joined to it that show them.
-  float Treffer(const Bild& schirm, const Lage& l, const std::vector<int>& mit) const;
+  float HitTest(const Bild& schirm, const Lage& l, const std::vector<int>& mit) const;
 
   int W() const { return motiv_.w; }
   int H() const { return motiv_.h; }

@@ -223,10 +223,10 @@ class RoadTest : public testing::Test {
       // jumps to it.
       Lage dort = lagen_[anker_];
       if (bewegt == anker_) dort = erwartet;
-      else if (Verbunden(bewegt)) dort = Brett::Neben(erwartet, lagen_[anker_]);
+      else if (Verbunden(bewegt)) dort = Board::Neben(erwartet, lagen_[anker_]);
       neu[anker_] = sonst(dort, brett_->Verfolgen(schirm, {lagen_[anker_], dort}, gruppe_,
                                                   Verbunden(bewegt)));
-      for (int k : gruppe_) neu[k] = Brett::Neben(neu[anker_], lagen_[k]);
+      for (int k : gruppe_) neu[k] = Board::Neben(neu[anker_], lagen_[k]);
     }
     for (int k = 0; k < 4; ++k) {
       if (Verbunden(k)) continue;
@@ -243,7 +243,7 @@ class RoadTest : public testing::Test {
       // A wheel turn or a drop runs the snap test: a neighbour may have
       // jumped to the piece that was handled.
       for (int a = 0; a < 4; ++a)
-        if (a != k) v.push_back(Brett::Neben(lagen_[a], lagen_[k]));
+        if (a != k) v.push_back(Board::Neben(lagen_[a], lagen_[k]));
       const bool gesucht = k == bewegt || bewegt < 0;
       neu[k] = sonst(k == bewegt ? erwartet : lagen_[k], brett_->Verfolgen(schirm, v, {}, gesucht));
     }
@@ -326,7 +326,7 @@ class RoadTest : public testing::Test {
       return true;
     }
     // Near its place only: joined, the piece may lie under loose ones.
-    const Lage soll = halte == neu ? ziel : Brett::Neben(ziel, lagen_[neu]);
+    const Lage soll = halte == neu ? ziel : Board::Neben(ziel, lagen_[neu]);
     const Lage da = brett_->Verfolgen(schirm, {soll}, {}, false);
     const bool angekommen =
         da.treffer >= 0.25f && std::hypot(da.x - soll.x, da.y - soll.y) < 25;
@@ -357,7 +357,7 @@ class RoadTest : public testing::Test {
   pid_t spiel_ = -1;
   std::string fenster_, home_;
   Bild hintergrund_, teller_, rose_, see_;
-  std::unique_ptr<Brett> brett_;
+  std::unique_ptr<Board> brett_;
 };
 
 TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
@@ -431,7 +431,7 @@ TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
   x_.Xdotool({"key", "F1"});
   Pause(300);
   schirm = Ruhig("after the fly-in");
-  brett_ = std::make_unique<Brett>(see_);
+  brett_ = std::make_unique<Board>(see_);
   lagen_ = brett_->Erkennen(schirm, kW, kH);
   for (const Lage& l : lagen_) {
     std::printf("piece %d/%d at (%.1f, %.1f), %.1f degrees, box centre (%.1f, %.1f), %.2f\n", l.i,
@@ -461,7 +461,7 @@ TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
     if (!innen(z)) return false;
     if (!Verbunden(h)) return true;
     for (int g : gruppe_) {
-      const Lage m = Brett::Neben(z, lagen_[g]);
+      const Lage m = Board::Neben(z, lagen_[g]);
       if (m.x < 30 || m.x > kW - 30 || m.y < 30 || m.y > kH - 30) return false;
     }
     return true;
@@ -483,8 +483,8 @@ TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
       bool nachbar = false;
       for (int g : gruppe_) nachbar = nachbar || std::abs(g / 2 - n / 2) + std::abs(g % 2 - n % 2) == 1;
       if (!nachbar) continue;
-      std::vector<std::pair<int, Lage>> wege = {{n, Brett::Neben(lagen_[anker_], lagen_[n])}};
-      for (int g : gruppe_) wege.push_back({g, Brett::Neben(lagen_[n], lagen_[g])});
+      std::vector<std::pair<int, Lage>> wege = {{n, Board::Neben(lagen_[anker_], lagen_[n])}};
+      for (int g : gruppe_) wege.push_back({g, Board::Neben(lagen_[n], lagen_[g])});
       for (const auto& [h, z] : wege) {
         float fx, fy;
         if (halte < 0 && imBlick(h, z) && brett_->Griffpunkt(jetzt, lagen_[h], Lose(h), fx, fy)) {
@@ -529,7 +529,7 @@ TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
   }
   ASSERT_TRUE(fertig) << "no congratulations; " << Zustand();
   // The picture is whole: the four pieces in one body, beside the plate.
-  EXPECT_GT(brett_->Treffer(schirm, lagen_[anker_], {0, 1, 2, 3}), 0.6f);
+  EXPECT_GT(brett_->HitTest(schirm, lagen_[anker_], {0, 1, 2, 3}), 0.6f);
 
   // A character opens the menu again, with the lake and 4 pieces.
   Wegzeigen();

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "app/startup.h"
 #include "menus/menu.h"
 #include "program_fixture.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/globals.h"
-#include "app/shared.h"
+#include "core/globals.h"
+#include "core/shared.h"
 #include "platform/testing.h"
 
 namespace {

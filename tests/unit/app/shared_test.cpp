@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shared.h"
+#include "core/shared.h"
 #include "platform/testing.h"
 #include "test_home.h"
 

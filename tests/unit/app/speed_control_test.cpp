@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/speed_control.h"
+#include "core/speed_control.h"
 #include "platform/testing.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "app/startup.h"
 #include "platform/embedded.h"
 #include "program_fixture.h"

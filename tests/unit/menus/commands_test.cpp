@@ -13,7 +13,7 @@ class CommandTest : public MenuTest {
  protected:
   // Runs the menu with one click on command k; true when the menu returned.
   bool Waehle(int k) {
-    Befehl(k);
+    Command(k);
     return Lauf();
   }
   // Whether the command bar's magnification was stopped (it runs while the
@@ -25,19 +25,19 @@ class CommandTest : public MenuTest {
 };
 
 TEST_F(CommandTest, BackReturnsToAPuzzleWhetherFinishedOrNot) {
-  struct Fall {
+  struct Drop {
     bool puzzle;
     uint8_t fertig;
     bool zurueck;
   };
-  for (const Fall f : {Fall{false, 0, false}, Fall{true, 0, true}, Fall{true, 2, true}}) {
+  for (const Drop f : {Drop{false, 0, false}, Drop{true, 0, true}, Drop{true, 2, true}}) {
     SCOPED_TRACE(std::to_string(f.puzzle) + " " + std::to_string(f.fertig));
     Programm(959, 719);
     if (f.puzzle) LaufendesPuzzle(f.fertig);
     Help = std::make_shared<THelp>();
     // A key pressed and a character typed while the menu runs.
     Tue([] { plat::test::KeyPress('A', 'a'); });
-    Befehl(0);
+    Command(0);
     EXPECT_EQ(Lauf(), f.zurueck);
     if (f.zurueck) {
       EXPECT_EQ(Rec().Aufrufe, (Strings{"DeleteTHelp", "DeleteTCredits"}));
@@ -54,30 +54,30 @@ TEST_F(CommandTest, BackReturnsToAPuzzleWhetherFinishedOrNot) {
 }
 
 TEST_F(CommandTest, CreateCutsThePreviewsPictureAndFliesItIn) {
-  struct Fall {
-    bool perBefehl;  // the create command, else a click on the preview
+  struct Drop {
+    bool byCommand;  // the create command, else a click on the preview
     uint8_t ini;
     Strings aufrufe;
     bool creditsLaufen;
   };
-  const Fall faelle[] = {
+  const Drop faelle[] = {
       {true, 0, {"DeleteTHelp", "DeleteTCredits", "THelp.start"}, false},
       {true, 1, {"DeleteTHelp", "DeleteTCredits"}, false},
       // A click on the preview leaves the credits running into the game.
       {false, 0, {"DeleteTHelp", "THelp.start"}, true},
       {false, 1, {"DeleteTHelp"}, true},
   };
-  for (const Fall& f : faelle) {
-    SCOPED_TRACE(std::to_string(f.perBefehl) + " " + std::to_string(f.ini));
+  for (const Drop& f : faelle) {
+    SCOPED_TRACE(std::to_string(f.byCommand) + " " + std::to_string(f.ini));
     Programm(959, 719);
     IniFileFound = f.ini;
     Credits = std::make_shared<TCredits>();
     MemoImagePath[0] = "next";
     const plat::ImageRef bild = ImagePreview->Image;
-    if (f.perBefehl)
-      Befehl(1);
+    if (f.byCommand)
+      Command(1);
     else
-      Vorschau();
+      Preview();
     EXPECT_TRUE(Lauf());
     EXPECT_EQ(Rec().Aufrufe, f.aufrufe);
     EXPECT_EQ(Credits != nullptr, f.creditsLaufen);
@@ -97,7 +97,7 @@ TEST_F(CommandTest, CreateWithNoPictureInThePreviewKeepsTheRunningPuzzle) {
   const plat::ImageRef laufend = Puzzle->Bild;
   ImagePreview->Image.reset();
   MemoImagePath = {"chosen", "running"};
-  Befehl(1);
+  Command(1);
   EXPECT_FALSE(Lauf());  // the menu went on until the window was closed
   EXPECT_EQ(Puzzle->Bild, laufend);
   EXPECT_EQ(MemoImagePath[1], "running");
@@ -123,15 +123,15 @@ TEST_F(CommandTest, SaveKeepsTheMenuRunning) {
 }
 
 TEST_F(CommandTest, WindowSizeReturnsOnlyToAnUnfinishedPuzzle) {
-  struct Fall {
+  struct Drop {
     uint8_t ergebnis;
     bool puzzle;
     uint8_t fertig;
     bool zurueck;
   };
-  const Fall faelle[] = {{0, true, 0, false}, {1, true, 0, true}, {1, true, 2, false},
+  const Drop faelle[] = {{0, true, 0, false}, {1, true, 0, true}, {1, true, 2, false},
                          {1, false, 0, false}};
-  for (const Fall& f : faelle) {
+  for (const Drop& f : faelle) {
     SCOPED_TRACE(std::to_string(f.ergebnis) + std::to_string(f.puzzle) +
                  std::to_string(f.fertig));
     Programm(959, 719);
@@ -148,13 +148,13 @@ TEST_F(CommandTest, WindowSizeReturnsOnlyToAnUnfinishedPuzzle) {
 // The help command (6) and the credits command (7) start their overlay only
 // when it is not running, and each ends the other one.
 TEST_F(CommandTest, HelpAndCreditsStartOnlyWhenNotRunningAndEndEachOther) {
-  struct Fall {
+  struct Drop {
     int befehl;
     bool hilfe, credits;  // running before the click
     Strings aufrufe;
     bool hilfeDanach, creditsDanach;
   };
-  const Fall faelle[] = {
+  const Drop faelle[] = {
       {6, false, false, {"THelp.start"}, true, false},
       {6, false, true, {"DeleteTCredits", "THelp.start"}, true, false},
       {6, true, false, {}, true, false},
@@ -164,7 +164,7 @@ TEST_F(CommandTest, HelpAndCreditsStartOnlyWhenNotRunningAndEndEachOther) {
       {7, false, true, {}, false, true},
       {7, true, true, {}, true, true},
   };
-  for (const Fall& f : faelle) {
+  for (const Drop& f : faelle) {
     SCOPED_TRACE(std::to_string(f.befehl) + std::to_string(f.hilfe) + std::to_string(f.credits));
     Programm(959, 719);
     if (f.hilfe) Help = std::make_shared<THelp>();
@@ -184,7 +184,7 @@ TEST_F(CommandTest, HelpAndCreditsStartOnlyWhenNotRunningAndEndEachOther) {
 }
 
 TEST_F(CommandTest, SaveAndCloseEndsTheProgramThroughTheEndHook) {
-  Befehl(8);
+  Command(8);
   Tue([] { ADD_FAILURE() << "the menu went on after save and close"; });
   EXPECT_FALSE(Lauf());
   EXPECT_EQ(Rec().Gespeichert, 1);

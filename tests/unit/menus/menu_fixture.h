@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "app/startup.h"
 #include "font/fenwix_font.h"
 #include "menus/menu.h"
@@ -87,7 +87,7 @@ class MenuTest : public testing::Test {
     Tue([=] { plat::test::MousePress(button); });
     Tue([=] { plat::test::MouseRelease(button); });
   }
-  void Befehl(int k) {
+  void Command(int k) {
     const TMacDockImitat_Horizontal& b = *MacDockImitat_Horizontal;
     const int start = static_cast<int>(GlobalXScale * 750.0) - b.HalfWidth;
     Klick(start + static_cast<int>((k + 0.5) * b.WholeWidth / 9),
@@ -102,7 +102,7 @@ class MenuTest : public testing::Test {
                      : static_cast<int>(GlobalXScale * 1494.0) - 3,
           y);
   }
-  void Vorschau() { Klick(ImagePreview->MidX, ImagePreview->MidY); }
+  void Preview() { Klick(ImagePreview->MidX, ImagePreview->MidY); }
 
   // Runs the menu with the script: true when it returned, false when the
   // program ended inside it.

@@ -7,11 +7,11 @@ namespace {
 using MotifChoiceTest = MenuTest;
 
 TEST_F(MotifChoiceTest, EveryThumbnailNamesItsPhotograph) {
-  struct Fall {
+  struct Drop {
     int reihe, index;
     const char* datei;
   };
-  const Fall faelle[] = {
+  const Drop faelle[] = {
       {1, 0, "Rose.jpg"},         {1, 1, "Biene.jpg"},        {1, 2, "Eiswald.jpg"},
       {1, 3, "Nebellandschaft.jpg"}, {1, 4, "Haflinger.jpg"}, {1, 5, "Strandszene.jpg"},
       {1, 6, "Robbe.jpg"},        {1, 7, "Fische.jpg"},       {1, 8, "Riff.jpg"},
@@ -28,7 +28,7 @@ TEST_F(MotifChoiceTest, EveryThumbnailNamesItsPhotograph) {
       {2, -7, "Kraene.jpg"},
   };
   int geladen = 0;
-  for (const Fall& f : faelle) {
+  for (const Drop& f : faelle) {
     SCOPED_TRACE(std::to_string(f.reihe) + "/" + std::to_string(f.index));
     MemoImagePath[1] = "current";
     Image_Selection(f.reihe, f.index);
@@ -65,12 +65,12 @@ TEST_F(MotifChoiceTest, ChoosingTheShownMotifAgainLoadsItAndMakesANewGrid) {
 }
 
 TEST_F(MotifChoiceTest, APieceCountOutsideTheTablesTakesTheNearestEnd) {
-  struct Fall {
+  struct Drop {
     float wert;
     int stuecke;
   };
-  for (const Fall& f : {Fall{50.0f, 100}, Fall{24.0f, 100}, Fall{1e30f, 100}, Fall{-3.0f, 4},
-                        Fall{std::numeric_limits<float>::quiet_NaN(), 4}, Fall{0.00001f, 4}}) {
+  for (const Drop& f : {Drop{50.0f, 100}, Drop{24.0f, 100}, Drop{1e30f, 100}, Drop{-3.0f, 4},
+                        Drop{std::numeric_limits<float>::quiet_NaN(), 4}, Drop{0.00001f, 4}}) {
     SCOPED_TRACE(f.wert);
     SetHorizontalBarValue(0, f.wert);
     Image_Selection(1, 0);

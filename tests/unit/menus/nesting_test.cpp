@@ -18,12 +18,12 @@ class NestingTest : public MenuTest {
 };
 
 TEST_F(NestingTest, ANewPuzzleInTheInnerMenuEndsBothFlyIns) {
-  Befehl(1);  // the rose, 24 pieces
+  Command(1);  // the rose, 24 pieces
   TippeImFlug(1);
   // The inner menu: the bee with 4 pieces, created with the command.
   Tue([] { SetHorizontalBarValue(0, 0.5f); });
   Motiv(1, 1);
-  Befehl(1);
+  Command(1);
 
   EXPECT_TRUE(Lauf());
   // The help is started right after the inner fly-in; the outer fly-in
@@ -45,9 +45,9 @@ TEST_F(NestingTest, ANewPuzzleInTheInnerMenuEndsBothFlyIns) {
 TEST_F(NestingTest, BackInTheInnerMenuStopsTheFlyInAtOnce) {
   IniFileFound = 1;
   int zurueck = -1;
-  Befehl(1);
+  Command(1);
   TippeImFlug(1);
-  Befehl(0);
+  Command(0);
   Tue([&] { zurueck = plat::test::FlipCount(); });  // never: nothing is drawn after back
 
   EXPECT_TRUE(Lauf());

@@ -29,7 +29,7 @@ class OwnImageTest : public MenuTest {
     return path;
   }
   // Everything the preview holds, to compare before and after.
-  static auto Vorschau() {
+  static auto Preview() {
     const TImagePreview& p = *ImagePreview;
     return std::tuple(p.MidX, p.MidY, p.HalfWidth, p.HalfHeight, p.Zoom, p.Image, p.LeftBorder,
                       p.TopBorder, p.RectWidth, p.RectHeight, p.OriginalImageWidth,
@@ -40,7 +40,7 @@ class OwnImageTest : public MenuTest {
     plat::test::ScriptRequestFile({path});
     Help = std::make_shared<THelp>();
     Credits = std::make_shared<TCredits>();
-    Befehl(4);
+    Command(4);
     EXPECT_FALSE(Lauf());
     const auto& d = plat::test::Dialogs();
     ASSERT_FALSE(d.empty());
@@ -70,12 +70,12 @@ TEST_F(OwnImageTest, APictureOf200PixelsOnEachSideIsTakenWithANewGrid) {
 }
 
 TEST_F(OwnImageTest, ARefusedPictureLeavesPreviewGridAndPathAsTheyWere) {
-  struct Fall {
+  struct Drop {
     int fensterW, fensterH;
     int bildW, bildH;
     const char* meldung;
   };
-  const Fall faelle[] = {
+  const Drop faelle[] = {
       {1500, 1125, 199, 200, kZuKlein},
       {1500, 1125, 200, 199, kZuKlein},
       // The rule applies after the reduction: within 800 x 600 the picture
@@ -83,7 +83,7 @@ TEST_F(OwnImageTest, ARefusedPictureLeavesPreviewGridAndPathAsTheyWere) {
       {1000, 750, 4000, 600, kZuKlein},
       {1500, 1125, 0, 0, kUnlesbar},  // a file that holds no picture
   };
-  for (const Fall& f : faelle) {
+  for (const Drop& f : faelle) {
     SCOPED_TRACE(std::to_string(f.bildW) + "x" + std::to_string(f.bildH));
     Programm(f.fensterW, f.fensterH);
     std::string path;
@@ -94,11 +94,11 @@ TEST_F(OwnImageTest, ARefusedPictureLeavesPreviewGridAndPathAsTheyWere) {
       std::ofstream(path, std::ios::binary) << "\x89PNG\r\n\x1a\nnot really";
     }
     MemoImagePath[0] = kRose;
-    const auto vorher = Vorschau();
+    const auto vorher = Preview();
     const auto knoten = GitterPreview->x;
     Lade(path);
     EXPECT_EQ(Meldungen(), Strings{f.meldung});
-    EXPECT_TRUE(Vorschau() == vorher);
+    EXPECT_TRUE(Preview() == vorher);
     EXPECT_EQ(GitterPreview->x, knoten);
     EXPECT_EQ(MemoImagePath[0], kRose);
   }
@@ -111,10 +111,10 @@ TEST_F(OwnImageTest, NothingButTheOverlaysChangesWithoutAFile) {
     SCOPED_TRACE(path);
     Programm(959, 719);
     MemoImagePath[0] = kRose;
-    const auto vorher = Vorschau();
+    const auto vorher = Preview();
     Lade(path);
     EXPECT_TRUE(Meldungen().empty());
-    EXPECT_TRUE(Vorschau() == vorher);
+    EXPECT_TRUE(Preview() == vorher);
     EXPECT_EQ(MemoImagePath[0], kRose);
   }
 }
@@ -122,8 +122,8 @@ TEST_F(OwnImageTest, NothingButTheOverlaysChangesWithoutAFile) {
 TEST_F(OwnImageTest, APuzzleCreatedAfterARefusalIsMadeFromThePreviousMotif) {
   const plat::ImageRef rose = ImagePreview->Image;
   plat::test::ScriptRequestFile({Datei(150, 150)});
-  Befehl(4);
-  Befehl(1);
+  Command(4);
+  Command(1);
   EXPECT_TRUE(Lauf());
   EXPECT_EQ(Puzzle->Bild, rose);
   EXPECT_EQ(Puzzle->OriginalImageWidth, 1200);

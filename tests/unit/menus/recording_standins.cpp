@@ -3,7 +3,7 @@
 // program.
 #include "recording.h"
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "menus/menu.h"
 #include "storage/puzzle_file.h"
 #include "storage/settings.h"

@@ -2,7 +2,7 @@
 // Defined here, they keep the libraries' own versions out of the program.
 #include "recording.h"
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "platform/testing.h"
 #include "screens/congratulations.h"
 #include "screens/credits.h"

@@ -293,12 +293,12 @@ TEST_F(WindowSizeTest, NewSizeRescalesTheRunningPuzzle) {
 // rule: it keeps fitting a picture that grows less than the window (to
 // 1200 x 900 the factor is 960 / 818, not 1200 / 1024) or not at all.
 TEST_F(WindowSizeTest, WithoutAPuzzleTheGridPreviewFitsTheNewPicture) {
-  struct Fall {
+  struct Drop {
     int w, h, dw, dh, neuW, bildW;
     float f;
   };
-  for (const Fall& c : {Fall{1024, 768, 1280, 1024, 1200, 960, 960.0f / 818.0f},
-                        Fall{0, 0, 2560, 1440, 1800, 1200, 1.0f}}) {
+  for (const Drop& c : {Drop{1024, 768, 1280, 1024, 1200, 960, 960.0f / 818.0f},
+                        Drop{0, 0, 2560, 1440, 1800, 1200, 1.0f}}) {
     SCOPED_TRACE(c.dw);
     Programm(c.w, c.h, c.dw, c.dh);
     ASSERT_EQ(Puzzle->Bild, nullptr);
@@ -353,8 +353,8 @@ TEST_F(WindowSizeTest, PuzzlePictureNoLongerThere) {
     ImagePreview->Loading(pfad, 750, 410, 400, 400, 767, 575, {});
     MemoImagePath[0] = pfad;
     Puzzle24();
-    const plat::ImageRef brett = Puzzle->Bild;
-    const TPuzzle::Feld x = Puzzle->Puzzleteil_X;
+    const plat::ImageRef board = Puzzle->Bild;
+    const TPuzzle::Field x = Puzzle->Puzzleteil_X;
     if (geloescht)
       std::filesystem::remove(pfad);
     else
@@ -364,7 +364,7 @@ TEST_F(WindowSizeTest, PuzzlePictureNoLongerThere) {
     ASSERT_EQ(Meldungen().size(), 1u);
     EXPECT_NE(Meldungen()[0].find(pfad), std::string::npos);
     EXPECT_EQ(WindowWidth, 959);
-    EXPECT_EQ(Puzzle->Bild, brett);
+    EXPECT_EQ(Puzzle->Bild, board);
     EXPECT_EQ(Puzzle->Puzzleteil_X, x);
     EXPECT_EQ(HorizontalBar[0]->Value, 7.5f);
   }

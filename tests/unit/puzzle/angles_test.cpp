@@ -3,7 +3,7 @@
 #include "puzzle/angles.h"
 
 TEST(Angles, SteigungswinkelInEveryDirection) {
-  struct Fall { float x2, y2, winkel; } faelle[] = {
+  struct Drop { float x2, y2, winkel; } faelle[] = {
       {10, 0, 360}, {0, 10, 90},  {-10, 0, 180},   {0, -10, 270},
       {10, 10, 45}, {10, -10, 315}, {-10, -10, 225}, {-10, 10, 135},
   };
@@ -14,7 +14,7 @@ TEST(Angles, SteigungswinkelInEveryDirection) {
 }
 
 TEST(Angles, WinkeldifferenzIgnoresWholeTurns) {
-  struct Fall { float a, b, d; } faelle[] = {
+  struct Drop { float a, b, d; } faelle[] = {
       {10, 350, 20}, {350, 10, 20}, {0, 720, 0}, {-30, 30, 60},
       {0, 180, 180}, {0, 540, 180}, {370, -10, 20},
   };

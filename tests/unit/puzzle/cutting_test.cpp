@@ -311,7 +311,7 @@ TEST_F(Cut, PictureWithoutAGridPresentsOnlyTheFullBar) {
 // never divides by zero.
 TEST_F(Cut, DamagedGridsCutSafely) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  struct Fall {
+  struct Drop {
     const char* was;
     int s, r, summe;
     std::function<void(TPuzzle&)> verderben;

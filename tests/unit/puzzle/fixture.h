@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
 #include "puzzle/gitter_preview.h"

@@ -44,7 +44,7 @@ class FlyIn : public PlayTest {
     MenuSkript() = nullptr;
     Background = Bild(12, 9);
     BackgroundZoom = {100.0f, 100.0f};
-    Brett(2, 2);  // pieces 202 x 152 of a 400 x 300 picture: cells 200 x 150
+    Board(2, 2);  // pieces 202 x 152 of a 400 x 300 picture: cells 200 x 150
     Lege(0, 0, 300, 200, 30);
     Lege(0, 1, 310, 600, 100);
     Lege(1, 0, 900, 210, 250);
@@ -112,7 +112,7 @@ TEST_F(FlyIn, PiecesFlyFromBeyondTheEdgesIntoTheirPlaces) {
 }
 
 TEST_F(FlyIn, DelaysFollowThePlaceInTheDrawingOrderFor100Pieces) {
-  Brett(10, 10, 400, 300);
+  Board(10, 10, 400, 300);
   plat::test::SetFrameTime(1);
   // Frame k shows the clock reading k - 1; a piece leaves half size in the
   // first frame after its delay.

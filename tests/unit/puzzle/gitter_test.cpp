@@ -3,7 +3,7 @@
 using Grid = PuzzleTest;
 
 TEST_F(Grid, ShorterSideGetsTheFactor) {
-  struct Fall { int index, w, h, spalten, reihen; } faelle[] = {
+  struct Drop { int index, w, h, spalten, reihen; } faelle[] = {
       {7, 400, 300, 6, 4}, {7, 400, 400, 6, 4}, {7, 300, 400, 4, 6},
       {15, 400, 300, 9, 6}, {23, 400, 300, 10, 10}, {0, 300, 400, 2, 2},
   };

@@ -2,7 +2,7 @@
 // mouse, and the hovered piece does not turn by the wheel steps it dropped.
 #include <gtest/gtest.h>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "app/startup.h"
 #include "menus/menu.h"
 #include "platform/platform.h"

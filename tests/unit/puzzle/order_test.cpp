@@ -8,7 +8,7 @@ namespace {
 using Reihen = PlayTest;
 
 TEST_F(Reihen, ASnapTestSinksTheCompoundsUnderTheLoosePiecesInTheirOldOrder) {
-  Brett(2, 2);
+  Board(2, 2);
   Verstreuen();
   *P().Reihenfolge = {3, 0, 2, 1};
   P().Verbund = {",0/0,1/0,"};
@@ -30,7 +30,7 @@ TEST_F(Reihen, ASnapTestSinksTheCompoundsUnderTheLoosePiecesInTheirOldOrder) {
 }
 
 TEST_F(Reihen, ReihenfolgeSortMovesAPieceOnlyDownward) {
-  Brett(2, 2);
+  Board(2, 2);
   const struct {
     std::vector<int32_t> vorher;
     int p, m;

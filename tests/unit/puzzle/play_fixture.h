@@ -28,7 +28,7 @@ class PlayTest : public PuzzleTest {
 
   // A cut board of s x r pieces over a w x h picture, drawn in index order,
   // with the input queues and the drawing record empty again.
-  static void Brett(int s, int r, int w = 400, int h = 300) {
+  static void Board(int s, int r, int w = 400, int h = 300) {
     P().Bild = Bild(w, h);
     Gitter(P(), s, r, w, h);
     P().Reihenfolge->resize(s * r);

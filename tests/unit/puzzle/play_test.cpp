@@ -14,7 +14,7 @@ using plat::test::Wheel;
 using Play = PlayTest;
 
 TEST_F(Play, WithoutAPictureNothingIsDrawnAndNothingChanges) {
-  Brett(2, 2);
+  Board(2, 2);
   P().Bild = nullptr;
   P().Congratulations = TCongratulations::start();
   P().Aktiv_Sensor = 1;
@@ -32,7 +32,7 @@ TEST_F(Play, WithoutAPictureNothingIsDrawnAndNothingChanges) {
 }
 
 TEST_F(Play, TheProbeGoesBeneathThePiecesWhichFollowTheDrawingOrder) {
-  Brett(2, 2);
+  Board(2, 2);
   Verstreuen();
   *P().Reihenfolge = {2, 0, 3, 1};
   P().Congratulations = TCongratulations::start();
@@ -67,16 +67,16 @@ TEST_F(Play, TheProbeGoesBeneathThePiecesWhichFollowTheDrawingOrder) {
 // a solid pixel (alpha 128 or more) under the mouse pixel, placed at its
 // centre truncated toward zero and turned by its angle.
 TEST_F(Play, HitTestFindsTheTopmostSolidPixelUnderTheMouse) {
-  Brett(2, 2);
+  Board(2, 2);
   Verstreuen();
-  struct Fall {
+  struct Drop {
     const char* name;
     uint8_t upper_alpha;   // alpha of the upper piece (1, 0) at the mouse
     float upper_angle;     // the upper piece is a 40 x 10 bar
     int mx, my;            // mouse, both pieces centred at (600, 450)
     int want_i;            // -1 for no piece
   };
-  const Fall faelle[] = {
+  const Drop faelle[] = {
       {"upper solid", 255, 0, 600, 450, 1},
       {"upper at 127", 127, 0, 600, 450, 0},
       {"upper at 128", 128, 0, 600, 450, 1},
@@ -90,7 +90,7 @@ TEST_F(Play, HitTestFindsTheTopmostSolidPixelUnderTheMouse) {
   P().Puzzleteil[0][0] = Teilbild(30, 30, [](int, int) { return 255; });
   Lege(0, 0, 600, 450, 0);
   *P().Reihenfolge = {0, 1, 2, 3};
-  for (const Fall& f : faelle) {
+  for (const Drop& f : faelle) {
     const uint8_t a = f.upper_alpha;
     P().Puzzleteil[1][0] = Teilbild(40, 10, [a](int, int) { return a; });
     Lege(1, 0, 600, 450, f.upper_angle);
@@ -108,10 +108,10 @@ TEST_F(Play, HitTestFindsTheTopmostSolidPixelUnderTheMouse) {
 }
 
 TEST_F(Play, HitTestPlacesThePieceAtItsCentreTruncatedTowardZero) {
-  Brett(2, 2);
+  Board(2, 2);
   Verstreuen();
   P().Puzzleteil[0][0] = Teilbild(2, 2, [](int, int) { return 255; });  // handle (1, 1)
-  struct Fall {
+  struct Drop {
     float x;
     int mx;
     bool hit;
@@ -119,7 +119,7 @@ TEST_F(Play, HitTestPlacesThePieceAtItsCentreTruncatedTowardZero) {
       {99.7f, 99, true}, {99.7f, 100, false}, {99.7f, 97, false},  // tested at 99, not 100
       {-0.5f, 0, true},  {-0.5f, -1, true},   {-0.5f, -2, false},  // at 0, not -1
   };
-  for (const Fall& f : faelle) {
+  for (const Drop& f : faelle) {
     Lege(0, 0, f.x, 500, 0);
     P().Aktiv_Sensor = 0;
     Maus(f.mx, 500);
@@ -136,7 +136,7 @@ TEST_F(Play, HitTestPlacesThePieceAtItsCentreTruncatedTowardZero) {
 }
 
 TEST_F(Play, WheelTurnsTheHoveredPieceByWholeStepsTruncatedTowardZero) {
-  Brett(2, 2);
+  Board(2, 2);
   Verstreuen();
   const struct {
     float from;
@@ -161,7 +161,7 @@ TEST_F(Play, WheelTurnsTheHoveredPieceByWholeStepsTruncatedTowardZero) {
 }
 
 TEST_F(Play, WheelStepsWhileNothingIsHoveredOrWhileHeldAreNeverAppliedLater) {
-  Brett(2, 2);
+  Board(2, 2);
   Verstreuen();
   Lege(0, 0, 600, 450, 42);
   Maus(1000, 800);
@@ -184,7 +184,7 @@ TEST_F(Play, WheelStepsWhileNothingIsHoveredOrWhileHeldAreNeverAppliedLater) {
 }
 
 TEST_F(Play, AButtonPressInTheSameFrameAsAWheelChangeWins) {
-  Brett(2, 2);
+  Board(2, 2);
   Verstreuen();
   Lege(0, 0, 600, 450, 42);
   Maus(600, 450);
@@ -200,7 +200,7 @@ TEST_F(Play, AButtonPressInTheSameFrameAsAWheelChangeWins) {
 }
 
 TEST_F(Play, MoveIsRefusedWhereTheCentreWouldLeaveTheWindow) {
-  Brett(2, 2);
+  Board(2, 2);
   Verstreuen();
   // The example: a piece at x = 10 grabbed 15 pixels right of its centre.
   Lege(0, 0, 10.6f, 450, 0);
@@ -294,7 +294,7 @@ TEST_F(Play, AGrabBringsALoosePieceToTheTopAmong24) {
 }
 
 TEST_F(Play, TurningWithTheRightButtonFollowsTheMouseAroundTheCentre) {
-  Brett(2, 2, 400, 400);  // pieces of 202 x 202
+  Board(2, 2, 400, 400);  // pieces of 202 x 202
   Verstreuen();
   Lege(0, 0, 600, 450, 30);
   Maus(650, 450);  // 50 pixels straight right: direction 360
@@ -319,7 +319,7 @@ TEST_F(Play, TurningWithTheRightButtonFollowsTheMouseAroundTheCentre) {
 }
 
 TEST_F(Play, EveryWayOfTurningTurnsWithoutMoving) {
-  Brett(2, 2, 400, 400);
+  Board(2, 2, 400, 400);
   Verstreuen();
   const struct {
     const char* name;
@@ -351,7 +351,7 @@ TEST_F(Play, EveryWayOfTurningTurnsWithoutMoving) {
 }
 
 TEST_F(Play, AfterATurnTheFirstLeftButtonFrameStandsStill) {
-  Brett(2, 2, 400, 400);
+  Board(2, 2, 400, 400);
   Verstreuen();
   Lege(0, 0, 600, 450, 0);
   Maus(650, 450);
@@ -394,7 +394,7 @@ TEST_F(Play, AfterATurnTheFirstLeftButtonFrameStandsStill) {
 }
 
 TEST_F(Play, ALeftButtonPressedBesideAPieceDoesNotPickItUp) {
-  Brett(2, 2);
+  Board(2, 2);
   Verstreuen();
   Lege(0, 0, 600, 450, 0);
   for (int button : {1, 2}) {
@@ -426,7 +426,7 @@ TEST_F(Play, ALeftButtonPressedBesideAPieceDoesNotPickItUp) {
 }
 
 TEST_F(Play, ACompoundMovesAndTurnsAsOneAndOnlyTheHeldCentreIsBounded) {
-  Brett(2, 2);
+  Board(2, 2);
   Verstreuen();
   P().Verbund = {",0/0,1/0,"};
   Lege(1, 0, 100, 450, 0);

@@ -19,7 +19,7 @@ class Snap : public PlayTest {
  protected:
   void SetUp() override {
     PlayTest::SetUp();
-    Brett(4, 4, 400, 400);
+    Board(4, 4, 400, 400);
     const float richtung[4] = {360, 270, 180, 90};
     for (int i = 0; i < 4; ++i)
       for (int j = 0; j < 4; ++j)
@@ -54,7 +54,7 @@ class Snap : public PlayTest {
 };
 
 TEST_F(Snap, JoinsBuildAndMergeTheCompoundTexts) {
-  struct Fall {
+  struct Drop {
     const char* name;
     std::vector<std::string> vorher;
     int hi, hj;
@@ -62,7 +62,7 @@ TEST_F(Snap, JoinsBuildAndMergeTheCompoundTexts) {
     std::vector<std::string> nachher;
     int klaenge;
   };
-  const Fall faelle[] = {
+  const Drop faelle[] = {
       {"loose piece fits its right neighbour", {}, 2, 3,
        [] { Lege(2, 3, 500, 500, 0); Passend(2, 3, 0); }, {",2/3,3/3,"}, 1},
       {"loose piece fits a compound above it", {",1/0,2/0,"}, 2, 1,
@@ -82,7 +82,7 @@ TEST_F(Snap, JoinsBuildAndMergeTheCompoundTexts) {
       {"a piece that joined is not examined in the same call", {}, 2, 2,
        [] { Lege(2, 2, 500, 500, 0); Passend(2, 2, 0); Passend(3, 2, 3); }, {",2/2,3/2,"}, 1},
   };
-  for (const Fall& f : faelle) {
+  for (const Drop& f : faelle) {
     Parken();
     P().Verbund = f.vorher;
     f.lage();
@@ -112,7 +112,7 @@ TEST_F(Snap, TheHeldPieceTakesTheNeighboursAngleAndTheNeighbourJumpsIntoPlace) {
 // The tolerances at Verbund_Toleranz 12: 9 degrees and 19 pixels, each
 // test strict.
 TEST_F(Snap, ToleranceBoundaries) {
-  struct Fall {
+  struct Drop {
     const char* name;
     float held_angle, x, angle;  // the held (1, 1) at (500, 500); (2, 1) at (x, 500)
     bool joins;
@@ -124,7 +124,7 @@ TEST_F(Snap, ToleranceBoundaries) {
       {"direction error 8.99", -8.99f, 600, -8.99f, true},
       {"direction error 9.0", -9.0f, 600, -9.0f, false},
   };
-  for (const Fall& f : faelle) {
+  for (const Drop& f : faelle) {
     Parken();
     P().Verbund.clear();
     Lege(1, 1, 500, 500, f.held_angle);
@@ -165,13 +165,13 @@ TEST_F(Snap, LayoutPlacesEachMemberFromThePieceThatReachesItFirst) {
 // A wheel turn lays the compound out in its turned pose before the snap
 // test, so the test judges where the members now lie.
 TEST_F(Snap, AWheelTurnSnapsTheCompoundAsTurned) {
-  struct Fall {
+  struct Drop {
     const char* name;
     bool fits_turned;  // (2, 0) lies where the turned member (1, 0) fits it
     bool joins;
   } const faelle[] = {{"fits the turned pose", true, true},
                       {"fits only the pose before the turn", false, false}};
-  for (const Fall& f : faelle) {
+  for (const Drop& f : faelle) {
     Parken();
     P().Verbund = {",0/0,1/0,"};
     Lege(0, 0, 400, 400, 5);
@@ -244,7 +244,7 @@ TEST_F(Snap, DamagedCompoundTextsStayInsideTheBoard) {
 }
 
 TEST_F(Snap, TheJoinThatHoldsEveryPieceCompletesThePuzzleOnce) {
-  Brett(2, 2);
+  Board(2, 2);
   for (int i = 0; i < 2; ++i)
     for (int j = 0; j < 2; ++j) Lege(i, j, P().Ziel_X[i][j], P().Ziel_Y[i][j], 0);
   P().Verbund = {",0/0,1/0,0/1,"};
@@ -276,7 +276,7 @@ TEST_F(PlayTest, A2x2PuzzlePlayedToCompletion) {
   // The cut's draws: three for the start cells, then the four angles; a
   // whole turn apart counts as the same angle.
   plat::test::ScriptRand({0, 0, 0, 0, 360, 360, 0});
-  Brett(2, 2);
+  Board(2, 2);
   const int auf[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
   for (const auto& t : auf) {
     const int i = t[0], j = t[1];

@@ -53,11 +53,11 @@ TEST_F(CongratulationsTest, StartBuildsTheGoldenWordAndPlaysTheMusic) {
 
 // a = grow(3000, 0) until 5500; then b = ramp(3000, 6000), size 1 - 0.3 b^2.
 TEST_F(CongratulationsTest, GrowsInUntil5500AndFadesOutBy9000) {
-  struct Fall {
+  struct Drop {
     int t;
     float size, alpha, tol;
   };
-  const Fall faelle[] = {{0, 0, 0, 0},
+  const Drop faelle[] = {{0, 0, 0, 0},
                          {1920, 1.0f, 1.0f, 0.003f},
                          {2324, 1.103f, 1.103f, 0.001f},
                          {3000, 1.00001f, 1.00001f, 1e-6f},
@@ -66,7 +66,7 @@ TEST_F(CongratulationsTest, GrowsInUntil5500AndFadesOutBy9000) {
                          {6000, 1, 1, 0},
                          {7500, 0.925f, 0.5f, 1e-6f},
                          {9000, 0.7f, 0, 1e-6f}};
-  for (const Fall& f : faelle) {
+  for (const Drop& f : faelle) {
     SCOPED_TRACE(f.t);
     const auto texts = Frame(f.t);
     const auto images = Images();
@@ -126,12 +126,12 @@ TEST_F(CongratulationsTest, LettersBobInAWaveFromTheMiddle) {
 // word's reference point at the window's centre at the window scale, each
 // axis by its own scale.
 TEST_F(CongratulationsTest, PlateAndWordFollowTheWindow) {
-  struct Fall {
+  struct Drop {
     int w, h;
     float gx, gy;
   };
-  for (const Fall& f : {Fall{1500, 1125, 1, 1}, Fall{800, 600, 0.5333333f, 0.5333333f},
-                        Fall{1001, 601, 0.8f, 0.5f}}) {
+  for (const Drop& f : {Drop{1500, 1125, 1, 1}, Drop{800, 600, 0.5333333f, 0.5333333f},
+                        Drop{1001, 601, 0.8f, 0.5f}}) {
     SCOPED_TRACE(f.w);
     Fenster(f.w, f.h, f.gx);
     GlobalYSCale = f.gy;

@@ -91,17 +91,17 @@ TEST_F(IntroTest, FirstFrameShowsOnlyTheFlyersAtTheirStartPoints) {
 // Scale factor and angle of each line at the ends of its entry; line 0 by
 // its letters' own turns and places across.
 TEST_F(IntroTest, EachLineEntersInItsOwnTimeSpan) {
-  struct Fall {
+  struct Drop {
     int T, line;
     float scale;  // times the doubled scale
     float angle;  // of the line (lines 1-3) or of letter 0 (line 0)
   };
-  const Fall faelle[] = {
+  const Drop faelle[] = {
       {2019, 0, 1, 360},  {2499, 1, 0, 0},     {3092, 1, 0.8f, 0}, {3500, 1, 0.8f, 0},
       {3999, 2, 0, 0},    {5500, 2, 1, 720},   {4499, 3, 0, 0},    {6000, 3, 1, -720},
       {6999, 2, 1, 720},  {6999, 3, 1, -720},
   };
-  for (const Fall& f : faelle) {
+  for (const Drop& f : faelle) {
     SCOPED_TRACE(testing::Message() << "T " << f.T << " line " << f.line);
     const auto letters = Line(Frame(f.T, false), f.line);
     EXPECT_NEAR(letters[0].state.scale_x, f.scale * kS2, f.T == 3092 ? 0.01f : 1e-4f);
@@ -123,11 +123,11 @@ TEST_F(IntroTest, EachLineEntersInItsOwnTimeSpan) {
 TEST_F(IntroTest, FlyersBobEachOnItsOwnPeriod) {
   // Letter 1: delay 250, period 300; at its place at 250 + 2n 300, up by
   // 20 S at the crest between.
-  struct Fall {
+  struct Drop {
     int T;
     float lift;
   };
-  for (const Fall& f : {Fall{2650, 0}, Fall{2350, -20 * kS2}, Fall{2950, -20 * kS2}, Fall{3250, 0}}) {
+  for (const Drop& f : {Drop{2650, 0}, Drop{2350, -20 * kS2}, Drop{2950, -20 * kS2}, Drop{3250, 0}}) {
     const auto letters = Line(Frame(f.T, false), 0);
     EXPECT_NEAR(letters[1].y, 300 + f.lift, 1e-3) << f.T;
   }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "font/fenwix_font.h"
 #include "platform/embedded.h"
 #include "platform/platform.h"

@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using plat::test::Dialog;
 
-const std::string kBeschaedigt =
+const std::string kDamaged =
     "The added VUDIVUDOVER-datas of the selected\nPNG-image are damaged!\n"
     "The puzzle will not be opened!";
 
@@ -65,17 +65,17 @@ class PuzzleFile : public StorageTest {
   }
   // A saved 3 x 2 puzzle, then another board in play.
   std::string Gespeichert() {
-    Erschaffen(1.5f);
+    CreatePuzzle(1.5f);
     Spielen();
     Speichern("p");
-    Erschaffen(0.5f);
+    CreatePuzzle(0.5f);
     Spielen();
     return Home("p.png");
   }
 };
 
 TEST_F(PuzzleFile, SaveWritesThePictureThenTheLines) {
-  Erschaffen(0.5f);
+  CreatePuzzle(0.5f);
   Spielen();
   Puzzle->Verbund.clear();
   GetKey = 'k';
@@ -101,7 +101,7 @@ TEST_F(PuzzleFile, SaveWritesThePictureThenTheLines) {
             (std::vector<std::string>{"", kTag, kRose, "800", "600", "1200", "900", "640.000000",
                                       "480.000000"}));
   std::string block;
-  ZustandSchreiben(block, TStandArt::Puzzledatei);
+  WriteState(block, TStateKind::PuzzleFile);
   EXPECT_EQ(std::vector<std::string>(z.begin() + 9, z.end()), Zeilen(block));
 
   auto bild = plat::LoadPixmap(Home("puzzle.png"));  // the lines do not disturb a reader
@@ -121,7 +121,7 @@ TEST_F(PuzzleFile, SaveWritesThePictureThenTheLines) {
 // save its own scene, after a failed write the board (pieces in drawing
 // order, at their places and angles), after a cancel nothing new.
 TEST_F(PuzzleFile, WhatASaveLeavesInTheBackBuffer) {
-  Erschaffen(0.5f);
+  CreatePuzzle(0.5f);
   Spielen();
   fs::create_directory(Home("ordner.png"));
   const TPuzzle& p = *Puzzle;
@@ -166,7 +166,7 @@ TEST_F(PuzzleFile, WhatASaveLeavesInTheBackBuffer) {
 }
 
 TEST_F(PuzzleFile, PathRule) {
-  Erschaffen(0.5f);
+  CreatePuzzle(0.5f);
   const struct {
     std::string chosen, saved;
   } rows[] = {{"a", "a.png"}, {"b.PNG", "b.png"}, {"c.pNg", "c.png"}, {"d.jpg", "d.jpg.png"},
@@ -197,19 +197,19 @@ TEST_F(PuzzleFile, PathRule) {
 TEST_F(PuzzleFile, OpenRestoresTheSavedBoard) {
   for (uint8_t fertig : {0, 2}) {
     Programm(800, 600);
-    Erschaffen(1.5f);
+    CreatePuzzle(1.5f);
     Spielen();
     Puzzle->fertig = fertig;
     Schnappschuss vorher = Schnappschuss::Jetzt();
     Speichern("p");
-    Erschaffen(7.5f);
+    CreatePuzzle(7.5f);
     GetKey = 'x';
     ASSERT_EQ(Oeffnen({Home("p.png")}), 1);
     Schnappschuss nach = Schnappschuss::Jetzt();
     EXPECT_EQ(nach.Bild, nach.Vorschaubild);
     nach.Bild = vorher.Bild;
     nach.Vorschaubild = vorher.Vorschaubild;
-    vorher.Regler = 1.0f;
+    vorher.Slider = 1.0f;
     EXPECT_EQ(nach, vorher);
     EXPECT_EQ(Puzzle->Puzzleteil.size(), 3u);
     EXPECT_NE(Puzzle->Reihenfolge, GitterPreview->Reihenfolge);
@@ -260,7 +260,7 @@ TEST_F(PuzzleFile, EveryRefusalWithItsMessage) {
       {{anders}, {}, "",
        "The selected image has another size\nthan the original image you need!\nTo avoid fatal "
        "problems the puzzle\nwill not be opened!"},
-      {{kaputt}, {}, "", kBeschaedigt},
+      {{kaputt}, {}, "", kDamaged},
   };
   MemoImagePath[0] = Bilddatei("menue.png", 300, 300);  // what the menu shows for the next puzzle
   auto keinOderEins = [](const std::string& t) {
@@ -326,7 +326,7 @@ TEST_F(PuzzleFile, HostileFilesChangeNothing) {
       [](Z& z) { z[46] = "5000"; },                            // the grid far beyond the picture
       [](Z& z) { z[7] = "0.00000000"; },                       // a grid edge of 0
       [](Z& z) { z[5] = z[6] = "0"; },                         // a picture of 0 x 0
-      [](Z& z) { z[2] = std::string(kMaxZeile + 1, 'a'); },  // a path too long
+      [](Z& z) { z[2] = std::string(kMaxLine + 1, 'a'); },  // a path too long
       [](Z& z) { z.resize(40); },                              // cut short
       [](Z& z) { z.pop_back(); },                              // without its finished flag
       // The tag twice: the first one is followed by nothing usable.
@@ -339,7 +339,7 @@ TEST_F(PuzzleFile, HostileFilesChangeNothing) {
     rows[k](z);
     Schreiben(Home("h.png"), bytes.substr(0, ende) + Verbinden(z));
     EXPECT_EQ(Oeffnen({Home("h.png")}), 0) << k;
-    EXPECT_EQ(Meldungen(m), std::vector<std::string>{kBeschaedigt}) << k;
+    EXPECT_EQ(Meldungen(m), std::vector<std::string>{kDamaged}) << k;
     EXPECT_EQ(Seit(m).size(), 2u) << k;  // the requester and the message
     EXPECT_TRUE(Schnappschuss::Jetzt() == vorher) << k;
   }
@@ -347,12 +347,12 @@ TEST_F(PuzzleFile, HostileFilesChangeNothing) {
   const size_t m = Marke();
   Schreiben(Home("h.png"), bytes.substr(0, bytes.size() - 200));
   EXPECT_EQ(Oeffnen({Home("h.png")}), 0);
-  EXPECT_EQ(Meldungen(m), std::vector<std::string>{kBeschaedigt});
+  EXPECT_EQ(Meldungen(m), std::vector<std::string>{kDamaged});
   EXPECT_TRUE(Schnappschuss::Jetzt() == vorher);
 }
 
 TEST_F(PuzzleFile, TheFirstTagCounts) {
-  Erschaffen(1.5f);
+  CreatePuzzle(1.5f);
   Spielen();
   Speichern("erst");
   const float x = Puzzle->Puzzleteil_X[0][0];
@@ -382,7 +382,7 @@ TEST_F(PuzzleFile, OpenedInAnotherWindow) {
   } rows[] = {{1024, 768}, {804, 600}};
   for (const auto& r : rows) {
     Programm(r.w0, r.h0);
-    Erschaffen(1.5f);
+    CreatePuzzle(1.5f);
     Spielen();
     const TPuzzle alt = *Puzzle;
     const TGitterPreview altG = *GitterPreview;
@@ -410,10 +410,10 @@ TEST_F(PuzzleFile, OpenedInAnotherWindow) {
 // A puzzle saved while the menu showed another motif: the preview shows the
 // puzzle's picture afterwards, with a grid made for it.
 TEST_F(PuzzleFile, GridPreviewOfAnotherMotifIsMadeAfresh) {
-  Erschaffen(1.5f);
+  CreatePuzzle(1.5f);
   const std::string eigen = Bilddatei("breit.png", 500, 300);
   MemoImagePath[0] = eigen;
-  MotivLaden(eigen);
+  LoadMotif(eigen);
   GitterPreview->Gitter_berechnen(PieceCountIndex(), 500, 300);
   Speichern("p");
   ASSERT_EQ(Oeffnen({Home("p.png")}), 1);
@@ -447,10 +447,10 @@ TEST_F(PuzzleFile, PreviewGridThatFitsNoPictureIsMadeAfresh) {
 
   const std::string klein = Bilddatei("klein.png", 300, 300);
   MemoImagePath[0] = klein;
-  MotivLaden(klein);
-  Erschaffen(1.5f);
+  LoadMotif(klein);
+  CreatePuzzle(1.5f);
   MemoImagePath[0] = kRose;
-  MotivLaden(kRose);
+  LoadMotif(kRose);
   GitterPreview->Gitter_berechnen(PieceCountIndex(), 640, 480);
   Speichern("p");
   Programm(400, 300);
@@ -467,7 +467,7 @@ TEST_F(PuzzleFile, SaveRefusals) {
   EXPECT_EQ(Arten(), std::vector<Dialog::Kind>{Dialog::Notify});
   EXPECT_EQ(Meldungen(), std::vector<std::string>{"There is no puzzle yet!"});
 
-  Erschaffen(0.5f);
+  CreatePuzzle(0.5f);
   const struct {
     std::string chosen, shown;
   } rows[] = {{"ordner.png", "ordner.png"}, {"fehlt/p", "fehlt/p.png"}};

@@ -52,7 +52,7 @@ const std::string Settings::kNichtGespeichert =
     "The ini-file with your personal\nconfiguration couldn't be saved.";
 
 TEST_F(Settings, LayoutOfA2x2Puzzle) {
-  Erschaffen(0.5f);
+  CreatePuzzle(0.5f);
   TPuzzle& p = *Puzzle;
   p.Verbund.clear();
   p.fertig = 2;
@@ -65,7 +65,7 @@ TEST_F(Settings, LayoutOfA2x2Puzzle) {
     p.Puzzleteil_Y[k / 2][k % 2] = werte[k][1];
     p.Puzzleteil_Drehwinkel[k / 2][k % 2] = werte[k][2];
   }
-  Ende();
+  AtEnd();
   const std::string text = Lesen(Einstellungen());
   const std::vector<std::string> z = Zeilen(text);
   ASSERT_EQ(z.size(), 69u);
@@ -96,7 +96,7 @@ TEST_F(Settings, LayoutOfA2x2Puzzle) {
 }
 
 TEST_F(Settings, BeforeAnyPuzzle) {
-  Ende();
+  AtEnd();
   const std::vector<std::string> z = Zeilen(Lesen(Einstellungen()));
   ASSERT_EQ(z.size(), 107u);  // 2 + 1 + 6 + 24 orders + 2 paths + 70 nodes + 2
   EXPECT_EQ(std::vector<std::string>(z.begin(), z.begin() + 9),
@@ -110,11 +110,11 @@ TEST_F(Settings, BeforeAnyPuzzle) {
 TEST_F(Settings, NextStartRebuildsThePuzzle) {
   for (uint8_t fertig : {0, 2}) {
     Programm(800, 600);
-    Erschaffen(7.5f);
+    CreatePuzzle(7.5f);
     Spielen();
     Puzzle->fertig = fertig;
     Schnappschuss vorher = Schnappschuss::Jetzt();
-    Ende();
+    AtEnd();
     // Lines after the finished flag are not read.
     Programm(800, 600, Rest() + "junk\r\n5\r\n");
     EXPECT_EQ(IniFileFound, 1);
@@ -124,7 +124,7 @@ TEST_F(Settings, NextStartRebuildsThePuzzle) {
     EXPECT_EQ(nach.Bild, nach.Vorschaubild);  // one picture for both
     nach.Bild = vorher.Bild;
     nach.Vorschaubild = vorher.Vorschaubild;
-    vorher.Regler = 7.0f;  // the line holds the index
+    vorher.Slider = 7.0f;  // the line holds the index
     EXPECT_EQ(nach, vorher);
     EXPECT_EQ(Puzzle->Puzzleteil.size(), 6u);
     EXPECT_NE(Puzzle->Reihenfolge, GitterPreview->Reihenfolge);
@@ -134,8 +134,8 @@ TEST_F(Settings, NextStartRebuildsThePuzzle) {
 // Rows change the two picture paths of a stored 2 x 2 puzzle.
 TEST_F(Settings, ResultCodes) {
   const std::string eigen = Bilddatei("eigen.png", 700, 500);
-  Erschaffen(0.5f);
-  Ende();
+  CreatePuzzle(0.5f);
+  AtEnd();
   std::vector<std::string> rest = Zeilen(Rest());
   ASSERT_EQ(rest[33], kRose);
   const std::string nope = "incbin::medien/Reihe1/Nope.jpg";
@@ -170,7 +170,7 @@ TEST_F(Settings, ResultCodes) {
   }
   // A usable path without a board to cut.
   Programm(800, 600);
-  Ende();
+  AtEnd();
   rest = Zeilen(Rest());
   ASSERT_EQ(rest[31], "");
   rest[31] = kRose;
@@ -186,10 +186,10 @@ TEST_F(Settings, GridPreviewFollowsTheMenuPicture) {
     Programm(800, 600);
     const std::string eigen = Bilddatei("breit.png", 500, 300);
     MemoImagePath[0] = eigen;
-    MotivLaden(eigen);
+    LoadMotif(eigen);
     GitterPreview->Gitter_berechnen(PieceCountIndex(), 500, 300);
     const std::vector<std::vector<float>> gx = GitterPreview->x;
-    Ende();
+    AtEnd();
     if (entfernt) fs::remove(eigen);
     Programm(800, 600, Rest());
     EXPECT_EQ(IniFileFound, 3);
@@ -204,9 +204,9 @@ TEST_F(Settings, GridPreviewFollowsTheMenuPicture) {
 }
 
 TEST_F(Settings, DamagedFileStartsAsAFirstRun) {
-  Erschaffen(0.5f);
+  CreatePuzzle(0.5f);
   Spielen();
-  Ende();
+  AtEnd();
   const std::vector<std::string> rest = Zeilen(Rest());
   ASSERT_EQ(rest.size(), 69u);
   const struct {
@@ -238,10 +238,10 @@ TEST_F(Settings, DamagedFileStartsAsAFirstRun) {
 TEST_F(Settings, ParkedPieceCountIsStored) {
   SetHorizontalBarValue(0, 24.0f);
   ParkPieceCountValue(14.5f);
-  Ende();
+  AtEnd();
   EXPECT_EQ(Zeilen(Lesen(Einstellungen()))[2], "14");
   ReleasePieceCountValue();
-  Ende();
+  AtEnd();
   EXPECT_EQ(Zeilen(Lesen(Einstellungen()))[2], "23");  // never beyond the piece counts
 }
 
@@ -249,7 +249,7 @@ TEST_F(Settings, WrittenWholeOrNotAtAll) {
   const std::string alt = Lesen(Einstellungen());
   {
     Dateigrenze grenze(100);  // a full disk half-way through
-    Ende();
+    AtEnd();
   }
   EXPECT_EQ(Meldungen(), std::vector<std::string>{kNichtGespeichert});
   EXPECT_EQ(Lesen(Einstellungen()), alt);
@@ -257,7 +257,7 @@ TEST_F(Settings, WrittenWholeOrNotAtAll) {
 
   fs::remove(Einstellungen());
   fs::create_directory(Einstellungen());
-  Ende();
+  AtEnd();
   EXPECT_EQ(Meldungen().size(), 2u);
   EXPECT_TRUE(fs::is_directory(Einstellungen()));
   fs::remove(Einstellungen());
@@ -265,7 +265,7 @@ TEST_F(Settings, WrittenWholeOrNotAtAll) {
   // Through a link the linked file is replaced, and the link stays.
   Schreiben(Home("echt.ini"), "old");
   fs::create_symlink(Home("echt.ini"), Einstellungen());
-  Ende();
+  AtEnd();
   EXPECT_EQ(Meldungen().size(), 2u);
   EXPECT_TRUE(fs::is_symlink(Einstellungen()));
   EXPECT_EQ(Lesen(Home("echt.ini")).rfind("800\r\n600\r\n7\r\n", 0), 0u);
@@ -277,7 +277,7 @@ TEST_F(Settings, WrittenWholeOrNotAtAll) {
   fs::create_directory(Home("ordner"));
   fs::create_symlink("neu.ini", Home("ordner/zwischen.ini"));
   fs::create_symlink("ordner/zwischen.ini", Einstellungen());
-  Ende();
+  AtEnd();
   EXPECT_EQ(Meldungen().size(), 2u);
   EXPECT_TRUE(fs::is_symlink(Einstellungen()));
   EXPECT_TRUE(fs::is_symlink(Home("ordner/zwischen.ini")));
@@ -288,7 +288,7 @@ TEST_F(Settings, WrittenWholeOrNotAtAll) {
   // A loop of links: nothing is written, and the player is told.
   fs::create_symlink(Home("schleife.ini"), Einstellungen());
   fs::create_symlink(Einstellungen(), Home("schleife.ini"));
-  Ende();
+  AtEnd();
   EXPECT_EQ(Meldungen().size(), 3u);
   EXPECT_TRUE(fs::is_symlink(Einstellungen()));
   EXPECT_TRUE(fs::is_symlink(Home("schleife.ini")));

@@ -12,14 +12,14 @@ class StateText : public StorageTest {
   // The block of the live objects as the settings file holds it, as lines.
   static std::vector<std::string> Block() {
     std::string text;
-    ZustandSchreiben(text, TStandArt::Einstellungen);
+    WriteState(text, TStateKind::SettingsFile);
     return Zeilen(text);
   }
-  static bool Lesen(const std::string& bytes, TStandArt art, TPuzzleStand& s) {
+  static bool Lesen(const std::string& bytes, TStateKind art, TPuzzleState& s) {
     Schreiben(Home("block"), bytes);
     plat::StreamRef in = plat::ReadStream(Home("block"));
-    TZeilenLeser leser(*in);
-    return ZustandLesen(leser, art, s);
+    TLineReader leser(*in);
+    return ReadState(leser, art, s);
   }
 };
 
@@ -33,45 +33,45 @@ TEST_F(StateText, LinesByTheTextRules) {
       {"x\ry\r\n\r\n", {"xy", ""}, false, false},
       {std::string("p\0q\n", 4), {"p", "q"}, false, false},
       {"1\r\n", {"1", ""}, false, true},
-      {std::string(5000, 'z') + "\nok", {std::string(kMaxZeile, 'z'), "ok"}, true, false},
+      {std::string(5000, 'z') + "\nok", {std::string(kMaxLine, 'z'), "ok"}, true, false},
       {"", {""}, false, true},
   };
   for (const auto& r : rows) {
     Schreiben(Home("lines"), r.bytes);
     plat::StreamRef in = plat::ReadStream(Home("lines"));
-    TZeilenLeser leser(*in);
-    for (const auto& want : r.lines) EXPECT_EQ(leser.Zeile(), want) << r.bytes.size();
-    EXPECT_TRUE(leser.Ende());
-    EXPECT_EQ(leser.Zulang(), r.zulang) << r.bytes.size();
-    EXPECT_EQ(leser.Gefehlt(), r.gefehlt) << r.bytes.size();
+    TLineReader leser(*in);
+    for (const auto& want : r.lines) EXPECT_EQ(leser.Line(), want) << r.bytes.size();
+    EXPECT_TRUE(leser.AtEnd());
+    EXPECT_EQ(leser.TooLong(), r.zulang) << r.bytes.size();
+    EXPECT_EQ(leser.Missing(), r.gefehlt) << r.bytes.size();
   }
-  EXPECT_TRUE(Zeilentauglich(std::string(kMaxZeile, 'a')));
-  for (const std::string& bad : {std::string(kMaxZeile + 1, 'a'), std::string("a\nb"),
+  EXPECT_TRUE(FitsOnLine(std::string(kMaxLine, 'a')));
+  for (const std::string& bad : {std::string(kMaxLine + 1, 'a'), std::string("a\nb"),
                                 std::string("a\rb"), std::string("a\0b", 3)})
-    EXPECT_FALSE(Zeilentauglich(bad));
+    EXPECT_FALSE(FitsOnLine(bad));
 }
 
 // Every value of a played puzzle comes back as the identical float.
 TEST_F(StateText, BlockReadsBackWhatWasWritten) {
-  Erschaffen(7.5f);
+  CreatePuzzle(7.5f);
   Spielen();
   Puzzle->fertig = 2;
-  TPuzzleStand s;
-  ASSERT_TRUE(Lesen(Verbinden(Block()), TStandArt::Einstellungen, s));
+  TPuzzleState s;
+  ASSERT_TRUE(Lesen(Verbinden(Block()), TStateKind::SettingsFile, s));
   const TPuzzle& p = *Puzzle;
   const TGitterPreview& g = *GitterPreview;
-  EXPECT_EQ(s.Regler, 7.0f);
+  EXPECT_EQ(s.Slider, 7.0f);
   EXPECT_EQ((std::vector<int32_t>{s.Summe, s.GSumme, s.Spalten, s.GSpalten, s.Reihen, s.GReihen}),
             (std::vector<int32_t>{24, 24, 6, 6, 4, 4}));
   EXPECT_EQ(s.Reihenfolge, *p.Reihenfolge);
   EXPECT_EQ(s.GReihenfolge, *g.Reihenfolge);
   EXPECT_EQ(s.x, p.x);
   EXPECT_EQ(s.y, p.y);
-  EXPECT_EQ(s.Puzzlebild, kRose);
-  EXPECT_EQ(s.Menuebild, kRose);
+  EXPECT_EQ(s.PuzzlePicture, kRose);
+  EXPECT_EQ(s.MenuPicture, kRose);
   EXPECT_EQ(s.X, p.Puzzleteil_X);
   EXPECT_EQ(s.Y, p.Puzzleteil_Y);
-  EXPECT_EQ(s.Winkel, p.Puzzleteil_Drehwinkel);
+  EXPECT_EQ(s.Angle, p.Puzzleteil_Drehwinkel);
   EXPECT_EQ(s.gx, g.x);
   EXPECT_EQ(s.gy, g.y);
   EXPECT_EQ(s.Verbund, p.Verbund);
@@ -81,7 +81,7 @@ TEST_F(StateText, BlockReadsBackWhatWasWritten) {
 // The slider line is brought into the slider's range; the finished flag
 // keeps its low 8 bits.
 TEST_F(StateText, SliderAndFlagAsRead) {
-  Erschaffen(0.5f);
+  CreatePuzzle(0.5f);
   const std::vector<std::string> block = Block();
   const struct {
     std::string slider, flag;
@@ -95,9 +95,9 @@ TEST_F(StateText, SliderAndFlagAsRead) {
     std::vector<std::string> z = block;
     z.front() = r.slider;
     z.back() = r.flag;
-    TPuzzleStand s;
-    ASSERT_TRUE(Lesen(Verbinden(z), TStandArt::Einstellungen, s)) << r.slider;
-    EXPECT_EQ(s.Regler, r.regler) << r.slider;
+    TPuzzleState s;
+    ASSERT_TRUE(Lesen(Verbinden(z), TStateKind::SettingsFile, s)) << r.slider;
+    EXPECT_EQ(s.Slider, r.regler) << r.slider;
     EXPECT_EQ(s.fertig, r.fertig) << r.flag;
   }
 }
@@ -105,13 +105,13 @@ TEST_F(StateText, SliderAndFlagAsRead) {
 // A 2 x 2 board with a 2 x 2 preview and two compounds; each row changes
 // one line of the block (index from the slider line) or cuts the block short.
 TEST_F(StateText, BlocksBeyondTheLimitsAreRefused) {
-  Erschaffen(0.5f);
+  CreatePuzzle(0.5f);
   Spielen();
   const std::vector<std::string> block = Block();
   ASSERT_EQ(block.size(), 69u);
   ASSERT_EQ(block[33], kRose);
-  TPuzzleStand ok;
-  ASSERT_TRUE(Lesen(Verbinden(block), TStandArt::Einstellungen, ok));
+  TPuzzleState ok;
+  ASSERT_TRUE(Lesen(Verbinden(block), TStateKind::SettingsFile, ok));
 
   const struct {
     size_t line;
@@ -137,25 +137,25 @@ TEST_F(StateText, BlocksBeyondTheLimitsAreRefused) {
       {67, ",0/0,1"},
       {67, ",10/0,"},
       {68, "3"},                            // a finished flag beyond 2
-      {33, std::string(kMaxZeile + 1, 'a')},  // a line too long
+      {33, std::string(kMaxLine + 1, 'a')},  // a line too long
   };
   for (const auto& r : rows) {
     std::vector<std::string> z = block;
     z[r.line] = r.text;
-    TPuzzleStand s;
-    EXPECT_FALSE(Lesen(Verbinden(z), TStandArt::Einstellungen, s)) << r.line << ": " << r.text;
+    TPuzzleState s;
+    EXPECT_FALSE(Lesen(Verbinden(z), TStateKind::SettingsFile, s)) << r.line << ": " << r.text;
   }
   // Cut short anywhere, also right before the finished flag.
   for (size_t n : {size_t(0), size_t(7), size_t(40), block.size() - 1}) {
-    TPuzzleStand s;
-    EXPECT_FALSE(Lesen(Verbinden({block.begin(), block.begin() + n}), TStandArt::Einstellungen, s))
+    TPuzzleState s;
+    EXPECT_FALSE(Lesen(Verbinden({block.begin(), block.begin() + n}), TStateKind::SettingsFile, s))
         << n;
   }
   // The last line may lack its line end.
   std::string ohneEnde = Verbinden(block);
   ohneEnde.resize(ohneEnde.size() - 2);
-  TPuzzleStand s;
-  EXPECT_TRUE(Lesen(ohneEnde, TStandArt::Einstellungen, s));
+  TPuzzleState s;
+  EXPECT_TRUE(Lesen(ohneEnde, TStateKind::SettingsFile, s));
 }
 
 // Before the first puzzle the settings hold an empty board; a puzzle file
@@ -163,29 +163,29 @@ TEST_F(StateText, BlocksBeyondTheLimitsAreRefused) {
 TEST_F(StateText, EmptyBoardOnlyInTheSettings) {
   const std::vector<std::string> block = Block();
   ASSERT_EQ(block[3], "0");
-  TPuzzleStand s;
-  EXPECT_TRUE(Lesen(Verbinden(block), TStandArt::Einstellungen, s));
+  TPuzzleState s;
+  EXPECT_TRUE(Lesen(Verbinden(block), TStateKind::SettingsFile, s));
   EXPECT_TRUE(s.x.empty());
   EXPECT_TRUE(s.X.empty());
   std::vector<std::string> ohnePfade = block;
   ohnePfade.erase(ohnePfade.begin() + 31, ohnePfade.begin() + 33);
   ASSERT_EQ(ohnePfade[31], block[33]);
-  EXPECT_FALSE(Lesen(Verbinden(ohnePfade), TStandArt::Puzzledatei, s));
+  EXPECT_FALSE(Lesen(Verbinden(ohnePfade), TStateKind::PuzzleFile, s));
 }
 
 // The grids must lie in the window; the pieces may lie outside it.
 TEST_F(StateText, GridsWithinTheWindow) {
-  Erschaffen(0.5f);
-  TPuzzleStand s;
-  ASSERT_TRUE(Lesen(Verbinden(Block()), TStandArt::Einstellungen, s));
+  CreatePuzzle(0.5f);
+  TPuzzleState s;
+  ASSERT_TRUE(Lesen(Verbinden(Block()), TStateKind::SettingsFile, s));
   s.X[0][0] = -5000.0f;
-  EXPECT_TRUE(ZustandImFenster(s, 800, 600));
-  EXPECT_FALSE(ZustandImFenster(s, 638, 600));  // 640 wide, one pixel to spare
-  ZustandSkalieren(s, 1.25f);
+  EXPECT_TRUE(StateInWindow(s, 800, 600));
+  EXPECT_FALSE(StateInWindow(s, 638, 600));  // 640 wide, one pixel to spare
+  ScaleState(s, 1.25f);
   EXPECT_EQ(s.X[0][0], -6250.0f);
-  EXPECT_TRUE(ZustandImFenster(s, 800, 600));  // 800 x 600 exactly
-  ZustandSkalieren(s, 1.01f);
-  EXPECT_FALSE(ZustandImFenster(s, 800, 600));
+  EXPECT_TRUE(StateInWindow(s, 800, 600));  // 800 x 600 exactly
+  ScaleState(s, 1.01f);
+  EXPECT_FALSE(StateInWindow(s, 800, 600));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "app/startup.h"
 #include "font/fenwix_font.h"
 #include "platform/platform.h"
@@ -32,7 +32,7 @@ struct Schnappschuss {
   std::vector<std::string> Verbund;
   uint8_t fertig;
   plat::ImageRef Bild, Vorschaubild;
-  float Regler;
+  float Slider;
   std::vector<std::string> Pfade;
   bool operator==(const Schnappschuss&) const = default;
 
@@ -101,7 +101,7 @@ class StorageTest : public testing::Test {
   }
 
   // A new puzzle of the slider's piece-count index k from the motif preview.
-  static void Erschaffen(float k) {
+  static void CreatePuzzle(float k) {
     SetHorizontalBarValue(0, k);
     GitterPreview->Gitter_berechnen(PieceCountIndex(), plat::ImageWidth(ImagePreview->Image),
                                     plat::ImageHeight(ImagePreview->Image));
@@ -128,7 +128,7 @@ class StorageTest : public testing::Test {
 
   // What every end of the program runs first (the end hooks run once per
   // process, so the tests call it themselves).
-  static void Ende() { SaveIniFile(); }
+  static void AtEnd() { SaveIniFile(); }
 
   // The dialogs asked so far; a mark taken before an action, and what was
   // asked since then.

@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
 #include "test_home.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "app/startup.h"
 #include "menus/menu.h"
 #include "platform/platform.h"

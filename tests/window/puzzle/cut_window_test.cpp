@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cmath>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "platform/platform.h"
 #include "puzzle/puzzle.h"
 #include "widgets/image_preview.h"

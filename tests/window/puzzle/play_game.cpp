@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/globals.h"
-#include "app/shared.h"
+#include "core/globals.h"
+#include "core/shared.h"
 #include "menus/menu.h"
 #include "platform/embedded.h"
 #include "platform/platform.h"
@@ -18,7 +18,7 @@
 int Menu() {
   plat::FlushKeys();
   plat::FlushMouse();
-  if (Puzzle) Puzzle->Mausrad_nachfuehren();
+  if (Puzzle) Puzzle->SyncMouseWheel();
   return 0;
 }
 

@@ -11,8 +11,8 @@
 #include <map>
 #include <string>
 
-#include "app/globals.h"
-#include "app/shared.h"
+#include "core/globals.h"
+#include "core/shared.h"
 #include "font/fenwix_font.h"
 #include "platform/embedded.h"
 #include "platform/platform.h"

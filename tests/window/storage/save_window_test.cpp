@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "app/startup.h"
 #include "child_process.h"
 #include "menus/menu.h"
@@ -148,7 +148,7 @@ TEST(SaveWindow, PictureAndLinesOfARealWindow) {
                          "800\r\n600\r\n1200\r\n900\r\n" +
                          plat::FloatToText(p.x[3][0]) + "\r\n" + plat::FloatToText(p.y[0][2]) +
                          "\r\n";
-  ZustandSchreiben(erwartet, TStandArt::Puzzledatei);
+  WriteState(erwartet, TStateKind::PuzzleFile);
   EXPECT_EQ(bytes.substr(ende), erwartet);
 }
 

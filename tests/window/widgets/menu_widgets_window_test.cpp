@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "platform/platform.h"
 #include "test_home.h"
 #include "widgets/horizontal_bar.h"

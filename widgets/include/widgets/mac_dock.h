@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/speed_control.h"
+#include "core/speed_control.h"
 #include "platform/platform.h"
 
 class TMacDockImitat_Horizontal {

@@ -1,4 +1,4 @@
-#include "app/globals.h"
+#include "core/globals.h"
 
 float GlobalXScale = 0.0f;
 float GlobalYSCale = 0.0f;

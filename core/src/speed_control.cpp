@@ -1,10 +1,10 @@
-#include "app/speed_control.h"
+#include "core/speed_control.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
-#include "app/shared.h"
+#include "core/shared.h"
 #include "platform/platform.h"
 
 namespace {

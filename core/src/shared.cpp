@@ -1,4 +1,4 @@
-#include "app/shared.h"
+#include "core/shared.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "platform/platform.h"
 
 int32_t ResetAllGraphics() {
