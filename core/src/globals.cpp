@@ -33,6 +33,8 @@ std::shared_ptr<TGitterPreview> GitterPreview;
 uint8_t IniFileFound = 0;
 uint8_t GetKey = 0;
 
+int (*MainMenuHook)() = nullptr;
+
 void ResetProgramGlobals() {
   GlobalXScale = 0.0f;
   GlobalYSCale = 0.0f;

@@ -4,7 +4,6 @@
 #include "core/globals.h"
 #include "core/speed_control.h"
 #include "board_access.h"
-#include "menus/menu.h"
 #include "puzzle/puzzle.h"
 
 using namespace board;
@@ -69,7 +68,7 @@ int32_t TPuzzle::FlyIn() {
     plat::Flip();
     GetKey = static_cast<uint8_t>(plat::GetChar() & 0xFF);
     if (GetKey != 0) {
-      Menu();
+      if (MainMenuHook) MainMenuHook();
       break;
     }
   }

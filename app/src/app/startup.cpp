@@ -6,6 +6,7 @@
 #include "core/shared.h"
 #include "app/startup.h"
 #include "font/fenwix_font.h"
+#include "menus/menu.h"
 #include "platform/platform.h"
 #include "puzzle/gitter_preview.h"
 #include "puzzle/puzzle.h"
@@ -82,6 +83,7 @@ std::shared_ptr<TIntro> StartUp() {
                  [] { return plat::LoadPixmap("incbin::medien/etc/Background.jpg"); });
   InitBmpFont();
   plat::SetGraphicsDriver();
+  MainMenuHook = Menu;
   plat::SeedRnd(plat::Millisecs());
   plat::SetAppTitle("VudivUdover");
 

@@ -53,6 +53,11 @@ extern std::shared_ptr<TGitterPreview> GitterPreview;
 extern uint8_t IniFileFound;
 extern uint8_t GetKey;
 
+// The main menu as the board's fly-in opens it on a typed character. The
+// board lies below the menus, so start-up sets this once; unset, the fly-in
+// only ends.
+extern int (*MainMenuHook)();
+
 // Puts every global back to its value before start-up (tests run start-up
 // more than once in one process).
 void ResetProgramGlobals();

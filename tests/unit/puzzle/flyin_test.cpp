@@ -2,7 +2,6 @@
 // pose, and a typed character that opens the main menu from inside it.
 #include <cmath>
 
-#include "menus/menu.h"
 #include "play_fixture.h"
 
 namespace {
@@ -42,6 +41,7 @@ class FlyIn : public PlayTest {
     PlayTest::SetUp();
     MenuAufrufe().clear();
     MenuSkript() = nullptr;
+    MainMenuHook = Menu;
     Background = Bild(12, 9);
     BackgroundZoom = {100.0f, 100.0f};
     Board(2, 2);  // pieces 202 x 152 of a 400 x 300 picture: cells 200 x 150

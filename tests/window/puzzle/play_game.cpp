@@ -7,7 +7,6 @@
 
 #include "core/globals.h"
 #include "core/shared.h"
-#include "menus/menu.h"
 #include "platform/embedded.h"
 #include "platform/platform.h"
 #include "puzzle/gitter_preview.h"
@@ -46,6 +45,7 @@ int main() {
   for (const auto& f : plat::EmbeddedFiles())
     if (f.name) plat::RegisterResource(f.name, f.data, f.size);
   plat::SetGraphicsDriver();
+  MainMenuHook = Menu;
   plat::SetAppTitle("VudivUdover");
   if (!plat::Graphics(800, 600)) return 3;
   WindowWidth = plat::GraphicsWidth();
