@@ -20,13 +20,11 @@
 
 #include "../support/bench_util.h"
 #include "core/globals.h"
-#include "menus/menu.h"
 #include "platform/platform.h"
 #include "puzzle/gitter_preview.h"
 #include "puzzle/puzzle.h"
 #include "widgets/image_preview.h"
 
-int Menu() { return 0; }  // no key is typed during the fly-in
 
 namespace {
 
