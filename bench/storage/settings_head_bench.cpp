@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   {
     plat::StreamRef in = plat::ReadStream(path);
     int32_t w = 0, h = 0;
-    const bool taken = in && FenstergroesseLesen(*in, w, h);
+    const bool taken = in && ReadWindowSize(*in, w, h);
     std::printf("line reader:       %8.1f ms, peak %.1f MB, %s\n",
                 bench::Now(CLOCK_MONOTONIC) - t0, PeakMb(), taken ? "taken" : "rejected");
   }

@@ -28,7 +28,7 @@ float NodeAt(const TPuzzle::Field& f, int32_t a, int32_t b) {
 // keeps its cells' shapes there; only the picture reads are clamped. Nodes
 // are held within the window and 2 pixels around it, which no checked grid
 // leaves, so that a damaged one (or NaN) cannot make a huge box.
-float ImFenster(float v, int32_t limit) {
+float IntoWindow(float v, int32_t limit) {
   if (std::isnan(v)) return 0.0f;
   return std::clamp(v, -2.0f, static_cast<float>(limit) + 2.0f);
 }
@@ -136,8 +136,8 @@ int32_t TPuzzle::zerschneiden() {
   const int32_t divisor = Summe > 0 ? Summe : std::max(S * R, 1);
 
   const int32_t fw = std::max(WindowWidth, sw), fh = std::max(WindowHeight, sh);
-  auto kx = [&](int32_t a, int32_t b) { return ImFenster(NodeAt(x, a, b), fw); };
-  auto ky = [&](int32_t a, int32_t b) { return ImFenster(NodeAt(y, a, b), fh); };
+  auto kx = [&](int32_t a, int32_t b) { return IntoWindow(NodeAt(x, a, b), fw); };
+  auto ky = [&](int32_t a, int32_t b) { return IntoWindow(NodeAt(y, a, b), fh); };
 
   plat::SetColor(255, 255, 255);
   int32_t n = 0;

@@ -126,11 +126,11 @@ bool TLineReader::Refill() {
 
 bool TLineReader::AtEnd() { return !Refill(); }
 
-bool TLineReader::Zurueckgeben() {
-  const int64_t voraus = static_cast<int64_t>(buffer_.size() - pos_);
+bool TLineReader::Rewind() {
+  const int64_t ahead = static_cast<int64_t>(buffer_.size() - pos_);
   buffer_.clear();
   pos_ = 0;
-  return voraus == 0 || stream_.Seek(stream_.Pos() - voraus);
+  return ahead == 0 || stream_.Seek(stream_.Pos() - ahead);
 }
 
 std::string TLineReader::Line() {
@@ -160,12 +160,12 @@ std::string TLineReader::Line() {
   return line;
 }
 
-bool FenstergroesseLesen(plat::TStream& in, int32_t& width, int32_t& hoehe) {
-  TLineReader zeilen(in);
-  width = plat::ParseInt(zeilen.Line());
-  if (zeilen.TooLong()) return false;
-  hoehe = plat::ParseInt(zeilen.Line());
-  return !zeilen.TooLong() && zeilen.Zurueckgeben();
+bool ReadWindowSize(plat::TStream& in, int32_t& width, int32_t& height) {
+  TLineReader lines(in);
+  width = plat::ParseInt(lines.Line());
+  if (lines.TooLong()) return false;
+  height = plat::ParseInt(lines.Line());
+  return !lines.TooLong() && lines.Rewind();
 }
 
 bool FitsOnLine(const std::string& text) {

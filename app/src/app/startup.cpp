@@ -64,7 +64,7 @@ WindowChoice ChooseWindow() {
   WindowChoice choice;
   if (file) {
     int32_t w = 0, h = 0;
-    if (FenstergroesseLesen(*file, w, h) && AcceptStoredWindow(w, h, dw, dh, choice))
+    if (ReadWindowSize(*file, w, h) && AcceptStoredWindow(w, h, dw, dh, choice))
       return choice;
     file->Close();
     file.reset();

@@ -28,7 +28,7 @@ class TLineReader {
   void Reset() { too_long_ = missing_ = false; }
   // Gives the bytes read ahead back to the stream, which then stands just
   // behind the last line taken, for another reader. False when it can't seek.
-  bool Zurueckgeben();
+  bool Rewind();
 
  private:
   bool Refill();
@@ -42,7 +42,7 @@ class TLineReader {
 // The window size, the first two lines of the settings file, read by the
 // rules of the rest of the file; the stream then stands behind them. False
 // for a line too long, which makes the whole file unusable.
-bool FenstergroesseLesen(plat::TStream& in, int32_t& width, int32_t& hoehe);
+bool ReadWindowSize(plat::TStream& in, int32_t& width, int32_t& height);
 
 // True when the text can stand on a line of its own and be read back as it
 // is: no LF, CR or NUL, and at most kMaxLine bytes.
