@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,10 @@ class SdlBackend final : public detail::Backend {
     g_backend = this;
     // Drawable pixels are window pixels.
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "1");
+    // A frame has a few hundred vertices: the software rasteriser's vertex
+    // compiler costs a third of start-up and saves nothing per frame. Other
+    // drivers ignore the variable; a value the user set stays.
+    setenv("DRAW_USE_LLVM", "0", 0);
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0)
       std::fprintf(stderr, "vudivudover: SDL: %s\n", SDL_GetError());
     video_ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
