@@ -26,9 +26,9 @@ import tempfile
 import time
 
 
-def parse_cores(spec):
+def parse_cores(text):
     cores = set()
-    for part in spec.split(","):
+    for part in text.split(","):
         if "-" in part:
             a, b = part.split("-", 1)
             cores.update(range(int(a), int(b) + 1))
