@@ -73,11 +73,6 @@ struct TWindowSizeMenu {
   bool PuzzlePictureLoadable() const;
 };
 
-float NodeAt(const TPuzzle::Field& f, int32_t i, int32_t j) {
-  if (i < 0 || size_t(i) >= f.size() || j < 0 || size_t(j) >= f[i].size()) return 0.0f;
-  return f[i][j];
-}
-
 // The rule shared with opening a puzzle file, for a grid whose edges were
 // measured in the old window; 1 for a grid or picture without size.
 float RescaleFactorOf(const TWindowSizeMenu& m, int32_t GW, int32_t GH) {
@@ -110,8 +105,8 @@ void TWindowSizeMenu::Prepare() {
   OldWindowHeight = WindowHeight;
   const TPuzzle& p = *Puzzle;
   if (p.Bild) {
-    GridRightEdge = static_cast<int32_t>(NodeAt(p.x, p.Spalten, 0));
-    GridBottomEdge = static_cast<int32_t>(NodeAt(p.y, 0, p.Reihen));
+    GridRightEdge = static_cast<int32_t>(ValueAt(p.x, p.Spalten, 0));
+    GridBottomEdge = static_cast<int32_t>(ValueAt(p.y, 0, p.Reihen));
   }
   SavedPieceX = p.Puzzleteil_X;
   SavedPieceY = p.Puzzleteil_Y;
@@ -335,8 +330,8 @@ uint8_t TWindowSizeMenu::Apply() {
   TGitterPreview& g = *GitterPreview;
   float gf = GridScaleFactor;
   if (!puzzle || MemoImagePath[0] != MemoImagePath[1]) {
-    const int32_t GW = static_cast<int32_t>(NodeAt(g.x, g.Spalten, 0));
-    const int32_t GH = static_cast<int32_t>(NodeAt(g.y, 0, g.Reihen));
+    const int32_t GW = static_cast<int32_t>(ValueAt(g.x, g.Spalten, 0));
+    const int32_t GH = static_cast<int32_t>(ValueAt(g.y, 0, g.Reihen));
     LoadIntoPreview(MemoImagePath[0]);
     gf = RescaleFactorOf(*this, GW, GH);
   }

@@ -18,12 +18,6 @@ namespace {
 
 constexpr plat::Argb kGrey(int v) { return 0xFF000000u | (v << 16) | (v << 8) | v; }
 
-// A node of the grid, 0 where a damaged grid lacks it.
-float NodeAt(const TPuzzle::Field& f, int32_t a, int32_t b) {
-  if (a < 0 || size_t(a) >= f.size() || b < 0 || size_t(b) >= f[a].size()) return 0.0f;
-  return f[a][b];
-}
-
 // A grid may reach past the picture (one reopened in a smaller window) and
 // keeps its cells' shapes there; only the picture reads are clamped. Nodes
 // are held within the window and 2 pixels around it, which no checked grid
@@ -136,8 +130,8 @@ int32_t TPuzzle::zerschneiden() {
   const int32_t divisor = Summe > 0 ? Summe : std::max(S * R, 1);
 
   const int32_t fw = std::max(WindowWidth, sw), fh = std::max(WindowHeight, sh);
-  auto kx = [&](int32_t a, int32_t b) { return IntoWindow(NodeAt(x, a, b), fw); };
-  auto ky = [&](int32_t a, int32_t b) { return IntoWindow(NodeAt(y, a, b), fh); };
+  auto kx = [&](int32_t a, int32_t b) { return IntoWindow(ValueAt(x, a, b), fw); };
+  auto ky = [&](int32_t a, int32_t b) { return IntoWindow(ValueAt(y, a, b), fh); };
 
   plat::SetColor(255, 255, 255);
   int32_t n = 0;

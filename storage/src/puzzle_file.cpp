@@ -45,11 +45,6 @@ T DiscardInput(T result) {
   return result;
 }
 
-float NodeAt(const std::vector<std::vector<float>>& f, int32_t i, int32_t j) {
-  if (i < 0 || size_t(i) >= f.size() || j < 0 || size_t(j) >= f[i].size()) return 0.0f;
-  return f[i][j];
-}
-
 // Background and pieces at window resolution, in the drawing order.
 void DrawBoard() {
   const TPuzzle& p = *Puzzle;
@@ -66,9 +61,9 @@ void DrawBoard() {
     if (q < 0 || q >= n) continue;
     const int32_t i = q / p.Reihen, j = q % p.Reihen;
     if (size_t(i) >= p.Puzzleteil.size() || size_t(j) >= p.Puzzleteil[i].size()) continue;
-    plat::SetRotation(NodeAt(p.Puzzleteil_Drehwinkel, i, j));
-    plat::DrawImage(p.Puzzleteil[i][j], NodeAt(p.Puzzleteil_X, i, j),
-                    NodeAt(p.Puzzleteil_Y, i, j));
+    plat::SetRotation(ValueAt(p.Puzzleteil_Drehwinkel, i, j));
+    plat::DrawImage(p.Puzzleteil[i][j], ValueAt(p.Puzzleteil_X, i, j),
+                    ValueAt(p.Puzzleteil_Y, i, j));
   }
   plat::SetRotation(0.0f);
   plat::SetColor(255, 255, 255);
@@ -103,8 +98,8 @@ std::string StateBlock() {
   AppendLine(text, MemoImagePath[1]);
   for (int32_t v : {WindowWidth, WindowHeight, p.OriginalImageWidth, p.OriginalImageHeight})
     AppendLine(text, plat::IntToText(v));
-  AppendLine(text, plat::FloatToText(NodeAt(p.x, p.Spalten, 0)));
-  AppendLine(text, plat::FloatToText(NodeAt(p.y, 0, p.Reihen)));
+  AppendLine(text, plat::FloatToText(ValueAt(p.x, p.Spalten, 0)));
+  AppendLine(text, plat::FloatToText(ValueAt(p.y, 0, p.Reihen)));
   WriteState(text, TStateKind::PuzzleFile);
   return text;
 }

@@ -39,11 +39,6 @@ int32_t PieceCount(int32_t columns, int32_t rows) {
   return columns > 0 && rows > 0 ? columns * rows : 0;
 }
 
-float ValueAt(const TField& f, int32_t i, int32_t j) {
-  if (i < 0 || size_t(i) >= f.size() || j < 0 || size_t(j) >= f[i].size()) return 0.0f;
-  return f[i][j];
-}
-
 std::string PathAt(size_t k) {
   if (k >= MemoImagePath.size() || !FitsOnLine(MemoImagePath[k])) return std::string();
   return MemoImagePath[k];
@@ -79,7 +74,7 @@ class ValueReader {
   int32_t Int() { return plat::ParseInt(in_.Line()); }
   float Float() { return plat::ParseFloat(in_.Line()); }
   // Nodes column by column, x before y; false for a value that is no number.
-  bool NodeAt(int32_t columns, int32_t rows, TField& x, TField& y) {
+  bool ReadNodes(int32_t columns, int32_t rows, TField& x, TField& y) {
     x.assign(columns + 1, std::vector<float>(rows + 1, 0.0f));
     y = x;
     for (int32_t i = 0; i <= columns; ++i)
@@ -249,7 +244,7 @@ bool ReadState(TLineReader& in, TStateKind kind, TPuzzleState& s) {
   for (int32_t& e : s.GReihenfolge) e = l.Int();
   if (!Permutation(s.Reihenfolge) || !Permutation(s.GReihenfolge)) return false;
 
-  if (s.Spalten > 0 && (!l.NodeAt(s.Spalten, s.Reihen, s.x, s.y) ||
+  if (s.Spalten > 0 && (!l.ReadNodes(s.Spalten, s.Reihen, s.x, s.y) ||
                         !CellsValid(s.x, s.y, s.Spalten, s.Reihen)))
     return false;
   if (kind == TStateKind::SettingsFile) {
@@ -268,7 +263,7 @@ bool ReadState(TLineReader& in, TStateKind kind, TPuzzleState& s) {
       for (float w : {s.X[i][j], s.Y[i][j], s.Angle[i][j]})
         if (!(std::fabs(w) <= kLimit)) return false;
     }
-  if (!l.NodeAt(s.GSpalten, s.GReihen, s.gx, s.gy)) return false;
+  if (!l.ReadNodes(s.GSpalten, s.GReihen, s.gx, s.gy)) return false;
 
   const int32_t compounds = l.Int();
   if (compounds < 0 || compounds > n) return false;

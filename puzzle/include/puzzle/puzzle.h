@@ -86,3 +86,10 @@ class TPuzzle {
   // ",i/j," - the text by which compounds name their members.
   static std::string PieceKey(int32_t i, int32_t j);
 };
+
+// An entry of a grid or piece field, 0 outside it: a damaged or stored field
+// need not have the size its counts promise.
+inline float ValueAt(const TPuzzle::Field& f, int32_t i, int32_t j) {
+  if (i < 0 || size_t(i) >= f.size() || j < 0 || size_t(j) >= f[i].size()) return 0.0f;
+  return f[i][j];
+}
