@@ -10,10 +10,14 @@ construction count. The game is ended with SIGTERM after its first frame.
 
   startup_bench.py [--build DIR] [--runs N] [--cores LIST] [--display NUM]
                    [--screen WxHxD] [--frames K] [--stored] [--warm-cache]
+                   [--floor]
 
 --cores pins Xvfb and the game (taskset's list syntax, e.g. 4,5 or 0-7).
 --frames K also prints the time to the K-th frame (the intro's first ones).
 --warm-cache keeps Mesa's shader cache across the runs, as on a later start.
+--floor alternates each start of the game with one of bench/startup/window_floor,
+which only opens the same window and shows the background once: the difference
+is what the game's own start-up costs.
 """
 import argparse
 import os
@@ -38,7 +42,11 @@ def parse_cores(text):
 
 
 def start_xvfb(display, screen):
-    args = ["Xvfb", "-screen", "0", screen, "-nolisten", "tcp", "-auth", "/dev/null"]
+    # An X server resets itself when its last client leaves, and a client that
+    # connects meanwhile waits for the reset (about 25 ms here). A desktop's
+    # server has other clients and never does so between two starts.
+    args = ["Xvfb", "-screen", "0", screen, "-nolisten", "tcp", "-auth", "/dev/null",
+            "-noreset"]
     if display is None:
         r, w = os.pipe()
         proc = subprocess.Popen(args + ["-displayfd", str(w)], pass_fds=(w,),
@@ -134,11 +142,16 @@ def main():
     ap.add_argument("--timeout", type=float, default=20.0)
     ap.add_argument("--stored", action="store_true")
     ap.add_argument("--warm-cache", action="store_true")
+    ap.add_argument("--floor", action="store_true")
     a = ap.parse_args()
 
     game = os.path.abspath(os.path.join(a.build, "app", "vudivudover"))
     shim = os.path.abspath(os.path.join(a.build, "bench", "support", "present_log.so"))
-    for p in (game, shim):
+    programs = {"game": game}
+    if a.floor:
+        programs["window_floor"] = os.path.abspath(
+            os.path.join(a.build, "bench", "startup", "window_floor"))
+    for p in list(programs.values()) + [shim]:
         if not os.path.exists(p):
             sys.exit("startup_bench: %s is missing; build the game and present_log" % p)
     if a.cores:
@@ -158,15 +171,20 @@ def main():
         xvfb, display = start_xvfb(a.display, a.screen)
         shader_cache = None
         if a.warm_cache:
-            # One run to fill the cache, as an earlier start would have.
+            # One run each to fill the cache, as an earlier start would have.
             shader_cache = os.path.join(fixture, "shader-cache")
-            one_run(game, shim, display, 1, a.timeout, settings, shader_cache)
-        results = []
+            for program in programs.values():
+                one_run(program, shim, display, 1, a.timeout, settings, shader_cache)
+        results = {name: [] for name in programs}
+        # Alternating, so that a change in the machine's load meets both alike.
         for _ in range(a.runs):
-            r = one_run(game, shim, display, frames_wanted, a.timeout, settings, shader_cache)
-            if r is None:
-                sys.exit("startup_bench: the game presented no frame")
-            results.append(r)
+            for name, program in programs.items():
+                # The floor presents one frame only.
+                wanted = frames_wanted if name == "game" else 1
+                r = one_run(program, shim, display, wanted, a.timeout, settings, shader_cache)
+                if r is None:
+                    sys.exit("startup_bench: %s presented no frame" % name)
+                results[name].append(r)
     finally:
         if xvfb:
             xvfb.terminate()
@@ -177,10 +195,11 @@ def main():
           (game, a.screen, cores, a.runs,
            "stored 100-piece puzzle" if a.stored else "first run",
            "warm" if a.warm_cache else "cold", os.getloadavg()[0]))
-    print("start to first frame: " + summary([r[0] for r in results]))
-    if frames_wanted > 1:
-        print("start to frame %d: %s" % (frames_wanted,
-                                         summary([r[-1] for r in results])))
+    for name, runs in results.items():
+        label = "" if name == "game" else " (%s)" % name
+        print("start to first frame%s: %s" % (label, summary([r[0] for r in runs])))
+        if frames_wanted > 1 and name == "game":
+            print("start to frame %d: %s" % (frames_wanted, summary([r[-1] for r in runs])))
 
 
 if __name__ == "__main__":
