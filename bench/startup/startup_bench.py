@@ -153,7 +153,8 @@ def main():
             os.path.join(a.build, "bench", "startup", "window_floor"))
     for p in list(programs.values()) + [shim]:
         if not os.path.exists(p):
-            sys.exit("startup_bench: %s is missing; build the game and present_log" % p)
+            sys.exit("startup_bench: %s is missing; build vudivudover, present_log and "
+                     "window_floor" % p)
     if a.cores:
         # Xvfb and every game inherit it.
         os.sched_setaffinity(0, parse_cores(a.cores))
