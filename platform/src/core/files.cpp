@@ -2,6 +2,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -260,6 +261,50 @@ bool SyncFile(const std::string& path) {
   return ::close(fd) == 0 && synced;
 }
 
+// Fills `out` from the start with the bytes of `in`; false at the first
+// failed read or write.
+bool CopyInto(int in, int out, off_t size) {
+  std::vector<uint8_t> block(std::min<off_t>(size, 1 << 20));
+  for (off_t at = 0; at < size;) {
+    const ssize_t got = ::pread(in, block.data(), std::min<off_t>(size - at, block.size()), at);
+    if (got <= 0) return false;
+    for (ssize_t put = 0; put < got;) {
+      const ssize_t n = ::pwrite(out, block.data() + put, got - put, at + put);
+      if (n <= 0) return false;
+      put += n;
+    }
+    at += got;
+  }
+  return true;
+}
+
+// Where no file may be made beside the target, the target is overwritten
+// itself. The new content is staged in memory first, and the old bytes are
+// overwritten only once the disk has room for all the new ones, so a full
+// disk leaves the old content whole. Without a memory file it is written
+// straight, as a plain write would.
+bool WriteInPlace(const std::string& target,
+                  const std::function<bool(const std::string& temp_path)>& write) {
+  const int staged = ::memfd_create("vudivudover-save", MFD_CLOEXEC);
+  const std::string staged_path = "/proc/self/fd/" + std::to_string(staged);
+  if (staged < 0 || FileType(staged_path) != 1) {
+    if (staged >= 0) ::close(staged);
+    return write(target) && FileType(target) == 1 && SyncFile(target);
+  }
+  struct stat st;
+  bool ok = write(staged_path) && ::fstat(staged, &st) == 0;
+  const int out = ok ? OpenRegular(target, O_WRONLY) : -1;
+  ok = out >= 0;
+  if (ok) {
+    const int reserved = st.st_size > 0 ? ::posix_fallocate(out, 0, st.st_size) : 0;
+    ok = reserved == 0 && CopyInto(staged, out, st.st_size) && ::ftruncate(out, st.st_size) == 0 &&
+         ::fsync(out) == 0;
+    ok = ::close(out) == 0 && ok;
+  }
+  ::close(staged);
+  return ok;
+}
+
 }  // namespace
 
 int FileType(const std::string& path) {
@@ -343,7 +388,7 @@ bool WriteFileWhole(const std::string& path,
     // A folder the user may not write: the file itself is replaced, as a
     // plain write would; a failure then is still reported.
     if (errno != EACCES && errno != EPERM && errno != EROFS && errno != ENAMETOOLONG) return false;
-    return write(target) && FileType(target) == 1 && SyncFile(target);
+    return WriteInPlace(target, write);
   }
   if (exists) ::fchmod(fd, st.st_mode & 07777);
   bool ok = write(temp) && FileType(temp) == 1 && SyncFile(temp);

@@ -1,7 +1,9 @@
 // Whole-file writes: saves stopped half-way, folders the user may not write.
 #include <grp.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -153,6 +155,47 @@ TEST_F(WholeFile, FolderTheUserMayNotWrite) {
   EXPECT_EQ(gesperrt, 0);
   EXPECT_EQ(Lesen(ziel), "neu");
   EXPECT_EQ(Namen(ordner_), std::set<std::string>{"spiel.ini"});
+}
+
+// A save in place on a full disk: a small file system of its own, in a mount
+// namespace of the child, filled up beside the settings file; the folder is
+// closed to the ordinary user the child then becomes.
+TEST_F(WholeFile, SaveInPlaceOnAFullDiskKeepsTheOldContent) {
+  const std::string disk = ordner_ + "disk/";
+  const std::string target = disk + "game.ini";
+  const std::string old(1000, 'o');
+  enum : int { kNoDisk = 78, kNotReported = 2, kOldContentLost = 3, kSmallerNotWritten = 4 };
+  const pid_t pid = fork();
+  if (pid == 0) {
+    fs::create_directory(disk);
+    if (geteuid() != 0 || unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
+      _exit(kNoDisk);
+    Schreiben(target, old);
+    chmod(target.c_str(), 0666);
+    const int filler = ::open((disk + "filler").c_str(), O_WRONLY | O_CREAT, 0600);
+    const std::string page(4096, 'f');
+    while (::write(filler, page.data(), page.size()) > 0) {
+    }
+    ::close(filler);
+    chmod(disk.c_str(), 0555);
+    chmod(ordner_.c_str(), 0755);
+    chmod(TestHome().c_str(), 0755);
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(kNoDisk);
+    // The new content needs one block more than the disk has left.
+    if (Speichern(target, std::string(5000, 'n'))) _exit(kNotReported);
+    if (Lesen(target) != old) _exit(kOldContentLost);
+    // A shorter content fits and leaves nothing of the old behind it.
+    if (!Speichern(target, "short") || Lesen(target) != "short") _exit(kSmallerNotWritten);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  chmod(TestHome().c_str(), 0700);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == kNoDisk) GTEST_SKIP() << "no small file system of our own here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // No temporary name fits beside a name of nearly the longest length.
