@@ -356,9 +356,10 @@ std::vector<uint8_t> ReadAllBytes(const std::string& url, size_t max_bytes = SIZ
 // with the target's permissions. Temporary files of earlier saves of the same
 // target that were stopped half-way are removed. Where no temporary file may
 // be made (a folder the user may not write, a name too long), `write` fills
-// the target itself, as a plain write would. False, with the target untouched
-// unless written in place, when the target is a folder or may not be written,
-// the links loop, `write` returns false or the rename fails.
+// a file in memory, which then overwrites the target once the disk has room
+// for all of it. False, with the target untouched, when the target is a
+// folder or may not be written, the links loop, `write` returns false, the
+// disk is full or the rename fails.
 bool WriteFileWhole(const std::string& path,
                     const std::function<bool(const std::string& temp_path)>& write);
 
