@@ -32,8 +32,6 @@ enum Command : int32_t {
   kCredits = 7,
 };
 
-constexpr int32_t kMinSide = 200;  // the smallest side of a usable own picture
-
 void EndOverlays() {
   MacDockImitat_Horizontal->StopAnimation();
   DeleteTHelp();
@@ -73,10 +71,9 @@ void LoadOwnPicture() {
 
   const TImagePreview before = *ImagePreview;
   LoadIntoPreview(path);
-  const int32_t w = plat::ImageWidth(ImagePreview->Image);
-  const int32_t h = plat::ImageHeight(ImagePreview->Image);
-  if (w >= kMinSide && h >= kMinSide) {
-    GitterPreview->Gitter_berechnen(PieceCountIndex(), w, h);
+  if (MotifLargeEnough(ImagePreview->Image)) {
+    GitterPreview->Gitter_berechnen(PieceCountIndex(), plat::ImageWidth(ImagePreview->Image),
+                                    plat::ImageHeight(ImagePreview->Image));
     MemoImagePath[0] = path;
     return;
   }

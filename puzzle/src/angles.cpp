@@ -21,3 +21,5 @@ float Winkeldifferenz(float a, float b) {
   const double m = std::fmod(std::fabs(double(a) - double(b)), 360.0);
   return static_cast<float>(m <= 180.0 ? m : 360.0 - m);
 }
+
+float WithinOneTurn(float degrees) { return std::fmod(degrees, 360.0f); }

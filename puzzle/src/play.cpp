@@ -80,7 +80,7 @@ struct PlayStep {
     const int32_t I = b.Mausradintervall;
     if (I != 0) {
       const double steps = static_cast<double>(z) - static_cast<double>(b.Mausradwert);
-      D() = static_cast<float>(I * (Trunc(double(D()) - I * steps) / I));
+      D() = WithinOneTurn(static_cast<float>(I * (Trunc(double(D()) - I * steps) / I)));
     }
     b.Mausradwert = z;
   }
@@ -123,7 +123,7 @@ struct PlayStep {
       if (plat::MouseDown(2) || plat::KeyDown(plat::KEY_LCONTROL) ||
           plat::KeyDown(plat::KEY_RCONTROL)) {
         b.Control_Key = 1;
-        D() = Steigungswinkel(X(), Y(), mx, my) - static_cast<float>(b.MemoWinkel);
+        D() = WithinOneTurn(Steigungswinkel(X(), Y(), mx, my) - static_cast<float>(b.MemoWinkel));
         PlaceCompound();
         return;
       }

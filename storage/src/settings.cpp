@@ -2,6 +2,7 @@
 // two picture paths between the board grid and the pieces.
 #include "storage/settings.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/globals.h"
@@ -21,6 +22,16 @@ std::string SettingsPath() { return Umgebung("Home") + ".VudivUdover.ini"; }
 // when it names a regular file.
 bool Usable(const std::string& path) {
   return path.compare(0, 14, "incbin::medien") == 0 || plat::FileType(path) == 1;
+}
+
+// A puzzle resumes only from a picture of the size its grid was made for.
+// Window-size changes rescale the grid by a rule that lets its edges drift
+// from the picture's by up to about 3 % of the longer side, so 5 % is
+// allowed; a picture replaced by one of another shape or size lies outside.
+bool PictureFitsBoard(const TPuzzleState& s, const plat::ImageRef& picture) {
+  const float longer =
+      static_cast<float>(std::max(plat::ImageWidth(picture), plat::ImageHeight(picture)));
+  return GridFitsPicture(s.x, s.y, s.Spalten, s.Reihen, picture, 1.0f + 0.05f * longer);
 }
 
 // The first run's motif and its grid for the slider's piece count.
@@ -56,8 +67,9 @@ uint8_t ReadIniFile() {
   if (Usable(s.PuzzlePicture) && Puzzle->Spalten > 0) {
     MemoImagePath[1] = s.PuzzlePicture;
     LoadMotif(s.PuzzlePicture);
-    // A name that decodes to no picture gives no puzzle to resume.
-    if (ImagePreview->Image) {
+    // A name that decodes to no picture, or to one of another size than the
+    // puzzle was cut from, gives no puzzle to resume.
+    if (ImagePreview->Image && PictureFitsBoard(s, ImagePreview->Image)) {
       Puzzle->importieren();
       result = 1;
     } else {
@@ -70,8 +82,9 @@ uint8_t ReadIniFile() {
     MemoImagePath[0] = s.MenuPicture;
     if (MemoImagePath[1] != MemoImagePath[0]) LoadMotif(MemoImagePath[0]);
   }
-  // Also a menu picture that does not decode gives way to the default motif.
-  if (!hasMenuPicture || !ImagePreview->Image) {
+  // Also a menu picture that does not decode, or that has become too small
+  // to cut (a file replaced since), gives way to the default motif.
+  if (!hasMenuPicture || !MotifLargeEnough(ImagePreview->Image)) {
     MemoImagePath[0] = kDefaultMotif;
     LoadMotif(MemoImagePath[0]);
   }

@@ -100,10 +100,10 @@ bool CellsValid(const TField& x, const TField& y, int32_t columns, int32_t rows)
   return true;
 }
 
-bool WithinLimit(const TField& f, float limit) {
+bool WithinLimit(const TField& f, float limit, float slack = 1.0f) {
   for (const auto& column : f)
     for (float v : column)
-      if (!(v >= -1.0f && v <= limit + 1.0f)) return false;
+      if (!(v >= -slack && v <= limit + slack)) return false;
   return true;
 }
 
@@ -322,18 +322,22 @@ void AfterCut(const TPuzzleState& s) {
   p.fertig = s.fertig;
 }
 
+bool GridFitsPicture(const TField& x, const TField& y, int32_t columns, int32_t rows,
+                     const plat::ImageRef& picture, float slack) {
+  const float iw = static_cast<float>(plat::ImageWidth(picture));
+  const float ih = static_cast<float>(plat::ImageHeight(picture));
+  return columns >= 1 && rows >= 1 && std::fabs(ValueAt(x, 0, 0)) <= slack &&
+         std::fabs(ValueAt(y, 0, 0)) <= slack && std::fabs(ValueAt(x, columns, 0) - iw) <= slack &&
+         std::fabs(ValueAt(y, 0, rows) - ih) <= slack && WithinLimit(x, iw, slack) &&
+         WithinLimit(y, ih, slack);
+}
+
 void FitGridToPicture() {
   if (!ImagePreview || !ImagePreview->Image || !GitterPreview) return;
   TGitterPreview& g = *GitterPreview;
-  const float iw = static_cast<float>(plat::ImageWidth(ImagePreview->Image));
-  const float ih = static_cast<float>(plat::ImageHeight(ImagePreview->Image));
-  const bool fits = g.Spalten >= 1 && g.Reihen >= 1 && std::fabs(ValueAt(g.x, 0, 0)) <= 1.0f &&
-                     std::fabs(ValueAt(g.y, 0, 0)) <= 1.0f &&
-                     std::fabs(ValueAt(g.x, g.Spalten, 0) - iw) <= 1.0f &&
-                     std::fabs(ValueAt(g.y, 0, g.Reihen) - ih) <= 1.0f && WithinLimit(g.x, iw) &&
-                     WithinLimit(g.y, ih);
-  if (!fits)
-    g.Gitter_berechnen(PieceCountIndex(), static_cast<int32_t>(iw), static_cast<int32_t>(ih));
+  if (!GridFitsPicture(g.x, g.y, g.Spalten, g.Reihen, ImagePreview->Image, 1.0f))
+    g.Gitter_berechnen(PieceCountIndex(), plat::ImageWidth(ImagePreview->Image),
+                       plat::ImageHeight(ImagePreview->Image));
 }
 
 void LoadMotif(const std::string& path) {

@@ -8,6 +8,9 @@
 float Steigungswinkel(float x1, float y1, float x2, float y2);
 // The smaller angle between two directions, 0 to 180.
 float Winkeldifferenz(float a, float b);
+// The same direction with the whole turns taken off, sign kept: (-360, 360).
+// Turning never lets an angle grow past what the state files take back.
+float WithinOneTurn(float degrees);
 
 inline uint8_t ARGB_Alpha(int32_t argb) { return static_cast<uint8_t>(uint32_t(argb) >> 24); }
 inline uint8_t ARGB_Red(int32_t argb) { return static_cast<uint8_t>(uint32_t(argb) >> 16); }

@@ -101,6 +101,11 @@ void BeforeCut(const TPuzzleState& s);
 // After the cut: the pieces, the grid preview, the compounds and the flag.
 void AfterCut(const TPuzzleState& s);
 
+// True when the grid's outer nodes lie on the picture's edges and every node
+// within it, each to within `slack` pixels.
+bool GridFitsPicture(const TField& x, const TField& y, int32_t columns, int32_t rows,
+                     const plat::ImageRef& picture, float slack);
+
 // A grid preview that does not fit the motif preview's picture (its right or
 // bottom edge more than a pixel off, or a node outside it) was made for
 // another picture: it is computed afresh for that picture and the slider's

@@ -142,8 +142,9 @@ TEST_F(Play, WheelTurnsTheHoveredPieceByWholeStepsTruncatedTowardZero) {
     float from;
     int steps;
     float to;
-  } faelle[] = {{123.7f, 1, 115}, {125, -1, 130}, {-2, 1, -5},
-                {-2, -1, 0},      {7.3f, 1, 0},   {40, 2, 30}};
+  } faelle[] = {{123.7f, 1, 115}, {125, -1, 130}, {-2, 1, -5}, {-2, -1, 0}, {7.3f, 1, 0},
+                {40, 2, 30},      {355, -1, 0},   {-355, 1, 0},  // a whole turn is taken off
+                {1000, -3, 295}};
   for (const auto& f : faelle) {
     Lege(0, 0, 600, 450, f.from);
     P().Aktiv_Sensor = 0;

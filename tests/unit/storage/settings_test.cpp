@@ -179,6 +179,104 @@ TEST_F(Settings, ResultCodes) {
   EXPECT_EQ(Puzzle->Bild, nullptr);
 }
 
+// A puzzle resumes only from a picture of the size it was cut from; the
+// small drift that window-size changes leave between grid and picture is no
+// other size.
+TEST_F(Settings, APuzzlePictureOfAnotherSizeIsNotResumed) {
+  const std::string own = Bilddatei("own.png", 700, 500);
+  MemoImagePath[0] = own;
+  LoadMotif(own);
+  CreatePuzzle(0.5f);
+  ASSERT_EQ(plat::ImageWidth(Puzzle->Bild), 640);
+  AtEnd();
+  const std::vector<std::string> stored = Zeilen(Rest());
+  ASSERT_EQ(stored[33], own);
+  const struct {
+    int width, height;  // of the file at the next start
+    float drift;        // the board's grid as a window-size change may leave it
+    uint8_t result;
+  } rows[] = {
+      {700, 500, 1.0f, 1}, {700, 500, 1.03f, 1}, {700, 500, 0.97f, 1},
+      {500, 700, 1.0f, 2}, {350, 250, 1.0f, 2},  {700, 600, 1.0f, 2},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::to_string(r.width) + "x" + std::to_string(r.height) + " drift " +
+                 std::to_string(r.drift));
+    Bilddatei("own.png", r.width, r.height);
+    std::vector<std::string> lines = stored;
+    for (size_t k = 15; k < 33; ++k)
+      lines[k] = plat::FloatToText(r.drift * plat::ParseFloat(lines[k]));
+    Programm(800, 600, Verbinden(lines));
+    EXPECT_EQ(IniFileFound, r.result);
+    EXPECT_EQ(Puzzle->Bild != nullptr, r.result == 1);
+    EXPECT_EQ(MemoImagePath[1], r.result == 1 ? own : "");
+    EXPECT_EQ(MemoImagePath[0], own);  // still the menu's picture
+  }
+}
+
+// A menu picture replaced by a file too small to cut since the last run
+// gives way to the default motif, as the load-image command would refuse it;
+// the puzzle made next comes back at the start after.
+TEST_F(Settings, AMenuPictureThatBecameTooSmallGivesWayToTheDefaultMotif) {
+  const struct {
+    int width, height;
+    bool kept;
+  } rows[] = {{600, 1, false}, {300, 199, false}, {1, 600, false}, {250, 200, true}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::to_string(r.width) + "x" + std::to_string(r.height));
+    Programm(800, 600);
+    const std::string own = Bilddatei("own.png", 700, 500);
+    MemoImagePath[0] = own;
+    LoadMotif(own);
+    AtEnd();
+    Bilddatei("own.png", r.width, r.height);
+    Programm(800, 600, Rest());
+    EXPECT_EQ(MemoImagePath[0], r.kept ? own : kRose);
+    EXPECT_EQ(ImagePreview->OriginalImageWidth, r.kept ? r.width : 1200);
+
+    CreatePuzzle(7.5f);
+    Schnappschuss before = Schnappschuss::Jetzt();
+    AtEnd();
+    Programm(800, 600, Rest());
+    EXPECT_EQ(IniFileFound, 1);
+    Schnappschuss after = Schnappschuss::Jetzt();
+    after.Bild = before.Bild;
+    after.Vorschaubild = before.Vorschaubild;
+    before.Slider = 7.0f;  // the line holds the index
+    EXPECT_EQ(after, before);
+  }
+}
+
+// The wheel turns a piece on for good without its angle leaving what the
+// settings take back: more steps one way than 10 000 000 degrees.
+TEST_F(Settings, APieceTurnedByTheWheelWithoutEndIsResumed) {
+  CreatePuzzle(0.5f);
+  TPuzzle& p = *Puzzle;
+  p.Puzzleteil_X[0][0] = 200.0f;
+  p.Puzzleteil_Y[0][0] = 200.0f;
+  p.Puzzleteil_Drehwinkel[0][0] = 0.0f;
+  auto frame = [] {
+    Puzzle->verwenden();
+    plat::Flip();
+  };
+  plat::test::MouseMove(200, 200);
+  frame();  // hovered
+  ASSERT_EQ(p.Aktiv_Sensor, 1);
+  for (int burst = 0; burst < 400; ++burst) {
+    plat::test::Wheel(5000);
+    frame();
+  }
+  plat::test::Wheel(1);
+  frame();
+  // 2 000 001 steps of 5 degrees counter-clockwise: 10 000 005 = 27 777 turns + 285.
+  EXPECT_EQ(p.Puzzleteil_Drehwinkel[0][0], -285.0f);
+  const Schnappschuss before = Schnappschuss::Jetzt();
+  AtEnd();
+  Programm(800, 600, Rest());
+  EXPECT_EQ(IniFileFound, 1);
+  EXPECT_EQ(Puzzle->Puzzleteil_Drehwinkel, before.W);
+}
+
 // The stored grid preview stays as stored while it fits the menu's picture;
 // after the fall-back to the default motif it is computed afresh.
 TEST_F(Settings, GridPreviewFollowsTheMenuPicture) {

@@ -36,6 +36,13 @@ class TImagePreview {
   uint8_t Show();
 };
 
+// Puzzles are cut only from motifs of at least this many pixels on each side
+// once reduced to the window.
+constexpr int32_t kMinMotifSide = 200;
+inline bool MotifLargeEnough(const plat::ImageRef& picture) {
+  return plat::ImageWidth(picture) >= kMinMotifSide && plat::ImageHeight(picture) >= kMinMotifSide;
+}
+
 // Loads a picture shrunk by nearest neighbour (never enlarged) to fit
 // maxWidth x maxHeight and records its size before the reduction in
 // ImagePreview; nullptr (and 0 x 0) when it cannot be decoded.
