@@ -22,6 +22,10 @@ namespace {
 const std::string kPuzzleDataTag = "Added VudivUdover-Datas:";
 const std::string kPuzzleFilter = "PNG's + puzzle-datas:png";
 
+// A window on an 8K desktop, stored with no compression at all, comes to a
+// quarter of this; reading further for the tag would only freeze the game.
+constexpr int64_t kMaxPuzzleFileBytes = int64_t{256} << 20;
+
 const std::string kDamaged =
     "The added VUDIVUDOVER-datas of the selected\nPNG-image are damaged!\n"
     "The puzzle will not be opened!";
@@ -202,7 +206,8 @@ uint8_t OpenPuzzle() {
 
   TLineReader in(*stream);
   std::string line;
-  while (!in.AtEnd() && line != kPuzzleDataTag) line = in.Line();
+  if (stream->Size() <= kMaxPuzzleFileBytes)
+    while (!in.AtEnd() && line != kPuzzleDataTag) line = in.Line();
   if (line != kPuzzleDataTag)
     return fail("The selected PNG-image doesn't\n contain added VUDIVUDOVER-datas!");
   in.Reset();  // the picture's bytes may form lines of any length

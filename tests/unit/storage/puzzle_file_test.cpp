@@ -233,6 +233,11 @@ TEST_F(PuzzleFile, EveryRefusalWithItsMessage) {
   const std::string kaputt = Abwandlung(p, "kaputt.png", [](auto& z) { z[12] = "50"; });
   fs::copy_file(p, Home("p.png.txt"));
   const std::string ohneTag = Bilddatei("bild.png", 4, 4);
+  // A whole puzzle behind 256 MiB of NUL bytes, sparse on the disk.
+  const std::string oversized = Home("oversized.png");
+  fs::copy_file(p, oversized);
+  fs::resize_file(oversized, fs::file_size(p) + (size_t{256} << 20));
+  std::ofstream(oversized, std::ios::binary | std::ios::app) << Lesen(p);
   Schreiben(Home("bild.jpeg"), "x");
   Schreiben(Home("zwei\nzeilen.jpg"), "x");
   const std::string gefragt = "The original image, you selected to create the puzzle\n\"" + weg +
@@ -247,6 +252,7 @@ TEST_F(PuzzleFile, EveryRefusalWithItsMessage) {
       {{Home("nope.png")}, {}, "", "This file wasn't found:\n\"" + Home("nope.png") + "\""},
       {{Home("p.png.txt")}, {}, "", "Only PNG-images with added\nVUDIVUDOVER-datas are able to load!"},
       {{ohneTag}, {}, "", "The selected PNG-image doesn't\n contain added VUDIVUDOVER-datas!"},
+      {{oversized}, {}, "", "The selected PNG-image doesn't\n contain added VUDIVUDOVER-datas!"},
       {{verlegt}, {false}, gefragt, ""},
       {{verlegt, ""}, {true}, gefragt,
        "You cancelled the search to the original image.\nSo you can't open the puzzle file."},
