@@ -235,8 +235,8 @@ TEST_F(PuzzleFile, EveryRefusalWithItsMessage) {
   const std::string ohneTag = Bilddatei("bild.png", 4, 4);
   // A whole puzzle behind 256 MiB of NUL bytes, sparse on the disk.
   const std::string oversized = Home("oversized.png");
-  fs::copy_file(p, oversized);
-  fs::resize_file(oversized, fs::file_size(p) + (size_t{256} << 20));
+  Schreiben(oversized, "");
+  fs::resize_file(oversized, size_t{256} << 20);
   std::ofstream(oversized, std::ios::binary | std::ios::app) << Lesen(p);
   Schreiben(Home("bild.jpeg"), "x");
   Schreiben(Home("zwei\nzeilen.jpg"), "x");
