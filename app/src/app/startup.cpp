@@ -57,7 +57,9 @@ bool AcceptStoredWindow(int32_t width, int32_t height, int32_t desktopWidth,
 
 namespace {
 
-// Step 7: the stored size when the settings allow it, else the desktop's.
+// The window size the settings file stores, when it can be read and fits
+// this desktop; else the desktop's own. A file whose size is not taken is
+// closed here, so ReadIniFile later restores nothing from it.
 WindowChoice ChooseWindow() {
   const int32_t dw = plat::DesktopWidth();
   const int32_t dh = plat::DesktopHeight();
