@@ -49,11 +49,11 @@ const Word kWords[21] = {
 
 // 0 before the delay, then linear to 1 over the period.
 float Ramp(TSpeedControl& timer, int32_t period, int32_t delay) {
-  return TimerValue(timer, 0, 0, period, delay);
+  return TimerValue(timer, kWaveRamp, kCurveLinear, period, delay);
 }
 // A sine of period 4 x quarter, 0 and rising at the delay, running before it too.
 float Wave(TSpeedControl& timer, int32_t quarter, int32_t delay) {
-  return TimerValue(timer, 6, 13, quarter, delay);
+  return TimerValue(timer, kWaveSignedTriangleEarly, kCurveSineOut, quarter, delay);
 }
 // 1 until the start, then linearly down to 0 over 1500 ms.
 float Damping(int32_t t, int32_t start) {
