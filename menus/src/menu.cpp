@@ -69,7 +69,7 @@ void LoadOwnPicture() {
   DeleteTCredits();
   MacDockImitat_Horizontal->StopAnimation();
   DiscardInput();
-  if (plat::FileType(path) != 1) return;
+  if (plat::FileType(path) != plat::FILE_REGULAR) return;
 
   const TImagePreview before = *ImagePreview;
   LoadIntoPreview(path);

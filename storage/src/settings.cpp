@@ -20,7 +20,7 @@ std::string SettingsPath() { return Umgebung("Home") + ".VudivUdover.ini"; }
 // A built-in name is taken without looking the resource up, any other path
 // when it names a regular file.
 bool Usable(const std::string& path) {
-  return path.compare(0, 14, "incbin::medien") == 0 || plat::FileType(path) == 1;
+  return path.compare(0, 14, "incbin::medien") == 0 || plat::FileType(path) == plat::FILE_REGULAR;
 }
 
 // The first run's motif and its grid for the slider's piece count.

@@ -92,7 +92,7 @@ std::shared_ptr<TIntro> StartUp() {
   // Only a regular file is opened: a folder or a pipe of that name would
   // give nothing to read or block the start.
   const std::string settings = Umgebung("Home") + ".VudivUdover.ini";
-  file = plat::FileType(settings) == 1 ? plat::ReadStream(settings) : nullptr;
+  file = plat::FileType(settings) == plat::FILE_REGULAR ? plat::ReadStream(settings) : nullptr;
 
   const WindowChoice window = ChooseWindow();
   GlobalXScale = window.XScale;
