@@ -149,7 +149,7 @@ int32_t THelp::show() {
   } else {
     // The music lasts as long as the help and plays out by itself. The
     // global may be the only owner: keep this object until we return.
-    IniFileFound = 1;
+    IniFileFound = kHelpSeen;
     const std::shared_ptr<THelp> self = std::move(Help);
     Help = nullptr;
   }

@@ -29,7 +29,7 @@ uint8_t WithoutSettings() {
   LoadMotif(MemoImagePath[0]);
   GitterPreview->Gitter_berechnen(PieceCountIndex(), plat::ImageWidth(ImagePreview->Image),
                                   plat::ImageHeight(ImagePreview->Image));
-  return 0;
+  return kNoSettings;
 }
 
 }  // namespace
@@ -52,14 +52,14 @@ uint8_t ReadIniFile() {
 
   BeforeCut(s);
 
-  uint8_t result = s.PuzzlePicture.empty() ? 3 : 2;
+  uint8_t result = s.PuzzlePicture.empty() ? kNoPuzzlePicture : kPuzzleNotRebuilt;
   if (Usable(s.PuzzlePicture) && Puzzle->Spalten > 0) {
     MemoImagePath[1] = s.PuzzlePicture;
     LoadMotif(s.PuzzlePicture);
     // A name that decodes to no picture gives no puzzle to resume.
     if (ImagePreview->Image) {
       Puzzle->importieren();
-      result = 1;
+      result = kPuzzleRebuilt;
     } else {
       MemoImagePath[1].clear();
     }
