@@ -19,7 +19,7 @@ const std::string& FirstRun(int32_t w, int32_t h) {
   const WindowChoice desk = DesktopWindow(kFuzzDesktopWidth, kFuzzDesktopHeight);
   const std::string size = std::to_string(w) + "\r\n" + std::to_string(h) + "\r\n";
   StartWithSettings(w == desk.Width && h == desk.Height ? nullptr : &size);
-  FUZZ_CHECK(WindowWidth == w && WindowHeight == h && IniFileFound == 0);
+  FUZZ_CHECK(WindowWidth == w && WindowHeight == h && IniFileFound == kNoSettings);
   return cache[{w, h}] = LiveText();
 }
 
@@ -53,21 +53,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A window-size line beyond the line cap makes the whole file unusable.
   if (LineLength(bytes, 0) > kMaxLine || LineLength(bytes, 1) > kMaxLine) {
     const WindowChoice desk = DesktopWindow(kFuzzDesktopWidth, kFuzzDesktopHeight);
-    FUZZ_CHECK(found == 0 && w == desk.Width && h == desk.Height);
+    FUZZ_CHECK(found == kNoSettings && w == desk.Width && h == desk.Height);
   }
-  if (found == 0) {
+  if (found == kNoSettings) {
     FUZZ_CHECK(!Puzzle->Bild);
     FUZZ_CHECK(live == FirstRun(w, h));
     return 0;
   }
 
-  FUZZ_CHECK(found <= 3);
+  FUZZ_CHECK(found <= kNoPuzzlePicture);
   CheckLiveLimits();
-  FUZZ_CHECK((found == 1) == static_cast<bool>(Puzzle->Bild));
+  FUZZ_CHECK((found == kPuzzleRebuilt) == static_cast<bool>(Puzzle->Bild));
   SaveIniFile();
   const std::string saved = ReadSaved();
   StartWithSettings(&saved);
-  FUZZ_CHECK(IniFileFound != 0);
+  FUZZ_CHECK(IniFileFound != kNoSettings);
   FUZZ_CHECK(LiveText() == live);
   return 0;
 }

@@ -10,6 +10,7 @@ pkgs=(
   libgl-dev libegl-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xfonts-base xdotool x11-utils imagemagick zenity
+  locales  # the sources a unit test compiles a decimal-comma locale from
 )
 for opt in "$@"; do
   case "$opt" in

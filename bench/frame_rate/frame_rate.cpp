@@ -278,7 +278,7 @@ int main(int argc, char** argv) {
     ++k;
   }
   const std::string shim = VUD_PRESENT_LOG_LIB;
-  if (plat::FileType(shim) != 1) {
+  if (plat::FileType(shim) != plat::FILE_REGULAR) {
     std::fprintf(stderr, "frame_rate: no present_log shim (%s)\n", shim.c_str());
     return 1;
   }

@@ -177,7 +177,7 @@ int main(int argc, char** argv) {
   Run(3, mx, my, false);  // hovered
   ButtonHeld(true, mx, my);
   Run(3, mx, my, false);  // grabbed
-  if (p.Aktiv_Sensor != 2 || p.Auswahl_i != hi || p.Auswahl_j != hj) {
+  if (p.Aktiv_Sensor != TPuzzle::Drag || p.Auswahl_i != hi || p.Auswahl_j != hj) {
     std::fprintf(stderr,
                  "play_bench: the compound was not grabbed (state %d, piece %d/%d, mouse %d, %d)\n",
                  p.Aktiv_Sensor, p.Auswahl_i, p.Auswahl_j, plat::MouseX(), plat::MouseY());
@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
   }
   Run(30, mx, my, true);  // warm-up
   const Figures drag = Run(frames, mx, my, true);
-  if (p.Aktiv_Sensor != 2) {
+  if (p.Aktiv_Sensor != TPuzzle::Drag) {
     std::fprintf(stderr, "play_bench: the drag ended early\n");
     return 1;
   }

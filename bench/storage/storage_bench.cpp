@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
     auto t3 = Clock::now();
     for (int k = 0; k <= n; ++k) bench::BareFrame(50 * std::min(k + 1, n) / n);
     auto t4 = Clock::now();
-    if (!offen || plat::FileType(g_datei) != 1) {
+    if (!offen || plat::FileType(g_datei) != plat::FILE_REGULAR) {
       std::fprintf(stderr, "storage_bench: the puzzle was not saved and opened\n");
       return 1;
     }

@@ -30,7 +30,7 @@ plat::ImageRef PreviewPuzzleImage;
 std::shared_ptr<TImagePreview> ImagePreview;
 std::vector<std::string> MemoImagePath;
 std::shared_ptr<TGitterPreview> GitterPreview;
-uint8_t IniFileFound = 0;
+uint8_t IniFileFound = kNoSettings;
 uint8_t GetKey = 0;
 
 int (*MainMenuHook)() = nullptr;
@@ -66,6 +66,6 @@ void ResetProgramGlobals() {
   ImagePreview.reset();
   MemoImagePath.clear();
   GitterPreview.reset();
-  IniFileFound = 0;
+  IniFileFound = kNoSettings;
   GetKey = 0;
 }

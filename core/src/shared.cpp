@@ -51,7 +51,7 @@ namespace {
 // name (O_EXCL underneath), so it never truncates an existing file or writes
 // through a link someone planted under a fixed name.
 bool FolderTakesFiles(const std::string& folder) {
-  if (folder.empty() || plat::FileType(folder) != 2) return false;
+  if (folder.empty() || plat::FileType(folder) != plat::FILE_FOLDER) return false;
   std::string probe = folder + "/filewritingtestXXXXXX";
   int fd = mkstemp(probe.data());
   if (fd < 0) return false;

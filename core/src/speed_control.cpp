@@ -36,25 +36,29 @@ double CosDeg(double deg) { return std::cos(deg * kRad); }
 
 double Curve(uint8_t curve, double x) {
   switch (curve) {
-    case 1: return 0.5 * (1.0 - CosDeg(180.0 * x));
-    case 2: return Poly(x, {-15.466208f, 55.748768f, -72.06551f, 37.111656f, -4.614007f, 0.285305f});
-    case 3: return std::pow(x, 3);
-    case 4: return std::pow(x - 1.0, 5) + 1.0;
-    case 5: return Poly(x, {-2.404f, 26.38991f, -52.68866f, 34.27283f, -4.82741f, 0.25734f});
-    case 6: return Poly(x, {-2.65747f, 6.64292f, -3.13238f, 0.14694f});
-    case 7: return Poly(x, {3.07613f, -5.19295f, 0.21918f, 2.89764f});
-    case 8: return std::pow(x, 5) - SinDeg(360.0 * x) / 8.0;
-    case 9: return std::pow(x - 1.0, 3) + 1.0 - SinDeg(360.0 * x) / 8.0;
-    case 10: return Poly(x, {28.525017f, -71.31254f, 55.364037f, -11.733512f, 0.157001f});
-    case 11:
+    case kCurveEaseInOut: return 0.5 * (1.0 - CosDeg(180.0 * x));
+    case kCurveRise:
+      return Poly(x, {-15.466208f, 55.748768f, -72.06551f, 37.111656f, -4.614007f, 0.285305f});
+    case kCurveCubicIn: return std::pow(x, 3);
+    case kCurveQuinticOut: return std::pow(x - 1.0, 5) + 1.0;
+    case kCurveOvershoot:
+      return Poly(x, {-2.404f, 26.38991f, -52.68866f, 34.27283f, -4.82741f, 0.25734f});
+    case kCurveDipRise: return Poly(x, {-2.65747f, 6.64292f, -3.13238f, 0.14694f});
+    case kCurveFastOvershoot: return Poly(x, {3.07613f, -5.19295f, 0.21918f, 2.89764f});
+    case kCurveQuinticDip: return std::pow(x, 5) - SinDeg(360.0 * x) / 8.0;
+    case kCurveCubicOvershoot:
+      return std::pow(x - 1.0, 3) + 1.0 - SinDeg(360.0 * x) / 8.0;
+    case kCurveDipOvershoot:
+      return Poly(x, {28.525017f, -71.31254f, 55.364037f, -11.733512f, 0.157001f});
+    case kCurveRiseFallRise:
       return Poly(x, {223.23274f, -781.31464f, 1015.71545f, -586.00214f, 132.10803f, -2.817255f,
                       0.077735f});
-    case 12:
+    case kCurveWobble:
       return Poly(x, {471.8776f, -1651.5717f, 2203.4624f, -1379.727f, 394.23825f, -37.416138f,
                       0.136511f});
-    case 13: return SinDeg(90.0 * x);
-    case 14: return 1.0 - CosDeg(90.0 * x);
-    default: return x;  // 0 and every number above 15
+    case kCurveSineOut: return SinDeg(90.0 * x);
+    case kCurveSineIn: return 1.0 - CosDeg(90.0 * x);
+    default: return x;  // kCurveLinear and every number above kCurveStep
   }
 }
 
@@ -127,10 +131,10 @@ int32_t TSpeedControl::UpdateStates(int32_t period, int32_t delay) {
 }
 
 float TSpeedControl::GetValue(uint8_t mode, uint8_t curve) const {
-  if (mode > 6) return 0.0f;
+  if (mode > kWaveSignedTriangleEarly) return 0.0f;
   const double x = AbsState[mode];
   const int32_t s = Sign[mode];
-  if (curve == 15) {
+  if (curve == kCurveStep) {
     const int32_t step = static_cast<int32_t>(std::trunc(2.0 * x + 1.0));
     return static_cast<float>((s * step) / 2);
   }
@@ -144,13 +148,13 @@ std::vector<int32_t> TSpeedControl::CreateWaitingSequence(int32_t a, int32_t b, 
   const int64_t span = static_cast<int64_t>(a) - b;
   std::vector<int32_t> r(n, 0);
   switch (kind) {
-    case 0:
+    case kWaitRising:
       for (int32_t i = 0; i < n; ++i) r[i] = TruncQuotient(i * span, n, offset);
       break;
-    case 1:
+    case kWaitFalling:
       for (int32_t i = 0; i < n; ++i) r[n - 1 - i] = TruncQuotient(i * span, n, offset);
       break;
-    case 2:
+    case kWaitV:
       // (n / 2 - i) * 2 is n - 2i exactly.
       for (int32_t i = 0; i <= n / 2; ++i) {
         const int32_t v = TruncQuotient((static_cast<int64_t>(n) - 2 * i) * span, n, offset);
@@ -158,19 +162,19 @@ std::vector<int32_t> TSpeedControl::CreateWaitingSequence(int32_t a, int32_t b, 
         r[n - 1 - i] = v;
       }
       break;
-    case 3:
+    case kWaitPeak:
       for (int32_t i = 0; i <= n / 2; ++i) {
         const int32_t v = TruncQuotient(2 * static_cast<int64_t>(i) * span, n, offset);
         r[i] = v;
         r[n - 1 - i] = v;
       }
       break;
-    case 4: {
+    case kWaitShuffled: {
       const std::vector<int32_t> p = CreatePermutation(n);
       for (int32_t i = 0; i < n; ++i) r[p[i]] = TruncQuotient(i * span, n, offset);
       break;
     }
-    default: {
+    default: {  // kWaitRandom and every kind above it
       const int32_t top = Saturate(span);
       for (int32_t i = 0; i < n; ++i) r[i] = Saturate(static_cast<int64_t>(plat::Rand(0, top)) + offset);
       break;
@@ -181,7 +185,9 @@ std::vector<int32_t> TSpeedControl::CreateWaitingSequence(int32_t a, int32_t b, 
 
 int32_t TSpeedControl::SetUserControl(const std::vector<int32_t>& keys,
                                       const std::vector<int32_t>& buttons) {
-  ControlKeys = keys.empty() ? std::vector<int32_t>{32, 13, 39, 40} : keys;
+  ControlKeys = keys.empty() ? std::vector<int32_t>{plat::KEY_SPACE, plat::KEY_RETURN,
+                                                    plat::KEY_RIGHT, plat::KEY_DOWN}
+                             : keys;
   ControlMouseKeys = buttons.empty() ? std::vector<int32_t>{1, 2} : buttons;
   return 0;
 }

@@ -29,7 +29,7 @@ std::string CheckFontFile(const std::string& path) {
   if (lower.rfind("incbin::", 0) == 0) return lower;
   std::string local = path;
   std::replace(local.begin(), local.end(), '\\', '/');
-  if (local.empty() || plat::FileType(local) == 0) return "failed";
+  if (local.empty() || plat::FileType(local) == plat::FILE_NONE) return "failed";
   return lower;
 }
 

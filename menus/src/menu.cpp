@@ -54,7 +54,7 @@ bool CreatePuzzle(bool byCommand) {
   // Until the help has been seen once it plays over every new game. A
   // menu nested in the fly-in may already have started it: a second one
   // would leave the first one's music running where nothing can stop it.
-  if (IniFileFound == 0 && !Help) Help = THelp::start();
+  if (IniFileFound == kNoSettings && !Help) Help = THelp::start();
   return true;
 }
 
@@ -67,7 +67,7 @@ void LoadOwnPicture() {
   DeleteTCredits();
   MacDockImitat_Horizontal->StopAnimation();
   DiscardInput();
-  if (plat::FileType(path) != 1) return;
+  if (plat::FileType(path) != plat::FILE_REGULAR) return;
 
   const TImagePreview before = *ImagePreview;
   LoadIntoPreview(path);
@@ -114,7 +114,7 @@ bool RunCommand(int32_t k) {
       return WindowSizeMenu() == 1 && Puzzle->Bild && Puzzle->fertig == 0;
     case kHelp:
       if (!Help) {
-        IniFileFound = 1;
+        IniFileFound = kHelpSeen;
         if (Credits) DeleteTCredits();
         Help = THelp::start();
       }

@@ -111,7 +111,7 @@ int32_t TPuzzle::zerschneiden() {
   Nachbar_Abstand.assign(S, std::vector<std::array<float, 4>>(R, {0, 0, 0, 0}));
   Auswahl_i = -1;
   Auswahl_j = -1;
-  Aktiv_Sensor = 0;
+  Aktiv_Sensor = Idle;
 
   plat::FlushMouse();
   plat::FlushKeys();

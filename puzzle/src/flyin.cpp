@@ -55,7 +55,7 @@ int32_t TPuzzle::FlyIn() {
       int32_t i, j;
       if (!PieceAt(*this, order[n], i, j)) continue;
       timer.UpdateStates(750, n * 750 / N);
-      const float f = timer.GetValue(0, 13);
+      const float f = timer.GetValue(kWaveRamp, kCurveSineOut);
       const float s = 0.5f + 0.5f * f;
       plat::SetScale(s, s);
       const float D = Puzzleteil_Drehwinkel[i][j];

@@ -11,8 +11,6 @@ using namespace board;
 
 namespace {
 
-enum : uint8_t { kIdle = 0, kHover = 1, kDrag = 2 };
-
 struct PlayStep {
   TPuzzle& b;
   std::vector<int32_t>& order;
@@ -91,18 +89,18 @@ struct PlayStep {
     HitTest();
     if (b.Auswahl_i >= 0 && !plat::MouseDown(1)) {
       b.Mausradwert = plat::MouseZ();
-      b.Aktiv_Sensor = kHover;
+      b.Aktiv_Sensor = TPuzzle::Hover;
     }
   }
 
   void Hover() {
     HitTest();
     if (b.Auswahl_i < 0) {
-      b.Aktiv_Sensor = kIdle;
+      b.Aktiv_Sensor = TPuzzle::Idle;
     } else if (ButtonHeld()) {
       BringToTop();
       TakeGrip();
-      b.Aktiv_Sensor = kDrag;
+      b.Aktiv_Sensor = TPuzzle::Drag;
     } else if (plat::MouseZ() != b.Mausradwert) {
       BringToTop();
       TurnByWheel();
@@ -116,7 +114,7 @@ struct PlayStep {
 
   void Drag() {
     if (!InGrid(b, b.Auswahl_i, b.Auswahl_j)) {
-      b.Aktiv_Sensor = kIdle;
+      b.Aktiv_Sensor = TPuzzle::Idle;
       return;
     }
     if (ButtonHeld()) {
@@ -140,7 +138,7 @@ struct PlayStep {
     }
     b.Nachbarschaftsanalyse();
     PlaceCompound();
-    b.Aktiv_Sensor = kIdle;
+    b.Aktiv_Sensor = TPuzzle::Idle;
   }
 };
 
@@ -164,9 +162,9 @@ int32_t TPuzzle::verwenden() {
 
   PlayStep step{*this, order, mx, my};
   switch (Aktiv_Sensor) {
-    case kIdle: step.Idle(); break;
-    case kHover: step.Hover(); break;
-    case kDrag: step.Drag(); break;
+    case Idle: step.Idle(); break;
+    case Hover: step.Hover(); break;
+    case Drag: step.Drag(); break;
     default: break;
   }
 

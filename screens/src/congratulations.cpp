@@ -8,7 +8,7 @@ std::shared_ptr<TCongratulations> TCongratulations::start() {
   c->TextLine = TTextLine::build("CONGRATULATIONS", {255, 215, 55});
   c->SpeedControl = std::make_shared<TSpeedControl>();
   // The middle letter leads the wave; the lags grow toward both ends.
-  c->WaitSequence = c->SpeedControl->CreateWaitingSequence(2000, 400, 15, 2, 0);
+  c->WaitSequence = c->SpeedControl->CreateWaitingSequence(2000, 400, 15, kWaitV, 0);
   c->Music = plat::LoadSound("incbin::medien/Sounds/CongratulationsMusic.ogg");
   c->C_Background = plat::LoadImage("incbin::medien/etc/Congratulationsbackground.png");
   plat::MidHandleImage(c->C_Background);
@@ -28,9 +28,9 @@ int32_t TCongratulations::show() {
   // while fading out from 6000 ms.
   float alpha, size, wave;
   if (t < 5500) {
-    alpha = size = wave = TimerValue(timer, 0, 5, 3000, 0);
+    alpha = size = wave = TimerValue(timer, kWaveRamp, kCurveOvershoot, 3000, 0);
   } else {
-    const float b = TimerValue(timer, 0, 0, 3000, 6000);
+    const float b = TimerValue(timer, kWaveRamp, kCurveLinear, 3000, 6000);
     size = 1.0f - 0.3f * b * b;
     alpha = wave = 1.0f - b;
   }
@@ -42,7 +42,8 @@ int32_t TCongratulations::show() {
   TTextLine& line = *TextLine;
   for (int32_t i = 0; i <= line.LetterCount && i < static_cast<int32_t>(WaitSequence.size()); ++i)
     line.LetterDistanceY[i] =
-        -20 * GlobalYSCale * TimerValue(timer, 6, 13, 500, WaitSequence[i]) * wave;
+        -20 * GlobalYSCale *
+        TimerValue(timer, kWaveSignedTriangleEarly, kCurveSineOut, 500, WaitSequence[i]) * wave;
   line.draw(static_cast<float>(WindowWidth / 2), static_cast<float>(WindowHeight / 2), 0,
             {size, size});
   return 0;

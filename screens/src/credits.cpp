@@ -62,14 +62,14 @@ int32_t TCredits::show() {
   const std::vector<float> zoom = {Zoom, Zoom};
 
   if (t <= T) {
-    Backdrop(0.8f * TimerValue(timer, 0, 0, 500, 0));
+    Backdrop(0.8f * TimerValue(timer, kWaveRamp, kCurveLinear, 500, 0));
     // Each letter jumps from 1500 pixels right into its place half a second
     // after its moment; a late frame places several at once, each clicking once.
     size_t n = 0;
     for (int j = 0; j < 7; ++j) {
       TTextLine& line = *TextLine[j];
       for (int32_t i = 0; i <= line.LetterCount; ++i, ++n) {
-        const float v = TimerValue(timer, 0, 15, 1000, WaitSequence[j] + 64 * i);
+        const float v = TimerValue(timer, kWaveRamp, kCurveStep, 1000, WaitSequence[j] + 64 * i);
         if (n < MemoClick.size() && MemoClick[n] == 0 && v == 1.0f) {
           MemoClick[n] = 1;
           if (line.Letter[i] != " ") {
@@ -82,13 +82,13 @@ int32_t TCredits::show() {
       line.draw(static_cast<float>(X), static_cast<float>(Y[j]), 0, zoom);
     }
   } else if (t < T + 4000) {
-    Backdrop(0.8f * (1.0f - TimerValue(timer, 0, 0, 3000, T)));
+    Backdrop(0.8f * (1.0f - TimerValue(timer, kWaveRamp, kCurveLinear, 3000, T)));
     // Each line falls from its middle letter outward, one line after the other.
     for (int j = 0; j < 7; ++j) {
       TTextLine& line = *TextLine[j];
       for (int32_t i = 0; i <= line.LetterCount; ++i) {
         const int32_t delay = T + 240 * j + 80 * std::abs(line.LetterCount / 2 - i);
-        const float v = TimerValue(timer, 0, 14, 2000, delay);
+        const float v = TimerValue(timer, kWaveRamp, kCurveSineIn, 2000, delay);
         line.LetterRotation[i] = static_cast<float>(360.0 * v * Alternating(j));
         line.LetterDistanceY[i] = 1000.0f * v;
       }

@@ -49,11 +49,11 @@ const Word kWords[21] = {
 
 // 0 before the delay, then linear to 1 over the period.
 float Ramp(TSpeedControl& timer, int32_t period, int32_t delay) {
-  return TimerValue(timer, 0, 0, period, delay);
+  return TimerValue(timer, kWaveRamp, kCurveLinear, period, delay);
 }
 // A sine of period 4 x quarter, 0 and rising at the delay, running before it too.
 float Wave(TSpeedControl& timer, int32_t quarter, int32_t delay) {
-  return TimerValue(timer, 6, 13, quarter, delay);
+  return TimerValue(timer, kWaveSignedTriangleEarly, kCurveSineOut, quarter, delay);
 }
 // 1 until the start, then linearly down to 0 over 1500 ms.
 float Damping(int32_t t, int32_t start) {
@@ -149,7 +149,7 @@ int32_t THelp::show() {
   } else {
     // The music lasts as long as the help and plays out by itself. The
     // global may be the only owner: keep this object until we return.
-    IniFileFound = 1;
+    IniFileFound = kHelpSeen;
     const std::shared_ptr<THelp> self = std::move(Help);
     Help = nullptr;
   }

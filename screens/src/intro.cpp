@@ -21,7 +21,7 @@ struct Palette {
 Palette PaletteStep(TSpeedControl& timer) {
   timer.UpdateStates(500, 0);
   const int32_t rep = timer.Repetitions;
-  return {rep, timer.GetValue(4, 14)};
+  return {rep, timer.GetValue(kWaveSawtoothEarly, kCurveSineIn)};
 }
 
 // Letter j shows the entry that letter j + 1 showed one step before, so the
@@ -90,10 +90,11 @@ int32_t TIntro::GoIn() {
 
   // Line 0 flies in from its start offsets; the bobbing grows in with it.
   TTextLine& line0 = *TextLine[0];
-  const float f = TimerValue(timer, 0, 7, 2019, 0);
+  const float f = TimerValue(timer, kWaveRamp, kCurveFastOvershoot, 2019, 0);
   for (int32_t i = 0; i <= line0.LetterCount; ++i) {
     const int k = Slot(i);
-    const float g = TimerValue(timer, 5, 13, DurationSequence[k], WaitSequence[k]);
+    const float g =
+        TimerValue(timer, kWaveTriangleEarly, kCurveSineOut, DurationSequence[k], WaitSequence[k]);
     line0.LetterRotation[i] = static_cast<float>(360.0 * f * Alternating(i));
     line0.LetterDistanceX[i] = static_cast<float>((1.0 - f) * SingleDistance[k][0]);
     line0.LetterDistanceY[i] =
@@ -101,16 +102,17 @@ int32_t TIntro::GoIn() {
   }
   line0.draw(static_cast<float>(W / 2), static_cast<float>(H / 3), 0, {});
 
-  const float s = static_cast<float>(std::pow(double(TimerValue(timer, 0, 9, 1000, 2500)), 3));
+  const float s = static_cast<float>(
+      std::pow(double(TimerValue(timer, kWaveRamp, kCurveCubicOvershoot, 1000, 2500)), 3));
   TextLine[1]->draw(static_cast<float>(W / 2), static_cast<float>(H / 2), 0,
                     {0.8f * s, 0.8f * s});
 
   const float y = 4.2f * static_cast<float>(H) / 6.0f;
-  const float k2 = TimerValue(timer, 0, 7, 1500, 4000);
+  const float k2 = TimerValue(timer, kWaveRamp, kCurveFastOvershoot, 1500, 4000);
   Recolour(*this, *TextLine[2], PaletteStep(timer));
   TextLine[2]->draw(static_cast<float>(W / 2) - 120.0f * GlobalXScale, y, 720.0f * k2, {k2, k2});
 
-  const float k3 = TimerValue(timer, 0, 7, 1500, 4500);
+  const float k3 = TimerValue(timer, kWaveRamp, kCurveFastOvershoot, 1500, 4500);
   Recolour(*this, *TextLine[3], PaletteStep(timer));
   TextLine[3]->draw(static_cast<float>(W / 2) + 120.0f * GlobalXScale, y, -720.0f * k3, {k3, k3});
   return 0;
@@ -121,14 +123,15 @@ int32_t TIntro::GoOut() {
   timer.UpdateTime();
   const int32_t W = WindowWidth, H = WindowHeight;
   const double S = GlobalXScale;
-  const float F = TimerValue(timer, 0, 3, 3000, 7000);
+  const float F = TimerValue(timer, kWaveRamp, kCurveCubicIn, 3000, 7000);
 
   // Line 0 keeps its place across from the last entering frame; its
   // bobbing fades as the letters fall.
   TTextLine& line0 = *TextLine[0];
   for (int32_t i = 0; i <= line0.LetterCount; ++i) {
     const int k = Slot(i);
-    const float g = TimerValue(timer, 5, 13, DurationSequence[k], WaitSequence[k]);
+    const float g =
+        TimerValue(timer, kWaveTriangleEarly, kCurveSineOut, DurationSequence[k], WaitSequence[k]);
     line0.LetterRotation[i] = static_cast<float>(360.0 * F * Alternating(i));
     line0.LetterDistanceY[i] =
         static_cast<float>(double(F) * H - 18.0 * S * g * std::sqrt(1.0 - F));

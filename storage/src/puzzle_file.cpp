@@ -111,7 +111,7 @@ std::string StateBlock() {
 // The picture of the puzzle as the file names it, or the one the player
 // finds in its place; "" when the operation ends here (its message shown).
 std::string OriginalPicture(const std::string& stored) {
-  if (stored.compare(0, 8, "incbin::") == 0 || plat::FileType(stored) == 1)
+  if (stored.compare(0, 8, "incbin::") == 0 || plat::FileType(stored) == plat::FILE_REGULAR)
     return stored;
   if (!plat::Confirm("The original image, you selected to create the puzzle\n" +
                      Quoted(stored) +
@@ -123,7 +123,7 @@ std::string OriginalPicture(const std::string& stored) {
   const std::string e = Extension(found);
   if (found.empty())
     plat::Notify("You cancelled the search to the original image.\nSo you can't open the puzzle file.");
-  else if (plat::FileType(found) != 1)
+  else if (plat::FileType(found) != plat::FILE_REGULAR)
     plat::Notify("The selected file can't be found.\nSo you can't open the puzzle file.");
   else if (e != ".jpg" && e != ".png" && e != ".bmp")
     plat::Notify("The file, you selected, isn't a correct image.\n"
@@ -155,7 +155,7 @@ int32_t SavePuzzle() {
                                ? chosen.substr(0, chosen.size() - 4) + ".png"
                                : chosen + ".png";
   // The requester asked about the name chosen, not about this one.
-  if (filePath != chosen && plat::FileType(filePath) != 0 &&
+  if (filePath != chosen && plat::FileType(filePath) != plat::FILE_NONE &&
       !plat::Confirm("The file\n" + Quoted(filePath) +
                      "\nalready exists. Do you want to replace it?"))
     return DiscardInput(0);
@@ -185,7 +185,7 @@ int32_t SavePuzzle() {
 uint8_t OpenPuzzle() {
   const std::string filePath = plat::RequestFile("Open puzzle", kPuzzleFilter, false);
   if (filePath.empty()) return DiscardInput<uint8_t>(0);
-  if (plat::FileType(filePath) != 1) {
+  if (plat::FileType(filePath) != plat::FILE_REGULAR) {
     plat::Notify("This file wasn't found:\n" + Quoted(filePath));
     return DiscardInput<uint8_t>(0);
   }

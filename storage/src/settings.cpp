@@ -21,7 +21,7 @@ std::string SettingsPath() { return Umgebung("Home") + ".VudivUdover.ini"; }
 // A built-in name is taken without looking the resource up, any other path
 // when it names a regular file.
 bool Usable(const std::string& path) {
-  return path.compare(0, 14, "incbin::medien") == 0 || plat::FileType(path) == 1;
+  return path.compare(0, 14, "incbin::medien") == 0 || plat::FileType(path) == plat::FILE_REGULAR;
 }
 
 // A puzzle resumes only from a picture of the size its grid was made for.
@@ -40,7 +40,7 @@ uint8_t WithoutSettings() {
   LoadMotif(MemoImagePath[0]);
   GitterPreview->Gitter_berechnen(PieceCountIndex(), plat::ImageWidth(ImagePreview->Image),
                                   plat::ImageHeight(ImagePreview->Image));
-  return 0;
+  return kNoSettings;
 }
 
 }  // namespace
@@ -63,7 +63,7 @@ uint8_t ReadIniFile() {
 
   BeforeCut(s);
 
-  uint8_t result = s.PuzzlePicture.empty() ? 3 : 2;
+  uint8_t result = s.PuzzlePicture.empty() ? kNoPuzzlePicture : kPuzzleNotRebuilt;
   if (Usable(s.PuzzlePicture) && Puzzle->Spalten > 0) {
     MemoImagePath[1] = s.PuzzlePicture;
     LoadMotif(s.PuzzlePicture);
@@ -71,7 +71,7 @@ uint8_t ReadIniFile() {
     // puzzle was cut from, gives no puzzle to resume.
     if (ImagePreview->Image && PictureFitsBoard(s, ImagePreview->Image)) {
       Puzzle->importieren();
-      result = 1;
+      result = kPuzzleRebuilt;
     } else {
       MemoImagePath[1].clear();
     }

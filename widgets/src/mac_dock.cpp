@@ -110,7 +110,7 @@ template <class Bar>
 float Ramp(Bar& b) {
   b.SpeedControl->UpdateTime();
   b.SpeedControl->UpdateStates(200, 0);
-  return b.SpeedControl->GetValue(0, 0);
+  return b.SpeedControl->GetValue(kWaveRamp, kCurveLinear);
 }
 
 template <class Bar>

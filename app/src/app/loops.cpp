@@ -66,7 +66,7 @@ void IntroFrame(TIntro& intro, bool leaving, bool fadeMenu) {
 }  // namespace
 
 void RunIntro(std::shared_ptr<TIntro> intro) {
-  const bool resume = IniFileFound == 1 && Puzzle->fertig != 2;
+  const bool resume = IniFileFound == kPuzzleRebuilt && Puzzle->fertig != 2;
   auto goesOn = [&](int32_t limit) {
     return intro->SpeedControl->Duration < limit && !plat::MouseDown(1) &&
            !plat::MouseDown(2) && GetKey == 0;
@@ -113,7 +113,7 @@ void MainLoop() {
     plat::Flip();
     if (plat::KeyHit(plat::KEY_F1) > 0) {
       if (!Help) {
-        IniFileFound = 1;
+        IniFileFound = kHelpSeen;
         if (Credits) DeleteTCredits();
         Help = THelp::start();
       } else {

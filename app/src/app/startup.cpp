@@ -57,7 +57,9 @@ bool AcceptStoredWindow(int32_t width, int32_t height, int32_t desktopWidth,
 
 namespace {
 
-// Step 7: the stored size when the settings allow it, else the desktop's.
+// The window size the settings file stores, when it can be read and fits
+// this desktop; else the desktop's own. A file whose size is not taken is
+// closed here, so ReadIniFile later restores nothing from it.
 WindowChoice ChooseWindow() {
   const int32_t dw = plat::DesktopWidth();
   const int32_t dh = plat::DesktopHeight();
@@ -90,7 +92,7 @@ std::shared_ptr<TIntro> StartUp() {
   // Only a regular file is opened: a folder or a pipe of that name would
   // give nothing to read or block the start.
   const std::string settings = Umgebung("Home") + ".VudivUdover.ini";
-  file = plat::FileType(settings) == 1 ? plat::ReadStream(settings) : nullptr;
+  file = plat::FileType(settings) == plat::FILE_REGULAR ? plat::ReadStream(settings) : nullptr;
 
   const WindowChoice window = ChooseWindow();
   GlobalXScale = window.XScale;

@@ -50,6 +50,16 @@ extern plat::ImageRef PreviewPuzzleImage;
 extern std::shared_ptr<TImagePreview> ImagePreview;
 extern std::vector<std::string> MemoImagePath;
 extern std::shared_ptr<TGitterPreview> GitterPreview;
+// What ReadIniFile found at start-up, kept in IniFileFound. Only kNoSettings
+// counts as a first run: the help then opens by itself after every new
+// puzzle, until the player opens it or one runs to its end (kHelpSeen).
+enum IniFileResult : uint8_t {
+  kNoSettings = 0,        // no settings used: the first run's motif and grid
+  kPuzzleRebuilt = 1,     // the stored puzzle was rebuilt; the intro hands over to it
+  kPuzzleNotRebuilt = 2,  // a puzzle picture was stored, but no puzzle rebuilt
+  kNoPuzzlePicture = 3,   // no puzzle picture was stored, nothing rebuilt
+  kHelpSeen = 1,          // set by the help, after the intro: kPuzzleRebuilt's value
+};
 extern uint8_t IniFileFound;
 extern uint8_t GetKey;
 

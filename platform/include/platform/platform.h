@@ -314,7 +314,9 @@ double SoundLength(const SoundRef& sound);     // seconds
 const std::string& SoundName(const SoundRef& sound);  // the url it was loaded from
 
 // ---------------------------------------------------------------- files and streams
-int FileType(const std::string& path);  // 0 none, 1 file, 2 folder
+// What FileType finds at a path; a link counts as what it leads to.
+constexpr int FILE_NONE = 0, FILE_REGULAR = 1, FILE_FOLDER = 2;
+int FileType(const std::string& path);
 int64_t FileSize(const std::string& path);  // -1 when there is none
 bool DeleteFile(const std::string& path);
 std::string CurrentDir();

@@ -287,9 +287,9 @@ bool WriteInPlace(const std::string& target,
                   const std::function<bool(const std::string& temp_path)>& write) {
   const int staged = ::memfd_create("vudivudover-save", MFD_CLOEXEC);
   const std::string staged_path = "/proc/self/fd/" + std::to_string(staged);
-  if (staged < 0 || FileType(staged_path) != 1) {
+  if (staged < 0 || FileType(staged_path) != FILE_REGULAR) {
     if (staged >= 0) ::close(staged);
-    return write(target) && FileType(target) == 1 && SyncFile(target);
+    return write(target) && FileType(target) == FILE_REGULAR && SyncFile(target);
   }
   struct stat st;
   bool ok = write(staged_path) && ::fstat(staged, &st) == 0;
@@ -309,10 +309,10 @@ bool WriteInPlace(const std::string& target,
 
 int FileType(const std::string& path) {
   struct stat st;
-  if (path.empty() || ::stat(path.c_str(), &st) != 0) return 0;
-  if (S_ISREG(st.st_mode)) return 1;
-  if (S_ISDIR(st.st_mode)) return 2;
-  return 0;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return FILE_NONE;
+  if (S_ISREG(st.st_mode)) return FILE_REGULAR;
+  if (S_ISDIR(st.st_mode)) return FILE_FOLDER;
+  return FILE_NONE;
 }
 
 int64_t FileSize(const std::string& path) {
@@ -321,7 +321,7 @@ int64_t FileSize(const std::string& path) {
   return st.st_size;
 }
 
-bool DeleteFile(const std::string& path) { return FileType(path) == 1 && ::unlink(path.c_str()) == 0; }
+bool DeleteFile(const std::string& path) { return FileType(path) == FILE_REGULAR && ::unlink(path.c_str()) == 0; }
 
 std::string CurrentDir() {
   std::vector<char> buf(4096);
@@ -391,7 +391,7 @@ bool WriteFileWhole(const std::string& path,
     return WriteInPlace(target, write);
   }
   if (exists) ::fchmod(fd, st.st_mode & 07777);
-  bool ok = write(temp) && FileType(temp) == 1 && SyncFile(temp);
+  bool ok = write(temp) && FileType(temp) == FILE_REGULAR && SyncFile(temp);
   ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) ::unlink(temp.c_str());
   ::close(fd);  // drops the lock only now, so no other save takes the file for a leftover

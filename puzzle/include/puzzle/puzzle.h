@@ -22,6 +22,9 @@ class TPuzzle {
  public:
   using Field = std::vector<std::vector<float>>;
   using NeighbourField = std::vector<std::vector<std::array<float, 4>>>;
+  // The play states of Aktiv_Sensor: no piece under the mouse, one under it,
+  // one held by a button.
+  enum PlayState : uint8_t { Idle = 0, Hover = 1, Drag = 2 };
 
   int32_t Summe = 0;
   int32_t Spalten = 0;
@@ -47,7 +50,7 @@ class TPuzzle {
   // Drawing order, first drawn first. Shared with the grid preview after
   // Gitter_importieren, so reorderings during play show in both.
   std::shared_ptr<std::vector<int32_t>> Reihenfolge = std::make_shared<std::vector<int32_t>>();
-  uint8_t Aktiv_Sensor = 0;  // 0 Idle, 1 Hover, 2 Drag
+  uint8_t Aktiv_Sensor = Idle;
   int32_t Mausradwert = 0;
   int32_t Mausradintervall = 0;
   int32_t OriginalImageWidth = 0;

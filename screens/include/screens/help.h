@@ -28,8 +28,8 @@ class THelp {
   // A new running overlay with its music playing; the caller stores it in Help.
   static std::shared_ptr<THelp> start();
   // One frame at the caller's scale; at the end of its run it sets
-  // IniFileFound to 1 and Help to Null, and this object stays alive until
-  // the call has returned.
+  // IniFileFound to kHelpSeen and Help to Null, and this object stays alive
+  // until the call has returned.
   int32_t show();
 };
 

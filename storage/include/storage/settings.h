@@ -5,10 +5,9 @@
 #include <cstdint>
 
 // Reads what follows the window size in the settings stream `file` (or sets
-// up the first-run motif when there is none): 0 no settings, 1 the stored
-// puzzle was rebuilt, 2 not rebuilt with a stored picture path, 3 not rebuilt
-// and no path stored. A file beyond the limits of the game's data is not
-// used at all (0, as without settings).
+// up the first-run motif when there is none); one of IniFileResult's values
+// but kHelpSeen (core/globals.h). A file beyond the limits of the game's data
+// is not used at all (kNoSettings, as without settings).
 uint8_t ReadIniFile();
 // The end-of-program hook: writes the window size and the game's state. The
 // file is replaced whole or not at all.

@@ -2,8 +2,15 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
 
+#include <unistd.h>
+
+#include "child_process.h"
 #include "fixture.h"
 
 namespace {
@@ -71,13 +78,66 @@ TEST(FloatToText, MatchesTheCLibrarysHashPoint9g) {
   EXPECT_EQ(plat::FloatToText(INFINITY), "inf");
 }
 
+// A locale with a decimal comma, compiled from the system's locale sources
+// into the build folder on first use, so the check needs no locale installed
+// and leaves the machine's own settings alone. The folder for LOCPATH, or ""
+// with the reason in `why`.
+std::string CommaLocalePath(std::string& why) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(VUD_BINARY_DIR) / "test-locales";
+  const fs::path made = root / "de_DE.UTF-8";
+  if (fs::exists(made / "LC_NUMERIC")) return root.string();
+  // Compiled beside its place and moved there whole: test processes running
+  // at once never load half a locale.
+  std::error_code ec;
+  const fs::path work = root / ("making-" + std::to_string(getpid()));
+  fs::remove_all(work, ec);
+  if (!fs::create_directories(work, ec)) {
+    why = "cannot write " + root.string();
+    return "";
+  }
+  child::Child c = child::Spawn(
+      {"localedef", "-i", "de_DE", "-f", "UTF-8", (work / "de_DE.UTF-8").string()}, {}, true);
+  if (c.pid > 0) child::ReadAll(c.out);
+  const int status = c.pid > 0 ? child::WaitFor(c.pid, 60) : -1;
+  if (status == 0) fs::rename(work / "de_DE.UTF-8", made, ec);  // another process may be first
+  fs::remove_all(work, ec);
+  if (fs::exists(made / "LC_NUMERIC")) return root.string();
+  why = c.pid <= 0 ? "localedef is missing (Debian package libc-bin)"
+                   : "localedef could not make de_DE.UTF-8 (exit " + std::to_string(status) +
+                         "; its sources come with the Debian package locales)";
+  return "";
+}
+
+// Puts the C numbers and LOCPATH back however the test ends.
+class NumericLocaleRestorer {
+ public:
+  NumericLocaleRestorer() {
+    if (const char* v = std::getenv("LOCPATH")) locpath_ = v;
+  }
+  ~NumericLocaleRestorer() {
+    std::setlocale(LC_NUMERIC, "C");
+    if (locpath_) setenv("LOCPATH", locpath_->c_str(), 1);
+    else unsetenv("LOCPATH");
+  }
+
+ private:
+  std::optional<std::string> locpath_;
+};
+
 TEST(FloatToText, IgnoresTheUsersLocale) {
-  const char* set = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-  if (!set) set = std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
-  if (!set) GTEST_SKIP() << "no locale with a decimal comma installed";
+  std::string why;
+  const std::string path = CommaLocalePath(why);
+  if (path.empty()) GTEST_SKIP() << "no locale with a decimal comma: " << why;
+  const NumericLocaleRestorer restorer;
+  setenv("LOCPATH", path.c_str(), 1);  // read by setlocale each time it loads a locale
+  ASSERT_TRUE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) << "made in " << path;
+  char library[16];
+  std::snprintf(library, sizeof library, "%.1f", 812.5);
+  ASSERT_STREQ(library, "812,5");  // the C library itself now writes a comma
   EXPECT_EQ(plat::FloatToText(812.5f), "812.500000");
   EXPECT_EQ(plat::ParseFloat("812.5"), 812.5f);
-  std::setlocale(LC_NUMERIC, "C");
+  EXPECT_EQ(plat::ParseFloat("812,5"), 812.0f);  // a comma ends the number
 }
 
 TEST(IntToText, Decimal) {
