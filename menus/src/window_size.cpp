@@ -267,7 +267,8 @@ uint8_t TWindowSizeMenu::Unchanged() {
 // puzzle was made; the puzzle is cut again only from the very picture.
 bool TWindowSizeMenu::PuzzlePictureLoadable() const {
   const std::string& filePath = MemoImagePath[1];
-  if (!plat::IsResourceUrl(filePath) && plat::FileType(filePath) != plat::FILE_REGULAR) return false;
+  if (!plat::IsResourceUrl(filePath) && plat::FileType(filePath) != plat::FILE_REGULAR)
+    return false;
   const plat::PixmapRef picture = plat::LoadPixmap(filePath);
   return picture && picture->Width() == Puzzle->OriginalImageWidth &&
          picture->Height() == Puzzle->OriginalImageHeight;

@@ -321,7 +321,9 @@ int64_t FileSize(const std::string& path) {
   return st.st_size;
 }
 
-bool DeleteFile(const std::string& path) { return FileType(path) == FILE_REGULAR && ::unlink(path.c_str()) == 0; }
+bool DeleteFile(const std::string& path) {
+  return FileType(path) == FILE_REGULAR && ::unlink(path.c_str()) == 0;
+}
 
 std::string CurrentDir() {
   std::vector<char> buf(4096);
