@@ -12,6 +12,10 @@ namespace plat::detail {
 
 namespace {
 
+// A chunk's data may take no more than libpng's own default: pictures with a
+// large colour profile or metadata chunk still decode.
+constexpr png_alloc_size_t kMaxChunkBytes = 8000000;
+
 struct PngRead {
   PngRead(const uint8_t* d, size_t n) : data(d), size(n) {}
   const uint8_t* data;
@@ -46,6 +50,10 @@ bool ReadPng(PngRead* r) {
   }
   png_set_read_fn(png, r, ReadData);
   png_set_user_limits(png, 32768, 32768);
+  png_set_chunk_malloc_max(png, kMaxChunkBytes);
+  // Only what decoding needs (IHDR, PLTE, tRNS, IDAT): text chunks, profiles
+  // and the rest are skipped unread, however much they would inflate to.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);

@@ -3,9 +3,16 @@
 // (baseline 4:4:4 and progressive 4:2:0) and a flat grey of 128; and with
 // libjpeg's encoder, grey_704_scans.jpg: 8 x 8 grey shades whose scan script
 // sends every coefficient bit by bit, 704 scans, the most one component has.
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
 #include <algorithm>
+#include <chrono>
+#include <fstream>
 #include <functional>
 
+#include "child_process.h"
 #include "fixture.h"
 
 namespace {
@@ -26,7 +33,8 @@ void Put32BE(Bytes& b, uint32_t v) {
 }
 
 plat::Argb Pattern(int x, int y) {
-  return 0xFF000000u | uint32_t(x * 40) << 16 | uint32_t(y * 50) << 8 | uint32_t((x + y) * 20);
+  return 0xFF000000u | uint32_t(x * 40 & 255) << 16 | uint32_t(y * 50 & 255) << 8 |
+         uint32_t((x + y) * 20 & 255);
 }
 
 // A BMP with a 40-byte header: 24 bits, or 8 bits with a palette of grey levels.
@@ -133,25 +141,93 @@ Bytes Tga(int w, int h, bool rle32, const PixelFn& px) {
   return b;
 }
 
-uint32_t Crc32(const uint8_t* p, size_t n) {
-  uint32_t c = 0xFFFFFFFF;
-  for (size_t i = 0; i < n; ++i) {
-    c ^= p[i];
-    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
-  }
-  return ~c;
+// A PNG chunk: its length, type, data and checksum.
+void PutChunk(Bytes& png, const char* type, const Bytes& data) {
+  Put32BE(png, uint32_t(data.size()));
+  const size_t start = png.size();
+  png.insert(png.end(), type, type + 4);
+  png.insert(png.end(), data.begin(), data.end());
+  Put32BE(png, uint32_t(crc32(0, png.data() + start, uInt(png.size() - start))));
 }
 
-// A PNG signature and an IHDR chunk with a valid checksum, and nothing else.
-Bytes PngHeader(uint32_t w, uint32_t h) {
+// A PNG signature and the header chunk of an 8-bit RGBA picture, and nothing else.
+Bytes PngHeader(uint32_t w, uint32_t h, bool interlaced = false) {
   Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  Put32BE(b, 13);
-  Bytes chunk = {'I', 'H', 'D', 'R'};
-  Put32BE(chunk, w);
-  Put32BE(chunk, h);
-  chunk.insert(chunk.end(), {8, 6, 0, 0, 0});
-  b.insert(b.end(), chunk.begin(), chunk.end());
-  Put32BE(b, Crc32(chunk.data(), chunk.size()));
+  Bytes ihdr;
+  Put32BE(ihdr, w);
+  Put32BE(ihdr, h);
+  ihdr.insert(ihdr.end(), {8, 6, 0, 0, uint8_t(interlaced)});
+  PutChunk(b, "IHDR", ihdr);
+  return b;
+}
+
+// The pixel stream of a w x h RGBA picture of Pattern, unfiltered: the rows
+// in order, or the seven passes of an interlaced picture, each row of a pass
+// holding every pixel the pass starts at.
+Bytes PatternRows(int w, int h, bool interlaced = false) {
+  struct Pass {
+    int x0, y0, dx, dy;
+  };
+  const std::vector<Pass> passes =
+      interlaced ? std::vector<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                     {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
+                 : std::vector<Pass>{{0, 0, 1, 1}};
+  Bytes raw;
+  for (const Pass& p : passes) {
+    if (p.x0 >= w) continue;  // a pass without columns has no rows either
+    for (int y = p.y0; y < h; y += p.dy) {
+      raw.push_back(0);
+      for (int x = p.x0; x < w; x += p.dx) {
+        const plat::Argb c = Pattern(x, y);
+        raw.insert(raw.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), uint8_t(c >> 24)});
+      }
+    }
+  }
+  return raw;
+}
+
+// A zlib stream of `raw` and then `zeros` zero bytes. The zeros go in as
+// copies of one compressed mebibyte, each after a full flush, so that
+// gigabytes of them take a moment to make.
+Bytes ZlibStream(const Bytes& raw, uint64_t zeros = 0) {
+  z_stream z{};
+  deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+  Bytes out = {0x78, 0xDA};
+  const auto deflate_part = [&](const uint8_t* in, size_t n, int flush) {
+    Bytes part(deflateBound(&z, n) + 64);
+    z.next_in = const_cast<Bytef*>(in);
+    z.avail_in = uInt(n);
+    z.next_out = part.data();
+    z.avail_out = uInt(part.size());
+    deflate(&z, flush);
+    part.resize(part.size() - z.avail_out);
+    out.insert(out.end(), part.begin(), part.end());
+    return part;
+  };
+  deflate_part(raw.data(), raw.size(), Z_FULL_FLUSH);
+  const Bytes mib(1 << 20, 0);
+  if (zeros >= mib.size()) {
+    const Bytes block = deflate_part(mib.data(), mib.size(), Z_FULL_FLUSH);
+    for (uint64_t n = mib.size(); n + mib.size() <= zeros; n += mib.size())
+      out.insert(out.end(), block.begin(), block.end());
+  }
+  deflate_part(mib.data(), zeros % mib.size(), Z_FINISH);
+  deflateEnd(&z);
+  const uLong zeros_adler = (zeros % 65521) << 16 | 1;
+  Put32BE(out, uint32_t(adler32_combine64(adler32(1, raw.data(), uInt(raw.size())), zeros_adler,
+                                          z_off64_t(zeros))));
+  return out;
+}
+
+// A PNG of the given pixel stream in IDAT chunks of at most 1 MiB, with
+// `extra` chunks ahead of it.
+Bytes Png(int w, int h, const Bytes& stream, const Bytes& extra = {}, bool interlaced = false) {
+  Bytes b = PngHeader(w, h, interlaced);
+  b.insert(b.end(), extra.begin(), extra.end());
+  for (size_t at = 0; at < stream.size(); at += 1 << 20)
+    PutChunk(b, "IDAT",
+             Bytes(stream.begin() + at, stream.begin() + std::min(stream.size(), at + (1 << 20))));
+  PutChunk(b, "IEND", {});
   return b;
 }
 
@@ -198,6 +274,49 @@ void ExpectPixels(const plat::PixmapRef& p, int w, int h, const PixelFn& px) {
   ASSERT_EQ(p->Height(), h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) ASSERT_EQ(p->ReadPixel(x, y), px(x, y)) << x << "," << y;
+}
+
+long StatusKb(const char* field) {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(line.find(':') + 1));
+  return -1;
+}
+
+// What decoding a file cost, measured in a child process of its own: the
+// wall time and how far the peak resident memory rose above where it stood
+// once the file was made; and whether the result was the picture wanted
+// (nothing, when no picture is wanted).
+struct Cost {
+  bool as_wanted = false;
+  double seconds = -1;
+  double peak_mb = -1;
+};
+
+Cost DecodeInChild(const std::function<Bytes()>& make, int w, int h, const PixelFn& want) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const Bytes file = make();
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+    const long start_kb = StatusKb("VmHWM");
+    const auto t0 = std::chrono::steady_clock::now();
+    const plat::PixmapRef p = Decode(file);
+    Cost c;
+    c.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    c.peak_mb = double(StatusKb("VmHWM") - start_kb) / 1024;
+    c.as_wanted = want ? p && p->Width() == w && p->Height() == h : !p;
+    for (int y = 0; c.as_wanted && want && y < h; ++y)
+      for (int x = 0; c.as_wanted && x < w; ++x) c.as_wanted = p->ReadPixel(x, y) == want(x, y);
+    _exit(write(fds[1], &c, sizeof c) == sizeof c ? 0 : 1);
+  }
+  close(fds[1]);
+  Cost c;
+  if (pid < 0 || child::WaitFor(pid, 120) != 0 || read(fds[0], &c, sizeof c) != sizeof c) c = {};
+  close(fds[0]);
+  return c;
 }
 
 class Decoders : public PlatformTest {};
@@ -249,6 +368,60 @@ TEST_F(Decoders, PngIgnoresBytesAfterIend) {
   s->WriteLine("3");
   s->Close();
   ExpectPixels(plat::LoadPixmap(path), 3, 3, [](int, int) { return 0xFF102030u; });
+}
+
+Bytes Compressed(const Bytes& data, int level) {
+  uLongf n = compressBound(uLong(data.size()));
+  Bytes out(n);
+  compress2(out.data(), &n, data.data(), uLong(data.size()), level);
+  out.resize(n);
+  return out;
+}
+
+Bytes Text(const std::string& head) { return Bytes(head.begin(), head.end()); }
+
+// Chunks that decoding does not use are skipped unread: text that inflates to
+// gigabytes costs neither memory nor time, and the large profiles and
+// metadata of standard files are no reason to refuse them.
+TEST_F(Decoders, PngSkipsEveryChunkDecodingDoesNotUse) {
+  const Bytes letters(7990000, 'a');
+  const auto copies = [](const char* type, const Bytes& data, int n) {
+    Bytes chunks;
+    for (int i = 0; i < n; ++i) PutChunk(chunks, type, data);
+    return chunks;
+  };
+  const auto with = [](Bytes head, const Bytes& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+  };
+  const struct {
+    const char* name;
+    std::function<Bytes()> chunks;
+  } cases[] = {
+      {"40 zTXt of 8 MB",
+       [&] { return copies("zTXt", with(Text({"Comment\0\0", 9}), Compressed(letters, 9)), 40); }},
+      {"40 iTXt of 8 MB",
+       [&] {
+         return copies("iTXt", with(Text({"Comment\0\1\0\0\0", 12}), Compressed(letters, 9)), 40);
+       }},
+      {"4 tEXt of 8 MB", [&] { return copies("tEXt", with(Text({"Comment\0", 8}), letters), 4); }},
+      {"a 6 MB colour profile",
+       [&] {
+         Bytes profile(6000000);
+         uint32_t seed = 1;
+         for (uint8_t& b : profile) b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+         return copies("iCCP", with(Text({"ICC profile\0\0", 13}), Compressed(profile, 0)), 1);
+       }},
+      {"8 MB of XMP",
+       [&] { return copies("iTXt", with(Text({"XML:com.adobe.xmp\0\0\0\0\0", 22}), letters), 1); }},
+  };
+  for (const auto& c : cases) {
+    const Cost cost = DecodeInChild(
+        [&] { return Png(6, 5, ZlibStream(PatternRows(6, 5)), c.chunks()); }, 6, 5, Pattern);
+    EXPECT_TRUE(cost.as_wanted) << c.name;
+    EXPECT_LT(cost.seconds, 1) << c.name;
+    EXPECT_LT(cost.peak_mb, 16) << c.name;
+  }
 }
 
 TEST_F(Decoders, BmpAndTgaMadeInMemory) {
