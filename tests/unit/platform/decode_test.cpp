@@ -424,6 +424,53 @@ TEST_F(Decoders, PngSkipsEveryChunkDecodingDoesNotUse) {
   }
 }
 
+// Decoding stops at the picture's last row: whatever the stream holds after
+// it is never inflated, a few stray bytes there are no reason to refuse the
+// file, and a stream that ends before the last row gives nothing.
+TEST_F(Decoders, PngStopsAtTheLastRow) {
+  const Bytes rows = PatternRows(6, 5);
+  const auto with_junk = [](Bytes stream) {
+    stream.insert(stream.end(), {1, 2, 3});
+    return stream;
+  };
+  const struct {
+    const char* name;
+    std::function<Bytes()> file;
+    bool decodes;
+  } cases[] = {
+      {"4 GiB of zeros after the rows", [&] { return Png(6, 5, ZlibStream(rows, 4ull << 30)); }, true},
+      {"interlaced, 4 GiB of zeros after the passes",
+       [&] { return Png(6, 5, ZlibStream(PatternRows(6, 5, true), 4ull << 30), {}, true); }, true},
+      {"five zeros after the rows", [&] { return Png(6, 5, ZlibStream(rows, 5)); }, true},
+      {"bytes after the stream's end", [&] { return Png(6, 5, with_junk(ZlibStream(rows))); }, true},
+      {"the last byte missing",
+       [&] { return Png(6, 5, ZlibStream(Bytes(rows.begin(), rows.end() - 1))); }, false},
+      {"the last row missing",
+       [&] { return Png(6, 5, ZlibStream(Bytes(rows.begin(), rows.end() - 25))); }, false},
+      {"the stream cut in half",
+       [&] {
+         const Bytes stream = ZlibStream(rows);
+         return Png(6, 5, Bytes(stream.begin(), stream.begin() + stream.size() / 2));
+       }, false},
+  };
+  for (const auto& c : cases) {
+    const Cost cost = DecodeInChild(c.file, 6, 5, c.decodes ? PixelFn(Pattern) : nullptr);
+    EXPECT_TRUE(cost.as_wanted) << c.name;
+    EXPECT_LT(cost.seconds, 1) << c.name;
+    EXPECT_LT(cost.peak_mb, 16) << c.name;
+  }
+}
+
+// Each pass of an interlaced picture fills its own pixels, passes and rows
+// that small pictures lack included.
+TEST_F(Decoders, PngInterlacedPicturesOfEverySmallShape) {
+  for (const auto& [w, h] : std::vector<std::pair<int, int>>{
+           {1, 1}, {1, 7}, {7, 1}, {2, 2}, {3, 5}, {5, 3}, {4, 4}, {8, 8}, {9, 9}, {13, 17}}) {
+    SCOPED_TRACE(testing::Message() << w << " x " << h);
+    ExpectPixels(Decode(Png(w, h, ZlibStream(PatternRows(w, h, true)), {}, true)), w, h, Pattern);
+  }
+}
+
 TEST_F(Decoders, BmpAndTgaMadeInMemory) {
   ExpectPixels(Decode(Bmp(5, 3, 24, false, Pattern)), 5, 3, Pattern);
   ExpectPixels(Decode(Bmp(5, 3, 24, true, Pattern)), 5, 3, Pattern);
@@ -553,10 +600,15 @@ TEST_F(Decoders, DamagedFilesGiveNothingAndNeverCrash) {
   };
   for (const auto& [name, bytes] : files) {
     ASSERT_TRUE(Decode(bytes)) << name;
-    // Every cut short: nothing, except a PNG that lacks no more than its end chunk.
+    // Every cut short: nothing, except a PNG that keeps its last row: it
+    // lacks no more than the stream's last byte, the stream's and the chunk's
+    // checksums and the end chunk, and gives the whole picture.
     for (size_t n = 0; n < bytes.size(); ++n) {
       const Bytes cut(bytes.begin(), bytes.begin() + n);
-      if (std::string(name) == "png" && n >= bytes.size() - 12) continue;
+      if (std::string(name) == "png" && n + 1 + 4 + 4 + 12 >= bytes.size()) {
+        ExpectPixels(Decode(cut), 6, 5, Pattern);
+        continue;
+      }
       EXPECT_FALSE(Decode(cut)) << name << " cut at " << n;
     }
     // Bytes changed at random: any result but a crash.
