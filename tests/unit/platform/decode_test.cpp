@@ -2,7 +2,9 @@
 // The JPEG files under data/ were made with ImageMagick: red | blue halves
 // (baseline 4:4:4 and progressive 4:2:0) and a flat grey of 128; and with
 // libjpeg's encoder, grey_704_scans.jpg: 8 x 8 grey shades whose scan script
-// sends every coefficient bit by bit, 704 scans, the most one component has.
+// sends every coefficient bit by bit, 704 scans, the most one component has;
+// and redblue_3_scans.jpg: the red | blue halves, 4:4:4, one scan for each
+// component.
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -231,19 +233,30 @@ Bytes Png(int w, int h, const Bytes& stream, const Bytes& extra = {}, bool inter
   return b;
 }
 
-// Where each scan of a JPEG starts (its SOS marker); the fixtures have no
-// fill bytes before markers.
-std::vector<size_t> ScanStarts(const Bytes& j) {
-  std::vector<size_t> starts;
+// Each scan of a JPEG: where its SOS marker is, and where its coded data
+// begins and ends. The fixtures have no fill bytes before markers.
+struct Scan {
+  size_t start, data, end;
+};
+std::vector<Scan> Scans(const Bytes& j) {
+  std::vector<Scan> scans;
   size_t pos = 2;
   while (pos + 4 <= j.size() && j[pos] == 0xFF && j[pos + 1] != 0xD9) {
     const bool sos = j[pos + 1] == 0xDA;
-    if (sos) starts.push_back(pos);
+    const size_t start = pos;
     pos += 2 + (j[pos + 2] << 8 | j[pos + 3]);
     if (!sos) continue;
+    const size_t data = pos;
     auto marker = [&](size_t p) { return j[p] == 0xFF && j[p + 1] != 0 && (j[p + 1] & 0xF8) != 0xD0; };
     while (pos + 1 < j.size() && !marker(pos)) ++pos;
+    scans.push_back({start, data, pos});
   }
+  return scans;
+}
+
+std::vector<size_t> ScanStarts(const Bytes& j) {
+  std::vector<size_t> starts;
+  for (const Scan& s : Scans(j)) starts.push_back(s.start);
   return starts;
 }
 
@@ -256,10 +269,11 @@ Bytes FirstScans(const Bytes& j, size_t scans) {
   return out;
 }
 
-// The same scans claiming a larger picture: each one still passes over all of it.
+// The same scans claiming a larger picture (baseline, extended or
+// progressive): each one still passes over all of it.
 Bytes ClaimSize(Bytes j, uint16_t w, uint16_t h) {
   for (size_t p = 2; p + 9 < j.size(); p += 2 + (j[p + 2] << 8 | j[p + 3])) {
-    if (j[p + 1] != 0xC2) continue;
+    if (j[p + 1] < 0xC0 || j[p + 1] > 0xC2) continue;
     j[p + 5] = h >> 8, j[p + 6] = h & 255, j[p + 7] = w >> 8, j[p + 8] = w & 255;
     break;
   }
@@ -552,6 +566,37 @@ TEST_F(Decoders, JpegScansAreBoundedByCountAndByCountTimesPixels) {
   // 21 scans of the largest picture are over the budget; the decoder gives
   // up at the 21st instead of spending seconds on them.
   EXPECT_FALSE(Decode(ClaimSize(FirstScans(many, 21), 8192, 8192)));
+}
+
+// A scan whose data ends before its last block is damaged, also when an end
+// marker follows: not a picture whose rest is grey. So is a file whose scans
+// end before each component's first coefficients came.
+TEST_F(Decoders, JpegScansCutShortGiveNothing) {
+  for (const char* name : {"redblue.jpg", "redblue_progressive.jpg", "redblue_3_scans.jpg"}) {
+    const Bytes j = DataFile(name);
+    ASSERT_FALSE(Scans(j).empty()) << name;
+    for (const Scan& scan : Scans(j))
+      for (size_t n = scan.data; n < scan.end; ++n) {
+        Bytes cut(j.begin(), j.begin() + n);
+        cut.insert(cut.end(), {0xFF, 0xD9});
+        EXPECT_FALSE(Decode(cut)) << name << " cut at " << n;
+      }
+  }
+  const Bytes three = DataFile("redblue_3_scans.jpg");
+  ASSERT_EQ(ScanStarts(three).size(), 3u);
+  EXPECT_FALSE(Decode(FirstScans(three, 1)));
+  EXPECT_FALSE(Decode(FirstScans(three, 2)));
+  auto p = Decode(three);
+  ASSERT_TRUE(p);
+  EXPECT_GT((p->ReadPixel(2, 8) >> 16) & 255, 230u);
+  EXPECT_GT(p->ReadPixel(13, 8) & 255, 230u);
+
+  // A few hundred bytes claiming 8192 x 8192 pixels.
+  const Bytes j = DataFile("redblue.jpg");
+  Bytes cut(j.begin(), j.begin() + Scans(j)[0].data + 5);
+  cut.insert(cut.end(), {0xFF, 0xD9});
+  const Cost cost = DecodeInChild([&] { return ClaimSize(cut, 8192, 8192); }, 0, 0, nullptr);
+  EXPECT_TRUE(cost.as_wanted);
 }
 
 TEST_F(Decoders, ContentDecidesNotTheName) {
