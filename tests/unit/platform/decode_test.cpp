@@ -117,27 +117,29 @@ Bytes BmpBitFields(uint32_t dib, uint32_t compression, int bpp) {
   return b;
 }
 
-// TGA: type 2 (raw) 24-bit bottom-up, or type 10 (run-length) 32-bit top-down.
-Bytes Tga(int w, int h, bool rle32, const PixelFn& px) {
-  Bytes b = {0, 0, uint8_t(rle32 ? 10 : 2), 0, 0, 0, 0, 0, 0, 0, 0, 0};
+// TGA, raw (type 2) or run-length (type 10): 24-bit bottom-up, or 32-bit
+// top-down with 8 alpha bits.
+Bytes Tga(int w, int h, bool rle, int depth, const PixelFn& px) {
+  Bytes b = {0, 0, uint8_t(rle ? 10 : 2), 0, 0, 0, 0, 0, 0, 0, 0, 0};
   Put16(b, w);
   Put16(b, h);
-  b.push_back(rle32 ? 32 : 24);
-  b.push_back(rle32 ? 0x28 : 0);  // 8 alpha bits, top-left origin
+  b.push_back(uint8_t(depth));
+  b.push_back(depth == 32 ? 0x28 : 0);
+  const auto put = [&](plat::Argb c) {
+    b.insert(b.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16)});
+    if (depth == 32) b.push_back(uint8_t(c >> 24));
+  };
   for (int row = 0; row < h; ++row) {
-    const int y = rle32 ? row : h - 1 - row;
+    const int y = depth == 32 ? row : h - 1 - row;
     for (int x = 0; x < w;) {
       const plat::Argb c = px(x, y);
-      if (rle32) {
-        int run = 1;
+      int run = 1;
+      if (rle) {
         while (x + run < w && run < 128 && px(x + run, y) == c) ++run;
         b.push_back(uint8_t(0x80 | (run - 1)));
-        b.insert(b.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), uint8_t(c >> 24)});
-        x += run;
-      } else {
-        b.insert(b.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16)});
-        ++x;
       }
+      put(c);
+      x += run;
     }
   }
   return b;
@@ -495,9 +497,45 @@ TEST_F(Decoders, BmpAndTgaMadeInMemory) {
   ExpectPixels(a, 4, 3, alpha);
   EXPECT_TRUE(plat::HasAlpha(a->Format()));
 
-  ExpectPixels(Decode(Tga(6, 3, false, Pattern)), 6, 3, Pattern);
+  ExpectPixels(Decode(Tga(6, 3, false, 24, Pattern)), 6, 3, Pattern);
   const auto runs = [](int x, int y) { return x < 4 ? 0x80FF0000u : 0xFF00FF00u + y; };
-  ExpectPixels(Decode(Tga(9, 3, true, runs)), 9, 3, runs);
+  ExpectPixels(Decode(Tga(9, 3, true, 32, runs)), 9, 3, runs);
+}
+
+// The pixels go straight into the picture, which is made only once the data
+// can fill it: a run-length header of 18 bytes claiming 8192 x 8192 pixels
+// costs no memory.
+TEST_F(Decoders, TgaPeakMemoryIsThePictureItself) {
+  const auto tile = [](int x, int y) { return Pattern(x & 7, y & 7); };
+  const auto flat = [](int, int y) { return 0xFF000000u | uint32_t(y & 255); };
+  const struct {
+    const char* name;
+    bool rle;
+    int depth;
+    PixelFn px;
+  } cases[] = {
+      {"raw, 24 bits", false, 24, tile},
+      {"raw, 32 bits", false, 32, tile},
+      {"run-length, 32 bits, every pixel its own run", true, 32, tile},
+      {"run-length, 32 bits, long runs", true, 32, flat},
+  };
+  constexpr int kSide = 2048;
+  for (const auto& c : cases) {
+    const Cost cost =
+        DecodeInChild([&] { return Tga(kSide, kSide, c.rle, c.depth, c.px); }, kSide, kSide, c.px);
+    EXPECT_TRUE(cost.as_wanted) << c.name;
+    const double picture_mb = kSide * kSide * (c.depth / 8) / 1048576.0;
+    EXPECT_LT(cost.peak_mb, picture_mb * 1.25) << c.name;
+  }
+  // The header alone, and runs of 128 pixels one short of filling the picture.
+  for (const int runs : {0, 4096 * 1024 / 128 - 1}) {
+    Bytes file = Tga(runs ? 4096 : 8192, 0, true, 32, tile);
+    file[14] = 0, file[15] = (runs ? 1024 : 8192) >> 8;
+    for (int k = 0; k < runs; ++k) file.insert(file.end(), {0xFF, 1, 2, 3, 4});
+    const Cost cost = DecodeInChild([&] { return file; }, 0, 0, nullptr);
+    EXPECT_TRUE(cost.as_wanted) << runs << " runs";
+    EXPECT_LT(cost.peak_mb, 4) << runs << " runs";
+  }
 }
 
 // Masks follow a 40-byte header; any other header must hold them itself.
@@ -621,7 +659,7 @@ TEST_F(Decoders, HugeClaimsAreRefusedBeforeAllocating) {
   Bytes tall = Bmp(1000, 1, 24, false, Pattern);
   tall[22] = 0xE8, tall[23] = 0x03;  // 1000 rows claimed, one present
   EXPECT_FALSE(Decode(tall));
-  Bytes tga = Tga(2, 2, false, Pattern);
+  Bytes tga = Tga(2, 2, false, 24, Pattern);
   tga[12] = tga[13] = tga[14] = tga[15] = 0xFF;  // 65535 x 65535
   EXPECT_FALSE(Decode(tga));
 }
@@ -640,8 +678,8 @@ TEST_F(Decoders, DamagedFilesGiveNothingAndNeverCrash) {
       {"bmp", Bmp(6, 5, 24, false, Pattern)},
       {"bmp8", Bmp(6, 5, 8, true, Pattern)},
       {"bmp-bitfields", BmpBitFields(40, 3, 16)},
-      {"tga", Tga(6, 5, false, Pattern)},
-      {"tga-rle", Tga(6, 5, true, Pattern)},
+      {"tga", Tga(6, 5, false, 24, Pattern)},
+      {"tga-rle", Tga(6, 5, true, 32, Pattern)},
   };
   for (const auto& [name, bytes] : files) {
     ASSERT_TRUE(Decode(bytes)) << name;
