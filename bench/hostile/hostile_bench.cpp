@@ -42,6 +42,7 @@
 #include "menus/menu.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
+#include "png_bytes.h"
 #include "storage/settings.h"
 
 // The settings are written without any menu.
@@ -50,14 +51,12 @@ int Menu() { return 0; }
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
+using png_bytes::Bytes;
+using png_bytes::Put32BE;
+using png_bytes::ZlibStream;
 
 constexpr int kSide = 1000;
 constexpr size_t kTextBytes = 7900000;
-
-void Put32BE(Bytes& b, uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) b.push_back(uint8_t(v >> s));
-}
 
 // A PNG written chunk by chunk, so that the large ones never sit in memory.
 class PngFile {
@@ -117,47 +116,6 @@ Bytes Rows() {
   return raw;
 }
 
-// A zlib stream of `raw` and then `zeros` zero bytes. The zeros go in as
-// copies of one compressed mebibyte, each after a full flush, so that
-// gigabytes of them take a moment to make.
-Bytes ZlibStream(const Bytes& raw, uint64_t zeros) {
-  z_stream z{};
-  deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
-  Bytes out = {0x78, 0xDA};
-  const auto deflate_part = [&](const uint8_t* in, size_t n, int flush) {
-    Bytes part(deflateBound(&z, uLong(n)) + 64);
-    z.next_in = const_cast<Bytef*>(in);
-    z.avail_in = uInt(n);
-    z.next_out = part.data();
-    z.avail_out = uInt(part.size());
-    deflate(&z, flush);
-    part.resize(part.size() - z.avail_out);
-    out.insert(out.end(), part.begin(), part.end());
-    return part;
-  };
-  deflate_part(raw.data(), raw.size(), Z_FULL_FLUSH);
-  const Bytes mib(1 << 20, 0);
-  if (zeros >= mib.size()) {
-    const Bytes block = deflate_part(mib.data(), mib.size(), Z_FULL_FLUSH);
-    for (uint64_t n = mib.size(); n + mib.size() <= zeros; n += mib.size())
-      out.insert(out.end(), block.begin(), block.end());
-  }
-  deflate_part(mib.data(), size_t(zeros % mib.size()), Z_FINISH);
-  deflateEnd(&z);
-  const uLong zeros_adler = uLong(zeros % 65521) << 16 | 1;
-  Put32BE(out, uint32_t(adler32_combine64(adler32(1, raw.data(), uInt(raw.size())), zeros_adler,
-                                          z_off64_t(zeros))));
-  return out;
-}
-
-Bytes Compressed(const Bytes& data) {
-  uLongf n = compressBound(uLong(data.size()));
-  Bytes out(n);
-  compress2(out.data(), &n, data.data(), uLong(data.size()), 9);
-  out.resize(n);
-  return out;
-}
-
 Bytes Head(const char* text, size_t n) { return Bytes(text, text + n); }
 
 // The files by name; false when one could not be written.
@@ -166,7 +124,7 @@ bool MakeFiles(const std::string& dir, const std::vector<std::string>& names,
   const Bytes rows = Rows();
   const Bytes stream = ZlibStream(rows, 0);
   const Bytes letters(kTextBytes, 'a');
-  const Bytes squeezed = Compressed(letters);
+  const Bytes squeezed = png_bytes::Compressed(letters, 9);
   for (const std::string& name : names) {
     const std::string path = dir + "/" + name + ".png";
     PngFile png(path);

@@ -16,10 +16,14 @@
 
 #include "child_process.h"
 #include "fixture.h"
+#include "png_bytes.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using png_bytes::Compressed;
+using png_bytes::Put32BE;
+using png_bytes::ZlibStream;
 using PixelFn = std::function<plat::Argb(int, int)>;
 
 void Put16(Bytes& b, uint32_t v) {
@@ -29,9 +33,6 @@ void Put16(Bytes& b, uint32_t v) {
 void Put32(Bytes& b, uint32_t v) {
   Put16(b, v & 0xFFFF);
   Put16(b, v >> 16);
-}
-void Put32BE(Bytes& b, uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) b.push_back((v >> s) & 255);
 }
 
 plat::Argb Pattern(int x, int y) {
@@ -188,39 +189,6 @@ Bytes PatternRows(int w, int h, bool interlaced = false) {
     }
   }
   return raw;
-}
-
-// A zlib stream of `raw` and then `zeros` zero bytes. The zeros go in as
-// copies of one compressed mebibyte, each after a full flush, so that
-// gigabytes of them take a moment to make.
-Bytes ZlibStream(const Bytes& raw, uint64_t zeros = 0) {
-  z_stream z{};
-  deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
-  Bytes out = {0x78, 0xDA};
-  const auto deflate_part = [&](const uint8_t* in, size_t n, int flush) {
-    Bytes part(deflateBound(&z, n) + 64);
-    z.next_in = const_cast<Bytef*>(in);
-    z.avail_in = uInt(n);
-    z.next_out = part.data();
-    z.avail_out = uInt(part.size());
-    deflate(&z, flush);
-    part.resize(part.size() - z.avail_out);
-    out.insert(out.end(), part.begin(), part.end());
-    return part;
-  };
-  deflate_part(raw.data(), raw.size(), Z_FULL_FLUSH);
-  const Bytes mib(1 << 20, 0);
-  if (zeros >= mib.size()) {
-    const Bytes block = deflate_part(mib.data(), mib.size(), Z_FULL_FLUSH);
-    for (uint64_t n = mib.size(); n + mib.size() <= zeros; n += mib.size())
-      out.insert(out.end(), block.begin(), block.end());
-  }
-  deflate_part(mib.data(), zeros % mib.size(), Z_FINISH);
-  deflateEnd(&z);
-  const uLong zeros_adler = (zeros % 65521) << 16 | 1;
-  Put32BE(out, uint32_t(adler32_combine64(adler32(1, raw.data(), uInt(raw.size())), zeros_adler,
-                                          z_off64_t(zeros))));
-  return out;
 }
 
 // A PNG of the given pixel stream in IDAT chunks of at most 1 MiB, with
@@ -384,14 +352,6 @@ TEST_F(Decoders, PngIgnoresBytesAfterIend) {
   s->WriteLine("3");
   s->Close();
   ExpectPixels(plat::LoadPixmap(path), 3, 3, [](int, int) { return 0xFF102030u; });
-}
-
-Bytes Compressed(const Bytes& data, int level) {
-  uLongf n = compressBound(uLong(data.size()));
-  Bytes out(n);
-  compress2(out.data(), &n, data.data(), uLong(data.size()), level);
-  out.resize(n);
-  return out;
 }
 
 Bytes Text(const std::string& head) { return Bytes(head.begin(), head.end()); }
