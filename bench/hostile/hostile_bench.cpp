@@ -8,13 +8,13 @@
 //   hostile_bench [--runs N] [--cores LIST] [--display N] [--only NAME,...]
 //                 [--game PATH]...
 //
-// The files, made here in a temporary folder (about 480 MB) that is removed
-// at the end; all carry the same 1000 x 1000 picture:
+// The files, made here in a temporary folder (about 460 MiB) that is removed
+// at the end; all carry the same 1000 x 1000 picture (0.1 MiB):
 //   plain   the picture alone, the reference
-//   ztxt    250 zTXt chunks of 7.9 MB of text each before it (1.9 MB)
-//   itxt    the same as compressed iTXt chunks (1.9 MB)
-//   text    60 tEXt chunks of 7.9 MB (474 MB)
-//   zeros   4 GiB of zeros in the pixel stream after the last row (4.2 MB)
+//   ztxt    250 zTXt chunks of 7.9 MB of text each before it (2.0 MiB)
+//   itxt    the same as compressed iTXt chunks (2.0 MiB)
+//   text    60 tEXt chunks of 7.9 MB (452 MiB)
+//   zeros   4 GiB of zeros in the pixel stream after the last row (4.2 MiB)
 // --game may be given more than once (e.g. an older build): the games take
 // turns on every file, so that a change in the machine's load meets all alike.
 // --cores pins the X server and the game (taskset's list syntax, e.g. 6,7);
@@ -272,7 +272,7 @@ int main(int argc, char** argv) {
     std::printf("hostile_bench: %d runs, %s, cores %s\n", runs, display.c_str(),
                 pin ? "pinned" : "any");
     for (size_t g = 0; g < games.size(); ++g) std::printf("  game %zu: %s\n", g + 1, games[g].c_str());
-    std::printf("%-6s %-5s %9s  %-28s %s\n", "file", "game", "MB", "SIGTERM to exit",
+    std::printf("%-6s %-5s %9s  %-28s %s\n", "file", "game", "MiB", "SIGTERM to exit",
                 "peak resident memory");
     for (const std::string& name : names) {
       std::vector<std::vector<Run>> results(games.size());
@@ -283,8 +283,8 @@ int main(int argc, char** argv) {
         std::vector<double> close, peak;
         for (const Run& run : results[g]) close.push_back(run.close_ms), peak.push_back(run.peak_mb);
         std::printf("%-6s %-5zu %9.1f  %-28s %s\n", name.c_str(), g + 1,
-                    double(plat::FileSize(paths[name])) / 1e6, Summary(close, 1e-3, "s").c_str(),
-                    Summary(peak, 1, "MB").c_str());
+                    double(plat::FileSize(paths[name])) / 1048576, Summary(close, 1e-3, "s").c_str(),
+                    Summary(peak, 1, "MiB").c_str());
         std::fflush(stdout);
       }
     }
