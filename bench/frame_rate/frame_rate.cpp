@@ -12,7 +12,6 @@
 // backend, in a temporary HOME that is removed at the end. The present times
 // come from the present_log shim, loaded into the game with LD_PRELOAD.
 #include <fcntl.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,12 +24,11 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "../support/bench_util.h"
+#include "../support/game_process.h"
 #include "../support/motif_board.h"
 #include "core/globals.h"
 #include "app/startup.h"
@@ -45,13 +43,16 @@ int Menu() { return 0; }
 
 namespace {
 
+using bench::Child;
+using bench::NowMs;
+using bench::Sleep;
+using bench::Spawn;
+using bench::WaitFor;
+
 constexpr int kWidth = 1500, kHeight = 1125;
 // The piece under the mouse for the drag; it lies unturned at the centre.
 constexpr int kHeldI = 5, kHeldJ = 5;
 constexpr int kHeldX = 750, kHeldY = 560;
-
-double NowMs() { return bench::Now(CLOCK_MONOTONIC); }
-void Sleep(double ms) { std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms)); }
 
 // A played, unfinished board of 100 pieces of the built-in motif, spread
 // over the window in rows and turned a little, stored as the game stores it.
@@ -84,70 +85,6 @@ bool WriteSettings(const std::string& home) {
   p.Verbund = {",0/0,1/0,", "", ",8/8,8/9,"};
   SaveIniFile();
   return plat::FileSize(home + "/.VudivUdover.ini") > 100;
-}
-
-std::optional<cpu_set_t> ParseCores(const std::string& list) {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  std::stringstream in(list);
-  std::string part;
-  while (std::getline(in, part, ',')) {
-    int a = 0, b = 0;
-    if (std::sscanf(part.c_str(), "%d-%d", &a, &b) == 2) {
-    } else if (std::sscanf(part.c_str(), "%d", &a) == 1) {
-      b = a;
-    } else {
-      return std::nullopt;
-    }
-    if (a < 0 || b < a || b >= CPU_SETSIZE) return std::nullopt;
-    for (int c = a; c <= b; ++c) CPU_SET(c, &set);
-  }
-  return set;
-}
-
-struct Child {
-  std::vector<std::string> argv;
-  std::vector<std::string> env;  // NAME=value, added to ours
-  const cpu_set_t* cores = nullptr;
-  std::string output;             // stdout and stderr go here when set
-};
-
-pid_t Spawn(const Child& c) {
-  std::vector<char*> args;
-  for (const std::string& a : c.argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  if (c.cores) sched_setaffinity(0, sizeof(cpu_set_t), c.cores);
-  for (const std::string& e : c.env) putenv(const_cast<char*>(e.c_str()));
-  if (!c.output.empty()) {
-    const int fd = open(c.output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    if (fd >= 0) {
-      dup2(fd, 1);
-      dup2(fd, 2);
-      close(fd);
-    }
-  }
-  execvp(args[0], args.data());
-  _exit(127);
-}
-
-// The exit status, or -1 when it did not end within the deadline (it is
-// killed then).
-int WaitFor(pid_t pid, double ms) {
-  const double end = NowMs() + ms;
-  for (;;) {
-    int status = 0;
-    const pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-    if (r < 0) return -1;
-    if (NowMs() > end) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    Sleep(5);
-  }
 }
 
 // stdout of a command, "" when it failed or hung.
@@ -193,49 +130,6 @@ bool Xdotool(std::vector<std::string> args, const std::string& display, double m
   return WaitFor(Spawn(c), ms) == 0;
 }
 
-// An Xvfb of our own; its display name, or "" when it did not start.
-std::string StartX(const std::optional<int>& number, const cpu_set_t* cores, pid_t& pid) {
-  int fds[2];
-  if (pipe(fds) != 0) return "";
-  Child c;
-  c.argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1200x24",
-            "-nolisten", "tcp"};
-  if (number) c.argv.insert(c.argv.begin() + 1, ":" + std::to_string(*number));
-  c.cores = cores;
-  c.output = "/dev/null";
-  pid = Spawn(c);
-  close(fds[1]);
-  // The server writes its display number once it takes connections.
-  std::string digits;
-  const double end = NowMs() + 20000;
-  fcntl(fds[0], F_SETFL, O_NONBLOCK);
-  while (NowMs() < end) {
-    char ch;
-    const ssize_t n = read(fds[0], &ch, 1);
-    if (n == 1 && ch == '\n') break;
-    if (n == 1) digits += ch;
-    if (n == 0) break;
-    if (n < 0) Sleep(10);
-  }
-  close(fds[0]);
-  return digits.empty() ? "" : ":" + digits;
-}
-
-// Present times (ms) between t0 and t1 from the shim's log; other lines are skipped.
-std::vector<double> Presents(const std::string& log, double t0, double t1) {
-  std::ifstream in(log);
-  std::vector<double> out;
-  std::string line;
-  while (std::getline(in, line)) {
-    char* end = nullptr;
-    const long long ns = std::strtoll(line.c_str(), &end, 10);
-    if (end == line.c_str() || *end != '\0') continue;
-    const double ms = static_cast<double>(ns) / 1e6;
-    if (ms >= t0 && ms <= t1) out.push_back(ms);
-  }
-  return out;
-}
-
 bool Report(const char* what, const std::vector<double>& t) {
   if (t.size() < 3) {
     std::printf("%-5s too few frames presented (%zu)\n", what, t.size());
@@ -259,7 +153,7 @@ int main(int argc, char** argv) {
     const std::string a = argv[k];
     const char* v = k + 1 < argc ? argv[k + 1] : nullptr;
     if (a == "--cores" && v) {
-      cores = ParseCores(v);
+      cores = bench::ParseCores(v);
       if (!cores) {
         std::fprintf(stderr, "frame_rate: bad core list %s\n", v);
         return 2;
@@ -296,7 +190,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "frame_rate: the settings were not written\n");
       break;
     }
-    const std::string display = StartX(display_number, pin, xvfb);
+    const std::string display = bench::StartX(display_number, pin, xvfb);
     if (display.empty()) {
       std::fprintf(stderr, "frame_rate: Xvfb did not start\n");
       break;
@@ -353,8 +247,8 @@ int main(int argc, char** argv) {
     }
     std::printf("frame_rate: 100 pieces, %d x %d, %s, cores %s\n", kWidth, kHeight,
                 display.c_str(), pin ? "pinned" : "any");
-    const bool idle = Report("idle", Presents(log, i0, i1));
-    const bool drag = Report("drag", Presents(log, d0, d1));
+    const bool idle = Report("idle", bench::Presents(log, i0, i1));
+    const bool drag = Report("drag", bench::Presents(log, d0, d1));
     rc = idle && drag ? 0 : 1;
   } while (false);
 

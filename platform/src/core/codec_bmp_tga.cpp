@@ -160,66 +160,63 @@ PixmapRef DecodeTga(const uint8_t* d, size_t size) {
   const uint32_t colour_bits = kind == 1 ? map_bits : depth;
   const bool alpha = colour_bits == 32 && (desc & 0x0F) != 0;
 
-  // Unpack the pixels (run-length or raw) into one buffer first.
+  // Every pixel goes straight into the picture. Before it is made, the data
+  // must be able to fill it: raw, byte for byte; run-length, where a packet
+  // of 1 + in_bpp bytes gives at most 128 pixels, by its length.
   const uint64_t count = uint64_t(width) * height;
-  std::vector<uint8_t> raw;
-  if (!rle) {
-    if (count * in_bpp > size - data_pos) return nullptr;
-    raw.assign(d + data_pos, d + data_pos + count * in_bpp);
-  } else {
-    raw.resize(count * in_bpp);
-    uint64_t pos = data_pos, done = 0;
-    while (done < count) {
-      if (pos >= size) return nullptr;
-      const uint32_t head = d[pos++];
-      const uint64_t n = (head & 0x7F) + 1;
-      if (n > count - done) return nullptr;
-      if (head & 0x80) {
-        if (in_bpp > size - pos) return nullptr;
-        for (uint64_t i = 0; i < n; ++i)
-          std::copy_n(d + pos, in_bpp, raw.data() + (done + i) * in_bpp);
-        pos += in_bpp;
-      } else {
-        if (n * in_bpp > size - pos) return nullptr;
-        std::copy_n(d + pos, n * in_bpp, raw.data() + done * in_bpp);
-        pos += n * in_bpp;
-      }
-      done += n;
-    }
-  }
-
+  const uint64_t left = size - data_pos;
+  if (rle ? left / (1 + in_bpp) * 128 < count : count * in_bpp > left) return nullptr;
   auto pix = TPixmap::Create(static_cast<int>(width), static_cast<int>(height),
                              alpha ? PixFormat::RGBA8888 : PixFormat::RGB888);
   if (!pix) return nullptr;
   const bool top = desc & 0x20, right = desc & 0x10;
-  for (int64_t y = 0; y < height; ++y) {
-    const int64_t sy = top ? y : height - 1 - y;
-    for (int64_t x = 0; x < width; ++x) {
-      const int64_t sx = right ? width - 1 - x : x;
-      const uint8_t* s = raw.data() + (sy * width + sx) * in_bpp;
-      uint32_t bits = depth;
-      if (kind == 1) {
-        const uint32_t idx = s[0];
-        if (idx < map_first || idx - map_first >= map_len) {
-          pix->WritePixel(int(x), int(y), 0xFF000000);
-          continue;
-        }
-        s = d + map_pos + (idx - map_first) * map_entry;
-        bits = map_bits;
+  // The file's next pixel, from its bytes at s; fx, fy count in file order.
+  int64_t fx = 0, fy = 0;
+  const auto put = [&](const uint8_t* s) {
+    const int x = int(right ? width - 1 - fx : fx), y = int(top ? fy : height - 1 - fy);
+    if (++fx == width) fx = 0, ++fy;
+    uint32_t bits = depth;
+    if (kind == 1) {
+      const uint32_t idx = s[0];
+      if (idx < map_first || idx - map_first >= map_len) {
+        pix->WritePixel(x, y, 0xFF000000);
+        return;
       }
-      uint8_t cr, cg, cb, ca = 255;
-      if (kind == 3) {
-        cr = cg = cb = s[0];
-      } else if (bits <= 16) {
-        const uint32_t v = U16(s);
-        cr = ((v >> 10) & 31) * 255 / 31, cg = ((v >> 5) & 31) * 255 / 31, cb = (v & 31) * 255 / 31;
-      } else {
-        cb = s[0], cg = s[1], cr = s[2];
-        if (bits == 32) ca = s[3];
-      }
-      pix->WritePixel(int(x), int(y),
-                      (uint32_t{alpha ? ca : uint8_t(255)} << 24) | (cr << 16) | (cg << 8) | cb);
+      s = d + map_pos + (idx - map_first) * map_entry;
+      bits = map_bits;
     }
+    uint8_t cr, cg, cb, ca = 255;
+    if (kind == 3) {
+      cr = cg = cb = s[0];
+    } else if (bits <= 16) {
+      const uint32_t v = U16(s);
+      cr = ((v >> 10) & 31) * 255 / 31, cg = ((v >> 5) & 31) * 255 / 31, cb = (v & 31) * 255 / 31;
+    } else {
+      cb = s[0], cg = s[1], cr = s[2];
+      if (bits == 32) ca = s[3];
+    }
+    pix->WritePixel(x, y, (uint32_t{alpha ? ca : uint8_t(255)} << 24) | (cr << 16) | (cg << 8) | cb);
+  };
+  if (!rle) {
+    for (uint64_t i = 0; i < count; ++i) put(d + data_pos + i * in_bpp);
+    return pix;
+  }
+  uint64_t pos = data_pos, done = 0;
+  while (done < count) {
+    if (pos >= size) return nullptr;
+    const uint32_t head = d[pos++];
+    const uint64_t n = (head & 0x7F) + 1;
+    if (n > count - done) return nullptr;
+    if (head & 0x80) {
+      if (in_bpp > size - pos) return nullptr;
+      for (uint64_t k = 0; k < n; ++k) put(d + pos);
+      pos += in_bpp;
+    } else {
+      if (n * in_bpp > size - pos) return nullptr;
+      for (uint64_t k = 0; k < n; ++k) put(d + pos + k * in_bpp);
+      pos += n * in_bpp;
+    }
+    done += n;
   }
   return pix;
 }

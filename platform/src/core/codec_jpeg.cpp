@@ -22,9 +22,18 @@ void OnError(j_common_ptr cinfo) {
   std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1);
 }
 
-// A file that ends early is damaged, not a picture with a grey bottom.
+// A file that ends early is damaged, not a picture with a grey bottom: also
+// one whose Huffman-coded scan ends before its last block, where the decoder
+// meets the next marker and fills the rest with zeros. A restart marker met
+// early only costs the blocks up to it; the decoder goes on from there. (An
+// arithmetic-coded scan may end early by design, and gives no such sign.)
 void OnMessage(j_common_ptr cinfo, int level) {
-  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) OnError(cinfo);
+  if (level >= 0) return;
+  const int code = cinfo->err->msg_code;
+  const int marker =
+      cinfo->is_decompressor ? reinterpret_cast<j_decompress_ptr>(cinfo)->unread_marker : 0;
+  const bool restart = marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7;
+  if (code == JWRN_JPEG_EOF || (code == JWRN_HIT_MARKER && !restart)) OnError(cinfo);
 }
 
 // Each scan of a progressive file passes over the whole picture once more. A
@@ -34,12 +43,24 @@ void OnMessage(j_common_ptr cinfo, int level) {
 constexpr int kMaxScans = 100;
 constexpr uint64_t kMaxScanPixels = 20 * uint64_t{kMaxDecodePixels};
 
+// The monitor also sees every scan once it has begun. In a file of several
+// scans each component must begin in one of them: a file that ends before
+// gives a picture without that component (grey, or without colour).
+struct JpegProgress {
+  jpeg_progress_mgr mgr;
+  uint32_t components_begun = 0;
+};
+
 void OnProgress(j_common_ptr cinfo) {
   if (!cinfo->is_decompressor) return;
   auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
   const uint64_t scans = d->input_scan_number > 0 ? d->input_scan_number : 0;
   if (scans > kMaxScans || scans * d->image_width * d->image_height > kMaxScanPixels)
     OnError(cinfo);
+  auto* progress = reinterpret_cast<JpegProgress*>(d->progress);
+  if (d->Ss == 0)
+    for (int i = 0; i < d->comps_in_scan; ++i)
+      progress->components_begun |= 1u << d->cur_comp_info[i]->component_index;
 }
 
 struct JpegRead {
@@ -53,7 +74,7 @@ struct JpegRead {
 bool ReadJpeg(JpegRead* r) {
   jpeg_decompress_struct cinfo;
   JpegError err;
-  jpeg_progress_mgr progress;
+  JpegProgress progress;
   cinfo.err = jpeg_std_error(&err.mgr);
   err.mgr.error_exit = OnError;
   err.mgr.emit_message = OnMessage;
@@ -62,8 +83,8 @@ bool ReadJpeg(JpegRead* r) {
     return false;
   }
   jpeg_create_decompress(&cinfo);
-  progress.progress_monitor = OnProgress;
-  cinfo.progress = &progress;
+  progress.mgr.progress_monitor = OnProgress;
+  cinfo.progress = &progress.mgr;
   cinfo.mem->max_memory_to_use = 1024L * 1024 * 1024;
   jpeg_mem_src(&cinfo, r->data, static_cast<unsigned long>(r->size));
   if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) OnError(reinterpret_cast<j_common_ptr>(&cinfo));
@@ -72,7 +93,11 @@ bool ReadJpeg(JpegRead* r) {
     OnError(reinterpret_cast<j_common_ptr>(&cinfo));
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+  // With several scans, the whole file is read here.
   jpeg_start_decompress(&cinfo);
+  if (jpeg_has_multiple_scans(&cinfo) &&
+      progress.components_begun != (1u << cinfo.num_components) - 1)
+    OnError(reinterpret_cast<j_common_ptr>(&cinfo));
   const int comps = cinfo.output_components;
   if (comps != (cmyk ? 4 : 3)) OnError(reinterpret_cast<j_common_ptr>(&cinfo));
   r->pixmap = TPixmap::Create(cinfo.output_width, cinfo.output_height, PixFormat::RGB888);

@@ -4,7 +4,6 @@
 #include <zlib.h>
 
 #include <csetjmp>
-#include <cstring>
 
 #include "core/front.h"
 
@@ -12,26 +11,60 @@ namespace plat::detail {
 
 namespace {
 
+// A chunk's data may take no more than libpng's own default: pictures with a
+// large colour profile or metadata chunk still decode.
+constexpr png_alloc_size_t kMaxChunkBytes = 8000000;
+
 struct PngRead {
   PngRead(const uint8_t* d, size_t n) : data(d), size(n) {}
   const uint8_t* data;
   size_t size;
-  size_t pos = 0;
   PixmapRef pixmap;
-  std::vector<png_bytep> rows;
+  int last_pass = 0;
+  bool done = false;
 };
-
-void ReadData(png_structp png, png_bytep out, png_size_t count) {
-  auto* r = static_cast<PngRead*>(png_get_io_ptr(png));
-  if (count > r->size - r->pos) png_error(png, "truncated");
-  std::memcpy(out, r->data + r->pos, count);
-  r->pos += count;
-}
 
 void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void OnWarning(png_structp, png_const_charp) {}
 
-// Bytes after IEND are never read: the decoder stops at the last row.
+void OnInfo(png_structp png, png_infop info) {
+  auto* r = static_cast<PngRead*>(png_get_progressive_ptr(png));
+  const png_uint_32 width = png_get_image_width(png, info);
+  const png_uint_32 height = png_get_image_height(png, info);
+  if (!DecodeSizeOk(width, height) || width == 0 || height == 0) png_longjmp(png, 1);
+  const int color = png_get_color_type(png, info);
+  const bool alpha = (color & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
+  png_set_expand(png);
+  png_set_strip_16(png);
+  png_set_gray_to_rgb(png);
+  r->last_pass = png_set_interlace_handling(png) - 1;
+  png_read_update_info(png, info);
+  const PixFormat format = alpha ? PixFormat::RGBA8888 : PixFormat::RGB888;
+  if (png_get_rowbytes(png, info) != size_t{width} * BytesPerPixel(format)) png_longjmp(png, 1);
+  r->pixmap = TPixmap::Create(width, height, format);
+  if (!r->pixmap) png_longjmp(png, 1);
+}
+
+// Called for every row of every pass; `row` is null where the pass leaves the
+// row as it is. Once the last row of the last pass is in, nothing more is
+// read: the rest of the pixel stream, which may inflate to gigabytes, and the
+// chunks after it.
+void OnRow(png_structp png, png_bytep row, png_uint_32 y, int pass) {
+  auto* r = static_cast<PngRead*>(png_get_progressive_ptr(png));
+  if (!r->pixmap || y >= png_uint_32(r->pixmap->Height())) png_longjmp(png, 1);
+  png_progressive_combine_row(png, r->pixmap->Pixels() + size_t{y} * r->pixmap->Pitch(), row);
+  if (pass == r->last_pass && y + 1 == png_uint_32(r->pixmap->Height())) {
+    r->done = true;
+    png_longjmp(png, 1);
+  }
+}
+
+// libpng's progressive reader over the whole file at once (fed in pieces, it
+// would copy whatever a chunk leaves over into a growing buffer). Stopping it
+// from the row callback with png_process_data_pause is not safe: its count of
+// the bytes left wraps round, and it reads on past the end of the data or
+// loops for ever. A jump out of the callback stops it as an error does; the
+// picture is whole only when the last row came in.
 bool ReadPng(PngRead* r) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
   if (!png) return false;
@@ -42,31 +75,18 @@ bool ReadPng(PngRead* r) {
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
-    return false;
+    return r->done;
   }
-  png_set_read_fn(png, r, ReadData);
   png_set_user_limits(png, 32768, 32768);
-  png_read_info(png, info);
-  const png_uint_32 width = png_get_image_width(png, info);
-  const png_uint_32 height = png_get_image_height(png, info);
-  if (!DecodeSizeOk(width, height) || width == 0 || height == 0) png_longjmp(png, 1);
-  const int color = png_get_color_type(png, info);
-  const bool alpha = (color & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
-  png_set_expand(png);
-  png_set_strip_16(png);
-  png_set_gray_to_rgb(png);
-  png_set_interlace_handling(png);
-  png_read_update_info(png, info);
-  const PixFormat format = alpha ? PixFormat::RGBA8888 : PixFormat::RGB888;
-  if (png_get_rowbytes(png, info) != size_t{width} * BytesPerPixel(format)) png_longjmp(png, 1);
-  r->pixmap = TPixmap::Create(width, height, format);
-  if (!r->pixmap) png_longjmp(png, 1);
-  r->rows.resize(height);
-  for (png_uint_32 y = 0; y < height; ++y)
-    r->rows[y] = r->pixmap->Pixels() + size_t{y} * r->pixmap->Pitch();
-  png_read_image(png, r->rows.data());
+  png_set_chunk_malloc_max(png, kMaxChunkBytes);
+  // Only what decoding needs (IHDR, PLTE, tRNS, IDAT) is kept: text chunks,
+  // profiles and the rest are passed over, never inflated nor stored.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+  png_set_progressive_read_fn(png, r, OnInfo, OnRow, nullptr);
+  // libpng only reads the buffer, whatever its type says.
+  png_process_data(png, info, const_cast<png_bytep>(r->data), r->size);
   png_destroy_read_struct(&png, &info, nullptr);
-  return true;
+  return false;
 }
 
 struct PngWrite {

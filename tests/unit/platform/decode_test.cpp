@@ -2,15 +2,28 @@
 // The JPEG files under data/ were made with ImageMagick: red | blue halves
 // (baseline 4:4:4 and progressive 4:2:0) and a flat grey of 128; and with
 // libjpeg's encoder, grey_704_scans.jpg: 8 x 8 grey shades whose scan script
-// sends every coefficient bit by bit, 704 scans, the most one component has.
+// sends every coefficient bit by bit, 704 scans, the most one component has;
+// and redblue_3_scans.jpg: the red | blue halves, 4:4:4, one scan for each
+// component.
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
 #include <algorithm>
+#include <chrono>
+#include <fstream>
 #include <functional>
 
+#include "child_process.h"
 #include "fixture.h"
+#include "png_bytes.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using png_bytes::Compressed;
+using png_bytes::Put32BE;
+using png_bytes::ZlibStream;
 using PixelFn = std::function<plat::Argb(int, int)>;
 
 void Put16(Bytes& b, uint32_t v) {
@@ -21,12 +34,10 @@ void Put32(Bytes& b, uint32_t v) {
   Put16(b, v & 0xFFFF);
   Put16(b, v >> 16);
 }
-void Put32BE(Bytes& b, uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) b.push_back((v >> s) & 255);
-}
 
 plat::Argb Pattern(int x, int y) {
-  return 0xFF000000u | uint32_t(x * 40) << 16 | uint32_t(y * 50) << 8 | uint32_t((x + y) * 20);
+  return 0xFF000000u | uint32_t(x * 40 & 255) << 16 | uint32_t(y * 50 & 255) << 8 |
+         uint32_t((x + y) * 20 & 255);
 }
 
 // A BMP with a 40-byte header: 24 bits, or 8 bits with a palette of grey levels.
@@ -107,67 +118,115 @@ Bytes BmpBitFields(uint32_t dib, uint32_t compression, int bpp) {
   return b;
 }
 
-// TGA: type 2 (raw) 24-bit bottom-up, or type 10 (run-length) 32-bit top-down.
-Bytes Tga(int w, int h, bool rle32, const PixelFn& px) {
-  Bytes b = {0, 0, uint8_t(rle32 ? 10 : 2), 0, 0, 0, 0, 0, 0, 0, 0, 0};
+// TGA, raw (type 2) or run-length (type 10): 24-bit bottom-up, or 32-bit
+// top-down with 8 alpha bits.
+Bytes Tga(int w, int h, bool rle, int depth, const PixelFn& px) {
+  Bytes b = {0, 0, uint8_t(rle ? 10 : 2), 0, 0, 0, 0, 0, 0, 0, 0, 0};
   Put16(b, w);
   Put16(b, h);
-  b.push_back(rle32 ? 32 : 24);
-  b.push_back(rle32 ? 0x28 : 0);  // 8 alpha bits, top-left origin
+  b.push_back(uint8_t(depth));
+  b.push_back(depth == 32 ? 0x28 : 0);
+  const auto put = [&](plat::Argb c) {
+    b.insert(b.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16)});
+    if (depth == 32) b.push_back(uint8_t(c >> 24));
+  };
   for (int row = 0; row < h; ++row) {
-    const int y = rle32 ? row : h - 1 - row;
+    const int y = depth == 32 ? row : h - 1 - row;
     for (int x = 0; x < w;) {
       const plat::Argb c = px(x, y);
-      if (rle32) {
-        int run = 1;
+      int run = 1;
+      if (rle) {
         while (x + run < w && run < 128 && px(x + run, y) == c) ++run;
         b.push_back(uint8_t(0x80 | (run - 1)));
-        b.insert(b.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), uint8_t(c >> 24)});
-        x += run;
-      } else {
-        b.insert(b.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16)});
-        ++x;
       }
+      put(c);
+      x += run;
     }
   }
   return b;
 }
 
-uint32_t Crc32(const uint8_t* p, size_t n) {
-  uint32_t c = 0xFFFFFFFF;
-  for (size_t i = 0; i < n; ++i) {
-    c ^= p[i];
-    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
-  }
-  return ~c;
+// A PNG chunk: its length, type, data and checksum.
+void PutChunk(Bytes& png, const char* type, const Bytes& data) {
+  Put32BE(png, uint32_t(data.size()));
+  const size_t start = png.size();
+  png.insert(png.end(), type, type + 4);
+  png.insert(png.end(), data.begin(), data.end());
+  Put32BE(png, uint32_t(crc32(0, png.data() + start, uInt(png.size() - start))));
 }
 
-// A PNG signature and an IHDR chunk with a valid checksum, and nothing else.
-Bytes PngHeader(uint32_t w, uint32_t h) {
+// A PNG signature and the header chunk of an 8-bit RGBA picture, and nothing else.
+Bytes PngHeader(uint32_t w, uint32_t h, bool interlaced = false) {
   Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  Put32BE(b, 13);
-  Bytes chunk = {'I', 'H', 'D', 'R'};
-  Put32BE(chunk, w);
-  Put32BE(chunk, h);
-  chunk.insert(chunk.end(), {8, 6, 0, 0, 0});
-  b.insert(b.end(), chunk.begin(), chunk.end());
-  Put32BE(b, Crc32(chunk.data(), chunk.size()));
+  Bytes ihdr;
+  Put32BE(ihdr, w);
+  Put32BE(ihdr, h);
+  ihdr.insert(ihdr.end(), {8, 6, 0, 0, uint8_t(interlaced)});
+  PutChunk(b, "IHDR", ihdr);
   return b;
 }
 
-// Where each scan of a JPEG starts (its SOS marker); the fixtures have no
-// fill bytes before markers.
-std::vector<size_t> ScanStarts(const Bytes& j) {
-  std::vector<size_t> starts;
+// The pixel stream of a w x h RGBA picture of Pattern, unfiltered: the rows
+// in order, or the seven passes of an interlaced picture, each row of a pass
+// holding every pixel the pass starts at.
+Bytes PatternRows(int w, int h, bool interlaced = false) {
+  struct Pass {
+    int x0, y0, dx, dy;
+  };
+  const std::vector<Pass> passes =
+      interlaced ? std::vector<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                     {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
+                 : std::vector<Pass>{{0, 0, 1, 1}};
+  Bytes raw;
+  for (const Pass& p : passes) {
+    if (p.x0 >= w) continue;  // a pass without columns has no rows either
+    for (int y = p.y0; y < h; y += p.dy) {
+      raw.push_back(0);
+      for (int x = p.x0; x < w; x += p.dx) {
+        const plat::Argb c = Pattern(x, y);
+        raw.insert(raw.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), uint8_t(c >> 24)});
+      }
+    }
+  }
+  return raw;
+}
+
+// A PNG of the given pixel stream in IDAT chunks of at most 1 MiB, with
+// `extra` chunks ahead of it.
+Bytes Png(int w, int h, const Bytes& stream, const Bytes& extra = {}, bool interlaced = false) {
+  Bytes b = PngHeader(w, h, interlaced);
+  b.insert(b.end(), extra.begin(), extra.end());
+  for (size_t at = 0; at < stream.size(); at += 1 << 20)
+    PutChunk(b, "IDAT",
+             Bytes(stream.begin() + at, stream.begin() + std::min(stream.size(), at + (1 << 20))));
+  PutChunk(b, "IEND", {});
+  return b;
+}
+
+// Each scan of a JPEG: where its SOS marker is, and where its coded data
+// begins and ends. The fixtures have no fill bytes before markers.
+struct Scan {
+  size_t start, data, end;
+};
+std::vector<Scan> Scans(const Bytes& j) {
+  std::vector<Scan> scans;
   size_t pos = 2;
   while (pos + 4 <= j.size() && j[pos] == 0xFF && j[pos + 1] != 0xD9) {
     const bool sos = j[pos + 1] == 0xDA;
-    if (sos) starts.push_back(pos);
+    const size_t start = pos;
     pos += 2 + (j[pos + 2] << 8 | j[pos + 3]);
     if (!sos) continue;
+    const size_t data = pos;
     auto marker = [&](size_t p) { return j[p] == 0xFF && j[p + 1] != 0 && (j[p + 1] & 0xF8) != 0xD0; };
     while (pos + 1 < j.size() && !marker(pos)) ++pos;
+    scans.push_back({start, data, pos});
   }
+  return scans;
+}
+
+std::vector<size_t> ScanStarts(const Bytes& j) {
+  std::vector<size_t> starts;
+  for (const Scan& s : Scans(j)) starts.push_back(s.start);
   return starts;
 }
 
@@ -180,10 +239,11 @@ Bytes FirstScans(const Bytes& j, size_t scans) {
   return out;
 }
 
-// The same scans claiming a larger picture: each one still passes over all of it.
+// The same scans claiming a larger picture (baseline, extended or
+// progressive): each one still passes over all of it.
 Bytes ClaimSize(Bytes j, uint16_t w, uint16_t h) {
   for (size_t p = 2; p + 9 < j.size(); p += 2 + (j[p + 2] << 8 | j[p + 3])) {
-    if (j[p + 1] != 0xC2) continue;
+    if (j[p + 1] < 0xC0 || j[p + 1] > 0xC2) continue;
     j[p + 5] = h >> 8, j[p + 6] = h & 255, j[p + 7] = w >> 8, j[p + 8] = w & 255;
     break;
   }
@@ -198,6 +258,49 @@ void ExpectPixels(const plat::PixmapRef& p, int w, int h, const PixelFn& px) {
   ASSERT_EQ(p->Height(), h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) ASSERT_EQ(p->ReadPixel(x, y), px(x, y)) << x << "," << y;
+}
+
+long StatusKb(const char* field) {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(line.find(':') + 1));
+  return -1;
+}
+
+// What decoding a file cost, measured in a child process of its own: the
+// wall time and how far the peak resident memory rose above where it stood
+// once the file was made; and whether the result was the picture wanted
+// (nothing, when no picture is wanted).
+struct Cost {
+  bool as_wanted = false;
+  double seconds = -1;
+  double peak_mb = -1;
+};
+
+Cost DecodeInChild(const std::function<Bytes()>& make, int w, int h, const PixelFn& want) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const Bytes file = make();
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+    const long start_kb = StatusKb("VmHWM");
+    const auto t0 = std::chrono::steady_clock::now();
+    const plat::PixmapRef p = Decode(file);
+    Cost c;
+    c.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    c.peak_mb = double(StatusKb("VmHWM") - start_kb) / 1024;
+    c.as_wanted = want ? p && p->Width() == w && p->Height() == h : !p;
+    for (int y = 0; c.as_wanted && want && y < h; ++y)
+      for (int x = 0; c.as_wanted && x < w; ++x) c.as_wanted = p->ReadPixel(x, y) == want(x, y);
+    _exit(write(fds[1], &c, sizeof c) == sizeof c ? 0 : 1);
+  }
+  close(fds[1]);
+  Cost c;
+  if (pid < 0 || child::WaitFor(pid, 120) != 0 || read(fds[0], &c, sizeof c) != sizeof c) c = {};
+  close(fds[0]);
+  return c;
 }
 
 class Decoders : public PlatformTest {};
@@ -251,6 +354,99 @@ TEST_F(Decoders, PngIgnoresBytesAfterIend) {
   ExpectPixels(plat::LoadPixmap(path), 3, 3, [](int, int) { return 0xFF102030u; });
 }
 
+Bytes Text(const std::string& head) { return Bytes(head.begin(), head.end()); }
+
+// Chunks that decoding does not use are skipped unread: text that inflates to
+// gigabytes costs neither memory nor time, and the large profiles and
+// metadata of standard files are no reason to refuse them.
+TEST_F(Decoders, PngSkipsEveryChunkDecodingDoesNotUse) {
+  const Bytes letters(7990000, 'a');
+  const auto copies = [](const char* type, const Bytes& data, int n) {
+    Bytes chunks;
+    for (int i = 0; i < n; ++i) PutChunk(chunks, type, data);
+    return chunks;
+  };
+  const auto with = [](Bytes head, const Bytes& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+  };
+  const struct {
+    const char* name;
+    std::function<Bytes()> chunks;
+  } cases[] = {
+      {"40 zTXt of 8 MB",
+       [&] { return copies("zTXt", with(Text({"Comment\0\0", 9}), Compressed(letters, 9)), 40); }},
+      {"40 iTXt of 8 MB",
+       [&] {
+         return copies("iTXt", with(Text({"Comment\0\1\0\0\0", 12}), Compressed(letters, 9)), 40);
+       }},
+      {"4 tEXt of 8 MB", [&] { return copies("tEXt", with(Text({"Comment\0", 8}), letters), 4); }},
+      {"a 6 MB colour profile",
+       [&] {
+         Bytes profile(6000000);
+         uint32_t seed = 1;
+         for (uint8_t& b : profile) b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+         return copies("iCCP", with(Text({"ICC profile\0\0", 13}), Compressed(profile, 0)), 1);
+       }},
+      {"8 MB of XMP",
+       [&] { return copies("iTXt", with(Text({"XML:com.adobe.xmp\0\0\0\0\0", 22}), letters), 1); }},
+  };
+  for (const auto& c : cases) {
+    const Cost cost = DecodeInChild(
+        [&] { return Png(6, 5, ZlibStream(PatternRows(6, 5)), c.chunks()); }, 6, 5, Pattern);
+    EXPECT_TRUE(cost.as_wanted) << c.name;
+    EXPECT_LT(cost.seconds, 1) << c.name;
+    EXPECT_LT(cost.peak_mb, 16) << c.name;
+  }
+}
+
+// Decoding stops at the picture's last row: whatever the stream holds after
+// it is never inflated, a few stray bytes there are no reason to refuse the
+// file, and a stream that ends before the last row gives nothing.
+TEST_F(Decoders, PngStopsAtTheLastRow) {
+  const Bytes rows = PatternRows(6, 5);
+  const auto with_junk = [](Bytes stream) {
+    stream.insert(stream.end(), {1, 2, 3});
+    return stream;
+  };
+  const struct {
+    const char* name;
+    std::function<Bytes()> file;
+    bool decodes;
+  } cases[] = {
+      {"4 GiB of zeros after the rows", [&] { return Png(6, 5, ZlibStream(rows, 4ull << 30)); }, true},
+      {"interlaced, 4 GiB of zeros after the passes",
+       [&] { return Png(6, 5, ZlibStream(PatternRows(6, 5, true), 4ull << 30), {}, true); }, true},
+      {"five zeros after the rows", [&] { return Png(6, 5, ZlibStream(rows, 5)); }, true},
+      {"bytes after the stream's end", [&] { return Png(6, 5, with_junk(ZlibStream(rows))); }, true},
+      {"the last byte missing",
+       [&] { return Png(6, 5, ZlibStream(Bytes(rows.begin(), rows.end() - 1))); }, false},
+      {"the last row missing",
+       [&] { return Png(6, 5, ZlibStream(Bytes(rows.begin(), rows.end() - 25))); }, false},
+      {"the stream cut in half",
+       [&] {
+         const Bytes stream = ZlibStream(rows);
+         return Png(6, 5, Bytes(stream.begin(), stream.begin() + stream.size() / 2));
+       }, false},
+  };
+  for (const auto& c : cases) {
+    const Cost cost = DecodeInChild(c.file, 6, 5, c.decodes ? PixelFn(Pattern) : nullptr);
+    EXPECT_TRUE(cost.as_wanted) << c.name;
+    EXPECT_LT(cost.seconds, 1) << c.name;
+    EXPECT_LT(cost.peak_mb, 16) << c.name;
+  }
+}
+
+// Each pass of an interlaced picture fills its own pixels, passes and rows
+// that small pictures lack included.
+TEST_F(Decoders, PngInterlacedPicturesOfEverySmallShape) {
+  for (const auto& [w, h] : std::vector<std::pair<int, int>>{
+           {1, 1}, {1, 7}, {7, 1}, {2, 2}, {3, 5}, {5, 3}, {4, 4}, {8, 8}, {9, 9}, {13, 17}}) {
+    SCOPED_TRACE(testing::Message() << w << " x " << h);
+    ExpectPixels(Decode(Png(w, h, ZlibStream(PatternRows(w, h, true)), {}, true)), w, h, Pattern);
+  }
+}
+
 TEST_F(Decoders, BmpAndTgaMadeInMemory) {
   ExpectPixels(Decode(Bmp(5, 3, 24, false, Pattern)), 5, 3, Pattern);
   ExpectPixels(Decode(Bmp(5, 3, 24, true, Pattern)), 5, 3, Pattern);
@@ -261,9 +457,45 @@ TEST_F(Decoders, BmpAndTgaMadeInMemory) {
   ExpectPixels(a, 4, 3, alpha);
   EXPECT_TRUE(plat::HasAlpha(a->Format()));
 
-  ExpectPixels(Decode(Tga(6, 3, false, Pattern)), 6, 3, Pattern);
+  ExpectPixels(Decode(Tga(6, 3, false, 24, Pattern)), 6, 3, Pattern);
   const auto runs = [](int x, int y) { return x < 4 ? 0x80FF0000u : 0xFF00FF00u + y; };
-  ExpectPixels(Decode(Tga(9, 3, true, runs)), 9, 3, runs);
+  ExpectPixels(Decode(Tga(9, 3, true, 32, runs)), 9, 3, runs);
+}
+
+// The pixels go straight into the picture, which is made only once the data
+// can fill it: a run-length header of 18 bytes claiming 8192 x 8192 pixels
+// costs no memory.
+TEST_F(Decoders, TgaPeakMemoryIsThePictureItself) {
+  const auto tile = [](int x, int y) { return Pattern(x & 7, y & 7); };
+  const auto flat = [](int, int y) { return 0xFF000000u | uint32_t(y & 255); };
+  const struct {
+    const char* name;
+    bool rle;
+    int depth;
+    PixelFn px;
+  } cases[] = {
+      {"raw, 24 bits", false, 24, tile},
+      {"raw, 32 bits", false, 32, tile},
+      {"run-length, 32 bits, every pixel its own run", true, 32, tile},
+      {"run-length, 32 bits, long runs", true, 32, flat},
+  };
+  constexpr int kSide = 2048;
+  for (const auto& c : cases) {
+    const Cost cost =
+        DecodeInChild([&] { return Tga(kSide, kSide, c.rle, c.depth, c.px); }, kSide, kSide, c.px);
+    EXPECT_TRUE(cost.as_wanted) << c.name;
+    const double picture_mb = kSide * kSide * (c.depth / 8) / 1048576.0;
+    EXPECT_LT(cost.peak_mb, picture_mb * 1.25) << c.name;
+  }
+  // The header alone, and runs of 128 pixels one short of filling the picture.
+  for (const int runs : {0, 4096 * 1024 / 128 - 1}) {
+    Bytes file = Tga(runs ? 4096 : 8192, 0, true, 32, tile);
+    file[14] = 0, file[15] = (runs ? 1024 : 8192) >> 8;
+    for (int k = 0; k < runs; ++k) file.insert(file.end(), {0xFF, 1, 2, 3, 4});
+    const Cost cost = DecodeInChild([&] { return file; }, 0, 0, nullptr);
+    EXPECT_TRUE(cost.as_wanted) << runs << " runs";
+    EXPECT_LT(cost.peak_mb, 4) << runs << " runs";
+  }
 }
 
 // Masks follow a 40-byte header; any other header must hold them itself.
@@ -334,6 +566,37 @@ TEST_F(Decoders, JpegScansAreBoundedByCountAndByCountTimesPixels) {
   EXPECT_FALSE(Decode(ClaimSize(FirstScans(many, 21), 8192, 8192)));
 }
 
+// A scan whose data ends before its last block is damaged, also when an end
+// marker follows: not a picture whose rest is grey. So is a file whose scans
+// end before each component's first coefficients came.
+TEST_F(Decoders, JpegScansCutShortGiveNothing) {
+  for (const char* name : {"redblue.jpg", "redblue_progressive.jpg", "redblue_3_scans.jpg"}) {
+    const Bytes j = DataFile(name);
+    ASSERT_FALSE(Scans(j).empty()) << name;
+    for (const Scan& scan : Scans(j))
+      for (size_t n = scan.data; n < scan.end; ++n) {
+        Bytes cut(j.begin(), j.begin() + n);
+        cut.insert(cut.end(), {0xFF, 0xD9});
+        EXPECT_FALSE(Decode(cut)) << name << " cut at " << n;
+      }
+  }
+  const Bytes three = DataFile("redblue_3_scans.jpg");
+  ASSERT_EQ(ScanStarts(three).size(), 3u);
+  EXPECT_FALSE(Decode(FirstScans(three, 1)));
+  EXPECT_FALSE(Decode(FirstScans(three, 2)));
+  auto p = Decode(three);
+  ASSERT_TRUE(p);
+  EXPECT_GT((p->ReadPixel(2, 8) >> 16) & 255, 230u);
+  EXPECT_GT(p->ReadPixel(13, 8) & 255, 230u);
+
+  // A few hundred bytes claiming 8192 x 8192 pixels.
+  const Bytes j = DataFile("redblue.jpg");
+  Bytes cut(j.begin(), j.begin() + Scans(j)[0].data + 5);
+  cut.insert(cut.end(), {0xFF, 0xD9});
+  const Cost cost = DecodeInChild([&] { return ClaimSize(cut, 8192, 8192); }, 0, 0, nullptr);
+  EXPECT_TRUE(cost.as_wanted);
+}
+
 TEST_F(Decoders, ContentDecidesNotTheName) {
   const std::string path = TestHome() + "/really_a_bmp.png";
   const auto bmp = Bmp(2, 2, 24, false, Pattern);
@@ -356,7 +619,7 @@ TEST_F(Decoders, HugeClaimsAreRefusedBeforeAllocating) {
   Bytes tall = Bmp(1000, 1, 24, false, Pattern);
   tall[22] = 0xE8, tall[23] = 0x03;  // 1000 rows claimed, one present
   EXPECT_FALSE(Decode(tall));
-  Bytes tga = Tga(2, 2, false, Pattern);
+  Bytes tga = Tga(2, 2, false, 24, Pattern);
   tga[12] = tga[13] = tga[14] = tga[15] = 0xFF;  // 65535 x 65535
   EXPECT_FALSE(Decode(tga));
 }
@@ -375,15 +638,20 @@ TEST_F(Decoders, DamagedFilesGiveNothingAndNeverCrash) {
       {"bmp", Bmp(6, 5, 24, false, Pattern)},
       {"bmp8", Bmp(6, 5, 8, true, Pattern)},
       {"bmp-bitfields", BmpBitFields(40, 3, 16)},
-      {"tga", Tga(6, 5, false, Pattern)},
-      {"tga-rle", Tga(6, 5, true, Pattern)},
+      {"tga", Tga(6, 5, false, 24, Pattern)},
+      {"tga-rle", Tga(6, 5, true, 32, Pattern)},
   };
   for (const auto& [name, bytes] : files) {
     ASSERT_TRUE(Decode(bytes)) << name;
-    // Every cut short: nothing, except a PNG that lacks no more than its end chunk.
+    // Every cut short: nothing, except a PNG that keeps its last row: it
+    // lacks no more than the stream's last byte, the stream's and the chunk's
+    // checksums and the end chunk, and gives the whole picture.
     for (size_t n = 0; n < bytes.size(); ++n) {
       const Bytes cut(bytes.begin(), bytes.begin() + n);
-      if (std::string(name) == "png" && n >= bytes.size() - 12) continue;
+      if (std::string(name) == "png" && n + 1 + 4 + 4 + 12 >= bytes.size()) {
+        ExpectPixels(Decode(cut), 6, 5, Pattern);
+        continue;
+      }
       EXPECT_FALSE(Decode(cut)) << name << " cut at " << n;
     }
     // Bytes changed at random: any result but a crash.

@@ -1,0 +1,301 @@
+// How late the real game answers a close request while it decodes a hostile
+// picture, and how much memory it takes: each file below is named as the
+// menu's picture in the settings, which start-up decodes right after the
+// first frame. The game gets SIGTERM as soon as that frame is presented; the
+// bench prints the median (min-max) of the time from SIGTERM to the game's
+// exit and of its peak resident memory over the runs.
+//
+//   hostile_bench [--runs N] [--cores LIST] [--display N] [--only NAME,...]
+//                 [--game PATH]...
+//
+// The files, made here in a temporary folder (about 460 MiB) that is removed
+// at the end; all carry the same 1000 x 1000 picture (0.1 MiB):
+//   plain   the picture alone, the reference
+//   ztxt    250 zTXt chunks of 7.9 MB of text each before it (2.0 MiB)
+//   itxt    the same as compressed iTXt chunks (2.0 MiB)
+//   text    60 tEXt chunks of 7.9 MB (452 MiB)
+//   zeros   4 GiB of zeros in the pixel stream after the last row (4.2 MiB)
+// --game may be given more than once (e.g. an older build): the games take
+// turns on every file, so that a change in the machine's load meets all alike.
+// --cores pins the X server and the game (taskset's list syntax, e.g. 6,7);
+// --display picks the Xvfb display number (default: the first free one).
+// Each run has a fresh temporary HOME holding the settings, written once by
+// the game's own storage code on the test backend.
+#include <sys/resource.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../support/bench_util.h"
+#include "../support/game_process.h"
+#include "app/startup.h"
+#include "core/globals.h"
+#include "menus/menu.h"
+#include "platform/platform.h"
+#include "platform/testing.h"
+#include "png_bytes.h"
+#include "storage/settings.h"
+
+// The settings are written without any menu.
+int Menu() { return 0; }
+
+namespace {
+
+namespace fs = std::filesystem;
+using png_bytes::Bytes;
+using png_bytes::Put32BE;
+using png_bytes::ZlibStream;
+
+constexpr int kSide = 1000;
+constexpr size_t kTextBytes = 7900000;
+
+// A PNG written chunk by chunk, so that the large ones never sit in memory.
+class PngFile {
+ public:
+  explicit PngFile(const std::string& path) : out_(path, std::ios::binary) {
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Write(kSignature, 8);
+    Bytes ihdr;
+    Put32BE(ihdr, kSide);
+    Put32BE(ihdr, kSide);
+    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, not interlaced
+    Chunk("IHDR", {ihdr});
+  }
+  // One chunk whose data is the given parts one after the other.
+  void Chunk(const char* type, const std::vector<Bytes>& parts) {
+    size_t n = 0;
+    for (const Bytes& p : parts) n += p.size();
+    Bytes head;
+    Put32BE(head, uint32_t(n));
+    head.insert(head.end(), type, type + 4);
+    Write(head.data(), head.size());
+    uLong crc = crc32(0, head.data() + 4, 4);
+    for (const Bytes& p : parts) {
+      Write(p.data(), p.size());
+      crc = crc32(crc, p.data(), uInt(p.size()));
+    }
+    Bytes tail;
+    Put32BE(tail, uint32_t(crc));
+    Write(tail.data(), tail.size());
+  }
+  // The pixel stream in IDAT chunks of 1 MiB, and the end chunk.
+  bool Finish(const Bytes& stream) {
+    for (size_t at = 0; at < stream.size(); at += 1 << 20)
+      Chunk("IDAT", {Bytes(stream.begin() + at,
+                           stream.begin() + std::min(stream.size(), at + (1 << 20)))});
+    Chunk("IEND", {});
+    out_.close();
+    return !out_.fail();
+  }
+
+ private:
+  void Write(const uint8_t* p, size_t n) { out_.write(reinterpret_cast<const char*>(p), n); }
+  std::ofstream out_;
+};
+
+// The picture's rows, unfiltered: squares of two colours that shade across.
+Bytes Rows() {
+  Bytes raw;
+  raw.reserve(size_t(kSide) * (3 * kSide + 1));
+  for (int y = 0; y < kSide; ++y) {
+    raw.push_back(0);
+    for (int x = 0; x < kSide; ++x) {
+      const bool dark = ((x / 50) + (y / 50)) % 2 != 0;
+      raw.insert(raw.end(), {uint8_t(dark ? 40 : 220), uint8_t(y / 4), uint8_t(x / 4)});
+    }
+  }
+  return raw;
+}
+
+Bytes Head(const char* text, size_t n) { return Bytes(text, text + n); }
+
+// The files by name; false when one could not be written.
+bool MakeFiles(const std::string& dir, const std::vector<std::string>& names,
+               std::map<std::string, std::string>& paths) {
+  const Bytes rows = Rows();
+  const Bytes stream = ZlibStream(rows, 0);
+  const Bytes letters(kTextBytes, 'a');
+  const Bytes squeezed = png_bytes::Compressed(letters, 9);
+  for (const std::string& name : names) {
+    const std::string path = dir + "/" + name + ".png";
+    PngFile png(path);
+    if (name == "ztxt") {
+      for (int i = 0; i < 250; ++i) png.Chunk("zTXt", {Head("Comment\0\0", 9), squeezed});
+    } else if (name == "itxt") {
+      for (int i = 0; i < 250; ++i) png.Chunk("iTXt", {Head("Comment\0\1\0\0\0", 12), squeezed});
+    } else if (name == "text") {
+      for (int i = 0; i < 60; ++i) png.Chunk("tEXt", {Head("Comment\0", 8), letters});
+    }
+    if (!png.Finish(name == "zeros" ? ZlibStream(rows, 4ull << 30) : stream)) return false;
+    paths[name] = path;
+  }
+  return true;
+}
+
+// One settings file per picture, as the game writes them on a 1920 x 1200
+// desktop, in `dir` as NAME.ini.
+bool WriteSettings(const std::string& home, const std::map<std::string, std::string>& paths,
+                   const std::string& dir) {
+  setenv("HOME", home.c_str(), 1);
+  plat::test::Install();
+  plat::test::SetDesktop(1920, 1200);
+  StartUp();
+  for (const auto& [name, path] : paths) {
+    MemoImagePath[0] = path;
+    SaveIniFile();
+    std::error_code ec;
+    fs::copy_file(home + "/.VudivUdover.ini", dir + "/" + name + ".ini",
+                  fs::copy_options::overwrite_existing, ec);
+    if (ec) return false;
+  }
+  return true;
+}
+
+struct Run {
+  double close_ms = -1;  // SIGTERM to exit; -1 when the game did not answer
+  double peak_mb = -1;
+};
+
+// One start of `game` on the settings file: SIGTERM at its first presented
+// frame, then the time until it ends and its peak resident memory.
+Run RunOnce(const std::string& game, const std::string& settings, const std::string& shim,
+            const std::string& display, const cpu_set_t* pin) {
+  char tmpl[] = "/tmp/vud-hostile-run-XXXXXX";
+  const char* made = mkdtemp(tmpl);
+  if (!made) return {};
+  const std::string home = made, log = home + "/present.log";
+  Run run;
+  std::error_code ec;
+  fs::copy_file(settings, home + "/.VudivUdover.ini", ec);
+  bench::Child g;
+  g.argv = {game};
+  g.env = {"HOME=" + home,
+           "DISPLAY=" + display,
+           "SDL_AUDIODRIVER=dummy",
+           "XDG_RUNTIME_DIR=" + home,
+           "MESA_SHADER_CACHE_DIR=" + home + "/.cache",
+           "LD_PRELOAD=" + shim,
+           "VUD_PRESENT_LOG=" + log};
+  g.cores = pin;
+  g.output = home + "/game.log";
+  const pid_t pid = ec ? -1 : bench::Spawn(g);
+  const double deadline = bench::NowMs() + 60000;
+  while (pid > 0 && bench::Presents(log, 0, 1e300).empty() && bench::NowMs() < deadline &&
+         waitpid(pid, nullptr, WNOHANG) == 0)
+    bench::Sleep(1);
+  if (pid > 0 && kill(pid, SIGTERM) == 0) {
+    const double sent = bench::NowMs();
+    rusage usage{};
+    if (bench::WaitFor(pid, 600000, &usage, 1) >= 0) {
+      run.close_ms = bench::NowMs() - sent;
+      run.peak_mb = double(usage.ru_maxrss) / 1024;
+    }
+  }
+  fs::remove_all(home, ec);
+  return run;
+}
+
+std::string Summary(std::vector<double> v, double scale, const char* unit) {
+  if (std::any_of(v.begin(), v.end(), [](double x) { return x < 0; })) return "no answer";
+  char s[64];
+  std::snprintf(s, sizeof s, "%.2f %s (%.2f-%.2f)", bench::Quantile(v, 0.5) * scale, unit,
+                *std::min_element(v.begin(), v.end()) * scale,
+                *std::max_element(v.begin(), v.end()) * scale);
+  return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::optional<cpu_set_t> cores;
+  std::optional<int> display_number;
+  int runs = 3;
+  std::vector<std::string> games;
+  std::vector<std::string> names = {"plain", "ztxt", "itxt", "text", "zeros"};
+  for (int k = 1; k < argc; ++k) {
+    const std::string a = argv[k];
+    const char* v = k + 1 < argc ? argv[k + 1] : nullptr;
+    if (a == "--cores" && v && (cores = bench::ParseCores(v))) {
+    } else if (a == "--runs" && v) {
+      runs = std::max(1, std::atoi(v));
+    } else if (a == "--game" && v) {
+      games.push_back(fs::absolute(v).string());
+    } else if (a == "--display" && v) {
+      display_number = std::atoi(v);
+    } else if (a == "--only" && v) {
+      names.clear();
+      std::stringstream list(v);
+      for (std::string n; std::getline(list, n, ',');) names.push_back(n);
+    } else {
+      std::fprintf(stderr,
+                   "usage: hostile_bench [--runs N] [--cores LIST] [--display N] "
+                   "[--only NAME,...] [--game PATH]...\n");
+      return 2;
+    }
+    ++k;
+  }
+  if (games.empty()) games.push_back(VUD_GAME);
+  const std::string shim = VUD_PRESENT_LOG_LIB;
+  for (const std::string& p : games)
+    if (plat::FileType(p) != 1) {
+      std::fprintf(stderr, "hostile_bench: no game at %s\n", p.c_str());
+      return 1;
+    }
+
+  char tmpl[] = "/tmp/vud-hostile-XXXXXX";
+  const char* made = mkdtemp(tmpl);
+  if (!made) return 1;
+  const std::string dir = made;
+  const cpu_set_t* pin = cores ? &*cores : nullptr;
+  int rc = 1;
+  pid_t xvfb = -1;
+  do {
+    std::map<std::string, std::string> paths;
+    if (!MakeFiles(dir, names, paths) || !WriteSettings(dir, paths, dir)) {
+      std::fprintf(stderr, "hostile_bench: the files were not written (in %s)\n", dir.c_str());
+      break;
+    }
+    const std::string display = bench::StartX(display_number, pin, xvfb);
+    if (display.empty()) {
+      std::fprintf(stderr, "hostile_bench: Xvfb did not start\n");
+      break;
+    }
+    std::printf("hostile_bench: %d runs, %s, cores %s\n", runs, display.c_str(),
+                pin ? "pinned" : "any");
+    for (size_t g = 0; g < games.size(); ++g) std::printf("  game %zu: %s\n", g + 1, games[g].c_str());
+    std::printf("%-6s %-5s %9s  %-28s %s\n", "file", "game", "MiB", "SIGTERM to exit",
+                "peak resident memory");
+    for (const std::string& name : names) {
+      std::vector<std::vector<Run>> results(games.size());
+      for (int r = 0; r < runs; ++r)
+        for (size_t g = 0; g < games.size(); ++g)
+          results[g].push_back(RunOnce(games[g], dir + "/" + name + ".ini", shim, display, pin));
+      for (size_t g = 0; g < games.size(); ++g) {
+        std::vector<double> close, peak;
+        for (const Run& run : results[g]) close.push_back(run.close_ms), peak.push_back(run.peak_mb);
+        std::printf("%-6s %-5zu %9.1f  %-28s %s\n", name.c_str(), g + 1,
+                    double(plat::FileSize(paths[name])) / 1048576, Summary(close, 1e-3, "s").c_str(),
+                    Summary(peak, 1, "MiB").c_str());
+        std::fflush(stdout);
+      }
+    }
+    rc = 0;
+  } while (false);
+
+  if (xvfb > 0) {
+    kill(xvfb, SIGTERM);
+    if (bench::WaitFor(xvfb, 5000) < 0) waitpid(xvfb, nullptr, WNOHANG);
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  return rc;
+}
