@@ -721,7 +721,12 @@ bool Renderer::StillTarget(bool& fresh) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, target_w_, target_h_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+  // Laid out as the window is, 8-bit BGRA without depth: on such targets
+  // llvmpipe hands triangles that reach past the edge to the rasteriser
+  // whole (a guard band), on others (RGBA) it clips them into new triangles
+  // first, whose edges and shades come out a little different. The unsized
+  // format lets the driver take the layout of the pixels named.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, target_w_, target_h_, 0, GL_BGRA, GL_UNSIGNED_BYTE,
                nullptr);
   pBindFramebuffer(GL_FRAMEBUFFER, still_fbo_);
   pFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, still_tex_, 0);
@@ -813,8 +818,9 @@ void Renderer::EndStill() {
   const int iy1 = std::min(h, static_cast<int>(std::ceil(inside(y1, h))) + 1);
   if (ix0 < ix1 && iy0 < iy1) {
     pBindFramebuffer(GL_FRAMEBUFFER, still_fbo_);
-    // Upper-left origin: the rasteriser sees the very coordinates it sees
-    // for the window, so every pixel comes out as it would there. The
+    // Upper-left origin on a target laid out as the window (StillTarget): the
+    // rasteriser sees the very coordinates it sees for the window and takes
+    // the same path, so every pixel comes out as it would there. The
     // picture's rows then run top down.
     pClipControl(GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
     glEnable(GL_SCISSOR_TEST);
