@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
@@ -27,6 +28,14 @@ class GlPixels : public testing::Test {
   void SetUp() override {
     InstallSdlOnce("VudivUdover pixels");
     ASSERT_TRUE(plat::Graphics(320, 240));
+    // As on a driver without framebuffer objects, for the run that ctest
+    // sets this for.
+    if (plat::sdl::Renderer* r = plat::sdl::ActiveRenderer()) {
+      plat::sdl::Renderer::Features allowed{true, true, true, true, true};
+      if (std::getenv("VUD_TEST_WITHOUT_FBO"))
+        allowed.fbo = allowed.blit = allowed.generate_mipmap = false;
+      r->LimitFeatures(allowed);
+    }
     plat::SetBlend(plat::ALPHABLEND);
     plat::SetClsColor(255, 255, 255);
     plat::Cls();
@@ -417,7 +426,8 @@ TEST_F(GlPixels, StillPictureShowsWhatDrawingStraightShows) {
     plat::EndStill();
     r->Flush();
     const int calls = r->TakeStats().draw_calls;
-    if (std::string(what) == "nothing changed") {
+    // Without what the still picture needs, everything is drawn straight.
+    if (std::string(what) == "nothing changed" && r->StillPossible()) {
       EXPECT_EQ(calls, 0) << what;
     }
     plat::PixmapRef still = plat::GrabPixmap(0, 0, 320, 240);
@@ -501,11 +511,35 @@ TEST_F(GlPixels, StillPictureMatchesStraightDrawingAcrossTheWindowEdges) {
       for (int x = 0; x < 320; ++x) {
         const Argb a = still->ReadPixel(x, y), b = straight->ReadPixel(x, y);
         differ += a != b;
-        for (int shift : {0, 8, 16}) most = std::max(most, std::abs(Chan(a, shift) - Chan(b, shift)));
+        for (int shift : {0, 8, 16})
+          most = std::max(most, std::abs(Chan(a, shift) - Chan(b, shift)));
       }
     EXPECT_EQ(differ, 0) << "frame " << frame << ", by up to " << most << " levels";
     plat::Flip();
   }
+}
+
+// The runs that hide parts of the driver (tests/window/platform/CMakeLists.txt)
+// test something only when the renderer then does without them.
+TEST_F(GlPixels, HiddenPartsOfTheDriverAreLeftAlone) {
+  plat::sdl::Renderer* r = plat::sdl::ActiveRenderer();
+  ASSERT_NE(r, nullptr);
+  const plat::sdl::Renderer::Features& f = r->features();
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  const char* hide = std::getenv("MESA_EXTENSION_OVERRIDE");
+  if (hide && version && std::strstr(version, "Mesa")) {
+    if (std::strstr(hide, "-GL_ARB_clip_control")) {
+      EXPECT_FALSE(f.clip_control) << version;
+    }
+    // Mesa always has the EXT form; the renderer takes its entry points then.
+    if (std::strstr(hide, "-GL_ARB_framebuffer_object")) {
+      EXPECT_TRUE(f.fbo && f.blit) << version;
+    }
+  }
+  if (std::getenv("VUD_TEST_WITHOUT_FBO")) {
+    EXPECT_FALSE(f.fbo || f.blit || f.generate_mipmap);
+  }
+  EXPECT_EQ(r->StillPossible(), f.fbo && f.blit && f.clip_control);
 }
 
 TEST_F(GlPixels, DesktopSizeIsTheScreen) {
