@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
@@ -519,24 +518,30 @@ TEST_F(GlPixels, StillPictureMatchesStraightDrawingAcrossTheWindowEdges) {
   }
 }
 
-// The runs that hide parts of the driver (tests/window/platform/CMakeLists.txt)
-// test something only when the renderer then does without them.
-TEST_F(GlPixels, HiddenPartsOfTheDriverAreLeftAlone) {
+// What the renderer takes from the driver: everything llvmpipe has, and
+// nothing that a run with parts of the driver hidden (CMakeLists.txt) left
+// out, or those runs would test nothing.
+TEST_F(GlPixels, TheRendererUsesWhatTheDriverOffersAndNoMore) {
   plat::sdl::Renderer* r = plat::sdl::ActiveRenderer();
   ASSERT_NE(r, nullptr);
   const plat::sdl::Renderer::Features& f = r->features();
-  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-  const char* hide = std::getenv("MESA_EXTENSION_OVERRIDE");
-  if (hide && version && std::strstr(version, "Mesa")) {
-    if (std::strstr(hide, "-GL_ARB_clip_control")) {
-      EXPECT_FALSE(f.clip_control) << version;
-    }
-    // Mesa always has the EXT form; the renderer takes its entry points then.
-    if (std::strstr(hide, "-GL_ARB_framebuffer_object")) {
-      EXPECT_TRUE(f.fbo && f.blit) << version;
-    }
+  const std::string version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const char* hidden = std::getenv("MESA_EXTENSION_OVERRIDE");
+  const std::string hide = hidden ? hidden : "";
+  const bool limited = std::getenv("VUD_TEST_WITHOUT_FBO") != nullptr;
+  if (version.find("Mesa") == std::string::npos) GTEST_SKIP() << version;
+  if (hide.empty() && !limited && renderer.find("llvmpipe") != std::string::npos) {
+    EXPECT_TRUE(f.fbo && f.blit && f.clip_control && f.generate_mipmap) << version;
   }
-  if (std::getenv("VUD_TEST_WITHOUT_FBO")) {
+  if (hide.find("-GL_ARB_clip_control") != std::string::npos) {
+    EXPECT_FALSE(f.clip_control) << version;
+  }
+  // Mesa keeps the EXT forms; the renderer takes their entry points then.
+  if (hide.find("-GL_ARB_framebuffer_object") != std::string::npos) {
+    EXPECT_TRUE(f.fbo && f.blit && f.generate_mipmap) << version;
+  }
+  if (limited) {
     EXPECT_FALSE(f.fbo || f.blit || f.generate_mipmap);
   }
   EXPECT_EQ(r->StillPossible(), f.fbo && f.blit && f.clip_control);
