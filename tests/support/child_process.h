@@ -26,9 +26,9 @@ struct Child {
 };
 
 // The given variables replace the inherited ones of the same name. keepFd
-// becomes the child's fd 3.
+// becomes the child's fd 3, errFd its stderr.
 inline Child Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                   bool capture, int keepFd = -1) {
+                   bool capture, int keepFd = -1, int errFd = -1) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -52,6 +52,7 @@ inline Child Spawn(const std::vector<std::string>& argv, const std::vector<std::
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
   }
   if (keepFd >= 0) posix_spawn_file_actions_adddup2(&actions, keepFd, 3);
+  if (errFd >= 0) posix_spawn_file_actions_adddup2(&actions, errFd, 2);
   Child c;
   const int rc = posix_spawnp(&c.pid, args[0], &actions, nullptr, args.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);

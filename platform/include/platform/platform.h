@@ -260,6 +260,7 @@ void EndOffscreen();
 // differ from those of the frame before, and EndStill puts that picture into
 // the back buffer. The window shows the same as when drawn straight; whatever
 // must see the drawing (a grab, an offscreen target) ends the part early.
+// Where the driver lacks what the picture needs, the part is drawn straight.
 void BeginStill();
 void EndStill();
 

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "triangulate.h"
 
@@ -24,10 +26,20 @@ using ClipControlProc = void (*)(GLenum, GLenum);
 ClipControlProc pClipControl;
 
 template <class F>
-void LoadProc(F& f, const char* name, const char* ext_name) {
-  f = reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
-  if (!f && ext_name) f = reinterpret_cast<F>(SDL_GL_GetProcAddress(ext_name));
+bool LoadProc(F& f, const std::string& name) {
+  f = reinterpret_cast<F>(SDL_GL_GetProcAddress(name.c_str()));
+  return f != nullptr;
 }
+
+// major * 10 + minor, from the start of GL_VERSION ("4.5 (Compatibility ...").
+int GlVersion() {
+  const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  int major = 0, minor = 0;
+  if (!v || std::sscanf(v, "%d.%d", &major, &minor) != 2) return 0;
+  return major * 10 + std::min(minor, 9);
+}
+
+bool HasExtension(const char* name) { return SDL_GL_ExtensionSupported(name) == SDL_TRUE; }
 
 float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
@@ -111,16 +123,28 @@ Renderer::Renderer() : self_(std::make_shared<Renderer*>(this)) {}
 Renderer::~Renderer() { Shutdown(); }
 
 bool Renderer::Init() {
-  LoadProc(pGenFramebuffers, "glGenFramebuffers", "glGenFramebuffersEXT");
-  LoadProc(pDeleteFramebuffers, "glDeleteFramebuffers", "glDeleteFramebuffersEXT");
-  LoadProc(pBindFramebuffer, "glBindFramebuffer", "glBindFramebufferEXT");
-  LoadProc(pFramebufferTexture2D, "glFramebufferTexture2D", "glFramebufferTexture2DEXT");
-  LoadProc(pCheckFramebufferStatus, "glCheckFramebufferStatus", "glCheckFramebufferStatusEXT");
-  LoadProc(pGenerateMipmap, "glGenerateMipmap", "glGenerateMipmapEXT");
-  LoadProc(pBlitFramebuffer, "glBlitFramebuffer", "glBlitFramebufferEXT");
-  LoadProc(pClipControl, "glClipControl", nullptr);
-  have_fbo_ = pGenFramebuffers && pDeleteFramebuffers && pBindFramebuffer &&
-              pFramebufferTexture2D && pCheckFramebufferStatus;
+  // A non-null pointer from SDL_GL_GetProcAddress proves nothing (GLX hands
+  // one out for any name): what the context offers is its version and its
+  // extensions. EXT_framebuffer_object's entry points carry its suffix.
+  const int version = GlVersion();
+  const bool core_fbo = version >= 30 || HasExtension("GL_ARB_framebuffer_object");
+  const std::string s = core_fbo ? "" : "EXT";
+  detected_ = {};
+  if (core_fbo || HasExtension("GL_EXT_framebuffer_object")) {
+    detected_.fbo = LoadProc(pGenFramebuffers, "glGenFramebuffers" + s) &&
+                    LoadProc(pDeleteFramebuffers, "glDeleteFramebuffers" + s) &&
+                    LoadProc(pBindFramebuffer, "glBindFramebuffer" + s) &&
+                    LoadProc(pFramebufferTexture2D, "glFramebufferTexture2D" + s) &&
+                    LoadProc(pCheckFramebufferStatus, "glCheckFramebufferStatus" + s);
+    detected_.generate_mipmap = LoadProc(pGenerateMipmap, "glGenerateMipmap" + s);
+    if (detected_.fbo && (core_fbo || HasExtension("GL_EXT_framebuffer_blit")))
+      detected_.blit = LoadProc(pBlitFramebuffer, "glBlitFramebuffer" + s);
+  }
+  if (version >= 45 || HasExtension("GL_ARB_clip_control"))
+    detected_.clip_control = LoadProc(pClipControl, "glClipControl");
+  // GL 1.4 builds the levels at each upload when asked to.
+  detected_.auto_mipmap = version >= 14 || HasExtension("GL_SGIS_generate_mipmap");
+  features_ = detected_;
 
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_texture_);
   if (max_texture_ < 64) max_texture_ = 64;
@@ -193,6 +217,15 @@ void Renderer::UseTarget(int width, int height) {
   glMatrixMode(GL_MODELVIEW);
 }
 
+void Renderer::LimitFeatures(const Features& allowed) {
+  Flush();
+  features_.fbo = detected_.fbo && allowed.fbo;
+  features_.blit = detected_.blit && allowed.blit;
+  features_.clip_control = detected_.clip_control && allowed.clip_control;
+  features_.generate_mipmap = detected_.generate_mipmap && allowed.generate_mipmap;
+  features_.auto_mipmap = detected_.auto_mipmap && allowed.auto_mipmap;
+}
+
 Renderer::Stats Renderer::TakeStats() {
   Stats s = stats_;
   stats_ = {};
@@ -202,6 +235,8 @@ Renderer::Stats Renderer::TakeStats() {
 // ---------------------------------------------------------------- textures
 
 GLuint Renderer::NewTexture(bool filtered, bool mipmapped) {
+  // Without any way to build levels a mipmapped texture would be incomplete.
+  mipmapped = mipmapped && (features_.generate_mipmap || features_.auto_mipmap);
   GLuint t = 0;
   glGenTextures(1, &t);
   glBindTexture(GL_TEXTURE_2D, t);
@@ -213,6 +248,8 @@ GLuint Renderer::NewTexture(bool filtered, bool mipmapped) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filtered ? GL_LINEAR : GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  if (mipmapped && !features_.generate_mipmap)
+    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
   return t;
 }
 
@@ -411,7 +448,6 @@ void Renderer::Upload(TImage& image, int frame, FrameTex& ft) {
       bound_tex_ = ft.own_texture;
       ++stats_.texture_binds;
     }
-    if (mipmapped && !pGenerateMipmap) glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
     if (w <= max_texture_ && h <= max_texture_) {
       glPixelStorei(GL_UNPACK_ROW_LENGTH, pm->Pitch() / 4);
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pm->Pixels());
@@ -429,7 +465,7 @@ void Renderer::Upload(TImage& image, int frame, FrameTex& ft) {
       }
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rw, rh, 0, GL_RGBA, GL_UNSIGNED_BYTE, buf.data());
     }
-    if (mipmapped && pGenerateMipmap) pGenerateMipmap(GL_TEXTURE_2D);
+    if (mipmapped && features_.generate_mipmap) pGenerateMipmap(GL_TEXTURE_2D);
     ft.u0 = ft.v0 = 0;
     ft.u1 = ft.v1 = 1;
   }
@@ -479,7 +515,7 @@ void Renderer::Flush() {
     ++stats_.texture_binds;
   }
   if (batch_page_ && batch_page_->mips_dirty) {
-    if (pGenerateMipmap) pGenerateMipmap(GL_TEXTURE_2D);
+    if (features_.generate_mipmap) pGenerateMipmap(GL_TEXTURE_2D);
     batch_page_->mips_dirty = false;
   }
   ApplyBlend(static_cast<Blend>(batch_blend_));
@@ -655,7 +691,7 @@ PixmapRef Renderer::Grab(int x, int y, int width, int height) {
 void Renderer::BeginOffscreen(int width, int height) {
   if (!ready_ || width <= 0 || height <= 0) return;
   Flush();
-  if (!have_fbo_) {
+  if (!features_.fbo) {
     // No framebuffer objects: the back buffer stands in (it is cleared by the
     // next frame before anyone sees it).
     offscreen_ = false;
@@ -700,8 +736,7 @@ void Renderer::EndOffscreen() {
 // ---------------------------------------------------------------- still picture
 
 void Renderer::BeginStill() {
-  if (!ready_ || offscreen_ || !have_fbo_ || !pBlitFramebuffer || !pClipControl || recording_)
-    return;
+  if (!ready_ || offscreen_ || !StillPossible() || recording_) return;
   Flush();
   if (!still_now_) still_now_ = std::make_unique<StillRecord>();
   still_now_->ops.clear();
@@ -721,7 +756,12 @@ bool Renderer::StillTarget(bool& fresh) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, target_w_, target_h_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+  // Laid out as the window is, 8-bit BGRA without depth: on such targets
+  // llvmpipe hands triangles that reach past the edge to the rasteriser
+  // whole (a guard band), on others (RGBA) it clips them into new triangles
+  // first, whose edges and shades come out a little different. The unsized
+  // format lets the driver take the layout of the pixels named.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, target_w_, target_h_, 0, GL_BGRA, GL_UNSIGNED_BYTE,
                nullptr);
   pBindFramebuffer(GL_FRAMEBUFFER, still_fbo_);
   pFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, still_tex_, 0);
@@ -813,8 +853,9 @@ void Renderer::EndStill() {
   const int iy1 = std::min(h, static_cast<int>(std::ceil(inside(y1, h))) + 1);
   if (ix0 < ix1 && iy0 < iy1) {
     pBindFramebuffer(GL_FRAMEBUFFER, still_fbo_);
-    // Upper-left origin: the rasteriser sees the very coordinates it sees
-    // for the window, so every pixel comes out as it would there. The
+    // Upper-left origin on a target laid out as the window (StillTarget): the
+    // rasteriser sees the very coordinates it sees for the window and takes
+    // the same path, so every pixel comes out as it would there. The
     // picture's rows then run top down.
     pClipControl(GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
     glEnable(GL_SCISSOR_TEST);

@@ -1,6 +1,11 @@
 // OpenGL drawing for the SDL backend: textures mirroring the images' CPU
 // frames (small ones packed into atlas pages), batched triangles, an
-// offscreen target and read-back. Needs a current GL 2.1 context.
+// offscreen target and read-back. Draws with a GL 2.1 context. The still
+// picture also needs framebuffer objects with blitting (GL 3.0,
+// ARB_framebuffer_object, or EXT_framebuffer_object with EXT_framebuffer_blit)
+// and clip control (GL 4.5 or ARB_clip_control); without them everything is
+// drawn straight and the offscreen target is the back buffer. Mipmaps come
+// from glGenerateMipmap, else from GL_GENERATE_MIPMAP.
 #pragma once
 
 #include <SDL_opengl.h>
@@ -44,6 +49,23 @@ class Renderer {
   // Sends what is batched; before presenting and reading back.
   void Flush();
 
+  // What the context offers, as Init found it in its version and extensions.
+  struct Features {
+    bool fbo = false;              // framebuffer objects (ARB/3.0 or EXT names)
+    bool blit = false;             // glBlitFramebuffer
+    bool clip_control = false;     // glClipControl
+    bool generate_mipmap = false;  // glGenerateMipmap
+    bool auto_mipmap = false;      // GL_GENERATE_MIPMAP, levels built at each upload
+  };
+  const Features& features() const { return features_; }
+  // The still picture needs all three; without them everything draws straight.
+  bool StillPossible() const {
+    return features_.fbo && features_.blit && features_.clip_control;
+  }
+  // Uses only what is both found and allowed, as a driver without the rest
+  // would (for tests); allowing everything again gives back what was found.
+  void LimitFeatures(const Features& allowed);
+
   // Small images share atlas pages unless this is off (for measuring).
   void SetAtlasEnabled(bool on) { atlas_enabled_ = on; }
   struct Stats {
@@ -81,7 +103,7 @@ class Renderer {
 
   bool ready_ = false;
   bool atlas_enabled_ = true;
-  bool have_fbo_ = false;
+  Features detected_, features_;
   int max_texture_ = 2048;
   int window_w_ = 0, window_h_ = 0;
   int target_w_ = 0, target_h_ = 0;

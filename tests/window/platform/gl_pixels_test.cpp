@@ -3,6 +3,8 @@
 // the still picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <utility>
@@ -25,6 +27,14 @@ class GlPixels : public testing::Test {
   void SetUp() override {
     InstallSdlOnce("VudivUdover pixels");
     ASSERT_TRUE(plat::Graphics(320, 240));
+    // As on a driver without framebuffer objects, for the run that ctest
+    // sets this for.
+    if (plat::sdl::Renderer* r = plat::sdl::ActiveRenderer()) {
+      plat::sdl::Renderer::Features allowed{true, true, true, true, true};
+      if (std::getenv("VUD_TEST_WITHOUT_FBO"))
+        allowed.fbo = allowed.blit = allowed.generate_mipmap = false;
+      r->LimitFeatures(allowed);
+    }
     plat::SetBlend(plat::ALPHABLEND);
     plat::SetClsColor(255, 255, 255);
     plat::Cls();
@@ -415,7 +425,8 @@ TEST_F(GlPixels, StillPictureShowsWhatDrawingStraightShows) {
     plat::EndStill();
     r->Flush();
     const int calls = r->TakeStats().draw_calls;
-    if (std::string(what) == "nothing changed") {
+    // Without what the still picture needs, everything is drawn straight.
+    if (std::string(what) == "nothing changed" && r->StillPossible()) {
       EXPECT_EQ(calls, 0) << what;
     }
     plat::PixmapRef still = plat::GrabPixmap(0, 0, 320, 240);
@@ -434,6 +445,106 @@ TEST_F(GlPixels, StillPictureShowsWhatDrawingStraightShows) {
   plat::Cls();
   EXPECT_EQ(At(5, 5), kBlue);
   plat::EndStill();
+}
+
+// Turned and scaled pieces that reach past each edge and corner of the
+// window: through the still picture every pixel, along the edges too, must
+// come out as drawn straight, when all of them move and when one alone does
+// (then only its area is redrawn).
+TEST_F(GlPixels, StillPictureMatchesStraightDrawingAcrossTheWindowEdges) {
+  // A piece as the cut makes it: picture texels with a soft alpha fringe.
+  plat::PixmapRef pm = plat::TPixmap::Create(60, 44, plat::PixFormat::RGBA8888);
+  for (int y = 0; y < 44; ++y)
+    for (int x = 0; x < 60; ++x) {
+      const int edge = std::min(std::min(x, 59 - x), std::min(y, 43 - y));
+      const unsigned a = edge == 0 ? 10 : edge == 1 ? 75 : edge == 2 ? 160 : 255;
+      pm->WritePixel(x, y, a << 24 | static_cast<unsigned>(x * 4) << 16 |
+                               static_cast<unsigned>(y * 5) << 8 | ((x * 7 + y * 3) & 255));
+    }
+  plat::ImageRef piece = plat::LoadImage(pm, plat::FILTEREDIMAGE);
+  plat::MidHandleImage(piece);
+  plat::ImageRef ground = Solid(8, 6, 0xFF406080u, 0xFF806040u, plat::FILTEREDIMAGE);
+  struct Place {
+    float x, y, turn, scale;
+  };
+  // Centres on and beyond the edges and corners of the 320 x 240 window.
+  std::vector<Place> places = {{0, 120, 17, 1},      {320, 100, -33, 1.3f}, {160, 0, 71, 0.8f},
+                               {140, 240, -8, 1.6f}, {-5, -3, 45, 1},       {322, 243, 130, 0.7f},
+                               {318, 2, -61, 1.1f},  {3, 238, 99, 1.4f},    {-20, 60, 5, 2.2f},
+                               {180, 250, 200, 1.9f}};
+  auto draw = [&] {
+    plat::SetClsColor(0, 0, 0);
+    plat::Cls();
+    plat::SetScale(40, 40);
+    plat::DrawImage(ground, 0, 0);
+    for (const Place& p : places) {
+      plat::SetScale(p.scale, p.scale);
+      plat::SetRotation(p.turn);
+      plat::DrawImage(piece, p.x, p.y);
+    }
+    plat::SetRotation(0);
+    plat::SetScale(1, 1);
+  };
+  auto move = [&](Place& p) {
+    p.x += 0.37f;
+    p.y -= 0.29f;
+    p.turn += 3;
+  };
+  plat::sdl::Renderer* r = plat::sdl::ActiveRenderer();
+  ASSERT_NE(r, nullptr);
+  for (int frame = 0; frame < 2 + static_cast<int>(places.size()); ++frame) {
+    if (frame == 1) {
+      for (Place& p : places) move(p);
+    } else if (frame > 1) {
+      move(places[frame - 2]);
+    }
+    plat::BeginStill();
+    draw();
+    plat::EndStill();
+    r->Flush();
+    plat::PixmapRef still = plat::GrabPixmap(0, 0, 320, 240);
+    draw();
+    plat::PixmapRef straight = plat::GrabPixmap(0, 0, 320, 240);
+    int differ = 0, most = 0;
+    for (int y = 0; y < 240; ++y)
+      for (int x = 0; x < 320; ++x) {
+        const Argb a = still->ReadPixel(x, y), b = straight->ReadPixel(x, y);
+        differ += a != b;
+        for (int shift : {0, 8, 16})
+          most = std::max(most, std::abs(Chan(a, shift) - Chan(b, shift)));
+      }
+    EXPECT_EQ(differ, 0) << "frame " << frame << ", by up to " << most << " levels";
+    plat::Flip();
+  }
+}
+
+// What the renderer takes from the driver: everything llvmpipe has, and
+// nothing that a run with parts of the driver hidden (CMakeLists.txt) left
+// out, or those runs would test nothing.
+TEST_F(GlPixels, TheRendererUsesWhatTheDriverOffersAndNoMore) {
+  plat::sdl::Renderer* r = plat::sdl::ActiveRenderer();
+  ASSERT_NE(r, nullptr);
+  const plat::sdl::Renderer::Features& f = r->features();
+  const std::string version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const char* hidden = std::getenv("MESA_EXTENSION_OVERRIDE");
+  const std::string hide = hidden ? hidden : "";
+  const bool limited = std::getenv("VUD_TEST_WITHOUT_FBO") != nullptr;
+  if (version.find("Mesa") == std::string::npos) GTEST_SKIP() << version;
+  if (hide.empty() && !limited && renderer.find("llvmpipe") != std::string::npos) {
+    EXPECT_TRUE(f.fbo && f.blit && f.clip_control && f.generate_mipmap) << version;
+  }
+  if (hide.find("-GL_ARB_clip_control") != std::string::npos) {
+    EXPECT_FALSE(f.clip_control) << version;
+  }
+  // Mesa keeps the EXT forms; the renderer takes their entry points then.
+  if (hide.find("-GL_ARB_framebuffer_object") != std::string::npos) {
+    EXPECT_TRUE(f.fbo && f.blit && f.generate_mipmap) << version;
+  }
+  if (limited) {
+    EXPECT_FALSE(f.fbo || f.blit || f.generate_mipmap);
+  }
+  EXPECT_EQ(r->StillPossible(), f.fbo && f.blit && f.clip_control);
 }
 
 TEST_F(GlPixels, DesktopSizeIsTheScreen) {
