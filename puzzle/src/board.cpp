@@ -2,6 +2,7 @@
 // menu's previews.
 #include <algorithm>
 
+#include "board_access.h"
 #include "core/globals.h"
 #include "puzzle/gitter_preview.h"
 #include "puzzle/puzzle.h"
@@ -31,18 +32,11 @@ int32_t TPuzzle::importieren() {
   return 0;
 }
 
-namespace {
-bool HasShape(const TPuzzle::Field& f, int32_t s, int32_t r) {
-  if (s < 0 || r < 0 || f.size() != size_t(s) + 1) return false;
-  return std::all_of(f.begin(), f.end(), [&](const auto& col) { return col.size() == size_t(r) + 1; });
-}
-}  // namespace
-
 int32_t TPuzzle::Gitter_importieren() {
   // A grid preview without a grid leaves the board as it is.
   const auto& g = GitterPreview;
-  if (!g || g->Spalten < 1 || g->Reihen < 1 || !HasShape(g->x, g->Spalten, g->Reihen) ||
-      !HasShape(g->y, g->Spalten, g->Reihen) || !g->Reihenfolge)
+  if (!g || g->Spalten < 1 || g->Reihen < 1 || !board::IsNodeField(g->x, g->Spalten, g->Reihen) ||
+      !board::IsNodeField(g->y, g->Spalten, g->Reihen) || !g->Reihenfolge)
     return 0;
   Summe = g->Summe;
   Spalten = g->Spalten;
