@@ -47,6 +47,19 @@ int32_t TPuzzle::Gitter_importieren() {
   return 0;
 }
 
+void TPuzzle::DrawPieces() const {
+  if (!Reihenfolge) return;
+  const std::vector<int32_t>& order = *Reihenfolge;
+  const int32_t n = Spalten > 0 && Reihen > 0 ? Spalten * Reihen : 0;
+  for (int32_t k = 0; k < n && size_t(k) < order.size(); ++k) {
+    int32_t i, j;
+    if (!board::PieceAt(*this, order[k], i, j)) continue;
+    if (size_t(i) >= Puzzleteil.size() || size_t(j) >= Puzzleteil[i].size()) continue;
+    plat::SetRotation(ValueAt(Puzzleteil_Drehwinkel, i, j));
+    plat::DrawImage(Puzzleteil[i][j], ValueAt(Puzzleteil_X, i, j), ValueAt(Puzzleteil_Y, i, j));
+  }
+}
+
 std::string TPuzzle::PieceKey(int32_t i, int32_t j) {
   std::string key(1, ',');
   key.append(std::to_string(i)).append(1, '/').append(std::to_string(j)).append(1, ',');

@@ -57,18 +57,7 @@ void DrawBoard() {
   plat::DrawImage(Background, 0, 0);
   plat::SetScale(1.0f, 1.0f);
   plat::SetColor(255, 255, 255);
-  const int32_t n = p.Spalten > 0 && p.Reihen > 0 ? p.Spalten * p.Reihen : 0;
-  const std::vector<int32_t> none;
-  const std::vector<int32_t>& order = p.Reihenfolge ? *p.Reihenfolge : none;
-  for (int32_t k = 0; k < n && size_t(k) < order.size(); ++k) {
-    const int32_t q = order[k];
-    if (q < 0 || q >= n) continue;
-    const int32_t i = q / p.Reihen, j = q % p.Reihen;
-    if (size_t(i) >= p.Puzzleteil.size() || size_t(j) >= p.Puzzleteil[i].size()) continue;
-    plat::SetRotation(ValueAt(p.Puzzleteil_Drehwinkel, i, j));
-    plat::DrawImage(p.Puzzleteil[i][j], ValueAt(p.Puzzleteil_X, i, j),
-                    ValueAt(p.Puzzleteil_Y, i, j));
-  }
+  p.DrawPieces();
   plat::SetRotation(0.0f);
   plat::SetColor(255, 255, 255);
   plat::SetScale(GlobalXScale, GlobalYSCale);

@@ -72,6 +72,12 @@ class TPuzzle {
   int32_t Gitter_importieren();
   int32_t zerschneiden();
   int32_t verwenden();
+  // The pieces in the drawing order, each at its place and angle, under the
+  // scale, colour and alpha in force; the rotation is left at the last
+  // piece's angle. Play and the saved picture draw the board through it. An
+  // entry that names no piece of the grid, or a piece the arrays lack, is
+  // passed over: a save may draw a board that play would refuse.
+  void DrawPieces() const;
   int32_t Verbund_positionieren(int32_t i, int32_t j, int32_t s);
   int32_t Nachbarschaftsanalyse();
   int32_t VerbundLaengeSort();
