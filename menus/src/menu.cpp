@@ -5,7 +5,6 @@
 
 #include "core/globals.h"
 #include "core/shared.h"
-#include "input_flush.h"
 #include "menus/menu.h"
 #include "platform/platform.h"
 #include "preview_loading.h"
@@ -66,7 +65,7 @@ void LoadOwnPicture() {
   DeleteTHelp();
   DeleteTCredits();
   MacDockImitat_Horizontal->StopAnimation();
-  DiscardInput();
+  DiscardInput(Puzzle.get());
   if (plat::FileType(path) != 1) return;
 
   const TImagePreview before = *ImagePreview;
@@ -95,7 +94,7 @@ bool RunCommand(int32_t k) {
         return false;
       }
       EndOverlays();
-      DiscardInput();
+      DiscardInput(Puzzle.get());
       return true;
     case kCreate:
       return CreatePuzzle(true);
@@ -141,14 +140,8 @@ void PieceCountText() {
 
 }  // namespace
 
-void DiscardInput() {
-  plat::FlushMouse();
-  if (Puzzle) Puzzle->SyncMouseWheel();
-  plat::FlushKeys();
-}
-
 int Menu() {
-  DiscardInput();
+  DiscardInput(Puzzle.get());
   Puzzle->Congratulations = nullptr;
   for (;;) {
     ResetAllGraphics();

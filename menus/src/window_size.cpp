@@ -10,7 +10,6 @@
 #include "core/globals.h"
 #include "core/shared.h"
 #include "font/fenwix_font.h"
-#include "input_flush.h"
 #include "menus/menu.h"
 #include "platform/platform.h"
 #include "preview_loading.h"
@@ -96,7 +95,7 @@ void TWindowSizeMenu::SizeFromScale(float s) {
 }
 
 void TWindowSizeMenu::Prepare() {
-  DiscardInput();
+  DiscardInput(Puzzle.get());
   if (Help) DeleteTHelp();
   if (Credits) DeleteTCredits();
 
@@ -258,7 +257,7 @@ bool TWindowSizeMenu::Frame(uint8_t& result) {
 
 uint8_t TWindowSizeMenu::Unchanged() {
   SetHorizontalBarValue(0, SavedBarValue);
-  DiscardInput();
+  DiscardInput(Puzzle.get());
   GetKey = 0;
   return 0;
 }
@@ -341,7 +340,7 @@ uint8_t TWindowSizeMenu::Apply() {
   // fits its picture then is made afresh.
   FitGridToPicture();
 
-  DiscardInput();
+  DiscardInput(Puzzle.get());
   GetKey = 0;
   return 1;
 }

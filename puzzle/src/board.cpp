@@ -65,3 +65,9 @@ std::string TPuzzle::PieceKey(int32_t i, int32_t j) {
   key.append(std::to_string(i)).append(1, '/').append(std::to_string(j)).append(1, ',');
   return key;
 }
+
+void DiscardInput(TPuzzle* board) {
+  plat::FlushMouse();
+  if (board) board->SyncMouseWheel();
+  plat::FlushKeys();
+}

@@ -74,8 +74,6 @@ int32_t TPuzzle::FlyIn() {
   }
 
   GetKey = 0;
-  plat::FlushMouse();
-  SyncMouseWheel();
-  plat::FlushKeys();
+  DiscardInput(this);
   return 0;
 }

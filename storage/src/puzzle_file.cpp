@@ -39,13 +39,12 @@ std::string Extension(const std::string& path) {
   return e;
 }
 
-// Keys and clicks of the command and its dialogs must not act in the menu.
+// Keys and clicks of the command and its dialogs must not act in the menu,
+// nor the key the menu took in the frame of the command.
 template <typename T>
 T DiscardInput(T result) {
   GetKey = 0;
-  plat::FlushMouse();
-  if (Puzzle) Puzzle->SyncMouseWheel();
-  plat::FlushKeys();
+  ::DiscardInput(Puzzle.get());
   return result;
 }
 

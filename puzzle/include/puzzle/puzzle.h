@@ -99,3 +99,8 @@ inline float ValueAt(const TPuzzle::Field& f, int32_t i, int32_t j) {
   if (i < 0 || size_t(i) >= f.size() || j < 0 || size_t(j) >= f[i].size()) return 0.0f;
   return f[i][j];
 }
+
+// Clicks and keys that ended one screen must not act in the next. A flush
+// also sets the wheel back to 0, and the board (null: none yet) has to follow
+// it or a hovered piece would turn by every step the flush dropped.
+void DiscardInput(TPuzzle* board);
