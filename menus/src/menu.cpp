@@ -7,12 +7,12 @@
 #include "core/shared.h"
 #include "menus/menu.h"
 #include "platform/platform.h"
-#include "preview_loading.h"
 #include "puzzle/gitter_preview.h"
 #include "puzzle/puzzle.h"
 #include "screens/credits.h"
 #include "screens/help.h"
 #include "storage/puzzle_file.h"
+#include "storage/state_text.h"
 #include "widgets/horizontal_bar.h"
 #include "widgets/image_preview.h"
 #include "widgets/mac_dock.h"
@@ -69,7 +69,7 @@ void LoadOwnPicture() {
   if (plat::FileType(path) != 1) return;
 
   const TImagePreview before = *ImagePreview;
-  LoadIntoPreview(path);
+  LoadMotif(path);
   if (MotifLargeEnough(ImagePreview->Image)) {
     GitterPreview->Gitter_berechnen(PieceCountIndex(), plat::ImageWidth(ImagePreview->Image),
                                     plat::ImageHeight(ImagePreview->Image));

@@ -12,7 +12,6 @@
 #include "font/fenwix_font.h"
 #include "menus/menu.h"
 #include "platform/platform.h"
-#include "preview_loading.h"
 #include "puzzle/gitter_preview.h"
 #include "puzzle/puzzle.h"
 #include "screens/credits.h"
@@ -307,7 +306,7 @@ uint8_t TWindowSizeMenu::Apply() {
   SetHorizontalBarValue(0, SavedBarValue);
 
   if (puzzle) {
-    LoadIntoPreview(MemoImagePath[1]);
+    LoadMotif(MemoImagePath[1]);
     p.Bild = ImagePreview->Image;
     GridScaleFactor = RescaleFactorOf(*this, GridRightEdge, GridBottomEdge);
     RescaleField(p.x, GridScaleFactor);
@@ -331,7 +330,7 @@ uint8_t TWindowSizeMenu::Apply() {
   if (!puzzle || MemoImagePath[0] != MemoImagePath[1]) {
     const int32_t GW = static_cast<int32_t>(ValueAt(g.x, g.Spalten, 0));
     const int32_t GH = static_cast<int32_t>(ValueAt(g.y, 0, g.Reihen));
-    LoadIntoPreview(MemoImagePath[0]);
+    LoadMotif(MemoImagePath[0]);
     gf = RescaleFactorOf(*this, GW, GH);
   }
   RescaleField(g.x, gf);
