@@ -145,8 +145,7 @@ int Menu() {
   Puzzle->Congratulations = nullptr;
   for (;;) {
     ResetAllGraphics();
-    plat::SetScale(BackgroundZoom[0], BackgroundZoom[1]);
-    plat::DrawImage(Background, 0, 0);
+    DrawBackground();
     plat::SetScale(2 * GlobalXScale, 2 * GlobalYSCale);
     plat::DrawImage(MenuTable, 111 * GlobalXScale, 495 * GlobalYSCale);
     plat::SetScale(GlobalXScale, GlobalYSCale);

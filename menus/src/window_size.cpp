@@ -162,8 +162,7 @@ bool TWindowSizeMenu::Frame(uint8_t& result) {
   const float r = DesktopAspectFactor;
   const int mx = plat::MouseX(), my = plat::MouseY();
 
-  plat::SetScale(BackgroundZoom[0], BackgroundZoom[1]);
-  plat::DrawImage(Background, 0, 0);
+  DrawBackground();
   plat::SetScale(2 * sx, 2 * sy);
   plat::DrawImage(MenuTable, 111 * sx, 495 * sy);
   plat::SetScale(sx * r, sy);
@@ -295,9 +294,7 @@ uint8_t TWindowSizeMenu::Apply() {
   plat::SetBlend(plat::ALPHABLEND);
   WindowWidth = plat::GraphicsWidth();
   WindowHeight = plat::GraphicsHeight();
-  const int32_t bw = plat::ImageWidth(Background), bh = plat::ImageHeight(Background);
-  BackgroundZoom = {bw > 0 ? static_cast<float>(WindowWidth) / static_cast<float>(bw) : 1.0f,
-                    bh > 0 ? static_cast<float>(WindowHeight) / static_cast<float>(bh) : 1.0f};
+  FitBackground();
   Font = LoadBitmapFont("incbin::medien/etc/bitmapfont.png", 92, 95, 48, charlist, 0, 0);
   plat::SetImageFont(Font);
   MacDockImitat_Vertikal_Left->NewGlobalScale(928, 200, 150);

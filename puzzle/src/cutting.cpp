@@ -77,11 +77,7 @@ void CopyMasked(const plat::TPixmap& mask, const plat::TPixmap& source, plat::TP
 }
 
 void ProgressFrame(const TPuzzle& p, int32_t reached) {
-  if (BackgroundZoom.size() >= 2)
-    plat::SetScale(BackgroundZoom[0], BackgroundZoom[1]);
-  else
-    plat::SetScale(1.0f, 1.0f);
-  if (Background) plat::DrawImage(Background, 0, 0);
+  DrawBackground();
   plat::SetScale(GlobalXScale, GlobalYSCale);
   if (p.ProgressBar) p.ProgressBar->Show(750, 563, reached);
   plat::DrawText("CREATING", 565 * GlobalXScale, 516 * GlobalYSCale);

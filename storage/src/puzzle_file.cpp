@@ -52,8 +52,7 @@ T DiscardInput(T result) {
 void DrawBoard() {
   const TPuzzle& p = *Puzzle;
   ResetAllGraphics();
-  if (BackgroundZoom.size() >= 2) plat::SetScale(BackgroundZoom[0], BackgroundZoom[1]);
-  plat::DrawImage(Background, 0, 0);
+  DrawBackground();
   plat::SetScale(1.0f, 1.0f);
   plat::SetColor(255, 255, 255);
   p.DrawPieces();
@@ -65,8 +64,7 @@ void DrawBoard() {
 // The frame the menu presents right after a save.
 void DrawMenuScene() {
   ResetAllGraphics();
-  if (BackgroundZoom.size() >= 2) plat::SetScale(BackgroundZoom[0], BackgroundZoom[1]);
-  plat::DrawImage(Background, 0, 0);
+  DrawBackground();
   plat::SetScale(2 * GlobalXScale, 2 * GlobalYSCale);
   plat::DrawImage(MenuTable, 50 * GlobalXScale, 63 * GlobalYSCale);
   plat::SetScale(GlobalXScale, GlobalYSCale);
