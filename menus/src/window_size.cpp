@@ -9,7 +9,6 @@
 
 #include "core/globals.h"
 #include "core/shared.h"
-#include "font/fenwix_font.h"
 #include "menus/menu.h"
 #include "platform/platform.h"
 #include "puzzle/gitter_preview.h"
@@ -287,16 +286,14 @@ uint8_t TWindowSizeMenu::Apply() {
     // The old window is still there: go on in it as before.
     GlobalXScale = oldX;
     GlobalYSCale = oldY;
-    Font = LoadBitmapFont("incbin::medien/etc/bitmapfont.png", 92, 95, 48, charlist, 0, 0);
-    plat::SetImageFont(Font);
+    LoadGameFont();
     return Unchanged();
   }
   plat::SetBlend(plat::ALPHABLEND);
   WindowWidth = plat::GraphicsWidth();
   WindowHeight = plat::GraphicsHeight();
   FitBackground();
-  Font = LoadBitmapFont("incbin::medien/etc/bitmapfont.png", 92, 95, 48, charlist, 0, 0);
-  plat::SetImageFont(Font);
+  LoadGameFont();
   MacDockImitat_Vertikal_Left->NewGlobalScale(928, 200, 150);
   MacDockImitat_Vertikal_Right->NewGlobalScale(928, 200, 150);
   MacDockImitat_Horizontal->NewGlobalScale(945, 180, 184);

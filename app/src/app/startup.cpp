@@ -113,8 +113,7 @@ std::shared_ptr<TIntro> StartUp() {
   plat::Flip();
 
   MenuTable = plat::LoadImage("incbin::medien/etc/MenuTable.png");
-  Font = LoadBitmapFont("incbin::medien/etc/bitmapfont.png", 92, 95, 48, charlist, 0, 0);
-  plat::SetImageFont(Font);
+  LoadGameFont();
 
   Button.assign(2, nullptr);
   ButtonSound.assign(3, nullptr);
