@@ -11,6 +11,7 @@
 #include "puzzle/puzzle.h"
 #include "screens/credits.h"
 #include "screens/help.h"
+#include "storage/menu_scene.h"
 #include "storage/puzzle_file.h"
 #include "storage/state_text.h"
 #include "widgets/horizontal_bar.h"
@@ -129,13 +130,31 @@ bool RunCommand(int32_t k) {
   }
 }
 
-void PieceCountText() {
-  plat::SetScale(GlobalXScale, GlobalYSCale);
-  // The number ends at canvas x 640 whatever its number of digits.
-  const std::string n = plat::IntToText(GitterPreview->Summe);
-  const int32_t w = plat::TextWidth(n);
-  plat::DrawText(n + " PIECES", GlobalXScale * static_cast<float>(640 - w),
-                 GlobalYSCale * 220.0f);
+// What the menu does with its widgets' answers within each frame.
+TMenuReactions MenuReactions() {
+  TMenuReactions r;
+  r.MotifBars = [](int32_t left, int32_t right) {
+    GetSelectedFrame[0] = left;
+    GetSelectedFrame[1] = right;
+    // Only a frame in which a bar was clicked chooses a motif; the left bar
+    // wins when both report one.
+    if (left != -1 || right != -1) {
+      PreviewPuzzleReihe = left != -1 ? 1 : 2;
+      PreviewPuzzleIndex = left != -1 ? left : right;
+      Image_Selection(PreviewPuzzleReihe, PreviewPuzzleIndex);
+    }
+  };
+  r.CommandBar = [](int32_t frame) { GetSelectedFrame[2] = frame; };
+  r.Preview = [](uint8_t clicked) { return clicked == 1 && CreatePuzzle(false); };
+  r.Slider = [](float changed) {
+    GetHorizontalBarValueChanged = static_cast<int32_t>(changed);
+    // A new grid only when the slider reaches another piece count.
+    if (GetHorizontalBarValueChanged != -1 &&
+        GitterPreview->Summe != Puzzle->Possible_Sum[PieceCountIndex()])
+      GitterPreview->Gitter_berechnen(PieceCountIndex(), plat::ImageWidth(ImagePreview->Image),
+                                      plat::ImageHeight(ImagePreview->Image));
+  };
+  return r;
 }
 
 }  // namespace
@@ -143,36 +162,11 @@ void PieceCountText() {
 int Menu() {
   DiscardInput(Puzzle.get());
   Puzzle->Congratulations = nullptr;
+  const TMenuReactions reactions = MenuReactions();
   for (;;) {
     ResetAllGraphics();
     DrawBackground();
-    plat::SetScale(2 * GlobalXScale, 2 * GlobalYSCale);
-    plat::DrawImage(MenuTable, 111 * GlobalXScale, 495 * GlobalYSCale);
-    plat::SetScale(GlobalXScale, GlobalYSCale);
-
-    GetSelectedFrame[0] = MacDockImitat_Vertikal_Left->show(6, 563);
-    GetSelectedFrame[1] = MacDockImitat_Vertikal_Right->show(1494, 563);
-    // Only a frame in which a bar was clicked chooses a motif; the left bar
-    // wins when both report one.
-    if (GetSelectedFrame[0] != -1 || GetSelectedFrame[1] != -1) {
-      const bool left = GetSelectedFrame[0] != -1;
-      PreviewPuzzleReihe = left ? 1 : 2;
-      PreviewPuzzleIndex = GetSelectedFrame[left ? 0 : 1];
-      Image_Selection(PreviewPuzzleReihe, PreviewPuzzleIndex);
-    }
-    GetSelectedFrame[2] = MacDockImitat_Horizontal->show(750, 900);
-
-    if (ImagePreview->Show() == 1 && CreatePuzzle(false)) return 0;
-    GitterPreview->Show();
-
-    GetHorizontalBarValueChanged = static_cast<int32_t>(ShowHorizontalBar());
-    // A new grid only when the slider reaches another piece count.
-    if (GetHorizontalBarValueChanged != -1 &&
-        GitterPreview->Summe != Puzzle->Possible_Sum[PieceCountIndex()])
-      GitterPreview->Gitter_berechnen(PieceCountIndex(), plat::ImageWidth(ImagePreview->Image),
-                                      plat::ImageHeight(ImagePreview->Image));
-    PieceCountText();
-
+    if (!DrawMenuScene(kMenuLayout, reactions)) return 0;
     if (GetSelectedFrame[2] >= 0 && RunCommand(GetSelectedFrame[2])) return 0;
 
     // The overlays drop their globals when their run ends; hold them here.

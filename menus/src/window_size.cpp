@@ -15,6 +15,7 @@
 #include "puzzle/puzzle.h"
 #include "screens/credits.h"
 #include "screens/help.h"
+#include "storage/menu_scene.h"
 #include "storage/rescale.h"
 #include "storage/settings.h"
 #include "storage/state_text.h"
@@ -162,8 +163,7 @@ bool TWindowSizeMenu::Frame(uint8_t& result) {
   const int mx = plat::MouseX(), my = plat::MouseY();
 
   DrawBackground();
-  plat::SetScale(2 * sx, 2 * sy);
-  plat::DrawImage(MenuTable, 111 * sx, 495 * sy);
+  DrawMenuTable(kMenuLayout);
   plat::SetScale(sx * r, sy);
 
   // The miniature desktop is a button of its own: a press that leaves it is

@@ -9,13 +9,11 @@
 #include "core/globals.h"
 #include "core/shared.h"
 #include "platform/platform.h"
-#include "puzzle/gitter_preview.h"
 #include "puzzle/puzzle.h"
+#include "storage/menu_scene.h"
 #include "storage/rescale.h"
 #include "storage/state_text.h"
-#include "widgets/horizontal_bar.h"
 #include "widgets/image_preview.h"
-#include "widgets/mac_dock.h"
 
 namespace {
 
@@ -61,23 +59,11 @@ void DrawBoard() {
   plat::SetScale(GlobalXScale, GlobalYSCale);
 }
 
-// The frame the menu presents right after a save.
-void DrawMenuScene() {
-  ResetAllGraphics();
-  DrawBackground();
-  plat::SetScale(2 * GlobalXScale, 2 * GlobalYSCale);
-  plat::DrawImage(MenuTable, 50 * GlobalXScale, 63 * GlobalYSCale);
-  plat::SetScale(GlobalXScale, GlobalYSCale);
-  MacDockImitat_Vertikal_Left->show(78, 546);
-  MacDockImitat_Horizontal->show(750, 900);
-  ImagePreview->Show();
-  GitterPreview->Show();
-  ShowHorizontalBar();
-  plat::SetScale(GlobalXScale, GlobalYSCale);
-  const std::string number = plat::IntToText(GitterPreview->Summe);
-  plat::DrawText(number + " PIECES", GlobalXScale * static_cast<float>(655 - plat::TextWidth(number)),
-                 220 * GlobalYSCale);
-}
+// The frame the menu presents right after a save has a layout of its own, on
+// purpose: the table higher up, the left motif icon bar further in, no right
+// one, and the piece count ending further right. The menu's next frame draws
+// its own layout again.
+constexpr TMenuLayout kAfterSaveLayout{50.0f, 63.0f, 78, 546, false, 655};
 
 // The lines behind the picture.
 std::string StateBlock() {
@@ -164,7 +150,9 @@ int32_t SavePuzzle() {
     plat::Notify("The puzzle could not be saved as\n" + Quoted(filePath));
     return DiscardInput(0);
   }
-  DrawMenuScene();
+  ResetAllGraphics();
+  DrawBackground();
+  DrawMenuScene(kAfterSaveLayout);
   return DiscardInput(0);
 }
 
