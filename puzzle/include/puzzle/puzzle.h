@@ -102,5 +102,7 @@ inline float ValueAt(const TPuzzle::Field& f, int32_t i, int32_t j) {
 
 // Clicks and keys that ended one screen must not act in the next. A flush
 // also sets the wheel back to 0, and the board (null: none yet) has to follow
-// it or a hovered piece would turn by every step the flush dropped.
+// it or a hovered piece would turn by every step the flush dropped. Here with
+// the board, as the lowest layer of the fly-in, the puzzle files and the
+// menus that all end a screen with it.
 void DiscardInput(TPuzzle* board);
