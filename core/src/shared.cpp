@@ -20,6 +20,21 @@ int32_t ResetAllGraphics() {
   return 0;
 }
 
+void FitBackground() {
+  const int32_t bw = plat::ImageWidth(Background);
+  const int32_t bh = plat::ImageHeight(Background);
+  BackgroundZoom = {bw > 0 ? static_cast<float>(WindowWidth) / static_cast<float>(bw) : 1.0f,
+                    bh > 0 ? static_cast<float>(WindowHeight) / static_cast<float>(bh) : 1.0f};
+}
+
+void DrawBackground() {
+  if (BackgroundZoom.size() >= 2)
+    plat::SetScale(BackgroundZoom[0], BackgroundZoom[1]);
+  else
+    plat::SetScale(1.0f, 1.0f);
+  plat::DrawImage(Background, 0, 0);
+}
+
 uint8_t ESCAPE_Control(const std::string& question) {
   if (plat::AppTerminate()) plat::End();
   if (!plat::KeyDown(plat::KEY_ESCAPE)) return 0;

@@ -5,15 +5,15 @@
 
 #include "core/globals.h"
 #include "core/shared.h"
-#include "input_flush.h"
 #include "menus/menu.h"
 #include "platform/platform.h"
-#include "preview_loading.h"
 #include "puzzle/gitter_preview.h"
 #include "puzzle/puzzle.h"
 #include "screens/credits.h"
 #include "screens/help.h"
+#include "storage/menu_scene.h"
 #include "storage/puzzle_file.h"
+#include "storage/state_text.h"
 #include "widgets/horizontal_bar.h"
 #include "widgets/image_preview.h"
 #include "widgets/mac_dock.h"
@@ -66,11 +66,11 @@ void LoadOwnPicture() {
   DeleteTHelp();
   DeleteTCredits();
   MacDockImitat_Horizontal->StopAnimation();
-  DiscardInput();
+  DiscardInput(Puzzle.get());
   if (plat::FileType(path) != plat::FILE_REGULAR) return;
 
   const TImagePreview before = *ImagePreview;
-  LoadIntoPreview(path);
+  LoadMotif(path);
   if (MotifLargeEnough(ImagePreview->Image)) {
     GitterPreview->Gitter_berechnen(PieceCountIndex(), plat::ImageWidth(ImagePreview->Image),
                                     plat::ImageHeight(ImagePreview->Image));
@@ -95,7 +95,7 @@ bool RunCommand(int32_t k) {
         return false;
       }
       EndOverlays();
-      DiscardInput();
+      DiscardInput(Puzzle.get());
       return true;
     case kCreate:
       return CreatePuzzle(true);
@@ -130,57 +130,43 @@ bool RunCommand(int32_t k) {
   }
 }
 
-void PieceCountText() {
-  plat::SetScale(GlobalXScale, GlobalYSCale);
-  // The number ends at canvas x 640 whatever its number of digits.
-  const std::string n = plat::IntToText(GitterPreview->Summe);
-  const int32_t w = plat::TextWidth(n);
-  plat::DrawText(n + " PIECES", GlobalXScale * static_cast<float>(640 - w),
-                 GlobalYSCale * 220.0f);
-}
-
-}  // namespace
-
-void DiscardInput() {
-  plat::FlushMouse();
-  if (Puzzle) Puzzle->SyncMouseWheel();
-  plat::FlushKeys();
-}
-
-int Menu() {
-  DiscardInput();
-  Puzzle->Congratulations = nullptr;
-  for (;;) {
-    ResetAllGraphics();
-    plat::SetScale(BackgroundZoom[0], BackgroundZoom[1]);
-    plat::DrawImage(Background, 0, 0);
-    plat::SetScale(2 * GlobalXScale, 2 * GlobalYSCale);
-    plat::DrawImage(MenuTable, 111 * GlobalXScale, 495 * GlobalYSCale);
-    plat::SetScale(GlobalXScale, GlobalYSCale);
-
-    GetSelectedFrame[0] = MacDockImitat_Vertikal_Left->show(6, 563);
-    GetSelectedFrame[1] = MacDockImitat_Vertikal_Right->show(1494, 563);
+// What the menu does with its widgets' answers within each frame.
+TMenuReactions MenuReactions() {
+  TMenuReactions r;
+  r.MotifBars = [](int32_t left, int32_t right) {
+    GetSelectedFrame[0] = left;
+    GetSelectedFrame[1] = right;
     // Only a frame in which a bar was clicked chooses a motif; the left bar
     // wins when both report one.
-    if (GetSelectedFrame[0] != -1 || GetSelectedFrame[1] != -1) {
-      const bool left = GetSelectedFrame[0] != -1;
-      PreviewPuzzleReihe = left ? 1 : 2;
-      PreviewPuzzleIndex = GetSelectedFrame[left ? 0 : 1];
+    if (left != -1 || right != -1) {
+      PreviewPuzzleReihe = left != -1 ? 1 : 2;
+      PreviewPuzzleIndex = left != -1 ? left : right;
       Image_Selection(PreviewPuzzleReihe, PreviewPuzzleIndex);
     }
-    GetSelectedFrame[2] = MacDockImitat_Horizontal->show(750, 900);
-
-    if (ImagePreview->Show() == 1 && CreatePuzzle(false)) return 0;
-    GitterPreview->Show();
-
-    GetHorizontalBarValueChanged = static_cast<int32_t>(ShowHorizontalBar());
+  };
+  r.CommandBar = [](int32_t frame) { GetSelectedFrame[2] = frame; };
+  r.Preview = [](uint8_t clicked) { return clicked == 1 && CreatePuzzle(false); };
+  r.Slider = [](float changed) {
+    GetHorizontalBarValueChanged = static_cast<int32_t>(changed);
     // A new grid only when the slider reaches another piece count.
     if (GetHorizontalBarValueChanged != -1 &&
         GitterPreview->Summe != Puzzle->Possible_Sum[PieceCountIndex()])
       GitterPreview->Gitter_berechnen(PieceCountIndex(), plat::ImageWidth(ImagePreview->Image),
                                       plat::ImageHeight(ImagePreview->Image));
-    PieceCountText();
+  };
+  return r;
+}
 
+}  // namespace
+
+int Menu() {
+  DiscardInput(Puzzle.get());
+  Puzzle->Congratulations = nullptr;
+  const TMenuReactions reactions = MenuReactions();
+  for (;;) {
+    ResetAllGraphics();
+    DrawBackground();
+    if (!DrawMenuScene(kMenuLayout, reactions)) return 0;
     if (GetSelectedFrame[2] >= 0 && RunCommand(GetSelectedFrame[2])) return 0;
 
     // The overlays drop their globals when their run ends; hold them here.

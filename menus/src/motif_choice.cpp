@@ -3,8 +3,8 @@
 
 #include "core/globals.h"
 #include "menus/menu.h"
-#include "preview_loading.h"
 #include "puzzle/gitter_preview.h"
+#include "storage/state_text.h"
 #include "widgets/horizontal_bar.h"
 #include "widgets/image_preview.h"
 
@@ -25,16 +25,11 @@ constexpr std::array<const char*, 16> kSeries2 = {
 
 }  // namespace
 
-void LoadIntoPreview(const std::string& path) {
-  ImagePreview->Loading(path, 750, 410, 400, 400, static_cast<int32_t>(0.8f * WindowWidth),
-                        static_cast<int32_t>(0.8f * WindowHeight), {});
-}
-
 void Image_Selection(int32_t Series, int32_t Index) {
   const auto& series = Series == 1 ? kSeries1 : kSeries2;
   const size_t k = Index >= 0 && Index <= 14 ? static_cast<size_t>(Index) : 15;
   MemoImagePath[0] = std::string("incbin::medien/Reihe1/") + series[k];
-  LoadIntoPreview(MemoImagePath[0]);
+  LoadMotif(MemoImagePath[0]);
   GitterPreview->Gitter_berechnen(PieceCountIndex(), plat::ImageWidth(ImagePreview->Image),
                                   plat::ImageHeight(ImagePreview->Image));
 }

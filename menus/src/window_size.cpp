@@ -9,15 +9,13 @@
 
 #include "core/globals.h"
 #include "core/shared.h"
-#include "font/fenwix_font.h"
-#include "input_flush.h"
 #include "menus/menu.h"
 #include "platform/platform.h"
-#include "preview_loading.h"
 #include "puzzle/gitter_preview.h"
 #include "puzzle/puzzle.h"
 #include "screens/credits.h"
 #include "screens/help.h"
+#include "storage/menu_scene.h"
 #include "storage/rescale.h"
 #include "storage/settings.h"
 #include "storage/state_text.h"
@@ -96,7 +94,7 @@ void TWindowSizeMenu::SizeFromScale(float s) {
 }
 
 void TWindowSizeMenu::Prepare() {
-  DiscardInput();
+  DiscardInput(Puzzle.get());
   if (Help) DeleteTHelp();
   if (Credits) DeleteTCredits();
 
@@ -164,10 +162,8 @@ bool TWindowSizeMenu::Frame(uint8_t& result) {
   const float r = DesktopAspectFactor;
   const int mx = plat::MouseX(), my = plat::MouseY();
 
-  plat::SetScale(BackgroundZoom[0], BackgroundZoom[1]);
-  plat::DrawImage(Background, 0, 0);
-  plat::SetScale(2 * sx, 2 * sy);
-  plat::DrawImage(MenuTable, 111 * sx, 495 * sy);
+  DrawBackground();
+  DrawMenuTable(kMenuLayout);
   plat::SetScale(sx * r, sy);
 
   // The miniature desktop is a button of its own: a press that leaves it is
@@ -258,7 +254,7 @@ bool TWindowSizeMenu::Frame(uint8_t& result) {
 
 uint8_t TWindowSizeMenu::Unchanged() {
   SetHorizontalBarValue(0, SavedBarValue);
-  DiscardInput();
+  DiscardInput(Puzzle.get());
   GetKey = 0;
   return 0;
 }
@@ -291,25 +287,21 @@ uint8_t TWindowSizeMenu::Apply() {
     // The old window is still there: go on in it as before.
     GlobalXScale = oldX;
     GlobalYSCale = oldY;
-    Font = LoadBitmapFont("incbin::medien/etc/bitmapfont.png", 92, 95, 48, charlist, 0, 0);
-    plat::SetImageFont(Font);
+    LoadGameFont();
     return Unchanged();
   }
   plat::SetBlend(plat::ALPHABLEND);
   WindowWidth = plat::GraphicsWidth();
   WindowHeight = plat::GraphicsHeight();
-  const int32_t bw = plat::ImageWidth(Background), bh = plat::ImageHeight(Background);
-  BackgroundZoom = {bw > 0 ? static_cast<float>(WindowWidth) / static_cast<float>(bw) : 1.0f,
-                    bh > 0 ? static_cast<float>(WindowHeight) / static_cast<float>(bh) : 1.0f};
-  Font = LoadBitmapFont("incbin::medien/etc/bitmapfont.png", 92, 95, 48, charlist, 0, 0);
-  plat::SetImageFont(Font);
+  FitBackground();
+  LoadGameFont();
   MacDockImitat_Vertikal_Left->NewGlobalScale(928, 200, 150);
   MacDockImitat_Vertikal_Right->NewGlobalScale(928, 200, 150);
   MacDockImitat_Horizontal->NewGlobalScale(945, 180, 184);
   SetHorizontalBarValue(0, SavedBarValue);
 
   if (puzzle) {
-    LoadIntoPreview(MemoImagePath[1]);
+    LoadMotif(MemoImagePath[1]);
     p.Bild = ImagePreview->Image;
     GridScaleFactor = RescaleFactorOf(*this, GridRightEdge, GridBottomEdge);
     RescaleField(p.x, GridScaleFactor);
@@ -333,7 +325,7 @@ uint8_t TWindowSizeMenu::Apply() {
   if (!puzzle || MemoImagePath[0] != MemoImagePath[1]) {
     const int32_t GW = static_cast<int32_t>(ValueAt(g.x, g.Spalten, 0));
     const int32_t GH = static_cast<int32_t>(ValueAt(g.y, 0, g.Reihen));
-    LoadIntoPreview(MemoImagePath[0]);
+    LoadMotif(MemoImagePath[0]);
     gf = RescaleFactorOf(*this, GW, GH);
   }
   RescaleField(g.x, gf);
@@ -342,7 +334,7 @@ uint8_t TWindowSizeMenu::Apply() {
   // fits its picture then is made afresh.
   FitGridToPicture();
 
-  DiscardInput();
+  DiscardInput(Puzzle.get());
   GetKey = 0;
   return 1;
 }

@@ -2,6 +2,7 @@
 // menu's previews.
 #include <algorithm>
 
+#include "board_access.h"
 #include "core/globals.h"
 #include "puzzle/gitter_preview.h"
 #include "puzzle/puzzle.h"
@@ -31,18 +32,11 @@ int32_t TPuzzle::importieren() {
   return 0;
 }
 
-namespace {
-bool HasShape(const TPuzzle::Field& f, int32_t s, int32_t r) {
-  if (s < 0 || r < 0 || f.size() != size_t(s) + 1) return false;
-  return std::all_of(f.begin(), f.end(), [&](const auto& col) { return col.size() == size_t(r) + 1; });
-}
-}  // namespace
-
 int32_t TPuzzle::Gitter_importieren() {
   // A grid preview without a grid leaves the board as it is.
   const auto& g = GitterPreview;
-  if (!g || g->Spalten < 1 || g->Reihen < 1 || !HasShape(g->x, g->Spalten, g->Reihen) ||
-      !HasShape(g->y, g->Spalten, g->Reihen) || !g->Reihenfolge)
+  if (!g || g->Spalten < 1 || g->Reihen < 1 || !board::IsNodeField(g->x, g->Spalten, g->Reihen) ||
+      !board::IsNodeField(g->y, g->Spalten, g->Reihen) || !g->Reihenfolge)
     return 0;
   Summe = g->Summe;
   Spalten = g->Spalten;
@@ -53,8 +47,27 @@ int32_t TPuzzle::Gitter_importieren() {
   return 0;
 }
 
+void TPuzzle::DrawPieces() const {
+  if (!Reihenfolge) return;
+  const std::vector<int32_t>& order = *Reihenfolge;
+  const int32_t n = Spalten > 0 && Reihen > 0 ? Spalten * Reihen : 0;
+  for (int32_t k = 0; k < n && size_t(k) < order.size(); ++k) {
+    int32_t i, j;
+    if (!board::PieceAt(*this, order[k], i, j)) continue;
+    if (size_t(i) >= Puzzleteil.size() || size_t(j) >= Puzzleteil[i].size()) continue;
+    plat::SetRotation(ValueAt(Puzzleteil_Drehwinkel, i, j));
+    plat::DrawImage(Puzzleteil[i][j], ValueAt(Puzzleteil_X, i, j), ValueAt(Puzzleteil_Y, i, j));
+  }
+}
+
 std::string TPuzzle::PieceKey(int32_t i, int32_t j) {
   std::string key(1, ',');
   key.append(std::to_string(i)).append(1, '/').append(std::to_string(j)).append(1, ',');
   return key;
+}
+
+void DiscardInput(TPuzzle* board) {
+  plat::FlushMouse();
+  if (board) board->SyncMouseWheel();
+  plat::FlushKeys();
 }

@@ -1,4 +1,4 @@
-// Small helpers of play, snapping and the fly-in: the neighbour steps, the
+// Small helpers of the board's own code: the neighbour steps, the
 // checks that keep stored (possibly damaged) data from reaching outside the
 // board's arrays, and truncation that stays defined for any float.
 #pragma once
@@ -20,11 +20,21 @@ inline bool InGrid(const TPuzzle& p, int32_t i, int32_t j) {
   return i >= 0 && i < p.Spalten && j >= 0 && j < p.Reihen;
 }
 
+// One entry per piece of an s x r grid: s columns of r.
 template <class Field>
-bool HasShape(const Field& f, int32_t s, int32_t r) {
+bool IsPieceField(const Field& f, int32_t s, int32_t r) {
   if (f.size() != size_t(s)) return false;
   for (const auto& column : f)
     if (column.size() != size_t(r)) return false;
+  return true;
+}
+
+// One entry per node of an s x r grid: s + 1 columns of r + 1.
+template <class Field>
+bool IsNodeField(const Field& f, int32_t s, int32_t r) {
+  if (s < 0 || r < 0 || f.size() != size_t(s) + 1) return false;
+  for (const auto& column : f)
+    if (column.size() != size_t(r) + 1) return false;
   return true;
 }
 
@@ -32,10 +42,10 @@ bool HasShape(const Field& f, int32_t s, int32_t r) {
 // board that breaks it (a restore gone wrong) is treated as one without pieces.
 inline bool IsCut(const TPuzzle& p) {
   const int32_t s = p.Spalten, r = p.Reihen;
-  return p.Bild && s >= 1 && r >= 1 && p.Reihenfolge && HasShape(p.Puzzleteil, s, r) &&
-         HasShape(p.Puzzleteil_X, s, r) && HasShape(p.Puzzleteil_Y, s, r) &&
-         HasShape(p.Puzzleteil_Drehwinkel, s, r) && HasShape(p.Nachbar_Winkel, s, r) &&
-         HasShape(p.Nachbar_Abstand, s, r);
+  return p.Bild && s >= 1 && r >= 1 && p.Reihenfolge && IsPieceField(p.Puzzleteil, s, r) &&
+         IsPieceField(p.Puzzleteil_X, s, r) && IsPieceField(p.Puzzleteil_Y, s, r) &&
+         IsPieceField(p.Puzzleteil_Drehwinkel, s, r) && IsPieceField(p.Nachbar_Winkel, s, r) &&
+         IsPieceField(p.Nachbar_Abstand, s, r);
 }
 
 // The piece of index p, false for an index that names no piece of the grid.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "board_access.h"
 #include "core/globals.h"
 #include "core/shared.h"
 #include "puzzle/angles.h"
@@ -76,11 +77,7 @@ void CopyMasked(const plat::TPixmap& mask, const plat::TPixmap& source, plat::TP
 }
 
 void ProgressFrame(const TPuzzle& p, int32_t reached) {
-  if (BackgroundZoom.size() >= 2)
-    plat::SetScale(BackgroundZoom[0], BackgroundZoom[1]);
-  else
-    plat::SetScale(1.0f, 1.0f);
-  if (Background) plat::DrawImage(Background, 0, 0);
+  DrawBackground();
   plat::SetScale(GlobalXScale, GlobalYSCale);
   if (p.ProgressBar) p.ProgressBar->Show(750, 563, reached);
   plat::DrawText("CREATING", 565 * GlobalXScale, 516 * GlobalYSCale);
@@ -196,12 +193,10 @@ int32_t TPuzzle::zerschneiden() {
   }
   if (locked) plat::UnlockImage(Bild);
 
-  static constexpr int kDi[4] = {1, 0, -1, 0};
-  static constexpr int kDj[4] = {0, -1, 0, 1};
   for (int32_t i = 0; i < S; ++i) {
     for (int32_t j = 0; j < R; ++j) {
       for (int k = 0; k < 4; ++k) {
-        const int32_t a = i + kDi[k], b = j + kDj[k];
+        const int32_t a = i + board::kDi[k], b = j + board::kDj[k];
         if (a < 0 || a >= S || b < 0 || b >= R) continue;
         const double dx = double(Ziel_X[a][b]) - double(Ziel_X[i][j]);
         const double dy = double(Ziel_Y[a][b]) - double(Ziel_Y[i][j]);

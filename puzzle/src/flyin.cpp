@@ -2,6 +2,7 @@
 // edges, growing from half size and turning into their angles, each a little
 // later than the one below it. A typed character opens the main menu.
 #include "core/globals.h"
+#include "core/shared.h"
 #include "core/speed_control.h"
 #include "board_access.h"
 #include "puzzle/puzzle.h"
@@ -48,8 +49,7 @@ int32_t TPuzzle::FlyIn() {
   while (timer.Duration < 1500) {
     plat::SetAlpha(1.0f);
     plat::SetRotation(0.0f);
-    if (BackgroundZoom.size() >= 2) plat::SetScale(BackgroundZoom[0], BackgroundZoom[1]);
-    if (Background) plat::DrawImage(Background, 0, 0);
+    DrawBackground();
     timer.UpdateTime();
     for (int32_t n = 0; n < static_cast<int32_t>(order.size()); ++n) {
       int32_t i, j;
@@ -74,8 +74,6 @@ int32_t TPuzzle::FlyIn() {
   }
 
   GetKey = 0;
-  plat::FlushMouse();
-  SyncMouseWheel();
-  plat::FlushKeys();
+  DiscardInput(this);
   return 0;
 }

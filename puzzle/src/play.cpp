@@ -152,15 +152,9 @@ int32_t TPuzzle::verwenden() {
 
   plat::DrawImage(Mouse_Pseudoimage, static_cast<float>(mx), static_cast<float>(my));
   plat::SetColor(255, 255, 255);
-  std::vector<int32_t>& order = *Reihenfolge;
-  for (int32_t p : order) {
-    int32_t i, j;
-    if (!PieceAt(*this, p, i, j)) continue;
-    plat::SetRotation(Puzzleteil_Drehwinkel[i][j]);
-    plat::DrawImage(Puzzleteil[i][j], Puzzleteil_X[i][j], Puzzleteil_Y[i][j]);
-  }
+  DrawPieces();
 
-  PlayStep step{*this, order, mx, my};
+  PlayStep step{*this, *Reihenfolge, mx, my};
   switch (Aktiv_Sensor) {
     case Idle: step.Idle(); break;
     case Hover: step.Hover(); break;

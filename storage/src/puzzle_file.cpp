@@ -9,13 +9,11 @@
 #include "core/globals.h"
 #include "core/shared.h"
 #include "platform/platform.h"
-#include "puzzle/gitter_preview.h"
 #include "puzzle/puzzle.h"
+#include "storage/menu_scene.h"
 #include "storage/rescale.h"
 #include "storage/state_text.h"
-#include "widgets/horizontal_bar.h"
 #include "widgets/image_preview.h"
-#include "widgets/mac_dock.h"
 
 namespace {
 
@@ -39,13 +37,12 @@ std::string Extension(const std::string& path) {
   return e;
 }
 
-// Keys and clicks of the command and its dialogs must not act in the menu.
+// Keys and clicks of the command and its dialogs must not act in the menu,
+// nor the key the menu took in the frame of the command.
 template <typename T>
 T DiscardInput(T result) {
   GetKey = 0;
-  plat::FlushMouse();
-  if (Puzzle) Puzzle->SyncMouseWheel();
-  plat::FlushKeys();
+  ::DiscardInput(Puzzle.get());
   return result;
 }
 
@@ -53,45 +50,20 @@ T DiscardInput(T result) {
 void DrawBoard() {
   const TPuzzle& p = *Puzzle;
   ResetAllGraphics();
-  if (BackgroundZoom.size() >= 2) plat::SetScale(BackgroundZoom[0], BackgroundZoom[1]);
-  plat::DrawImage(Background, 0, 0);
+  DrawBackground();
   plat::SetScale(1.0f, 1.0f);
   plat::SetColor(255, 255, 255);
-  const int32_t n = p.Spalten > 0 && p.Reihen > 0 ? p.Spalten * p.Reihen : 0;
-  const std::vector<int32_t> none;
-  const std::vector<int32_t>& order = p.Reihenfolge ? *p.Reihenfolge : none;
-  for (int32_t k = 0; k < n && size_t(k) < order.size(); ++k) {
-    const int32_t q = order[k];
-    if (q < 0 || q >= n) continue;
-    const int32_t i = q / p.Reihen, j = q % p.Reihen;
-    if (size_t(i) >= p.Puzzleteil.size() || size_t(j) >= p.Puzzleteil[i].size()) continue;
-    plat::SetRotation(ValueAt(p.Puzzleteil_Drehwinkel, i, j));
-    plat::DrawImage(p.Puzzleteil[i][j], ValueAt(p.Puzzleteil_X, i, j),
-                    ValueAt(p.Puzzleteil_Y, i, j));
-  }
+  p.DrawPieces();
   plat::SetRotation(0.0f);
   plat::SetColor(255, 255, 255);
   plat::SetScale(GlobalXScale, GlobalYSCale);
 }
 
-// The frame the menu presents right after a save.
-void DrawMenuScene() {
-  ResetAllGraphics();
-  if (BackgroundZoom.size() >= 2) plat::SetScale(BackgroundZoom[0], BackgroundZoom[1]);
-  plat::DrawImage(Background, 0, 0);
-  plat::SetScale(2 * GlobalXScale, 2 * GlobalYSCale);
-  plat::DrawImage(MenuTable, 50 * GlobalXScale, 63 * GlobalYSCale);
-  plat::SetScale(GlobalXScale, GlobalYSCale);
-  MacDockImitat_Vertikal_Left->show(78, 546);
-  MacDockImitat_Horizontal->show(750, 900);
-  ImagePreview->Show();
-  GitterPreview->Show();
-  ShowHorizontalBar();
-  plat::SetScale(GlobalXScale, GlobalYSCale);
-  const std::string number = plat::IntToText(GitterPreview->Summe);
-  plat::DrawText(number + " PIECES", GlobalXScale * static_cast<float>(655 - plat::TextWidth(number)),
-                 220 * GlobalYSCale);
-}
+// The frame the menu presents right after a save has a layout of its own, on
+// purpose: the table higher up, the left motif icon bar further in, no right
+// one, and the piece count ending further right. The menu's next frame draws
+// its own layout again.
+constexpr TMenuLayout kAfterSaveLayout{50.0f, 63.0f, 78, 546, false, 655};
 
 // The lines behind the picture.
 std::string StateBlock() {
@@ -178,7 +150,9 @@ int32_t SavePuzzle() {
     plat::Notify("The puzzle could not be saved as\n" + Quoted(filePath));
     return DiscardInput(0);
   }
-  DrawMenuScene();
+  ResetAllGraphics();
+  DrawBackground();
+  DrawMenuScene(kAfterSaveLayout);
   return DiscardInput(0);
 }
 

@@ -6,42 +6,22 @@
 #include "app/startup.h"
 #include "menus/menu.h"
 #include "platform/platform.h"
-#include "puzzle/gitter_preview.h"
 #include "puzzle/puzzle.h"
 #include "screens/credits.h"
 #include "screens/help.h"
 #include "screens/intro.h"
-#include "widgets/horizontal_bar.h"
-#include "widgets/image_preview.h"
-#include "widgets/mac_dock.h"
+#include "storage/menu_scene.h"
 
 namespace {
 
 uint8_t TakeKey() { return static_cast<uint8_t>(plat::GetChar() & 0xFF); }
-
-void DrawBackground() {
-  plat::SetScale(BackgroundZoom[0], BackgroundZoom[1]);
-  plat::DrawImage(Background, 0, 0, 0);
-}
 
 // The main menu's scene, faded in behind the leaving intro text.
 void MenuFadeIn(int32_t t) {
   const float q = static_cast<float>(t - 7000) / 3000.0f;
   GlobalAlpha = static_cast<float>(static_cast<double>(q) * q);
   plat::SetAlpha(GlobalAlpha);
-  plat::SetScale(2 * GlobalXScale, 2 * GlobalYSCale);
-  plat::DrawImage(MenuTable, 111 * GlobalXScale, 495 * GlobalYSCale, 0);
-  plat::SetScale(GlobalXScale, GlobalYSCale);
-  MacDockImitat_Vertikal_Left->show(6, 563);
-  MacDockImitat_Vertikal_Right->show(1494, 563);
-  MacDockImitat_Horizontal->show(750, 900);
-  ImagePreview->Show();
-  GitterPreview->Show();
-  ShowHorizontalBar();
-  // The number's right edge stands at canvas x 640.
-  const std::string digits = plat::IntToText(GitterPreview->Summe);
-  const int w = plat::TextWidth(digits);
-  plat::DrawText(digits + " PIECES", GlobalXScale * (640 - w), 220 * GlobalYSCale);
+  DrawMenuScene(kMenuLayout);
   plat::SetAlpha(1.0f);
 }
 

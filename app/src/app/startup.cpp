@@ -110,18 +110,12 @@ std::shared_ptr<TIntro> StartUp() {
   plat::OnEnd([] { SaveIniFile(); });
 
   Background = plat::LoadImage(background.get());
-  // A missing picture leaves the window blank rather than dividing by zero.
-  const int32_t bw = plat::ImageWidth(Background);
-  const int32_t bh = plat::ImageHeight(Background);
-  BackgroundZoom = {bw > 0 ? static_cast<float>(WindowWidth) / static_cast<float>(bw) : 1.0f,
-                    bh > 0 ? static_cast<float>(WindowHeight) / static_cast<float>(bh) : 1.0f};
-  plat::SetScale(BackgroundZoom[0], BackgroundZoom[1]);
-  plat::DrawImage(Background, 0, 0, 0);
+  FitBackground();
+  DrawBackground();
   plat::Flip();
 
   MenuTable = plat::LoadImage("incbin::medien/etc/MenuTable.png");
-  Font = LoadBitmapFont("incbin::medien/etc/bitmapfont.png", 92, 95, 48, charlist, 0, 0);
-  plat::SetImageFont(Font);
+  LoadGameFont();
 
   Button.assign(2, nullptr);
   ButtonSound.assign(3, nullptr);

@@ -7,6 +7,13 @@
 
 // Handle and origin 0, colour white, rotation 0, scale from the globals, alpha 1.
 int32_t ResetAllGraphics();
+// Sets BackgroundZoom so that Background covers the window; start-up and the
+// window-size menu call it for each new window. A missing picture keeps the
+// scale 1 rather than dividing by zero.
+void FitBackground();
+// Background over the whole window, its top-left corner at (0, 0); before
+// the first fit, at its own size. Every frame loop begins with it.
+void DrawBackground();
 // Acts on a close request or a held Escape (with the question); returns 1
 // after "Cancel", 0 when Escape was not held; does not return when ending.
 uint8_t ESCAPE_Control(const std::string& question);

@@ -14,3 +14,9 @@ void Image_Selection(int32_t Series, int32_t Index);
 
 // 1 when the window was re-created at a new size, else 0.
 uint8_t WindowSizeMenu();
+
+// Loads the game's font from its glyph strip and makes it the text font.
+// Every new window needs it again: start-up calls it as the window-size menu
+// does, which is why it lives here, the lowest layer that has fonts and the
+// globals both.
+void LoadGameFont();

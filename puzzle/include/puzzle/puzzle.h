@@ -75,6 +75,12 @@ class TPuzzle {
   int32_t Gitter_importieren();
   int32_t zerschneiden();
   int32_t verwenden();
+  // The pieces in the drawing order, each at its place and angle, under the
+  // scale, colour and alpha in force; the rotation is left at the last
+  // piece's angle. Play and the saved picture draw the board through it. An
+  // entry that names no piece of the grid, or a piece the arrays lack, is
+  // passed over: a save may draw a board that play would refuse.
+  void DrawPieces() const;
   int32_t Verbund_positionieren(int32_t i, int32_t j, int32_t s);
   int32_t Nachbarschaftsanalyse();
   int32_t VerbundLaengeSort();
@@ -96,3 +102,10 @@ inline float ValueAt(const TPuzzle::Field& f, int32_t i, int32_t j) {
   if (i < 0 || size_t(i) >= f.size() || j < 0 || size_t(j) >= f[i].size()) return 0.0f;
   return f[i][j];
 }
+
+// Clicks and keys that ended one screen must not act in the next. A flush
+// also sets the wheel back to 0, and the board (null: none yet) has to follow
+// it or a hovered piece would turn by every step the flush dropped. Here with
+// the board, as the lowest layer of the fly-in, the puzzle files and the
+// menus that all end a screen with it.
+void DiscardInput(TPuzzle* board);

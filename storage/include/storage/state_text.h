@@ -112,9 +112,10 @@ bool GridFitsPicture(const TField& x, const TField& y, int32_t columns, int32_t 
 // piece count.
 void FitGridToPicture();
 
-// How the puzzle files and the settings put a picture into the motif preview:
-// reduced to fit 0.8 of the window, shown within 400 x 400 canvas units
-// around (750, 410).
+// How the menus, the puzzle files and the settings put a picture into the
+// motif preview: reduced to fit 0.8 of the window, shown within 400 x 400
+// canvas units around (750, 410). Here, below the menus, so that all of
+// them load alike.
 void LoadMotif(const std::string& path);
 
 // "incbin::medien/Reihe1/Rose.jpg", the motif of a first run.

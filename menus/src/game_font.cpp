@@ -1,0 +1,11 @@
+// The game's font, in a file of its own so that a program can link it
+// without the window-size menu.
+#include "core/globals.h"
+#include "font/fenwix_font.h"
+#include "menus/menu.h"
+#include "platform/platform.h"
+
+void LoadGameFont() {
+  Font = LoadBitmapFont("incbin::medien/etc/bitmapfont.png", 92, 95, 48, charlist, 0, 0);
+  plat::SetImageFont(Font);
+}
