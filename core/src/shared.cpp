@@ -23,7 +23,8 @@ int32_t ResetAllGraphics() {
 uint8_t ESCAPE_Control(const std::string& question) {
   if (plat::AppTerminate()) plat::End();
   if (!plat::KeyDown(plat::KEY_ESCAPE)) return 0;
-  if (plat::Confirm(question)) plat::End();
+  // A close request that came while the question was open ends as well.
+  if (plat::Confirm(question) || plat::AppTerminate()) plat::End();
   plat::FlushKeys();
   plat::FlushMouse();
   GetKey = 0;
