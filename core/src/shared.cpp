@@ -38,7 +38,8 @@ void DrawBackground() {
 uint8_t ESCAPE_Control(const std::string& question) {
   if (plat::AppTerminate()) plat::End();
   if (!plat::KeyDown(plat::KEY_ESCAPE)) return 0;
-  if (plat::Confirm(question)) plat::End();
+  // A close request that came while the question was open ends as well.
+  if (plat::Confirm(question) || plat::AppTerminate()) plat::End();
   plat::FlushKeys();
   plat::FlushMouse();
   GetKey = 0;

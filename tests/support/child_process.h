@@ -26,9 +26,9 @@ struct Child {
 };
 
 // The given variables replace the inherited ones of the same name. keepFd
-// becomes the child's fd 3, errFd its stderr.
+// becomes the child's fd 3; stderr goes to the file errPath when one is named.
 inline Child Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                   bool capture, int keepFd = -1, int errFd = -1) {
+                   bool capture, int keepFd = -1, const std::string& errPath = "") {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -52,7 +52,9 @@ inline Child Spawn(const std::vector<std::string>& argv, const std::vector<std::
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
   }
   if (keepFd >= 0) posix_spawn_file_actions_adddup2(&actions, keepFd, 3);
-  if (errFd >= 0) posix_spawn_file_actions_adddup2(&actions, errFd, 2);
+  if (!errPath.empty())
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
   Child c;
   const int rc = posix_spawnp(&c.pid, args[0], &actions, nullptr, args.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
@@ -98,13 +100,16 @@ inline std::string Output(const std::vector<std::string>& argv,
   return WaitFor(c.pid, 30) == 0 ? out : "";
 }
 
-// An Xvfb of its own with the given screen; its display (":N") once it
-// accepts clients, "" when it did not start.
-inline std::string StartXvfb(const std::string& screen, Child& xvfb) {
+// An Xvfb of its own with the given screen and further options; its display
+// (":N") once it accepts clients, "" when it did not start.
+inline std::string StartXvfb(const std::string& screen, Child& xvfb,
+                             const std::vector<std::string>& options = {}) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return "";
-  xvfb = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"}, {}, false,
-               fds[1]);
+  std::vector<std::string> argv = {"Xvfb", "-displayfd", "3", "-screen", "0", screen,
+                                   "-nolisten", "tcp"};
+  argv.insert(argv.end(), options.begin(), options.end());
+  xvfb = Spawn(argv, {}, false, fds[1]);
   close(fds[1]);
   // Xvfb writes its display number and a newline once it accepts clients.
   std::string number;

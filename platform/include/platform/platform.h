@@ -377,6 +377,11 @@ std::string IntToText(int64_t value);
 std::string FloatToText(float value);  // 9 significant digits, always a point
 
 // ---------------------------------------------------------------- dialogs
+// Modal. A close request closes an open dialog as though it was dismissed
+// ("Cancel", no file) and stays pending for AppTerminate. Once a close
+// request has come, read or not, no dialog opens: a question is answered
+// "Cancel", a requester chooses nothing, and a message (also one that the
+// close request closed) goes to standard error as one line.
 void Notify(const std::string& text);
 bool Confirm(const std::string& text);  // true for "OK"
 // filter: "Description:ext,ext;" repeated. Returns an absolute path or "".

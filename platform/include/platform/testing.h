@@ -92,6 +92,10 @@ struct StuckLoop {};
 // Answers in order; without a script Confirm answers true and RequestFile "".
 void ScriptConfirm(std::vector<bool> answers);
 void ScriptRequestFile(std::vector<std::string> paths);
+// The n-th dialog from now (1: the next) gets a close request while it is
+// open (the desktop's logout, the window's close button): it is recorded
+// and closed as though dismissed, the close request pending.
+void CloseDuringDialog(int n = 1);
 struct Dialog {
   enum Kind { Notify, Confirm, RequestFile } kind;
   std::string text;    // message or requester title

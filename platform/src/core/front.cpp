@@ -142,12 +142,27 @@ void Delay(int ms) {
   if (ms > 0) Current().Delay(ms);
 }
 
-void Notify(const std::string& text) { Current().Notify(W().title, text); }
+// After a close request nothing may wait for the player: the program is
+// on its way out, and the desktop kills a program that takes too long.
+void Notify(const std::string& text) {
+  if (!detail::CloseRequested()) {
+    Current().Notify(W().title, text);
+    if (!detail::CloseRequested()) return;
+  }
+  // A box that the close request took away may not have been read either.
+  std::string line = text;
+  for (char& c : line)
+    if (c == '\n' || c == '\r') c = ' ';
+  std::fprintf(stderr, "vudivudover: %s\n", line.c_str());
+}
 
-bool Confirm(const std::string& text) { return Current().Confirm(W().title, text); }
+bool Confirm(const std::string& text) {
+  return !detail::CloseRequested() && Current().Confirm(W().title, text);
+}
 
 std::string RequestFile(const std::string& title, const std::string& filter, bool save,
                         const std::string& initial) {
+  if (detail::CloseRequested()) return "";
   return Current().RequestFile(W().title, title, filter, save, initial);
 }
 

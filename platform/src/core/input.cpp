@@ -21,6 +21,7 @@ struct InputState {
   std::deque<int> chars;
   int mouse_x = 0, mouse_y = 0, wheel = 0;
   bool close = false;
+  bool closing = false;  // a close request came; stays set once read
   std::vector<detail::InputEvent> events;
 };
 InputState& In() {
@@ -67,6 +68,7 @@ void Apply(const detail::InputEvent& e) {
       break;
     case detail::InputEvent::Close:
       s.close = true;
+      s.closing = true;
       break;
   }
 }
@@ -74,6 +76,11 @@ void Apply(const detail::InputEvent& e) {
 }  // namespace
 
 void detail::ResetInput() { In() = InputState(); }
+
+bool detail::CloseRequested() {
+  PollSystem();
+  return In().closing;
+}
 
 void PollSystem() {
   auto& events = In().events;

@@ -10,9 +10,13 @@
 
 namespace plat::sdl {
 
-void ShowNotify(SDL_Window* parent, const std::string& title, const std::string& text);
-// true for "OK"; false for "Cancel" and when no box could be shown.
-bool ShowConfirm(SDL_Window* parent, const std::string& title, const std::string& text);
+// While a box stands, `stop` is asked every few milliseconds; true closes the
+// box as though dismissed.
+void ShowNotify(SDL_Window* parent, const std::string& title, const std::string& text,
+                const std::function<bool()>& stop);
+// true for "OK"; false for "Cancel", a stop and when no box could be shown.
+bool ShowConfirm(SDL_Window* parent, const std::string& title, const std::string& text,
+                 const std::function<bool()>& stop);
 
 // The arguments after "zenity" for a requester. filter: "Description:ext,ext;"
 // repeated; extensions match in lower and upper case.
@@ -25,8 +29,9 @@ struct ProgramResult {
   std::string out;  // standard output
 };
 // Runs a program found on PATH and collects its output, calling idle every
-// few milliseconds meanwhile (to keep the window answering).
-ProgramResult RunProgram(const std::vector<std::string>& argv, const std::function<void()>& idle);
+// few milliseconds meanwhile (to keep the window answering); when idle
+// returns true the program is killed (status -1).
+ProgramResult RunProgram(const std::vector<std::string>& argv, const std::function<bool()>& idle);
 
 // The path zenity printed, without one trailing newline; "" for a cancel, a
 // failure or no zenity at all.

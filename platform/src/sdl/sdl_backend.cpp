@@ -141,83 +141,11 @@ class SdlBackend final : public detail::Backend {
 
   // ------------------------------------------------------------ input
   void PumpEvents(std::vector<detail::InputEvent>& out) override {
-    using E = detail::InputEvent;
-    if (pending_close_) {
-      out.push_back({E::Close});
-      pending_close_ = false;
-    }
+    out.insert(out.end(), held_back_.begin(), held_back_.end());
+    held_back_.clear();
+    close_held_back_ = false;
     SDL_Event ev;
-    while (SDL_PollEvent(&ev)) {
-      switch (ev.type) {
-        case SDL_QUIT:
-          out.push_back({E::Close});
-          break;
-        case SDL_WINDOWEVENT:
-          if (ev.window.event == SDL_WINDOWEVENT_CLOSE) out.push_back({E::Close});
-          break;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-          const bool down = ev.type == SDL_KEYDOWN;
-          const int code = KeyCodeFor(ev.key.keysym.sym);
-          const bool repeat = ev.key.repeat != 0;
-          if (code != 0) {
-            E e{down ? E::KeyDown : E::KeyUp};
-            e.code = code;
-            e.repeat = repeat;
-            out.push_back(e);
-          }
-          // SDL sends no text for these keys, yet they type a character.
-          if (down) {
-            if (const int ch = ControlCharFor(ev.key.keysym.sym)) {
-              E e{E::Char};
-              e.code = ch;
-              e.repeat = repeat;
-              out.push_back(e);
-            }
-          }
-          break;
-        }
-        case SDL_TEXTINPUT:
-          for (int ch : Latin1FromUtf8(ev.text.text)) {
-            E e{E::Char};
-            e.code = ch;
-            out.push_back(e);
-          }
-          break;
-        case SDL_MOUSEMOTION: {
-          E e{E::MouseMove};
-          e.x = ev.motion.x;
-          e.y = ev.motion.y;
-          out.push_back(e);
-          break;
-        }
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-          E m{E::MouseMove};
-          m.x = ev.button.x;
-          m.y = ev.button.y;
-          out.push_back(m);
-          int b = ev.button.button;
-          b = b == SDL_BUTTON_RIGHT ? 2 : b == SDL_BUTTON_MIDDLE ? 3 : b;
-          E e{ev.type == SDL_MOUSEBUTTONDOWN ? E::MouseDown : E::MouseUp};
-          e.code = b;
-          out.push_back(e);
-          break;
-        }
-        case SDL_MOUSEWHEEL: {
-          int steps = ev.wheel.y;
-          if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
-          if (steps != 0) {
-            E e{E::Wheel};
-            e.code = steps;
-            out.push_back(e);
-          }
-          break;
-        }
-        default:
-          break;
-      }
-    }
+    while (SDL_PollEvent(&ev)) Translate(ev, out);
   }
 
   // ------------------------------------------------------------ sound
@@ -234,13 +162,15 @@ class SdlBackend final : public detail::Backend {
   }
 
   // ------------------------------------------------------------ dialogs
+  // While a dialog is open the window keeps answering the system; its input
+  // is meant for the dialog, and a close request closes the dialog.
   void Notify(const std::string& title, const std::string& text) override {
     renderer_.Flush();
-    ShowNotify(window_, title, text);
+    ShowNotify(window_, title, text, [this] { return KeepAlive(); });
   }
   bool Confirm(const std::string& title, const std::string& text) override {
     renderer_.Flush();
-    return ShowConfirm(window_, title, text);
+    return ShowConfirm(window_, title, text, [this] { return KeepAlive(); });
   }
   std::string RequestFile(const std::string& app_title, const std::string& title,
                           const std::string& filter, bool save,
@@ -249,12 +179,11 @@ class SdlBackend final : public detail::Backend {
     std::vector<std::string> argv = {"zenity"};
     for (std::string& a : ZenityArgs(title.empty() ? app_title : title, filter, save, initial))
       argv.push_back(std::move(a));
-    // While the requester is open the window keeps answering the system; its
-    // input is meant for the requester, only a close request is kept.
-    ProgramResult r = RunProgram(argv, [this] { KeepAlive(); });
+    ProgramResult r = RunProgram(argv, [this] { return KeepAlive(); });
     if (!r.started) {
       ShowNotify(window_, app_title,
-                 "No file requester is available.\nPlease install zenity to choose files.");
+                 "No file requester is available.\nPlease install zenity to choose files.",
+                 [this] { return KeepAlive(); });
       return "";
     }
     return PathFromZenity(r);
@@ -372,19 +301,103 @@ class SdlBackend final : public detail::Backend {
     SDL_PauseAudioDevice(audio_, 0);
   }
 
-  void KeepAlive() {
+  static bool IsCloseRequest(const SDL_Event& ev) {
+    return ev.type == SDL_QUIT ||
+           (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_CLOSE);
+  }
+
+  static void Translate(const SDL_Event& ev, std::vector<detail::InputEvent>& out) {
+    using E = detail::InputEvent;
+    if (IsCloseRequest(ev)) {
+      out.push_back({E::Close});
+      return;
+    }
+    switch (ev.type) {
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        const bool down = ev.type == SDL_KEYDOWN;
+        const int code = KeyCodeFor(ev.key.keysym.sym);
+        const bool repeat = ev.key.repeat != 0;
+        if (code != 0) {
+          E e{down ? E::KeyDown : E::KeyUp};
+          e.code = code;
+          e.repeat = repeat;
+          out.push_back(e);
+        }
+        // SDL sends no text for these keys, yet they type a character.
+        if (down) {
+          if (const int ch = ControlCharFor(ev.key.keysym.sym)) {
+            E e{E::Char};
+            e.code = ch;
+            e.repeat = repeat;
+            out.push_back(e);
+          }
+        }
+        break;
+      }
+      case SDL_TEXTINPUT:
+        for (int ch : Latin1FromUtf8(ev.text.text)) {
+          E e{E::Char};
+          e.code = ch;
+          out.push_back(e);
+        }
+        break;
+      case SDL_MOUSEMOTION: {
+        E e{E::MouseMove};
+        e.x = ev.motion.x;
+        e.y = ev.motion.y;
+        out.push_back(e);
+        break;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        E m{E::MouseMove};
+        m.x = ev.button.x;
+        m.y = ev.button.y;
+        out.push_back(m);
+        int b = ev.button.button;
+        b = b == SDL_BUTTON_RIGHT ? 2 : b == SDL_BUTTON_MIDDLE ? 3 : b;
+        E e{ev.type == SDL_MOUSEBUTTONDOWN ? E::MouseDown : E::MouseUp};
+        e.code = b;
+        out.push_back(e);
+        break;
+      }
+      case SDL_MOUSEWHEEL: {
+        int steps = ev.wheel.y;
+        if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
+        if (steps != 0) {
+          E e{E::Wheel};
+          e.code = steps;
+          out.push_back(e);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  // Takes in the system's events while a dialog is open: a close request and
+  // the releases are kept for the game (so that nothing reads as held
+  // afterwards), the rest is dropped. True once a close request came.
+  bool KeepAlive() {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
-      if (ev.type == SDL_QUIT ||
-          (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_CLOSE))
-        pending_close_ = true;
+      if (IsCloseRequest(ev)) {
+        close_held_back_ = true;
+        Translate(ev, held_back_);
+      } else if (ev.type == SDL_KEYUP || ev.type == SDL_MOUSEBUTTONUP) {
+        Translate(ev, held_back_);
+      }
     }
+    return close_held_back_;
   }
 
   bool video_ok_ = false;
   bool logged_ = false;
   bool audio_tried_ = false;
-  bool pending_close_ = false;
+  std::vector<detail::InputEvent> held_back_;  // for the next PumpEvents
+  bool close_held_back_ = false;
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   SDL_AudioDeviceID audio_ = 0;

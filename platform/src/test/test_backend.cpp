@@ -41,6 +41,7 @@ struct State {
   std::vector<int32_t> seed_log;
   std::deque<bool> confirm_script;
   std::deque<std::string> file_script;
+  int dialogs_to_close = 0;  // counts down; the dialog that reaches 0 is closed
   std::vector<Dialog> dialogs;
   std::vector<PlayedSound> played;
 
@@ -312,9 +313,11 @@ class TestBackend final : public detail::Backend {
 
   void Notify(const std::string& title, const std::string& text) override {
     S().dialogs.push_back(Asked(Dialog::Notify, text, title));
+    ClosedWhileOpen();
   }
   bool Confirm(const std::string& title, const std::string& text) override {
     S().dialogs.push_back(Asked(Dialog::Confirm, text, title));
+    if (ClosedWhileOpen()) return false;
     auto& q = S().confirm_script;
     if (q.empty()) return true;
     const bool answer = q.front();
@@ -328,6 +331,7 @@ class TestBackend final : public detail::Backend {
     d.filter = filter;
     d.save = save;
     S().dialogs.push_back(std::move(d));
+    if (ClosedWhileOpen()) return "";
     auto& q = S().file_script;
     if (q.empty()) return "";
     std::string path = std::move(q.front());
@@ -338,6 +342,13 @@ class TestBackend final : public detail::Backend {
   int32_t Millisecs() override { return S().clock; }
   void Delay(int ms) override { Advance(ms); }
   void Shutdown() override { throw ProgramEnded{}; }
+
+ private:
+  static bool ClosedWhileOpen() {
+    if (S().dialogs_to_close <= 0 || --S().dialogs_to_close > 0) return false;
+    S().pending.push_back({InputEvent::Close});
+    return true;
+  }
 };
 
 class ScriptedRandom final : public detail::RandomHook {
@@ -433,6 +444,7 @@ void ScriptConfirm(std::vector<bool> answers) {
 void ScriptRequestFile(std::vector<std::string> paths) {
   S().file_script.insert(S().file_script.end(), paths.begin(), paths.end());
 }
+void CloseDuringDialog(int n) { S().dialogs_to_close = n; }
 const std::vector<Dialog>& Dialogs() { return S().dialogs; }
 const std::vector<PlayedSound>& PlayedSounds() { return S().played; }
 

@@ -234,6 +234,52 @@ TEST_F(LoopTest, CloseRequestEndsAtOnceAfterTheEndHook) {
   EXPECT_EQ(settingsAtEnd.rfind("959\r\n719\r\n", 0), 0u);
 }
 
+// A save that fails at the end (HOME a regular file) reports on standard
+// error when a close request ended the program, also one that came while a
+// box was open; after Escape and "OK" it shows its box.
+TEST_F(LoopTest, FailedSaveAtTheEndReportsWithoutWaitingAfterACloseRequest) {
+  const std::string message =
+      "vudivudover: The ini-file with your personal configuration couldn't be saved.\n";
+  struct Way {
+    const char* name;
+    bool escape_ok;         // Escape answered "OK"
+    int close_in_dialog;    // the dialog a close request closes, 0 for none
+    std::vector<Dialog::Kind> shown;
+    bool on_stderr;
+  };
+  const Way ways[] = {
+      {"close request", false, 0, {}, true},
+      {"close request with the question open", false, 1, {Dialog::Confirm}, true},
+      {"Escape and OK", true, 0, {Dialog::Confirm, Dialog::Notify}, false},
+      {"close request with the message open", true, 2, {Dialog::Confirm, Dialog::Notify}, true},
+  };
+  const std::string home = TestHome() + "/home-is-a-file";
+  std::ofstream(home) << "x";
+  for (const Way& w : ways) {
+    SCOPED_TRACE(w.name);
+    SetUp();
+    setenv("HOME", home.c_str(), 1);
+    TypeChar('m');
+    if (w.escape_ok) ScriptConfirm({true});
+    if (w.close_in_dialog) CloseDuringDialog(w.close_in_dialog);
+    OnFlip([&](int flip) {
+      if (flip != 4) return;
+      if (w.escape_ok || w.close_in_dialog)
+        KeyPress(plat::KEY_ESCAPE, 27);
+      else
+        RequestClose();
+    });
+    testing::internal::CaptureStderr();
+    RunProgram();
+    const std::string err = testing::internal::GetCapturedStderr();
+    setenv("HOME", TestHome().c_str(), 1);
+    std::vector<Dialog::Kind> shown;
+    for (const Dialog& d : Dialogs()) shown.push_back(d.kind);
+    EXPECT_EQ(shown, w.shown);
+    EXPECT_EQ(err.find(message) != std::string::npos, w.on_stderr) << err;
+  }
+}
+
 int PiecesTexts() {
   int n = 0;
   for (const DrawCall& c : CallsOf(DrawCall::Text))

@@ -60,6 +60,14 @@ TEST_F(QuitTest, CloseRequestEndsWithoutAskingEvenWithEscapeHeld) {
   EXPECT_TRUE(plat::test::Dialogs().empty());
 }
 
+TEST_F(QuitTest, CloseRequestWhileTheQuestionIsOpenEnds) {
+  plat::test::KeyPress(plat::KEY_ESCAPE, 27);
+  plat::test::CloseDuringDialog();
+  EXPECT_THROW(ESCAPE_Control("Do you really want to close?"), plat::test::ProgramEnded);
+  EXPECT_EQ(hooks_, 1);
+  EXPECT_EQ(plat::test::Dialogs().size(), 1u);
+}
+
 TEST_F(QuitTest, EscapeAnsweredOkEnds) {
   plat::test::ScriptConfirm({true});
   plat::test::KeyPress(plat::KEY_ESCAPE, 27);

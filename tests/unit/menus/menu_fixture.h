@@ -65,6 +65,13 @@ class MenuTest : public testing::Test {
     erstes_ = plat::test::FlipCount();  // start-up presents one frame
     plat::test::OnFlip([this](int) { Schritt(); });
   }
+  // Runs f without the player at the frames it presents (where the script
+  // has run out, a frame would close the window).
+  void WithoutPlayer(const std::function<void()>& f) {
+    plat::test::OnFlip(nullptr);
+    f();
+    plat::test::OnFlip([this](int) { Schritt(); });
+  }
   // Frames the menu has presented.
   int Bilder() const { return plat::test::FlipCount() - erstes_; }
 

@@ -84,13 +84,13 @@ class WindowSizeTest : public MenuTest {
 
   // A puzzle of 24 pieces of the preview's motif, with moved and turned
   // pieces and one compound beside a merged-away entry.
-  static void Puzzle24(uint8_t fertig = 0) {
+  void Puzzle24(uint8_t fertig = 0) {
     SetHorizontalBarValue(0, 7.5f);
     GitterPreview->Gitter_berechnen(PieceCountIndex(), plat::ImageWidth(ImagePreview->Image),
                                     plat::ImageHeight(ImagePreview->Image));
     MemoImagePath[1] = MemoImagePath[0];
     Puzzle->Gitter_importieren();
-    Puzzle->importieren();
+    WithoutPlayer([] { Puzzle->importieren(); });
     TPuzzle& p = *Puzzle;
     for (int i = 0; i < p.Spalten; ++i)
       for (int j = 0; j < p.Reihen; ++j) {
@@ -100,8 +100,6 @@ class WindowSizeTest : public MenuTest {
       }
     p.Verbund = {TPuzzle::PieceKey(0, 0) + "1/0,", ""};
     p.fertig = fertig;
-    // The cut's frames met an empty player script, which asks to close.
-    plat::AppTerminate();
   }
 
   static std::vector<std::string> Einstellungszeilen() {

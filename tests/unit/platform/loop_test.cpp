@@ -81,6 +81,53 @@ TEST_F(Loop, DialogsCarryTheApplicationTitle) {
   EXPECT_TRUE(d[4].save);
 }
 
+// Once a close request has come, read or not, nothing waits for the player:
+// a message goes to standard error on one line.
+TEST_F(Loop, AfterACloseRequestNoDialogOpens) {
+  t::ScriptConfirm({true});
+  t::ScriptRequestFile({"/tmp/a.png"});
+  t::RequestClose();
+  EXPECT_TRUE(plat::AppTerminate());
+  testing::internal::CaptureStderr();
+  plat::Notify("The ini-file with your personal\nconfiguration couldn't be saved.");
+  EXPECT_FALSE(plat::Confirm("Do you really want to close?"));
+  EXPECT_EQ(plat::RequestFile("Open", "Image:png;", false), "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "vudivudover: The ini-file with your personal configuration couldn't be saved.\n");
+  EXPECT_TRUE(t::Dialogs().empty());
+}
+
+// A close request while a dialog is open closes it as though dismissed and
+// stays pending; a message it closed goes to standard error too.
+TEST_F(Loop, CloseRequestClosesAnOpenDialog) {
+  for (t::Dialog::Kind kind : {t::Dialog::Notify, t::Dialog::Confirm, t::Dialog::RequestFile}) {
+    SCOPED_TRACE(kind);
+    t::Install();
+    t::ScriptConfirm({true});
+    t::ScriptRequestFile({"/tmp/a.png"});
+    t::CloseDuringDialog();
+    testing::internal::CaptureStderr();
+    switch (kind) {
+      case t::Dialog::Notify:
+        plat::Notify("There is no puzzle yet!");
+        break;
+      case t::Dialog::Confirm:
+        EXPECT_FALSE(plat::Confirm("Do you really want to close?"));
+        break;
+      case t::Dialog::RequestFile:
+        EXPECT_EQ(plat::RequestFile("Open", "Image:png;", false), "");
+        break;
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              kind == t::Dialog::Notify ? "vudivudover: There is no puzzle yet!\n" : "");
+    ASSERT_EQ(t::Dialogs().size(), 1u);
+    EXPECT_EQ(t::Dialogs()[0].kind, kind);
+    EXPECT_TRUE(plat::AppTerminate());
+    EXPECT_FALSE(plat::Confirm("Do you really want to close?"));
+    EXPECT_EQ(t::Dialogs().size(), 1u);
+  }
+}
+
 TEST_F(Loop, InstallStartsAfresh) {
   plat::SetAppTitle("x");
   plat::SetRotation(9);

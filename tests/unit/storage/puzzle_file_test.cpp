@@ -295,6 +295,27 @@ TEST_F(PuzzleFile, EveryRefusalWithItsMessage) {
   }
 }
 
+// A close request while the player looks for the moved picture ends the
+// search as a cancel; its message opens no box but goes to standard error,
+// and the close request stays for the loop that ends the program.
+TEST_F(PuzzleFile, CloseRequestDuringTheSearchForAMovedPicture) {
+  const std::string p = Gespeichert();
+  const std::string moved =
+      Abwandlung(p, "verlegt.png", [](auto& z) { z[2] = "/nowhere/Rose.jpg"; });
+  const Schnappschuss before = Schnappschuss::Jetzt();
+  const size_t m = Marke();
+  plat::test::CloseDuringDialog(3);  // the requester, the question, the search
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Oeffnen({moved, Home("Rose.jpg")}, {true}), 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                "vudivudover: You cancelled the search to the original image. So you can't "
+                "open the puzzle file.\n"),
+            std::string::npos);
+  EXPECT_EQ(Seit(m).size(), 3u);
+  EXPECT_TRUE(Schnappschuss::Jetzt() == before);
+  EXPECT_TRUE(plat::AppTerminate());
+}
+
 // The player finds a moved picture (an upper-case extension passes): the
 // puzzle opens from it and both picture paths name it; the puzzle file
 // keeps the path it had.

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include "core/shared.h"
 #include "storage/state_text.h"
 #include "storage_fixture.h"
 
@@ -341,6 +342,21 @@ TEST_F(Settings, ParkedPieceCountIsStored) {
   ReleasePieceCountValue();
   AtEnd();
   EXPECT_EQ(Zeilen(Lesen(Einstellungen()))[2], "23");  // never beyond the piece counts
+}
+
+// A close request while the quit question is open ends the program with the
+// play saved, as a close request without the question does.
+TEST_F(Settings, CloseRequestDuringTheQuitQuestionSavesThePlay) {
+  CreatePuzzle(0.5f);
+  Spielen();
+  plat::test::KeyPress(plat::KEY_ESCAPE, 27);
+  plat::test::CloseDuringDialog();
+  EXPECT_THROW(ESCAPE_Control("Do you really want to close?"), plat::test::ProgramEnded);
+  const std::string at_close = Lesen(Einstellungen());
+  AtEnd();
+  EXPECT_EQ(at_close, Lesen(Einstellungen()));
+  EXPECT_EQ(Texte(plat::test::Dialog::Confirm),
+            std::vector<std::string>{"Do you really want to close?"});
 }
 
 TEST_F(Settings, WrittenWholeOrNotAtAll) {

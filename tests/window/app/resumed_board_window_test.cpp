@@ -101,9 +101,7 @@ struct GameRun {
     home = TestHome() + "/" + std::to_string(xvfb.pid);
     std::filesystem::create_directories(home);
     std::filesystem::copy_file(settings, home + "/.VudivUdover.ini");
-    const int log = open((home + "/game.log").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    game = child::Spawn({VUD_GAME}, Env(), false, -1, log);
-    close(log);
+    game = child::Spawn({VUD_GAME}, Env(), false, -1, home + "/game.log");
     return game.pid > 0;
   }
   bool Xdotool(std::vector<std::string> args) const {

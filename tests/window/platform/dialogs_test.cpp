@@ -12,12 +12,15 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <sstream>
 #include <thread>
 
+#include "child_process.h"
+#include "core/front.h"
 #include "platform/platform.h"
 #include "sdl_window.h"
 #include "test_home.h"
@@ -65,22 +68,24 @@ std::set<std::string> WindowsTitled(const std::string& title) {
   return ids;
 }
 
-// Waits in the background for a new window with the title and presses a key
-// in it, as a player would, until the window has gone.
+// Waits in the background for a new window with the title and acts on it
+// once, as a player (or the desktop) would, until the window has gone.
 class BoxAnswer {
  public:
-  BoxAnswer(const std::string& title, const std::string& key) {
+  using Act = std::function<void(const std::string& box)>;
+  BoxAnswer(const std::string& title, const std::string& key) : BoxAnswer(title, Press(key)) {}
+  BoxAnswer(const std::string& title, Act act) {
     const std::set<std::string> before = WindowsTitled(title);
-    thread_ = std::thread([this, title, key, before] {
+    thread_ = std::thread([this, title, act, before] {
       for (int i = 0; i < 300; ++i) {
         std::string box;
         for (const std::string& id : WindowsTitled(title))
           if (!before.count(id)) box = id;
         if (box.empty()) {
           if (answered_) return;  // it was there and has gone
-        } else if (Capture({"xwininfo", "-id", box}).find("IsViewable") != std::string::npos) {
-          Capture({"timeout", "5", "xdotool", "windowfocus", "--sync", box});
-          Capture({"timeout", "5", "xdotool", "key", "--clearmodifiers", key});
+        } else if (!answered_ &&
+                   Capture({"xwininfo", "-id", box}).find("IsViewable") != std::string::npos) {
+          act(box);
           answered_ = true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -95,11 +100,29 @@ class BoxAnswer {
     if (thread_.joinable()) thread_.join();
     return answered_;
   }
+  static Act Press(const std::string& key) {
+    return [key](const std::string& box) {
+      Capture({"timeout", "5", "xdotool", "windowfocus", "--sync", box});
+      Capture({"timeout", "5", "xdotool", "key", "--clearmodifiers", key});
+    };
+  }
+  // The desktop's close request at logout.
+  static void Terminate(const std::string&) { kill(getpid(), SIGTERM); }
 
  private:
   std::atomic<bool> answered_{false};
   std::thread thread_;
 };
+
+// The boxes and keys of these tests go to an X server of their own, where
+// the windows of tests that run beside them can't cover theirs or take their
+// keys. It ends when its last client leaves: with the window's connection,
+// when the process ends (also when the watchdog kills it).
+void OwnDisplay() {
+  static child::Child xvfb;
+  static const std::string display = child::StartXvfb("1280x1024x24", xvfb, {"-terminate"});
+  if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+}
 
 // An unanswered box blocks for good and ignores SIGTERM: kill the test.
 void Watchdog(int seconds) {
@@ -113,6 +136,7 @@ void Watchdog(int seconds) {
 class Dialogs : public testing::Test {
  protected:
   void SetUp() override {
+    OwnDisplay();
     if (InstallSdlOnce(kTitle)) Watchdog(60);
     plat::SetAppTitle(kTitle);
   }
@@ -143,6 +167,59 @@ TEST_F(Dialogs, ConfirmAnsweredOkWithReturnAndCancelWithEscape) {
   }
 }
 
+// A close request while a box stands closes it as though dismissed and
+// stays pending; the text of a message it closed goes to standard error.
+TEST_F(Dialogs, CloseRequestClosesAnOpenBox) {
+  if (!HaveX()) GTEST_SKIP() << "needs an X display with xdotool";
+  ASSERT_TRUE(plat::Graphics(200, 150));
+  for (bool question : {true, false}) {
+    SCOPED_TRACE(question ? "question" : "message");
+    plat::detail::ResetInput();  // the close request of the round before
+    BoxAnswer answer(kTitle, BoxAnswer::Terminate);
+    testing::internal::CaptureStderr();
+    if (question)
+      EXPECT_FALSE(plat::Confirm("Do you really want to close?"));
+    else
+      plat::Notify("There is no puzzle yet!");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(answer.Found());  // and it has gone
+    EXPECT_TRUE(plat::AppTerminate());
+    EXPECT_EQ(err.find("vudivudover: There is no puzzle yet!\n") != std::string::npos, !question)
+        << err;
+  }
+}
+
+// A box that opens while a button is held on the window shows and answers:
+// the pointer grab of the held button does not get in its way.
+TEST_F(Dialogs, BoxOpensWhileAButtonIsHeld) {
+  if (!HaveX()) GTEST_SKIP() << "needs an X display with xdotool";
+  ASSERT_TRUE(plat::Graphics(200, 150));
+  const std::set<std::string> windows = WindowsTitled(kTitle);
+  ASSERT_EQ(windows.size(), 1u);
+  const std::string window = *windows.begin();
+  Capture({"timeout", "5", "xdotool", "windowfocus", "--sync", window});
+  // The press comes once the window has seen the pointer over it.
+  for (int k = 0; k < 50 && (plat::MouseX() != 100 || plat::MouseY() != 75); ++k) {
+    Capture({"timeout", "5", "xdotool", "mousemove", "--window", window, "100", "75"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_EQ(plat::MouseX(), 100);
+  struct Release {
+    ~Release() { Capture({"timeout", "5", "xdotool", "mouseup", "1"}); }
+  } release;
+  // SDL drops a click that comes right after the window got the focus:
+  // pressed again then.
+  for (int k = 0; k < 5 && !plat::MouseDown(1); ++k) {
+    Capture({"timeout", "5", "xdotool", "mouseup", "1", "mousedown", "1"});
+    for (int n = 0; n < 25 && !plat::MouseDown(1); ++n)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(plat::MouseDown(1));
+  BoxAnswer answer(kTitle, "Return");
+  EXPECT_TRUE(plat::Confirm("Do you really want to close?"));
+  EXPECT_TRUE(answer.Found());
+}
+
 class Requester : public Dialogs {
  protected:
   void SetUp() override {
@@ -153,6 +230,7 @@ class Requester : public Dialogs {
     const std::string script = bin_ + "/zenity";
     std::ofstream(script) << "#!/bin/sh\n"
                              "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$FAKE_ZENITY_LOG\"\n"
+                             "sleep \"${FAKE_ZENITY_SLEEP:-0}\"\n"
                              "printf '%s' \"$FAKE_ZENITY_ANSWER\"\n"
                              "exit \"$FAKE_ZENITY_STATUS\"\n";
     chmod(script.c_str(), 0755);
@@ -160,7 +238,10 @@ class Requester : public Dialogs {
     setenv("PATH", (bin_ + ":" + old_path_).c_str(), 1);
     setenv("FAKE_ZENITY_LOG", log_.c_str(), 1);
   }
-  void TearDown() override { setenv("PATH", old_path_.c_str(), 1); }
+  void TearDown() override {
+    setenv("PATH", old_path_.c_str(), 1);
+    unsetenv("FAKE_ZENITY_SLEEP");
+  }
   std::vector<std::string> Args() {
     std::ifstream f(log_, std::ios::binary);
     std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
@@ -206,6 +287,22 @@ TEST_F(Requester, CancelGivesAnEmptyPath) {
   EXPECT_EQ(plat::RequestFile("Open puzzle", "PNG's + puzzle-datas:png", false), "");
   Answer("/tmp/whatever\n", 5);  // zenity's time-out, or any failure
   EXPECT_EQ(plat::RequestFile("Open puzzle", "PNG's + puzzle-datas:png", false), "");
+}
+
+// A close request while the requester is open ends it: nothing is chosen
+// and the close request stays pending.
+TEST_F(Requester, CloseRequestEndsTheRequester) {
+  Answer("/tmp/too-late.png\n", 0);
+  setenv("FAKE_ZENITY_SLEEP", "30", 1);
+  std::remove(log_.c_str());
+  std::thread logout([this] {
+    for (int k = 0; k < 500 && !std::ifstream(log_); ++k)  // once it runs
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    BoxAnswer::Terminate("");
+  });
+  EXPECT_EQ(plat::RequestFile("Open puzzle", "PNG's + puzzle-datas:png", false), "");
+  logout.join();
+  EXPECT_TRUE(plat::AppTerminate());
 }
 
 TEST_F(Requester, WithoutZenityTheBoxSaysSoAndNothingIsChosen) {
