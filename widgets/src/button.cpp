@@ -10,7 +10,7 @@ using widgets_detail::ToPixel;
 
 namespace {
 
-constexpr int kLeftOption = plat::KEY_LALT;
+constexpr int kLeftAlt = plat::KEY_LALT;
 
 int FrameCountOf(uint8_t type) { return (type + 3) / 2; }
 
@@ -110,7 +110,7 @@ int32_t ShowButton(int32_t first, int32_t last) {
     const int32_t L = ToPixel(GlobalXScale, b.LeftX), T = ToPixel(GlobalYSCale, b.TopY);
     const int32_t R = ToPixel(GlobalXScale, b.RightX), D = ToPixel(GlobalYSCale, b.DownY);
     const bool hit = Hit(b, L, T, R, D, mx, my);
-    const bool hotKeyMode = b.HotKey != 0 && plat::KeyDown(kLeftOption);
+    const bool hotKeyMode = b.HotKey != 0 && plat::KeyDown(kLeftAlt);
     const bool leftHeld = plat::MouseDown(1);
     const bool keyHeld = b.HotKey != 0 && plat::KeyDown(b.HotKey);
     const bool reached = hotKeyMode || hit;

@@ -4,7 +4,9 @@
 //
 // Two backends implement it: the real one (SDL2 + OpenGL, vud_platform_sdl)
 // and a headless one for tests (vud_platform_test, see testing.h). A program
-// links exactly one of them and selects it before anything else is called.
+// links exactly one of them and installs it with SetGraphicsDriver before it
+// opens a window, draws, reads input or plays sound; files, resources,
+// pictures, fonts and random numbers work without it.
 #pragma once
 
 #include <cstddef>

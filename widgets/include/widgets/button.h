@@ -1,5 +1,5 @@
 // Image buttons: pictures on the canvas pressed with the left mouse button
-// (or, with left Option held, with their hot key). The screen calls
+// (or, with the left Alt key held, with their hot key). The screen calls
 // ShowButton once per frame for a range of Button and acts on its result.
 #pragma once
 
