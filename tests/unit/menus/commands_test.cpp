@@ -12,149 +12,149 @@ using Strings = std::vector<std::string>;
 class CommandTest : public MenuTest {
  protected:
   // Runs the menu with one click on command k; true when the menu returned.
-  bool Waehle(int k) {
+  bool Choose(int k) {
     Command(k);
-    return Lauf();
+    return RunMenu();
   }
   // Whether the command bar's magnification was stopped (it runs while the
   // pointer is over the bar).
-  static bool BarGestoppt() {
+  static bool BarStopped() {
     const auto& b = *MacDockImitat_Horizontal;
     return b.Animation == 0 && b.AnimationFactor == 0.0f && b.AnimationStartValue == 0.0f;
   }
 };
 
 TEST_F(CommandTest, BackReturnsToAPuzzleWhetherFinishedOrNot) {
-  struct Drop {
+  struct Case {
     bool puzzle;
-    uint8_t fertig;
-    bool zurueck;
+    uint8_t finished;
+    bool returns;
   };
-  for (const Drop f : {Drop{false, 0, false}, Drop{true, 0, true}, Drop{true, 2, true}}) {
-    SCOPED_TRACE(std::to_string(f.puzzle) + " " + std::to_string(f.fertig));
-    Programm(959, 719);
-    if (f.puzzle) LaufendesPuzzle(f.fertig);
+  for (const Case c : {Case{false, 0, false}, Case{true, 0, true}, Case{true, 2, true}}) {
+    SCOPED_TRACE(std::to_string(c.puzzle) + " " + std::to_string(c.finished));
+    NewProgram(959, 719);
+    if (c.puzzle) MakeRunningPuzzle(c.finished);
     Help = std::make_shared<THelp>();
     // A key pressed and a character typed while the menu runs.
-    Tue([] { plat::test::KeyPress('A', 'a'); });
+    Do([] { plat::test::KeyPress('A', 'a'); });
     Command(0);
-    EXPECT_EQ(Lauf(), f.zurueck);
-    if (f.zurueck) {
-      EXPECT_EQ(Rec().Aufrufe, (Strings{"DeleteTHelp", "DeleteTCredits"}));
-      EXPECT_TRUE(BarGestoppt());
+    EXPECT_EQ(RunMenu(), c.returns);
+    if (c.returns) {
+      EXPECT_EQ(Rec().Calls, (Strings{"DeleteTHelp", "DeleteTCredits"}));
+      EXPECT_TRUE(BarStopped());
       EXPECT_EQ(plat::KeyHit('A'), 0);
       EXPECT_EQ(plat::GetChar(), 0);
-      EXPECT_TRUE(Meldungen().empty());
+      EXPECT_TRUE(Messages().empty());
     } else {
-      EXPECT_EQ(Meldungen(), Strings{"Please create a new puzzle!"});
-      EXPECT_TRUE(Rec().Aufrufe.empty());
+      EXPECT_EQ(Messages(), Strings{"Please create a new puzzle!"});
+      EXPECT_TRUE(Rec().Calls.empty());
       EXPECT_NE(Help, nullptr);
     }
   }
 }
 
 TEST_F(CommandTest, CreateCutsThePreviewsPictureAndFliesItIn) {
-  struct Drop {
+  struct Case {
     bool byCommand;  // the create command, else a click on the preview
     uint8_t ini;
-    Strings aufrufe;
-    bool creditsLaufen;
+    Strings calls;
+    bool creditsRunning;
   };
-  const Drop faelle[] = {
+  const Case cases[] = {
       {true, 0, {"DeleteTHelp", "DeleteTCredits", "THelp.start"}, false},
       {true, 1, {"DeleteTHelp", "DeleteTCredits"}, false},
       // A click on the preview leaves the credits running into the game.
       {false, 0, {"DeleteTHelp", "THelp.start"}, true},
       {false, 1, {"DeleteTHelp"}, true},
   };
-  for (const Drop& f : faelle) {
-    SCOPED_TRACE(std::to_string(f.byCommand) + " " + std::to_string(f.ini));
-    Programm(959, 719);
-    IniFileFound = f.ini;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.byCommand) + " " + std::to_string(c.ini));
+    NewProgram(959, 719);
+    IniFileFound = c.ini;
     Credits = std::make_shared<TCredits>();
     MemoImagePath[0] = "next";
-    const plat::ImageRef bild = ImagePreview->Image;
-    if (f.byCommand)
+    const plat::ImageRef picture = ImagePreview->Image;
+    if (c.byCommand)
       Command(1);
     else
       Preview();
-    EXPECT_TRUE(Lauf());
-    EXPECT_EQ(Rec().Aufrufe, f.aufrufe);
-    EXPECT_EQ(Credits != nullptr, f.creditsLaufen);
+    EXPECT_TRUE(RunMenu());
+    EXPECT_EQ(Rec().Calls, c.calls);
+    EXPECT_EQ(Credits != nullptr, c.creditsRunning);
     EXPECT_EQ(MemoImagePath[1], "next");
-    EXPECT_EQ(Puzzle->Bild, bild);
+    EXPECT_EQ(Puzzle->Bild, picture);
     EXPECT_EQ(Puzzle->Summe, 24);
     EXPECT_EQ(Puzzle->Reihenfolge, GitterPreview->Reihenfolge);
     EXPECT_EQ(Puzzle->Puzzleteil.size(), static_cast<size_t>(GitterPreview->Spalten));
     EXPECT_EQ(Puzzle->OriginalImageWidth, 1200);
-    EXPECT_EQ(Gespielt("incbin::medien/Sounds/FlyIn.ogg"), 1);
-    EXPECT_TRUE(BarGestoppt());
+    EXPECT_EQ(TimesPlayed("incbin::medien/Sounds/FlyIn.ogg"), 1);
+    EXPECT_TRUE(BarStopped());
   }
 }
 
 TEST_F(CommandTest, CreateWithNoPictureInThePreviewKeepsTheRunningPuzzle) {
-  LaufendesPuzzle();
-  const plat::ImageRef laufend = Puzzle->Bild;
+  MakeRunningPuzzle();
+  const plat::ImageRef running = Puzzle->Bild;
   ImagePreview->Image.reset();
   MemoImagePath = {"chosen", "running"};
   Command(1);
-  EXPECT_FALSE(Lauf());  // the menu went on until the window was closed
-  EXPECT_EQ(Puzzle->Bild, laufend);
+  EXPECT_FALSE(RunMenu());  // the menu went on until the window was closed
+  EXPECT_EQ(Puzzle->Bild, running);
   EXPECT_EQ(MemoImagePath[1], "running");
-  EXPECT_EQ(Gespielt("incbin::medien/Sounds/FlyIn.ogg"), 0);
-  EXPECT_TRUE(Rec().Aufrufe.empty());
+  EXPECT_EQ(TimesPlayed("incbin::medien/Sounds/FlyIn.ogg"), 0);
+  EXPECT_TRUE(Rec().Calls.empty());
 }
 
 TEST_F(CommandTest, OpenReturnsOnlyWhenAPuzzleWasOpened) {
-  for (uint8_t ergebnis : {0, 1}) {
-    SCOPED_TRACE(static_cast<int>(ergebnis));
-    Programm(959, 719);
-    Rec().OpenErgebnis = ergebnis;
-    EXPECT_EQ(Waehle(2), ergebnis == 1);
-    EXPECT_EQ(Rec().Aufrufe, (Strings{"DeleteTHelp", "DeleteTCredits", "OpenPuzzle"}));
-    EXPECT_TRUE(BarGestoppt());
+  for (uint8_t result : {0, 1}) {
+    SCOPED_TRACE(static_cast<int>(result));
+    NewProgram(959, 719);
+    Rec().OpenResult = result;
+    EXPECT_EQ(Choose(2), result == 1);
+    EXPECT_EQ(Rec().Calls, (Strings{"DeleteTHelp", "DeleteTCredits", "OpenPuzzle"}));
+    EXPECT_TRUE(BarStopped());
   }
 }
 
 TEST_F(CommandTest, SaveKeepsTheMenuRunning) {
-  LaufendesPuzzle();
-  EXPECT_FALSE(Waehle(3));
-  EXPECT_EQ(Rec().Aufrufe, (Strings{"DeleteTHelp", "DeleteTCredits", "SavePuzzle"}));
+  MakeRunningPuzzle();
+  EXPECT_FALSE(Choose(3));
+  EXPECT_EQ(Rec().Calls, (Strings{"DeleteTHelp", "DeleteTCredits", "SavePuzzle"}));
 }
 
 TEST_F(CommandTest, WindowSizeReturnsOnlyToAnUnfinishedPuzzle) {
-  struct Drop {
-    uint8_t ergebnis;
+  struct Case {
+    uint8_t result;
     bool puzzle;
-    uint8_t fertig;
-    bool zurueck;
+    uint8_t finished;
+    bool returns;
   };
-  const Drop faelle[] = {{0, true, 0, false}, {1, true, 0, true}, {1, true, 2, false},
+  const Case cases[] = {{0, true, 0, false}, {1, true, 0, true}, {1, true, 2, false},
                          {1, false, 0, false}};
-  for (const Drop& f : faelle) {
-    SCOPED_TRACE(std::to_string(f.ergebnis) + std::to_string(f.puzzle) +
-                 std::to_string(f.fertig));
-    Programm(959, 719);
-    if (f.puzzle) LaufendesPuzzle(f.fertig);
-    Rec().FensterErgebnis = f.ergebnis;
-    bool gestoppt = false;
-    Rec().BeimFenster = [&] { gestoppt = BarGestoppt(); };
-    EXPECT_EQ(Waehle(5), f.zurueck);
-    EXPECT_EQ(Rec().Aufrufe, Strings{"WindowSizeMenu"});
-    EXPECT_TRUE(gestoppt);  // before the window-size menu opened
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.result) + std::to_string(c.puzzle) +
+                 std::to_string(c.finished));
+    NewProgram(959, 719);
+    if (c.puzzle) MakeRunningPuzzle(c.finished);
+    Rec().WindowSizeResult = c.result;
+    bool stopped = false;
+    Rec().DuringWindowSize = [&] { stopped = BarStopped(); };
+    EXPECT_EQ(Choose(5), c.returns);
+    EXPECT_EQ(Rec().Calls, Strings{"WindowSizeMenu"});
+    EXPECT_TRUE(stopped);  // before the window-size menu opened
   }
 }
 
 // The help command (6) and the credits command (7) start their overlay only
 // when it is not running, and each ends the other one.
 TEST_F(CommandTest, HelpAndCreditsStartOnlyWhenNotRunningAndEndEachOther) {
-  struct Drop {
-    int befehl;
-    bool hilfe, credits;  // running before the click
-    Strings aufrufe;
-    bool hilfeDanach, creditsDanach;
+  struct Case {
+    int command;
+    bool help, credits;  // running before the click
+    Strings calls;
+    bool helpAfter, creditsAfter;
   };
-  const Drop faelle[] = {
+  const Case cases[] = {
       {6, false, false, {"THelp.start"}, true, false},
       {6, false, true, {"DeleteTCredits", "THelp.start"}, true, false},
       {6, true, false, {}, true, false},
@@ -164,41 +164,41 @@ TEST_F(CommandTest, HelpAndCreditsStartOnlyWhenNotRunningAndEndEachOther) {
       {7, false, true, {}, false, true},
       {7, true, true, {}, true, true},
   };
-  for (const Drop& f : faelle) {
-    SCOPED_TRACE(std::to_string(f.befehl) + std::to_string(f.hilfe) + std::to_string(f.credits));
-    Programm(959, 719);
-    if (f.hilfe) Help = std::make_shared<THelp>();
-    if (f.credits) Credits = std::make_shared<TCredits>();
-    const auto hilfe = Help;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.command) + std::to_string(c.help) + std::to_string(c.credits));
+    NewProgram(959, 719);
+    if (c.help) Help = std::make_shared<THelp>();
+    if (c.credits) Credits = std::make_shared<TCredits>();
+    const auto help = Help;
     const auto credits = Credits;
-    EXPECT_FALSE(Waehle(f.befehl));
-    EXPECT_EQ(Rec().Aufrufe, f.aufrufe);
-    EXPECT_EQ(Help != nullptr, f.hilfeDanach);
-    EXPECT_EQ(Credits != nullptr, f.creditsDanach);
+    EXPECT_FALSE(Choose(c.command));
+    EXPECT_EQ(Rec().Calls, c.calls);
+    EXPECT_EQ(Help != nullptr, c.helpAfter);
+    EXPECT_EQ(Credits != nullptr, c.creditsAfter);
     // A running overlay is never started again.
-    EXPECT_TRUE(!(f.hilfe && f.hilfeDanach) || Help == hilfe);
-    EXPECT_TRUE(!(f.credits && f.creditsDanach) || Credits == credits);
+    EXPECT_TRUE(!(c.help && c.helpAfter) || Help == help);
+    EXPECT_TRUE(!(c.credits && c.creditsAfter) || Credits == credits);
     // Opening the help counts as having seen it.
-    EXPECT_EQ(IniFileFound, f.befehl == 6 && !f.hilfe ? 1 : 0);
+    EXPECT_EQ(IniFileFound, c.command == 6 && !c.help ? 1 : 0);
   }
 }
 
 TEST_F(CommandTest, SaveAndCloseEndsTheProgramThroughTheEndHook) {
   Command(8);
-  Tue([] { ADD_FAILURE() << "the menu went on after save and close"; });
-  EXPECT_FALSE(Lauf());
-  EXPECT_EQ(Rec().Gespeichert, 1);
-  EXPECT_EQ(Bilder(), 3);  // the frame of the release is not presented
+  Do([] { ADD_FAILURE() << "the menu went on after save and close"; });
+  EXPECT_FALSE(RunMenu());
+  EXPECT_EQ(Rec().IniSaves, 1);
+  EXPECT_EQ(MenuFrames(), 3);  // the frame of the release is not presented
 }
 
 TEST_F(CommandTest, OverlaysAreDrawnInEveryFrameOverTheMenu) {
   Help = std::make_shared<THelp>();
   Credits = std::make_shared<TCredits>();
-  Warte(4);
-  EXPECT_FALSE(Lauf());
+  Wait(4);
+  EXPECT_FALSE(RunMenu());
   // Both overlays in each of the five frames, unlike the game loop.
-  EXPECT_EQ(Rec().HilfeBilder, 5);
-  EXPECT_EQ(Rec().CreditsBilder, 5);
+  EXPECT_EQ(Rec().HelpFrames, 5);
+  EXPECT_EQ(Rec().CreditsFrames, 5);
 }
 
 TEST_F(CommandTest, OpeningDropsTheCongratulationsAndDiscardsInput) {
@@ -207,30 +207,30 @@ TEST_F(CommandTest, OpeningDropsTheCongratulationsAndDiscardsInput) {
   plat::test::KeyPress('B', 'b');
   plat::test::MousePress(1);
   plat::test::Wheel(3);
-  Tue([] {
+  Do([] {
     EXPECT_EQ(Puzzle->Congratulations, nullptr);
     EXPECT_EQ(plat::KeyHit('B'), 0);
     EXPECT_EQ(plat::MouseHit(1), 0);
     EXPECT_EQ(plat::MouseZ(), 0);
     EXPECT_EQ(Puzzle->Mausradwert, 0);  // follows the flushed wheel
   });
-  EXPECT_FALSE(Lauf());
+  EXPECT_FALSE(RunMenu());
 }
 
 TEST_F(CommandTest, TypedCharactersAndEscapeCancelledLeaveTheMenuOpen) {
   GetKey = 'q';
   plat::test::ScriptConfirm({false});
-  Tue([] { plat::test::TypeChar('m'); });
-  Tue([] { plat::test::KeyPress(plat::KEY_ESCAPE, 27); });
-  Tue([] {
+  Do([] { plat::test::TypeChar('m'); });
+  Do([] { plat::test::KeyPress(plat::KEY_ESCAPE, 27); });
+  Do([] {
     plat::test::KeyRelease(plat::KEY_ESCAPE);
     EXPECT_EQ(GetKey, 0);  // "Cancel" cleared it
   });
-  Warte(2);
-  EXPECT_FALSE(Lauf());
+  Wait(2);
+  EXPECT_FALSE(RunMenu());
   ASSERT_EQ(plat::test::Dialogs().size(), 1u);
   EXPECT_EQ(plat::test::Dialogs()[0].text, "Do you really want to close?");
-  EXPECT_EQ(Bilder(), 6);
+  EXPECT_EQ(MenuFrames(), 6);
 }
 
 }  // namespace

@@ -31,19 +31,19 @@ class MenuTest : public testing::Test {
  protected:
   static constexpr const char* kRose = "incbin::medien/Reihe1/Rose.jpg";
 
-  void SetUp() override { Programm(959, 719); }
+  void SetUp() override { NewProgram(959, 719); }
   void TearDown() override { ResetProgramGlobals(); }
 
   // A fresh program in a w x h window on a dw x dh desktop, as start-up
   // builds it (the window's size comes from a settings file; without one for
   // w = 0, in the desktop's default window), with the rose
   // in the preview and a 24-piece grid, as on a first run.
-  void Programm(int w, int h, int dw = 2000, int dh = 1500) {
+  void NewProgram(int w, int h, int dw = 2000, int dh = 1500) {
     plat::test::Install();
     plat::test::SetRaster(false);  // nothing here reads pixels back
     ResetProgramGlobals();
-    Rec() = Aufzeichnung{};
-    spieler_.clear();
+    Rec() = Recording{};
+    player_.clear();
     plat::test::SetDesktop(dw, dh);
     const std::string ini = TestHome() + "/.VudivUdover.ini";
     if (w > 0) {
@@ -61,59 +61,59 @@ class MenuTest : public testing::Test {
     ASSERT_NE(Font, nullptr);
     Image_Selection(1, 0);
     ASSERT_NE(ImagePreview->Image, nullptr);
-    Rec() = Aufzeichnung{};
-    erstes_ = plat::test::FlipCount();  // start-up presents one frame
-    plat::test::OnFlip([this](int) { Schritt(); });
+    Rec() = Recording{};
+    firstFlip_ = plat::test::FlipCount();  // start-up presents one frame
+    plat::test::OnFlip([this](int) { Step(); });
   }
   // Runs f without the player at the frames it presents (where the script
   // has run out, a frame would close the window).
   void WithoutPlayer(const std::function<void()>& f) {
     plat::test::OnFlip(nullptr);
     f();
-    plat::test::OnFlip([this](int) { Schritt(); });
+    plat::test::OnFlip([this](int) { Step(); });
   }
   // Frames the menu has presented.
-  int Bilder() const { return plat::test::FlipCount() - erstes_; }
+  int MenuFrames() const { return plat::test::FlipCount() - firstFlip_; }
 
   // ---- the player, one step per presented frame
   // A step returns true when it is done; a waiting step returns false until
   // its moment has come. When the script runs out the window is closed.
-  void Tue(std::function<void()> f) {
-    spieler_.push_back([f] {
+  void Do(std::function<void()> f) {
+    player_.push_back([f] {
       f();
       return true;
     });
   }
-  void WarteBis(std::function<bool()> p) { spieler_.push_back(std::move(p)); }
-  void Warte(int frames) {
-    for (int k = 0; k < frames; ++k) Tue([] {});
+  void WaitUntil(std::function<bool()> p) { player_.push_back(std::move(p)); }
+  void Wait(int frames) {
+    for (int k = 0; k < frames; ++k) Do([] {});
   }
   // Press and release over three frames, so every widget sees each state.
-  void Klick(int x, int y, int button = 1) {
-    Tue([=] { plat::test::MouseMove(x, y); });
-    Tue([=] { plat::test::MousePress(button); });
-    Tue([=] { plat::test::MouseRelease(button); });
+  void Click(int x, int y, int button = 1) {
+    Do([=] { plat::test::MouseMove(x, y); });
+    Do([=] { plat::test::MousePress(button); });
+    Do([=] { plat::test::MouseRelease(button); });
   }
   void Command(int k) {
     const TMacDockImitat_Horizontal& b = *MacDockImitat_Horizontal;
     const int start = static_cast<int>(GlobalXScale * 750.0) - b.HalfWidth;
-    Klick(start + static_cast<int>((k + 0.5) * b.WholeWidth / 9),
+    Click(start + static_cast<int>((k + 0.5) * b.WholeWidth / 9),
           static_cast<int>(GlobalYSCale * 900.0) - 3);
   }
-  void Motiv(int reihe, int k) {
-    const int whole = reihe == 1 ? MacDockImitat_Vertikal_Left->WholeHeight
+  void Motif(int series, int k) {
+    const int whole = series == 1 ? MacDockImitat_Vertikal_Left->WholeHeight
                                  : MacDockImitat_Vertikal_Right->WholeHeight;
     const int y = static_cast<int>(GlobalYSCale * 563.0) - whole / 2 +
                   static_cast<int>((k + 0.5) * whole / 16);
-    Klick(reihe == 1 ? static_cast<int>(GlobalXScale * 6.0) + 3
+    Click(series == 1 ? static_cast<int>(GlobalXScale * 6.0) + 3
                      : static_cast<int>(GlobalXScale * 1494.0) - 3,
           y);
   }
-  void Preview() { Klick(ImagePreview->MidX, ImagePreview->MidY); }
+  void Preview() { Click(ImagePreview->MidX, ImagePreview->MidY); }
 
   // Runs the menu with the script: true when it returned, false when the
   // program ended inside it.
-  bool Lauf() {
+  bool RunMenu() {
     try {
       Menu();
       return true;
@@ -123,23 +123,23 @@ class MenuTest : public testing::Test {
   }
 
   // A board that holds a picture (enough for "a puzzle exists").
-  static void LaufendesPuzzle(uint8_t fertig = 0) {
+  static void MakeRunningPuzzle(uint8_t finished = 0) {
     Puzzle->Bild = plat::CreateImage(8, 8);
-    Puzzle->fertig = fertig;
+    Puzzle->fertig = finished;
   }
 
-  static std::vector<std::string> Meldungen() {
+  static std::vector<std::string> Messages() {
     std::vector<std::string> out;
     for (const auto& d : plat::test::Dialogs())
       if (d.kind == plat::test::Dialog::Notify) out.push_back(d.text);
     return out;
   }
-  static int Gespielt(const std::string& name) {
+  static int TimesPlayed(const std::string& name) {
     int n = 0;
     for (const auto& p : plat::test::PlayedSounds()) n += plat::SoundName(p.sound) == name;
     return n;
   }
-  static bool Eingebettet(const std::string& url) {
+  static bool Embedded(const std::string& url) {
     std::string name;
     const uint8_t* data;
     size_t size;
@@ -147,13 +147,13 @@ class MenuTest : public testing::Test {
   }
 
  private:
-  void Schritt() {
-    if (spieler_.empty()) {
+  void Step() {
+    if (player_.empty()) {
       plat::test::RequestClose();
       return;
     }
-    if (spieler_.front()()) spieler_.pop_front();
+    if (player_.front()()) player_.pop_front();
   }
-  std::deque<std::function<bool()>> spieler_;
-  int erstes_ = 0;
+  std::deque<std::function<bool()>> player_;
+  int firstFlip_ = 0;
 };

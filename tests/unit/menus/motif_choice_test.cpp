@@ -7,11 +7,11 @@ namespace {
 using MotifChoiceTest = MenuTest;
 
 TEST_F(MotifChoiceTest, EveryThumbnailNamesItsPhotograph) {
-  struct Drop {
-    int reihe, index;
-    const char* datei;
+  struct Case {
+    int series, index;
+    const char* photo;
   };
-  const Drop faelle[] = {
+  const Case cases[] = {
       {1, 0, "Rose.jpg"},         {1, 1, "Biene.jpg"},        {1, 2, "Eiswald.jpg"},
       {1, 3, "Nebellandschaft.jpg"}, {1, 4, "Haflinger.jpg"}, {1, 5, "Strandszene.jpg"},
       {1, 6, "Robbe.jpg"},        {1, 7, "Fische.jpg"},       {1, 8, "Riff.jpg"},
@@ -27,16 +27,16 @@ TEST_F(MotifChoiceTest, EveryThumbnailNamesItsPhotograph) {
       {1, 16, "Elefant.jpg"},     {1, -1, "Elefant.jpg"},     {2, 99, "Kraene.jpg"},
       {2, -7, "Kraene.jpg"},
   };
-  int geladen = 0;
-  for (const Drop& f : faelle) {
-    SCOPED_TRACE(std::to_string(f.reihe) + "/" + std::to_string(f.index));
+  int loaded = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.series) + "/" + std::to_string(c.index));
     MemoImagePath[1] = "current";
-    Image_Selection(f.reihe, f.index);
-    const std::string pfad = std::string("incbin::medien/Reihe1/") + f.datei;
-    EXPECT_EQ(MemoImagePath[0], pfad);
+    Image_Selection(c.series, c.index);
+    const std::string path = std::string("incbin::medien/Reihe1/") + c.photo;
+    EXPECT_EQ(MemoImagePath[0], path);
     EXPECT_EQ(MemoImagePath[1], "current");  // the running puzzle's picture stays
-    if (!Eingebettet(pfad)) continue;  // a photograph not painted yet
-    ++geladen;
+    if (!Embedded(path)) continue;  // a photograph not painted yet
+    ++loaded;
     // In a 959 x 719 window the limits are 767 x 575: the 1200 x 900
     // photograph becomes 766 x 575, and the grid is made for that size.
     ASSERT_NE(ImagePreview->Image, nullptr);
@@ -49,52 +49,52 @@ TEST_F(MotifChoiceTest, EveryThumbnailNamesItsPhotograph) {
     EXPECT_EQ(g.x[g.Spalten][0], 766.0f);
     EXPECT_EQ(g.y[0][g.Reihen], 575.0f);
   }
-  EXPECT_GE(geladen, 16);  // at least series 1 is embedded
+  EXPECT_GE(loaded, 16);  // at least series 1 is embedded
 }
 
 TEST_F(MotifChoiceTest, ChoosingTheShownMotifAgainLoadsItAndMakesANewGrid) {
-  const plat::ImageRef erstes = ImagePreview->Image;
-  const auto knoten = GitterPreview->x;
-  const auto reihenfolge = GitterPreview->Reihenfolge;
+  const plat::ImageRef first = ImagePreview->Image;
+  const auto nodes = GitterPreview->x;
+  const auto order = GitterPreview->Reihenfolge;
   plat::test::AdvanceTime(7);
   Image_Selection(1, 0);
-  EXPECT_NE(ImagePreview->Image, erstes);
+  EXPECT_NE(ImagePreview->Image, first);
   EXPECT_EQ(GitterPreview->Summe, 24);
-  EXPECT_NE(GitterPreview->x, knoten);
-  EXPECT_NE(GitterPreview->Reihenfolge, reihenfolge);
+  EXPECT_NE(GitterPreview->x, nodes);
+  EXPECT_NE(GitterPreview->Reihenfolge, order);
 }
 
 TEST_F(MotifChoiceTest, APieceCountOutsideTheTablesTakesTheNearestEnd) {
-  struct Drop {
-    float wert;
-    int stuecke;
+  struct Case {
+    float value;
+    int pieces;
   };
-  for (const Drop& f : {Drop{50.0f, 100}, Drop{24.0f, 100}, Drop{1e30f, 100}, Drop{-3.0f, 4},
-                        Drop{std::numeric_limits<float>::quiet_NaN(), 4}, Drop{0.00001f, 4}}) {
-    SCOPED_TRACE(f.wert);
-    SetHorizontalBarValue(0, f.wert);
+  for (const Case& c : {Case{50.0f, 100}, Case{24.0f, 100}, Case{1e30f, 100}, Case{-3.0f, 4},
+                        Case{std::numeric_limits<float>::quiet_NaN(), 4}, Case{0.00001f, 4}}) {
+    SCOPED_TRACE(c.value);
+    SetHorizontalBarValue(0, c.value);
     Image_Selection(1, 0);
-    EXPECT_EQ(GitterPreview->Summe, f.stuecke);
+    EXPECT_EQ(GitterPreview->Summe, c.pieces);
   }
 }
 
 TEST_F(MotifChoiceTest, AClickInEitherBarLoadsItsMotifInTheSameFrame) {
-  Motiv(2, 2);
-  Tue([] {
+  Motif(2, 2);
+  Do([] {
     // The frame that saw the release has loaded the lake.
     EXPECT_EQ(MemoImagePath[0], "incbin::medien/Reihe1/Alpensee.jpg");
     EXPECT_EQ(PreviewPuzzleReihe, 2);
     EXPECT_EQ(PreviewPuzzleIndex, 2);
   });
-  Motiv(1, 5);
-  Tue([] {
+  Motif(1, 5);
+  Do([] {
     EXPECT_EQ(MemoImagePath[0], "incbin::medien/Reihe1/Strandszene.jpg");
     EXPECT_EQ(PreviewPuzzleReihe, 1);
     EXPECT_EQ(PreviewPuzzleIndex, 5);
     EXPECT_EQ(GitterPreview->x[GitterPreview->Spalten][0],
               static_cast<float>(plat::ImageWidth(ImagePreview->Image)));
   });
-  EXPECT_FALSE(Lauf());
+  EXPECT_FALSE(RunMenu());
   EXPECT_EQ(MemoImagePath[1], "");
 }
 
@@ -103,50 +103,50 @@ TEST_F(MotifChoiceTest, AClickInEitherBarLoadsItsMotifInTheSameFrame) {
 TEST_F(MotifChoiceTest, TheGridFollowsTheSliderOnlyAcrossPieceCounts) {
   const int x = static_cast<int>(GlobalXScale * HorizontalBar[0]->ButtonCentralX);
   const int y = static_cast<int>(GlobalYSCale * 650.0);
-  auto knoten = GitterPreview->x;
-  auto zeile = [] {
+  auto nodes = GitterPreview->x;
+  auto countText = [] {
     std::string text;
     for (const auto& c : plat::test::CallsOf(plat::test::DrawCall::Text))
       if (c.text.find("PIECES") != std::string::npos) text = c.text;
     plat::test::ClearCalls();
     return text;
   };
-  Tue([=] { plat::test::MouseMove(x, y); });
-  Tue([] { plat::test::MousePress(1); });
-  Tue([=] { plat::test::MouseMove(x + 5, y); });  // 7.5 -> about 7.9
-  Tue([&] {
+  Do([=] { plat::test::MouseMove(x, y); });
+  Do([] { plat::test::MousePress(1); });
+  Do([=] { plat::test::MouseMove(x + 5, y); });  // 7.5 -> about 7.9
+  Do([&] {
     EXPECT_EQ(PieceCountIndex(), 7);
-    EXPECT_EQ(GitterPreview->x, knoten);
-    EXPECT_EQ(zeile(), "24 PIECES");
+    EXPECT_EQ(GitterPreview->x, nodes);
+    EXPECT_EQ(countText(), "24 PIECES");
     plat::test::MouseMove(x + 8, y);  // about 8.2
   });
-  Tue([&] {
+  Do([&] {
     EXPECT_EQ(PieceCountIndex(), 8);
     EXPECT_EQ(GitterPreview->Summe, 25);
-    EXPECT_NE(GitterPreview->x, knoten);
-    knoten = GitterPreview->x;
-    EXPECT_EQ(zeile(), "25 PIECES");
+    EXPECT_NE(GitterPreview->x, nodes);
+    nodes = GitterPreview->x;
+    EXPECT_EQ(countText(), "25 PIECES");
     plat::test::MouseMove(x + 10, y);
   });
-  Tue([&] {
-    EXPECT_EQ(GitterPreview->x, knoten);
+  Do([&] {
+    EXPECT_EQ(GitterPreview->x, nodes);
     plat::test::MouseRelease(1);
   });
-  EXPECT_FALSE(Lauf());
+  EXPECT_FALSE(RunMenu());
   // The number ends at canvas x 640 whatever its number of digits.
   SetHorizontalBarValue(0, 23.5f);
   Image_Selection(1, 0);
   plat::test::ClearCalls();
-  Warte(1);
-  EXPECT_FALSE(Lauf());
-  int gesehen = 0;
+  Wait(1);
+  EXPECT_FALSE(RunMenu());
+  int seen = 0;
   for (const auto& c : plat::test::CallsOf(plat::test::DrawCall::Text)) {
     if (c.text != "100 PIECES") continue;
-    ++gesehen;
+    ++seen;
     EXPECT_FLOAT_EQ(c.x + GlobalXScale * plat::TextWidth("100"), GlobalXScale * 640.0f);
     EXPECT_FLOAT_EQ(c.y, GlobalYSCale * 220.0f);
   }
-  EXPECT_EQ(gesehen, 2);
+  EXPECT_EQ(seen, 2);
 }
 
 }  // namespace

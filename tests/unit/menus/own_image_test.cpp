@@ -12,15 +12,15 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-constexpr const char* kZuKlein =
+constexpr const char* kTooSmall =
     "The selected Image is too small!\nIt has to be at least 200 pixels on each side.";
-constexpr const char* kUnlesbar =
+constexpr const char* kUnreadable =
     "The selected file couldn't be read as an image!\nIt has to be a JPG, PNG or BMP picture.";
 
 class OwnImageTest : public MenuTest {
  protected:
   // A w x h PNG in the test's HOME.
-  static std::string Datei(int w, int h) {
+  static std::string PngFile(int w, int h) {
     auto pm = plat::TPixmap::Create(w, h, plat::PixFormat::RGBA8888);
     pm->ClearPixels(0xFF3080C0u);
     const std::string path =
@@ -36,12 +36,12 @@ class OwnImageTest : public MenuTest {
                       p.OriginalImageHeight, p.MaskColor);
   }
   // The menu with one load-image command answered with `path`.
-  void Lade(const std::string& path) {
+  void LoadOwnImage(const std::string& path) {
     plat::test::ScriptRequestFile({path});
     Help = std::make_shared<THelp>();
     Credits = std::make_shared<TCredits>();
     Command(4);
-    EXPECT_FALSE(Lauf());
+    EXPECT_FALSE(RunMenu());
     const auto& d = plat::test::Dialogs();
     ASSERT_FALSE(d.empty());
     EXPECT_EQ(d[0].kind, plat::test::Dialog::RequestFile);
@@ -49,17 +49,17 @@ class OwnImageTest : public MenuTest {
     EXPECT_EQ(d[0].filter, "Image-files:jpg,png,bmp;");
     EXPECT_FALSE(d[0].save);
     // Whatever the requester gave, the overlays end.
-    EXPECT_EQ(Rec().Aufrufe, (Strings{"DeleteTHelp", "DeleteTCredits"}));
+    EXPECT_EQ(Rec().Calls, (Strings{"DeleteTHelp", "DeleteTCredits"}));
     EXPECT_EQ(Help, nullptr);
     EXPECT_EQ(Credits, nullptr);
   }
 };
 
 TEST_F(OwnImageTest, APictureOf200PixelsOnEachSideIsTakenWithANewGrid) {
-  Programm(1500, 1125);  // limits 1200 x 900: no reduction
-  const std::string path = Datei(200, 200);
-  Lade(path);
-  EXPECT_TRUE(Meldungen().empty());
+  NewProgram(1500, 1125);  // limits 1200 x 900: no reduction
+  const std::string path = PngFile(200, 200);
+  LoadOwnImage(path);
+  EXPECT_TRUE(Messages().empty());
   EXPECT_EQ(MemoImagePath[0], path);
   EXPECT_EQ(plat::ImageWidth(ImagePreview->Image), 200);
   EXPECT_EQ(ImagePreview->OriginalImageWidth, 200);
@@ -70,61 +70,61 @@ TEST_F(OwnImageTest, APictureOf200PixelsOnEachSideIsTakenWithANewGrid) {
 }
 
 TEST_F(OwnImageTest, ARefusedPictureLeavesPreviewGridAndPathAsTheyWere) {
-  struct Drop {
-    int fensterW, fensterH;
-    int bildW, bildH;
-    const char* meldung;
+  struct Case {
+    int windowW, windowH;
+    int imageW, imageH;
+    const char* message;
   };
-  const Drop faelle[] = {
-      {1500, 1125, 199, 200, kZuKlein},
-      {1500, 1125, 200, 199, kZuKlein},
+  const Case cases[] = {
+      {1500, 1125, 199, 200, kTooSmall},
+      {1500, 1125, 200, 199, kTooSmall},
       // The rule applies after the reduction: within 800 x 600 the picture
       // becomes 800 x 120, although the file is 600 pixels high.
-      {1000, 750, 4000, 600, kZuKlein},
-      {1500, 1125, 0, 0, kUnlesbar},  // a file that holds no picture
+      {1000, 750, 4000, 600, kTooSmall},
+      {1500, 1125, 0, 0, kUnreadable},  // a file that holds no picture
   };
-  for (const Drop& f : faelle) {
-    SCOPED_TRACE(std::to_string(f.bildW) + "x" + std::to_string(f.bildH));
-    Programm(f.fensterW, f.fensterH);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.imageW) + "x" + std::to_string(c.imageH));
+    NewProgram(c.windowW, c.windowH);
     std::string path;
-    if (f.bildW > 0) {
-      path = Datei(f.bildW, f.bildH);
+    if (c.imageW > 0) {
+      path = PngFile(c.imageW, c.imageH);
     } else {
       path = TestHome() + "/broken.png";
       std::ofstream(path, std::ios::binary) << "\x89PNG\r\n\x1a\nnot really";
     }
     MemoImagePath[0] = kRose;
-    const auto vorher = Preview();
-    const auto knoten = GitterPreview->x;
-    Lade(path);
-    EXPECT_EQ(Meldungen(), Strings{f.meldung});
-    EXPECT_TRUE(Preview() == vorher);
-    EXPECT_EQ(GitterPreview->x, knoten);
+    const auto before = Preview();
+    const auto nodes = GitterPreview->x;
+    LoadOwnImage(path);
+    EXPECT_EQ(Messages(), Strings{c.message});
+    EXPECT_TRUE(Preview() == before);
+    EXPECT_EQ(GitterPreview->x, nodes);
     EXPECT_EQ(MemoImagePath[0], kRose);
   }
 }
 
 TEST_F(OwnImageTest, NothingButTheOverlaysChangesWithoutAFile) {
-  const std::string ordner = TestHome() + "/a_folder.png";
-  std::filesystem::create_directories(ordner);
-  for (const std::string& path : {std::string(), ordner, TestHome() + "/missing.png"}) {
+  const std::string folder = TestHome() + "/a_folder.png";
+  std::filesystem::create_directories(folder);
+  for (const std::string& path : {std::string(), folder, TestHome() + "/missing.png"}) {
     SCOPED_TRACE(path);
-    Programm(959, 719);
+    NewProgram(959, 719);
     MemoImagePath[0] = kRose;
-    const auto vorher = Preview();
-    Lade(path);
-    EXPECT_TRUE(Meldungen().empty());
-    EXPECT_TRUE(Preview() == vorher);
+    const auto before = Preview();
+    LoadOwnImage(path);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(Preview() == before);
     EXPECT_EQ(MemoImagePath[0], kRose);
   }
 }
 
 TEST_F(OwnImageTest, APuzzleCreatedAfterARefusalIsMadeFromThePreviousMotif) {
   const plat::ImageRef rose = ImagePreview->Image;
-  plat::test::ScriptRequestFile({Datei(150, 150)});
+  plat::test::ScriptRequestFile({PngFile(150, 150)});
   Command(4);
   Command(1);
-  EXPECT_TRUE(Lauf());
+  EXPECT_TRUE(RunMenu());
   EXPECT_EQ(Puzzle->Bild, rose);
   EXPECT_EQ(Puzzle->OriginalImageWidth, 1200);
   EXPECT_EQ(Puzzle->OriginalImageHeight, 900);

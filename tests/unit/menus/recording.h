@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-struct Aufzeichnung {
-  std::vector<std::string> Aufrufe;  // "THelp.start", "DeleteTCredits", "OpenPuzzle", ...
-  std::vector<int> BeiBild;          // the flip count at each of those calls
-  int HilfeBilder = 0;    // frames drawn by THelp.show
-  int CreditsBilder = 0;  // frames drawn by TCredits.show
-  int Gespeichert = 0;    // runs of SaveIniFile, the end-of-program hook
-  uint8_t OpenErgebnis = 0;
-  uint8_t FensterErgebnis = 0;
-  std::function<void()> BeimFenster;  // runs inside WindowSizeMenu
+struct Recording {
+  std::vector<std::string> Calls;  // "THelp.start", "DeleteTCredits", "OpenPuzzle", ...
+  std::vector<int> AtFlip;         // the flip count at each of those calls
+  int HelpFrames = 0;              // frames drawn by THelp.show
+  int CreditsFrames = 0;           // frames drawn by TCredits.show
+  int IniSaves = 0;                // runs of SaveIniFile, the end-of-program hook
+  uint8_t OpenResult = 0;
+  uint8_t WindowSizeResult = 0;
+  std::function<void()> DuringWindowSize;  // runs inside WindowSizeMenu
 };
-Aufzeichnung& Rec();
+Recording& Rec();
 // Writes down a call with the flip count at which it came.
-void Notiere(const char* was);
+void Note(const char* call);

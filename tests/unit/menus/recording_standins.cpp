@@ -9,12 +9,12 @@
 #include "storage/settings.h"
 
 uint8_t OpenPuzzle() {
-  Notiere("OpenPuzzle");
+  Note("OpenPuzzle");
   GetKey = 0;
-  return Rec().OpenErgebnis;
+  return Rec().OpenResult;
 }
 int32_t SavePuzzle() {
-  Notiere("SavePuzzle");
+  Note("SavePuzzle");
   return 0;
 }
 
@@ -25,12 +25,12 @@ uint8_t ReadIniFile() {
   return 0;
 }
 int32_t SaveIniFile() {
-  ++Rec().Gespeichert;
+  ++Rec().IniSaves;
   return 0;
 }
 
 uint8_t WindowSizeMenu() {
-  Notiere("WindowSizeMenu");
-  if (Rec().BeimFenster) Rec().BeimFenster();
-  return Rec().FensterErgebnis;
+  Note("WindowSizeMenu");
+  if (Rec().DuringWindowSize) Rec().DuringWindowSize();
+  return Rec().WindowSizeResult;
 }

@@ -8,46 +8,46 @@
 #include "screens/credits.h"
 #include "screens/help.h"
 
-Aufzeichnung& Rec() {
-  static Aufzeichnung r;
+Recording& Rec() {
+  static Recording r;
   return r;
 }
 
-void Notiere(const char* was) {
-  Rec().Aufrufe.emplace_back(was);
-  Rec().BeiBild.push_back(plat::test::FlipCount());
+void Note(const char* call) {
+  Rec().Calls.emplace_back(call);
+  Rec().AtFlip.push_back(plat::test::FlipCount());
 }
 
 std::shared_ptr<THelp> THelp::start() {
-  Notiere("THelp.start");
+  Note("THelp.start");
   return std::make_shared<THelp>();
 }
 int32_t THelp::show() {
-  ++Rec().HilfeBilder;
+  ++Rec().HelpFrames;
   return 0;
 }
 int32_t DeleteTHelp() {
-  Notiere("DeleteTHelp");
+  Note("DeleteTHelp");
   Help.reset();
   return 0;
 }
 
 std::shared_ptr<TCredits> TCredits::start() {
-  Notiere("TCredits.start");
+  Note("TCredits.start");
   return std::make_shared<TCredits>();
 }
 int32_t TCredits::show() {
-  ++Rec().CreditsBilder;
+  ++Rec().CreditsFrames;
   return 0;
 }
 int32_t DeleteTCredits() {
-  Notiere("DeleteTCredits");
+  Note("DeleteTCredits");
   Credits.reset();
   return 0;
 }
 
 std::shared_ptr<TCongratulations> TCongratulations::start() {
-  Notiere("TCongratulations.start");
+  Note("TCongratulations.start");
   return std::make_shared<TCongratulations>();
 }
 int32_t TCongratulations::show() { return 0; }

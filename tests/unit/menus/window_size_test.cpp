@@ -11,14 +11,14 @@
 
 namespace {
 
-struct Angebot {
+struct Offer {
   int dw, dh;
-  const char* beimOeffnen;  // the size written above the miniature
-  float wert;               // the slider when the menu opens
-  const char* links;        // the knob dragged to the left end
-  const char* mitte;        //                 to the middle
-  const char* rechts;       //                 to the right end
-  float r;                  // the miniature desktop's stretch
+  const char* atOpening;  // the size written above the miniature
+  float value;            // the slider when the menu opens
+  const char* left;       // the knob dragged to the left end
+  const char* middle;     //                 to the middle
+  const char* right;      //                 to the right end
+  float r;                // the miniature desktop's stretch
 };
 
 class WindowSizeTest : public MenuTest {
@@ -28,63 +28,63 @@ class WindowSizeTest : public MenuTest {
   static int Py(int y) { return static_cast<int>(static_cast<double>(GlobalYSCale) * y); }
 
   // The menu's result, -1 when the program ended inside it.
-  static int Fenstermenue() {
+  static int RunWindowSizeMenu() {
     try {
       return WindowSizeMenu();
     } catch (const plat::test::ProgramEnded&) {
       return -1;
     }
   }
-  void Ok() { Klick(Px(630), Py(810)); }
-  void Abbrechen() { Klick(Px(870), Py(810)); }
-  void Miniatur() { Klick(Px(750), Py(410)); }
-  // Drags the knob to window x `ziel` (taken when the step runs).
-  void Ziehen(std::function<int()> ziel) {
-    Tue([] {
+  void Ok() { Click(Px(630), Py(810)); }
+  void Cancel() { Click(Px(870), Py(810)); }
+  void Miniature() { Click(Px(750), Py(410)); }
+  // Drags the knob to window x `target` (taken when the step runs).
+  void Drag(std::function<int()> target) {
+    Do([] {
       plat::test::MouseMove(static_cast<int>(GlobalXScale * HorizontalBar[0]->ButtonCentralX),
                             Py(650));
     });
-    Tue([] { plat::test::MousePress(1); });
-    Tue([=] { plat::test::MouseMove(ziel(), Py(650)); });
-    Tue([] { plat::test::MouseRelease(1); });
+    Do([] { plat::test::MousePress(1); });
+    Do([=] { plat::test::MouseMove(target(), Py(650)); });
+    Do([] { plat::test::MouseRelease(1); });
   }
-  void GanzRechts() {
-    Ziehen([] { return WindowWidth - 1; });
+  void DragToRightEnd() {
+    Drag([] { return WindowWidth - 1; });
   }
 
   // The size shown in the latest frame, as "width x height".
-  static std::string Gezeigt() {
-    const auto texte = plat::test::CallsOf(plat::test::DrawCall::Text);
-    for (size_t k = texte.size(); k-- > 1;)
-      if (texte[k].text.rfind(" x ", 0) == 0) return texte[k - 1].text + texte[k].text;
+  static std::string ShownSize() {
+    const auto texts = plat::test::CallsOf(plat::test::DrawCall::Text);
+    for (size_t k = texts.size(); k-- > 1;)
+      if (texts[k].text.rfind(" x ", 0) == 0) return texts[k - 1].text + texts[k].text;
     return "";
   }
   // The red of the miniature desktop's highlight drawn since the last clear, 0 for none.
-  static int Hervorhebung() {
-    int rot = 0;
+  static int HighlightRed() {
+    int red = 0;
     for (const auto& c : plat::test::CallsOf(plat::test::DrawCall::Rect))
-      if (c.state.green == 0 && c.state.blue == 0) rot = c.state.red;
-    return rot;
+      if (c.state.green == 0 && c.state.blue == 0) red = c.state.red;
+    return red;
   }
-  static bool TextGezeichnet(const std::string& t) {
+  static bool TextDrawn(const std::string& t) {
     for (const auto& c : plat::test::CallsOf(plat::test::DrawCall::Text))
       if (c.text == t) return true;
     return false;
   }
-  static const plat::test::DrawCall* BildMit(int w, int h) {
-    static plat::test::DrawCall gefunden;
-    const auto bilder = plat::test::CallsOf(plat::test::DrawCall::Image);
-    for (size_t k = bilder.size(); k-- > 0;)
-      if (bilder[k].image && bilder[k].image->width == w && bilder[k].image->height == h) {
-        gefunden = bilder[k];
-        return &gefunden;
+  static const plat::test::DrawCall* LastImageOfSize(int w, int h) {
+    static plat::test::DrawCall found;
+    const auto images = plat::test::CallsOf(plat::test::DrawCall::Image);
+    for (size_t k = images.size(); k-- > 0;)
+      if (images[k].image && images[k].image->width == w && images[k].image->height == h) {
+        found = images[k];
+        return &found;
       }
     return nullptr;
   }
 
   // A puzzle of 24 pieces of the preview's motif, with moved and turned
   // pieces and one compound beside a merged-away entry.
-  void Puzzle24(uint8_t fertig = 0) {
+  void Puzzle24(uint8_t finished = 0) {
     SetHorizontalBarValue(0, 7.5f);
     GitterPreview->Gitter_berechnen(PieceCountIndex(), plat::ImageWidth(ImagePreview->Image),
                                     plat::ImageHeight(ImagePreview->Image));
@@ -99,13 +99,13 @@ class WindowSizeTest : public MenuTest {
         p.Puzzleteil_Drehwinkel[i][j] = 5.0f * (i + j);
       }
     p.Verbund = {TPuzzle::PieceKey(0, 0) + "1/0,", ""};
-    p.fertig = fertig;
+    p.fertig = finished;
   }
 
-  static std::vector<std::string> Einstellungszeilen() {
+  static std::vector<std::string> SettingsLines() {
     std::ifstream in(TestHome() + "/.VudivUdover.ini", std::ios::binary);
     std::vector<std::string> out;
-    for (std::string z; std::getline(in, z);) out.push_back(z.substr(0, z.find('\r')));
+    for (std::string line; std::getline(in, line);) out.push_back(line.substr(0, line.find('\r')));
     return out;
   }
 };
@@ -113,7 +113,7 @@ class WindowSizeTest : public MenuTest {
 // On each desktop the menu offers 4:3 sizes with widths in steps of 4, from
 // 400 x 300 up to the largest that the next start still accepts.
 TEST_F(WindowSizeTest, SizesOfferedForTheDesktop) {
-  const Angebot faelle[] = {
+  const Offer offers[] = {
       {1024, 768, "960 x 720", 24.0f, "400 x 300", "680 x 510", "960 x 720", 1.0f},
       // Rounding 750 gives 752, wider than 15/16 of the desktop.
       {800, 600, "748 x 561", 24.0f, "400 x 300", "576 x 432", "748 x 561", 1.0f},
@@ -123,31 +123,31 @@ TEST_F(WindowSizeTest, SizesOfferedForTheDesktop) {
       {427, 320, "400 x 300", 0.0f, "400 x 300", "400 x 300", "400 x 300", 1.0007813f},
       {320, 240, "300 x 225", 0.0f, "300 x 225", "300 x 225", "300 x 225", 1.0f},
   };
-  for (const Angebot& a : faelle) {
+  for (const Offer& a : offers) {
     SCOPED_TRACE(std::to_string(a.dw) + " x " + std::to_string(a.dh));
-    Programm(0, 0, a.dw, a.dh);
-    const int breite = WindowWidth;
+    NewProgram(0, 0, a.dw, a.dh);
+    const int width = WindowWidth;
     SetHorizontalBarValue(0, 5.5f);
-    std::vector<std::string> gesehen;
-    float wert = 0;
-    float streckung = 0;
-    Tue([&] {
-      gesehen.push_back(Gezeigt());
-      wert = HorizontalBar[0]->Value;
-      if (const auto* m = BildMit(412, 312)) streckung = m->state.scale_x / GlobalXScale;
+    std::vector<std::string> shown;
+    float value = 0;
+    float stretch = 0;
+    Do([&] {
+      shown.push_back(ShownSize());
+      value = HorizontalBar[0]->Value;
+      if (const auto* m = LastImageOfSize(412, 312)) stretch = m->state.scale_x / GlobalXScale;
     });
-    Ziehen([] { return 0; });
-    Tue([&] { gesehen.push_back(Gezeigt()); });
-    Ziehen([] { return Px(750); });
-    Tue([&] { gesehen.push_back(Gezeigt()); });
-    GanzRechts();
-    Tue([&] { gesehen.push_back(Gezeigt()); });
-    Abbrechen();
-    EXPECT_EQ(Fenstermenue(), 0);
-    EXPECT_EQ(gesehen, (std::vector<std::string>{a.beimOeffnen, a.links, a.mitte, a.rechts}));
-    EXPECT_NEAR(wert, a.wert, 0.0001f);
-    EXPECT_FLOAT_EQ(streckung, a.r);
-    EXPECT_EQ(WindowWidth, breite);
+    Drag([] { return 0; });
+    Do([&] { shown.push_back(ShownSize()); });
+    Drag([] { return Px(750); });
+    Do([&] { shown.push_back(ShownSize()); });
+    DragToRightEnd();
+    Do([&] { shown.push_back(ShownSize()); });
+    Cancel();
+    EXPECT_EQ(RunWindowSizeMenu(), 0);
+    EXPECT_EQ(shown, (std::vector<std::string>{a.atOpening, a.left, a.middle, a.right}));
+    EXPECT_NEAR(value, a.value, 0.0001f);
+    EXPECT_FLOAT_EQ(stretch, a.r);
+    EXPECT_EQ(WindowWidth, width);
     EXPECT_EQ(HorizontalBar[0]->Value, 5.5f);
   }
 }
@@ -155,44 +155,44 @@ TEST_F(WindowSizeTest, SizesOfferedForTheDesktop) {
 // The miniature window follows the chosen size: at 680 x 510 on a 1024 x 768
 // desktop it is 680/960 of its size at the largest window.
 TEST_F(WindowSizeTest, MiniatureWindowFollowsTheSize) {
-  Programm(0, 0, 1024, 768);
-  float breite = 0, hoehe = 0, titel = 0;
-  Ziehen([] { return Px(750); });
-  Tue([&] {
-    ASSERT_EQ(Gezeigt(), "680 x 510");
-    const auto* m = BildMit(375, 282);
+  NewProgram(0, 0, 1024, 768);
+  float width = 0, height = 0, title = 0;
+  Drag([] { return Px(750); });
+  Do([&] {
+    ASSERT_EQ(ShownSize(), "680 x 510");
+    const auto* m = LastImageOfSize(375, 282);
     ASSERT_NE(m, nullptr);
-    breite = m->corners[2] - m->corners[0];
-    hoehe = m->corners[5] - m->corners[3];
+    width = m->corners[2] - m->corners[0];
+    height = m->corners[5] - m->corners[3];
     for (const auto& c : plat::test::CallsOf(plat::test::DrawCall::Rect))
-      if (c.state.red == 221) titel = c.corners[2] - c.corners[0];
+      if (c.state.red == 221) title = c.corners[2] - c.corners[0];
   });
-  Abbrechen();
-  EXPECT_EQ(Fenstermenue(), 0);
-  EXPECT_NEAR(breite, 170.0f, 0.01f);
-  EXPECT_NEAR(hoehe, 127.84f, 0.01f);
-  EXPECT_NEAR(titel, 170.0f, 0.01f);
+  Cancel();
+  EXPECT_EQ(RunWindowSizeMenu(), 0);
+  EXPECT_NEAR(width, 170.0f, 0.01f);
+  EXPECT_NEAR(height, 127.84f, 0.01f);
+  EXPECT_NEAR(title, 170.0f, 0.01f);
 }
 
 // OK or the miniature with the width unchanged, or Cancel after the slider
 // moved: no new window, the piece count back, the input dropped.
 TEST_F(WindowSizeTest, LeavingWithoutAChange) {
-  enum Weg { kOk, kMiniatur, kAbbrechen };
-  for (Weg weg : {kOk, kMiniatur, kAbbrechen}) {
-    SCOPED_TRACE(weg);
-    Programm(0, 0, 1280, 1024);  // 1200 x 900, the size the menu opens with
+  enum Way { kOk, kMiniature, kCancel };
+  for (Way way : {kOk, kMiniature, kCancel}) {
+    SCOPED_TRACE(way);
+    NewProgram(0, 0, 1280, 1024);  // 1200 x 900, the size the menu opens with
     const plat::ImageFontRef font = Font;
     SetHorizontalBarValue(0, 3.25f);
-    bool beschriftet = false;
-    if (weg == kAbbrechen) Ziehen([] { return 0; });
-    Tue([] { plat::test::MouseMove(Px(750), Py(410)); });
-    Tue([&] { beschriftet = TextGezeichnet("CHANGE") || TextGezeichnet("SIZE"); });
-    if (weg == kOk) Ok();
-    if (weg == kMiniatur) Miniatur();
-    if (weg == kAbbrechen) Abbrechen();
+    bool labelled = false;
+    if (way == kCancel) Drag([] { return 0; });
+    Do([] { plat::test::MouseMove(Px(750), Py(410)); });
+    Do([&] { labelled = TextDrawn("CHANGE") || TextDrawn("SIZE"); });
+    if (way == kOk) Ok();
+    if (way == kMiniature) Miniature();
+    if (way == kCancel) Cancel();
     GetKey = 7;
-    EXPECT_EQ(Fenstermenue(), 0);
-    EXPECT_EQ(weg == kAbbrechen, beschriftet);
+    EXPECT_EQ(RunWindowSizeMenu(), 0);
+    EXPECT_EQ(way == kCancel, labelled);
     EXPECT_EQ(WindowWidth, 1200);
     EXPECT_EQ(Font, font);
     EXPECT_EQ(HorizontalBar[0]->Value, 3.25f);
@@ -203,29 +203,29 @@ TEST_F(WindowSizeTest, LeavingWithoutAChange) {
 // A press that leaves the miniature desktop is cancelled; coming back with
 // the button held shows nothing until the button is up again.
 TEST_F(WindowSizeTest, PressThatLeavesTheMiniatureIsCancelled) {
-  Programm(0, 0, 1024, 768);
-  std::vector<int> rot;
-  auto merke = [&] {
-    rot.push_back(Hervorhebung());
+  NewProgram(0, 0, 1024, 768);
+  std::vector<int> reds;
+  auto record = [&] {
+    reds.push_back(HighlightRed());
     plat::test::ClearCalls();
   };
-  Tue([&] { plat::test::ClearCalls(); plat::test::MouseMove(Px(750), Py(410)); });
-  Tue([&] { merke(); plat::test::MousePress(1); });
-  Tue([&] { merke(); plat::test::MouseMove(Px(750), Py(100)); });
-  Tue([&] { merke(); plat::test::MouseRelease(1); });
-  Tue([&] { merke(); plat::test::MousePress(1); });
-  Tue([&] { merke(); plat::test::MouseMove(Px(750), Py(410)); });
-  Tue([&] { merke(); plat::test::MouseRelease(1); });
-  Tue([&] { merke(); plat::test::MousePress(1); });
-  Tue([&] { merke(); });
-  Tue([&] { merke(); plat::test::MouseMove(Px(750), Py(100)); });
-  Tue([] { plat::test::MouseRelease(1); });
-  Abbrechen();
-  EXPECT_EQ(Fenstermenue(), 0);
+  Do([&] { plat::test::ClearCalls(); plat::test::MouseMove(Px(750), Py(410)); });
+  Do([&] { record(); plat::test::MousePress(1); });
+  Do([&] { record(); plat::test::MouseMove(Px(750), Py(100)); });
+  Do([&] { record(); plat::test::MouseRelease(1); });
+  Do([&] { record(); plat::test::MousePress(1); });
+  Do([&] { record(); plat::test::MouseMove(Px(750), Py(410)); });
+  Do([&] { record(); plat::test::MouseRelease(1); });
+  Do([&] { record(); plat::test::MousePress(1); });
+  Do([&] { record(); });
+  Do([&] { record(); plat::test::MouseMove(Px(750), Py(100)); });
+  Do([] { plat::test::MouseRelease(1); });
+  Cancel();
+  EXPECT_EQ(RunWindowSizeMenu(), 0);
   EXPECT_EQ(WindowWidth, 959);
   // hover, armed, off, off, off (held), back but held, up again: hover,
   // armed, pressed inside
-  EXPECT_EQ(rot, (std::vector<int>{180, 180, 0, 0, 0, 0, 180, 180, 255}));
+  EXPECT_EQ(reds, (std::vector<int>{180, 180, 0, 0, 0, 0, 180, 180, 255}));
 }
 
 // 959 x 719 to 960 x 720 with a puzzle: the picture is loaded again at
@@ -233,19 +233,19 @@ TEST_F(WindowSizeTest, PressThatLeavesTheMiniatureIsCancelled) {
 // the pieces and the grid preview; angles, compounds, the finished state,
 // the drawing order and the piece count stay.
 TEST_F(WindowSizeTest, NewSizeRescalesTheRunningPuzzle) {
-  for (uint8_t fertig : {0, 2}) {
-    SCOPED_TRACE(static_cast<int>(fertig));
-    Programm(0, 0, 1024, 768);
+  for (uint8_t finished : {0, 2}) {
+    SCOPED_TRACE(static_cast<int>(finished));
+    NewProgram(0, 0, 1024, 768);
     ASSERT_EQ(WindowWidth, 959);
-    Puzzle24(fertig);
+    Puzzle24(finished);
     ASSERT_EQ(plat::ImageWidth(Puzzle->Bild), 766);
     ASSERT_EQ(plat::ImageHeight(Puzzle->Bild), 575);
-    const TPuzzle vorher = *Puzzle;
-    const TGitterPreview gitter = *GitterPreview;
-    Rec() = Aufzeichnung{};
+    const TPuzzle before = *Puzzle;
+    const TGitterPreview grid = *GitterPreview;
+    Rec() = Recording{};
     plat::test::ClearCalls();
     Ok();
-    EXPECT_EQ(Fenstermenue(), 1);
+    EXPECT_EQ(RunWindowSizeMenu(), 1);
 
     EXPECT_EQ(WindowWidth, 960);
     EXPECT_EQ(WindowHeight, 720);
@@ -263,27 +263,27 @@ TEST_F(WindowSizeTest, NewSizeRescalesTheRunningPuzzle) {
     const float f = 768.0f / 766.0f;
     for (int i = 0; i <= p.Spalten; ++i)
       for (int j = 0; j <= p.Reihen; ++j) {
-        EXPECT_EQ(p.x[i][j], f * vorher.x[i][j]);
-        EXPECT_EQ(p.y[i][j], f * vorher.y[i][j]);
-        EXPECT_EQ(GitterPreview->x[i][j], f * gitter.x[i][j]);
-        EXPECT_EQ(GitterPreview->y[i][j], f * gitter.y[i][j]);
+        EXPECT_EQ(p.x[i][j], f * before.x[i][j]);
+        EXPECT_EQ(p.y[i][j], f * before.y[i][j]);
+        EXPECT_EQ(GitterPreview->x[i][j], f * grid.x[i][j]);
+        EXPECT_EQ(GitterPreview->y[i][j], f * grid.y[i][j]);
       }
     for (int i = 0; i < p.Spalten; ++i)
       for (int j = 0; j < p.Reihen; ++j) {
-        EXPECT_EQ(p.Puzzleteil_X[i][j], f * vorher.Puzzleteil_X[i][j]);
-        EXPECT_EQ(p.Puzzleteil_Y[i][j], f * vorher.Puzzleteil_Y[i][j]);
-        EXPECT_EQ(p.Puzzleteil_Drehwinkel[i][j], vorher.Puzzleteil_Drehwinkel[i][j]);
+        EXPECT_EQ(p.Puzzleteil_X[i][j], f * before.Puzzleteil_X[i][j]);
+        EXPECT_EQ(p.Puzzleteil_Y[i][j], f * before.Puzzleteil_Y[i][j]);
+        EXPECT_EQ(p.Puzzleteil_Drehwinkel[i][j], before.Puzzleteil_Drehwinkel[i][j]);
         ASSERT_NE(p.Puzzleteil[i][j], nullptr);
       }
-    EXPECT_EQ(p.Verbund, vorher.Verbund);
-    EXPECT_EQ(p.fertig, fertig);
+    EXPECT_EQ(p.Verbund, before.Verbund);
+    EXPECT_EQ(p.fertig, finished);
     EXPECT_EQ(p.Summe, 24);
-    EXPECT_EQ(*p.Reihenfolge, *vorher.Reihenfolge);
+    EXPECT_EQ(*p.Reihenfolge, *before.Reihenfolge);
     EXPECT_EQ(p.Reihenfolge, GitterPreview->Reihenfolge);
     // Cut again frame by frame in the new window; no congratulations again.
-    EXPECT_TRUE(TextGezeichnet("CREATING"));
+    EXPECT_TRUE(TextDrawn("CREATING"));
     EXPECT_EQ(plat::test::BackBuffer()->Width(), 960);
-    EXPECT_EQ(Rec().Aufrufe, std::vector<std::string>{});
+    EXPECT_EQ(Rec().Calls, std::vector<std::string>{});
   }
 }
 
@@ -291,27 +291,27 @@ TEST_F(WindowSizeTest, NewSizeRescalesTheRunningPuzzle) {
 // rule: it keeps fitting a picture that grows less than the window (to
 // 1200 x 900 the factor is 960 / 818, not 1200 / 1024) or not at all.
 TEST_F(WindowSizeTest, WithoutAPuzzleTheGridPreviewFitsTheNewPicture) {
-  struct Drop {
-    int w, h, dw, dh, neuW, bildW;
+  struct Case {
+    int w, h, dw, dh, newW, imageW;
     float f;
   };
-  for (const Drop& c : {Drop{1024, 768, 1280, 1024, 1200, 960, 960.0f / 818.0f},
-                        Drop{0, 0, 2560, 1440, 1800, 1200, 1.0f}}) {
+  for (const Case& c : {Case{1024, 768, 1280, 1024, 1200, 960, 960.0f / 818.0f},
+                        Case{0, 0, 2560, 1440, 1800, 1200, 1.0f}}) {
     SCOPED_TRACE(c.dw);
-    Programm(c.w, c.h, c.dw, c.dh);
+    NewProgram(c.w, c.h, c.dw, c.dh);
     ASSERT_EQ(Puzzle->Bild, nullptr);
-    const TGitterPreview gitter = *GitterPreview;
-    GanzRechts();
-    Tue([&] { ASSERT_EQ(Gezeigt().substr(0, 4), std::to_string(c.neuW)); });
+    const TGitterPreview grid = *GitterPreview;
+    DragToRightEnd();
+    Do([&] { ASSERT_EQ(ShownSize().substr(0, 4), std::to_string(c.newW)); });
     Ok();
-    EXPECT_EQ(Fenstermenue(), 1);
-    EXPECT_EQ(WindowWidth, c.neuW);
-    EXPECT_EQ(plat::ImageWidth(ImagePreview->Image), c.bildW);
+    EXPECT_EQ(RunWindowSizeMenu(), 1);
+    EXPECT_EQ(WindowWidth, c.newW);
+    EXPECT_EQ(plat::ImageWidth(ImagePreview->Image), c.imageW);
     const TGitterPreview& g = *GitterPreview;
-    EXPECT_EQ(g.Reihenfolge, gitter.Reihenfolge);  // the same grid, not a new one
+    EXPECT_EQ(g.Reihenfolge, grid.Reihenfolge);  // the same grid, not a new one
     for (int i = 0; i <= g.Spalten; ++i)
-      for (int j = 0; j <= g.Reihen; ++j) EXPECT_EQ(g.x[i][j], c.f * gitter.x[i][j]);
-    EXPECT_NEAR(g.x[g.Spalten][0], c.bildW, 1.0f);
+      for (int j = 0; j <= g.Reihen; ++j) EXPECT_EQ(g.x[i][j], c.f * grid.x[i][j]);
+    EXPECT_NEAR(g.x[g.Spalten][0], c.imageW, 1.0f);
     EXPECT_NEAR(g.y[0][g.Reihen], plat::ImageHeight(ImagePreview->Image), 1.0f);
     EXPECT_EQ(Puzzle->Bild, nullptr);
     EXPECT_EQ(MemoImagePath[0], kRose);
@@ -321,14 +321,14 @@ TEST_F(WindowSizeTest, WithoutAPuzzleTheGridPreviewFitsTheNewPicture) {
 // A motif chosen after the puzzle was made comes back into the preview,
 // with its grid fitted to it, while the board is cut from its own picture.
 TEST_F(WindowSizeTest, TheMenuMotifStaysInThePreview) {
-  Programm(0, 0, 1024, 768);
+  NewProgram(0, 0, 1024, 768);
   Puzzle24();
   Image_Selection(1, 1);
-  const std::string motiv = MemoImagePath[0];
-  ASSERT_NE(motiv, MemoImagePath[1]);
+  const std::string motif = MemoImagePath[0];
+  ASSERT_NE(motif, MemoImagePath[1]);
   Ok();
-  EXPECT_EQ(Fenstermenue(), 1);
-  EXPECT_EQ(MemoImagePath[0], motiv);
+  EXPECT_EQ(RunWindowSizeMenu(), 1);
+  EXPECT_EQ(MemoImagePath[0], motif);
   EXPECT_EQ(MemoImagePath[1], kRose);
   ASSERT_NE(ImagePreview->Image, nullptr);
   EXPECT_NE(ImagePreview->Image, Puzzle->Bild);
@@ -341,26 +341,26 @@ TEST_F(WindowSizeTest, TheMenuMotifStaysInThePreview) {
 // A player's picture that is gone or was replaced by another size cannot be
 // cut again: the window keeps its size and the puzzle stays as it was.
 TEST_F(WindowSizeTest, PuzzlePictureNoLongerThere) {
-  const std::string pfad = TestHome() + "/eigenes.png";
-  for (bool geloescht : {true, false}) {
-    SCOPED_TRACE(geloescht);
-    Programm(0, 0, 1024, 768);
-    auto bild = plat::TPixmap::Create(900, 700);
-    bild->ClearPixels(0xFF3366AA);
-    ASSERT_TRUE(plat::SavePixmapPNG(bild, pfad));
-    ImagePreview->Loading(pfad, 750, 410, 400, 400, 767, 575, {});
-    MemoImagePath[0] = pfad;
+  const std::string path = TestHome() + "/own.png";
+  for (bool deleted : {true, false}) {
+    SCOPED_TRACE(deleted);
+    NewProgram(0, 0, 1024, 768);
+    auto picture = plat::TPixmap::Create(900, 700);
+    picture->ClearPixels(0xFF3366AA);
+    ASSERT_TRUE(plat::SavePixmapPNG(picture, path));
+    ImagePreview->Loading(path, 750, 410, 400, 400, 767, 575, {});
+    MemoImagePath[0] = path;
     Puzzle24();
     const plat::ImageRef board = Puzzle->Bild;
     const TPuzzle::Field x = Puzzle->Puzzleteil_X;
-    if (geloescht)
-      std::filesystem::remove(pfad);
+    if (deleted)
+      std::filesystem::remove(path);
     else
-      ASSERT_TRUE(plat::SavePixmapPNG(plat::TPixmap::Create(800, 700), pfad));
+      ASSERT_TRUE(plat::SavePixmapPNG(plat::TPixmap::Create(800, 700), path));
     Ok();
-    EXPECT_EQ(Fenstermenue(), 0);
-    ASSERT_EQ(Meldungen().size(), 1u);
-    EXPECT_NE(Meldungen()[0].find(pfad), std::string::npos);
+    EXPECT_EQ(RunWindowSizeMenu(), 0);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_NE(Messages()[0].find(path), std::string::npos);
     EXPECT_EQ(WindowWidth, 959);
     EXPECT_EQ(Puzzle->Bild, board);
     EXPECT_EQ(Puzzle->Puzzleteil_X, x);
@@ -373,21 +373,21 @@ TEST_F(WindowSizeTest, PuzzlePictureNoLongerThere) {
 TEST_F(WindowSizeTest, EndInsideTheMenuStoresThePieceCount) {
   for (bool escape : {true, false}) {
     SCOPED_TRACE(escape);
-    Programm(0, 0, 1024, 768);
+    NewProgram(0, 0, 1024, 768);
     SetHorizontalBarValue(0, 3.7f);
-    GanzRechts();
-    Tue([] { ASSERT_GT(HorizontalBar[0]->Value, 23.0f); });
+    DragToRightEnd();
+    Do([] { ASSERT_GT(HorizontalBar[0]->Value, 23.0f); });
     if (escape) {
       plat::test::ScriptConfirm({true});
-      Tue([] { plat::test::KeyPress(plat::KEY_ESCAPE); });
+      Do([] { plat::test::KeyPress(plat::KEY_ESCAPE); });
     }
     // Without Escape the script's end closes the window.
-    EXPECT_EQ(Fenstermenue(), -1);
-    const auto zeilen = Einstellungszeilen();
-    ASSERT_GE(zeilen.size(), 3u);
-    EXPECT_EQ(zeilen[0], "959");
-    EXPECT_EQ(zeilen[1], "719");
-    EXPECT_EQ(zeilen[2], "3");
+    EXPECT_EQ(RunWindowSizeMenu(), -1);
+    const auto lines = SettingsLines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "959");
+    EXPECT_EQ(lines[1], "719");
+    EXPECT_EQ(lines[2], "3");
     EXPECT_EQ(SliderValueToStore(), HorizontalBar[0]->Value);  // nothing parked afterwards
   }
 }
@@ -395,22 +395,22 @@ TEST_F(WindowSizeTest, EndInsideTheMenuStoresThePieceCount) {
 // Escape answered with Cancel goes on in the menu, and the wheel position
 // follows the flush, so a hovered piece does not turn afterwards.
 TEST_F(WindowSizeTest, EscapeCancelledGoesOn) {
-  Programm(0, 0, 1024, 768);
+  NewProgram(0, 0, 1024, 768);
   Puzzle24();
   plat::test::ScriptConfirm({false});
-  Tue([] { plat::test::Wheel(3); });
-  Tue([] {
+  Do([] { plat::test::Wheel(3); });
+  Do([] {
     Puzzle->Mausradwert = plat::MouseZ();  // as the board takes it in play
     ASSERT_EQ(Puzzle->Mausradwert, 3);
     plat::test::KeyPress(plat::KEY_ESCAPE);
   });
-  Tue([] {
+  Do([] {
     plat::test::KeyRelease(plat::KEY_ESCAPE);
     EXPECT_EQ(plat::MouseZ(), 0);
     EXPECT_EQ(Puzzle->Mausradwert, 0);
   });
-  Abbrechen();
-  EXPECT_EQ(Fenstermenue(), 0);
+  Cancel();
+  EXPECT_EQ(RunWindowSizeMenu(), 0);
   EXPECT_EQ(WindowWidth, 959);
   ASSERT_EQ(plat::test::Dialogs().size(), 1u);
   EXPECT_EQ(plat::test::Dialogs()[0].text, "Do you really want to close?");

@@ -264,9 +264,9 @@ class Requester : public Dialogs {
 TEST_F(Requester, ArgumentsReachZenityVerbatim) {
   const std::string marker = TestHome() + "/pwned";
   const std::string title = "Load \"image\" $(touch " + marker + ") `touch " + marker + "` 'x'";
-  Answer("/tmp/dir with space/B\xC3\xA4r.JPG\n", 0);
+  Answer("/tmp/dir with space/Caf\xC3\xA9.JPG\n", 0);
   EXPECT_EQ(plat::RequestFile(title, "Image-files:jpg,png,bmp;", false),
-            "/tmp/dir with space/B\xC3\xA4r.JPG");
+            "/tmp/dir with space/Caf\xC3\xA9.JPG");
   EXPECT_EQ(Args(), (std::vector<std::string>{
                         "--file-selection", "--title=" + title,
                         "--file-filter=Image-files | *.jpg *.JPG *.png *.PNG *.bmp *.BMP"}));

@@ -102,7 +102,7 @@ class UmgebungTest : public testing::Test {
  protected:
   void SetUp() override {
     plat::test::Install();
-    dir_ = TestHome() + "/umgebung";
+    dir_ = TestHome() + "/environment";
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -111,14 +111,14 @@ class UmgebungTest : public testing::Test {
 
 TEST_F(UmgebungTest, HomeUserFontsAndUnknownKinds) {
   {
-    EnvVar home("HOME", "/home/spieler");
-    EnvVar user("USER", "spieler");
-    EXPECT_EQ(Umgebung("Home"), "/home/spieler/");
-    EXPECT_EQ(Umgebung("User"), "spieler/");
+    EnvVar home("HOME", "/home/player");
+    EnvVar user("USER", "player");
+    EXPECT_EQ(Umgebung("Home"), "/home/player/");
+    EXPECT_EQ(Umgebung("User"), "player/");
   }
   {
-    EnvVar home("HOME", "/home/spieler/");
-    EXPECT_EQ(Umgebung("Home"), "/home/spieler//");
+    EnvVar home("HOME", "/home/player/");
+    EXPECT_EQ(Umgebung("Home"), "/home/player//");
   }
   {
     EnvVar home("HOME", nullptr);
@@ -141,7 +141,7 @@ TEST_F(UmgebungTest, TempTakesAWritableTmpdirAndLeavesNothing) {
 
 TEST_F(UmgebungTest, TempProbeLeavesPlantedFilesAlone) {
   // A file and a link under the probe's name must survive the probe unchanged.
-  const std::string target = TestHome() + "/umgebung-target";
+  const std::string target = TestHome() + "/environment-target";
   std::ofstream(target) << "keep me";
   std::ofstream(dir_ + "/filewritingtest") << "mine";
   const std::string linkdir = dir_ + "/linked";
@@ -184,10 +184,10 @@ std::string Bytes(std::initializer_list<int> codes) {
 TEST(ConvertUnixStringTest, EncodesTheSevenLetters) {
   EXPECT_EQ(ConvertUnixString("", 0), "");
   EXPECT_EQ(ConvertUnixString("", 1), "");
-  const std::string groesse = Bytes({'G', 'r', 0xF6, 0xDF, 'e'});
+  const std::string latin1 = Bytes({'G', 'r', 0xF6, 0xDF, 'e'});
   const std::string utf8 = Bytes({'G', 'r', 0xC3, 0xB6, 0xC3, 0x9F, 'e'});
-  EXPECT_EQ(ConvertUnixString(groesse, 0), utf8);
-  EXPECT_EQ(ConvertUnixString(utf8, 1), groesse);
+  EXPECT_EQ(ConvertUnixString(latin1, 0), utf8);
+  EXPECT_EQ(ConvertUnixString(utf8, 1), latin1);
   EXPECT_EQ(ConvertUnixString(Bytes({0xC4, 0xE4, 0xD6, 0xF6, 0xDC, 0xFC, 0xDF}), 0),
             Bytes({0xC3, 0x84, 0xC3, 0xA4, 0xC3, 0x96, 0xC3, 0xB6, 0xC3, 0x9C, 0xC3, 0xBC, 0xC3,
                    0x9F}));
