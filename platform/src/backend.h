@@ -97,5 +97,9 @@ class Backend {
 // The backend in use; set by the backend library's selector.
 Backend& Current();
 void Install(std::unique_ptr<Backend> backend);
+// Runs the end hooks when the system ends the program under the game (the
+// display went away): as after a close request no dialog opens, and no
+// event is asked for. The caller ends the process afterwards.
+void EndWithoutSystem();
 
 }  // namespace plat::detail

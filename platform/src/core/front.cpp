@@ -66,6 +66,7 @@ struct WindowState {
   bool open = false;
   detail::FrameLimiter limiter;
   std::vector<std::function<void()>> end_hooks;
+  bool system_gone = false;  // see EndWithoutSystem
 };
 WindowState& W() {
   static WindowState w;
@@ -170,16 +171,31 @@ void OnEnd(std::function<void()> hook) {
   if (hook) W().end_hooks.push_back(std::move(hook));
 }
 
-void End() {
-  // Last registered first; each hook runs once even if it ends again.
+namespace {
+
+// Last registered first; each hook runs once even if it ends again.
+void RunEndHooks() {
   auto& hooks = W().end_hooks;
   while (!hooks.empty()) {
     auto hook = std::move(hooks.back());
     hooks.pop_back();
     hook();
   }
+}
+
+}  // namespace
+
+void End() {
+  RunEndHooks();
   Current().Shutdown();
   std::exit(0);
+}
+
+bool detail::SystemGone() { return W().system_gone; }
+
+void detail::EndWithoutSystem() {
+  W().system_gone = true;
+  RunEndHooks();
 }
 
 }  // namespace plat

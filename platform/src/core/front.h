@@ -45,6 +45,9 @@ void ResetWindow();
 // Whether a close request has come, read or not (takes in pending events).
 bool CloseRequested();
 
+// True once EndWithoutSystem (backend.h) has begun.
+bool SystemGone();
+
 // The drawing transform of a state: a point (u, v) relative to the handle
 // lands at (x + ox + u*ix + v*iy, y + oy + u*jx + v*jy).
 struct Transform {

@@ -78,6 +78,7 @@ void Apply(const detail::InputEvent& e) {
 void detail::ResetInput() { In() = InputState(); }
 
 bool detail::CloseRequested() {
+  if (detail::SystemGone()) return true;
   PollSystem();
   return In().closing;
 }

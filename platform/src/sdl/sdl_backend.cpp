@@ -1,6 +1,8 @@
 #include "sdl_backend.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +22,33 @@ namespace {
 class SdlBackend;
 SdlBackend* g_backend = nullptr;
 
+// The X library ends the process itself when the display goes away (the X
+// server ended before the game). Its handler for that is ours, so that the
+// settings are still saved, and so that nothing on the way out waits on the
+// lost display: closing the window would wait for ever. Processes forked
+// from the game (its boxes) only end.
+pid_t g_game = -1;
+
+int OnDisplayLost(void*) {
+  if (getpid() == g_game) {
+    std::fputs("vudivudover: the connection to the display was lost\n", stderr);
+    detail::EndWithoutSystem();
+  }
+  _exit(EXIT_FAILURE);
+}
+
+// The X library is the one SDL loaded; without it there is nothing to catch.
+void CatchDisplayLoss() {
+  void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!x11) return;
+  using Handler = int (*)(void*);
+  using SetHandler = Handler (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetIOErrorHandler"))) {
+    g_game = getpid();
+    set(OnDisplayLost);
+  }
+}
+
 class SdlBackend final : public detail::Backend {
  public:
   SdlBackend() {
@@ -34,6 +63,7 @@ class SdlBackend final : public detail::Backend {
       std::fprintf(stderr, "vudivudover: SDL: %s\n", SDL_GetError());
     video_ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (!video_ok_) std::fprintf(stderr, "vudivudover: no video: %s\n", SDL_GetError());
+    if (video_ok_ && std::string(SDL_GetCurrentVideoDriver()) == "x11") CatchDisplayLoss();
     // The audio device opens after the first frame (or at the first sound):
     // nothing is heard before it, and opening it can take long.
   }

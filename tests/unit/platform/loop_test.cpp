@@ -1,4 +1,5 @@
 // Frames, the clock, dialogs and the end of the program on the test backend.
+#include "backend.h"
 #include "core/front.h"
 #include "fixture.h"
 
@@ -60,6 +61,25 @@ TEST_F(Loop, EndRunsHooksLastFirstThenEnds) {
   EXPECT_EQ(ran, (std::vector<std::string>{"second", "first"}));
   EXPECT_THROW(plat::End(), t::ProgramEnded);
   EXPECT_EQ(ran.size(), 2u);  // each hook runs once
+}
+
+// The display went away under the game: the hooks still run, and nothing
+// in them waits for the player or asks the lost system for events.
+TEST_F(Loop, HooksRunWithoutDialogsWhenTheSystemIsGone) {
+  bool confirmed = true;
+  std::string requested = "x";
+  plat::OnEnd([&] {
+    plat::Notify("The ini-file couldn't be saved.");
+    confirmed = plat::Confirm("Really?");
+    requested = plat::RequestFile("Open", "Image:png;", false);
+  });
+  testing::internal::CaptureStderr();
+  plat::detail::EndWithoutSystem();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "vudivudover: The ini-file couldn't be saved.\n");
+  EXPECT_TRUE(t::Dialogs().empty());
+  EXPECT_FALSE(confirmed);
+  EXPECT_EQ(requested, "");
 }
 
 TEST_F(Loop, DialogsCarryTheApplicationTitle) {

@@ -203,33 +203,62 @@ class CloseWindowTest : public testing::Test {
     return status;
   }
 
+
+  // The game resumed in `home` on the stored 4-piece puzzle, with piece 0/0
+  // turned by one wheel step away: 5 degrees counter-clockwise.
+  void ResumeAndTurnAPiece(const std::string& home) {
+    const std::string stored = PuzzleSettings();
+    ASSERT_EQ(FirstPieceAngle(stored), 0.0f);
+    std::filesystem::create_directories(home);
+    std::ofstream(home + "/.VudivUdover.ini", std::ios::binary) << stored;
+
+    StartGame(home);
+    // A typed character ends the intro; the stored puzzle flies in (1.5 s).
+    const std::string first = Shot();
+    Xdotool({"mousemove", "--window", window_, "10", "10", "type", "a"});
+    ASSERT_FALSE(StillPicture(&first).empty()) << "the puzzle did not fly in";
+    Xdotool({"mousemove", "--window", window_, std::to_string(kPieceX), std::to_string(kPieceY)});
+    const std::string hovered = StillPicture();
+    // A step that comes in the frame that first sees the pointer over the
+    // piece turns nothing.
+    for (int k = 0; k < 3; ++k) {
+      Xdotool({"click", "4"});
+      const std::string now = StillPicture();
+      if (!now.empty() && now != hovered) break;
+    }
+  }
+
   Child xvfb_, game_;
   std::string display_, dir_, window_;
 };
 
 TEST_F(CloseWindowTest, SigtermWithTheQuitQuestionOpenEndsAndKeepsTheTurnedPiece) {
-  const std::string stored = PuzzleSettings();
-  ASSERT_EQ(FirstPieceAngle(stored), 0.0f);
   const std::string home = dir_ + "/home";
-  std::filesystem::create_directories(home);
-  std::ofstream(home + "/.VudivUdover.ini", std::ios::binary) << stored;
-
-  StartGame(home);
-  // A typed character ends the intro; the stored puzzle flies in (1.5 s).
-  const std::string first = Shot();
-  Xdotool({"mousemove", "--window", window_, "10", "10", "type", "a"});
-  ASSERT_FALSE(StillPicture(&first).empty()) << "the puzzle did not fly in";
-  Xdotool({"mousemove", "--window", window_, std::to_string(kPieceX), std::to_string(kPieceY)});
-  const std::string hovered = StillPicture();
-  // One wheel step away: 5 degrees counter-clockwise. A step that comes in
-  // the frame that first sees the pointer over the piece turns nothing.
-  for (int k = 0; k < 3; ++k) {
-    Xdotool({"click", "4"});
-    const std::string now = StillPicture();
-    if (!now.empty() && now != hovered) break;
-  }
+  ResumeAndTurnAPiece(home);
   ASSERT_FALSE(AskToQuit().empty()) << "no quit question";
   EXPECT_EQ(Terminate(), 0);
+  EXPECT_EQ(FirstPieceAngle(ReadFile(home + "/.VudivUdover.ini")), -5.0f);
+}
+
+// The X server ends before the game (a session that ends it first, a crash
+// of the server): the X library ends the game, and the settings are saved
+// all the same, with and without the quit question open.
+TEST_F(CloseWindowTest, TheDisplayGoingAwayEndsTheGameAndKeepsTheTurnedPiece) {
+  const std::string home = dir_ + "/home";
+  ResumeAndTurnAPiece(home);
+  child::Stop(xvfb_);
+  EXPECT_GE(child::WaitFor(game_.pid, 10), 0) << "the game did not end";
+  game_.pid = -1;
+  EXPECT_EQ(FirstPieceAngle(ReadFile(home + "/.VudivUdover.ini")), -5.0f);
+}
+
+TEST_F(CloseWindowTest, TheDisplayGoingAwayUnderTheQuitQuestionKeepsTheTurnedPiece) {
+  const std::string home = dir_ + "/home";
+  ResumeAndTurnAPiece(home);
+  ASSERT_FALSE(AskToQuit().empty()) << "no quit question";
+  child::Stop(xvfb_);
+  EXPECT_GE(child::WaitFor(game_.pid, 10), 0) << "the game did not end";
+  game_.pid = -1;
   EXPECT_EQ(FirstPieceAngle(ReadFile(home + "/.VudivUdover.ini")), -5.0f);
 }
 
