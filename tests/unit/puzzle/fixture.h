@@ -18,14 +18,14 @@ class PuzzleTest : public testing::Test {
   void SetUp() override {
     plat::test::Install();
     ResetProgramGlobals();
-    SetWindowSize(1200, 900);
+    OpenWindow(1200, 900);
     ImagePreview = std::make_shared<TImagePreview>();
     GitterPreview = std::make_shared<TGitterPreview>();
     Puzzle = TPuzzle::erschaffen("", 12, 1);
   }
   void TearDown() override { ResetProgramGlobals(); }
 
-  static void SetWindowSize(int w, int h) {
+  static void OpenWindow(int w, int h) {
     plat::Graphics(w, h);
     WindowWidth = plat::GraphicsWidth();
     WindowHeight = plat::GraphicsHeight();
