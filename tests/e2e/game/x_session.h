@@ -11,23 +11,23 @@
 
 #include "board_vision.h"
 
-class XSitzung {
+class XSession {
  public:
-  XSitzung();  // starts Xvfb 1024 x 768 x 24; Bereit() tells whether it did
-  ~XSitzung();
-  bool Bereit() const { return !display_.empty(); }
+  XSession();  // starts Xvfb 1024 x 768 x 24; Ready() tells whether it did
+  ~XSession();
+  bool Ready() const { return !display_.empty(); }
 
   // Starts a program on the display with HOME set to home.
-  pid_t Starte(const std::vector<std::string>& argv, const std::string& home);
+  pid_t Start(const std::vector<std::string>& argv, const std::string& home);
   // The program's exit status, or -1 when it did not end in time (it is
   // killed then).
-  static int Warte(pid_t pid, double sekunden);
+  static int Wait(pid_t pid, double seconds);
 
   // stdout of a command on the display, "" when it failed or hung.
-  std::string Ausgabe(const std::vector<std::string>& argv, double sekunden = 20) const;
+  std::string Output(const std::vector<std::string>& argv, double seconds = 20) const;
   bool Xdotool(const std::vector<std::string>& args) const;
   // The window's content, empty when it could not be read.
-  Bild Bildschirm(const std::string& fenster, int w, int h) const;
+  FloatImage Screenshot(const std::string& window, int w, int h) const;
 
  private:
   pid_t xvfb_ = -1;

@@ -3,22 +3,22 @@
 #include "puzzle/angles.h"
 
 TEST(Angles, SteigungswinkelInEveryDirection) {
-  struct Drop { float x2, y2, winkel; } faelle[] = {
+  struct Case { float x2, y2, angle; } cases[] = {
       {10, 0, 360}, {0, 10, 90},  {-10, 0, 180},   {0, -10, 270},
       {10, 10, 45}, {10, -10, 315}, {-10, -10, 225}, {-10, 10, 135},
   };
-  for (const auto& f : faelle)
-    EXPECT_FLOAT_EQ(Steigungswinkel(0, 0, f.x2, f.y2), f.winkel) << f.x2 << "," << f.y2;
+  for (const auto& f : cases)
+    EXPECT_FLOAT_EQ(Steigungswinkel(0, 0, f.x2, f.y2), f.angle) << f.x2 << "," << f.y2;
   EXPECT_EQ(Steigungswinkel(5, 5, 5, 5), 270.0f);
   EXPECT_EQ(Steigungswinkel(0, 0, 10, 0), 360.0f);  // never 0
 }
 
 TEST(Angles, WinkeldifferenzIgnoresWholeTurns) {
-  struct Drop { float a, b, d; } faelle[] = {
+  struct Case { float a, b, d; } cases[] = {
       {10, 350, 20}, {350, 10, 20}, {0, 720, 0}, {-30, 30, 60},
       {0, 180, 180}, {0, 540, 180}, {370, -10, 20},
   };
-  for (const auto& f : faelle) EXPECT_FLOAT_EQ(Winkeldifferenz(f.a, f.b), f.d) << f.a << "," << f.b;
+  for (const auto& f : cases) EXPECT_FLOAT_EQ(Winkeldifferenz(f.a, f.b), f.d) << f.a << "," << f.b;
 }
 
 TEST(Angles, ChannelsAndPacking) {

@@ -79,15 +79,15 @@ TEST_F(Board, GitterImportierenSharesTheOrderAndCopiesTheNodes) {
   // A reordering on the board shows in the grid preview; its nodes do not.
   std::swap((*Puzzle->Reihenfolge)[0], (*Puzzle->Reihenfolge)[23]);
   EXPECT_EQ(*Puzzle->Reihenfolge, *GitterPreview->Reihenfolge);
-  const float alt = Puzzle->x[1][1];
+  const float old_x = Puzzle->x[1][1];
   GitterPreview->x[1][1] += 5.0f;
-  EXPECT_EQ(Puzzle->x[1][1], alt);
+  EXPECT_EQ(Puzzle->x[1][1], old_x);
 
   // A new grid gives the preview arrays of its own; the board keeps the old.
-  auto alte = Puzzle->Reihenfolge;
+  auto old_order = Puzzle->Reihenfolge;
   GitterPreview->Gitter_berechnen(7, 400, 300);
   EXPECT_NE(GitterPreview->Reihenfolge, Puzzle->Reihenfolge);
-  EXPECT_EQ(Puzzle->Reihenfolge, alte);
+  EXPECT_EQ(Puzzle->Reihenfolge, old_order);
 }
 
 TEST_F(Board, GitterImportierenWithoutAGridChangesNothing) {
@@ -98,23 +98,23 @@ TEST_F(Board, GitterImportierenWithoutAGridChangesNothing) {
 }
 
 TEST_F(Board, ImportierenTakesThePreviewsImageItself) {
-  ImagePreview->Image = Bild(40, 30);
+  ImagePreview->Image = Picture(40, 30);
   ImagePreview->OriginalImageWidth = 400;
   ImagePreview->OriginalImageHeight = 300;
-  Gitter(*Puzzle, 2, 2, 40, 30);
+  RegularGrid(*Puzzle, 2, 2, 40, 30);
   Puzzle->importieren();
   EXPECT_EQ(Puzzle->Bild, ImagePreview->Image);
   EXPECT_EQ(Puzzle->OriginalImageWidth, 400);
   ASSERT_EQ(Puzzle->Puzzleteil.size(), 2u);
 
   // The preview moving on to another picture leaves the board's picture.
-  auto bild = Puzzle->Bild;
-  ImagePreview->Image = Bild(40, 30);
-  EXPECT_EQ(Puzzle->Bild, bild);
+  auto picture = Puzzle->Bild;
+  ImagePreview->Image = Picture(40, 30);
+  EXPECT_EQ(Puzzle->Bild, picture);
 }
 
 TEST_F(Board, ImportierenWithAnEmptyPreviewLeavesNoPuzzle) {
-  Puzzle->Bild = Bild(40, 30);
+  Puzzle->Bild = Picture(40, 30);
   Puzzle->importieren();
   EXPECT_EQ(Puzzle->Bild, nullptr);
   EXPECT_EQ(plat::test::FlipCount(), 0);

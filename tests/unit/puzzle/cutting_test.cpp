@@ -48,8 +48,8 @@ TEST_F(Cut, WithoutAPictureOnlyTheOriginalSizeChanges) {
 }
 
 TEST_F(Cut, BoxesOfATwoByTwoGridAndTheProgressFrames) {
-  P().Bild = Bild(100, 80);
-  Gitter(P(), 2, 2, 100, 80);
+  P().Bild = Picture(100, 80);
+  RegularGrid(P(), 2, 2, 100, 80);
   P().x[1][0] = 48.7f;
   P().x[1][1] = 52.3f;
   P().x[1][2] = 50.5f;
@@ -69,7 +69,7 @@ TEST_F(Cut, BoxesOfATwoByTwoGridAndTheProgressFrames) {
   EXPECT_FLOAT_EQ(P().Ziel_X[1][1], (1200 - 100) * 0.5f + 48 + 26);
   EXPECT_FLOAT_EQ(P().Ziel_Y[1][1], (900 - 80) * 0.5f + 38 + 21);
   // Pixels keep the picture's colours at their place in the box.
-  EXPECT_EQ(Rgb(t[1][1], 5, 7), Farbe(48 + 5, 38 + 7) & 0xFFFFFFu);
+  EXPECT_EQ(Rgb(t[1][1], 5, 7), PixelColour(48 + 5, 38 + 7) & 0xFFFFFFu);
 
   EXPECT_EQ(reached, (std::vector<int>{12, 25, 37, 50, 50}));
 }
@@ -78,8 +78,8 @@ TEST_F(Cut, BoxesOfATwoByTwoGridAndTheProgressFrames) {
 // window) keeps the shapes of its cells; beyond the picture the pieces repeat
 // its last column and row.
 TEST_F(Cut, GridPastThePictureKeepsItsCells) {
-  P().Bild = Bild(64, 48);
-  Gitter(P(), 2, 2, 80, 60);  // nodes at 0, 40, 80 and 0, 30, 60
+  P().Bild = Picture(64, 48);
+  RegularGrid(P(), 2, 2, 80, 60);  // nodes at 0, 40, 80 and 0, 30, 60
   P().zerschneiden();
   const auto& t = P().Puzzleteil[1][1];  // box 38, 28, 42 x 32
   ASSERT_EQ(plat::ImageWidth(t), 42);
@@ -87,17 +87,17 @@ TEST_F(Cut, GridPastThePictureKeepsItsCells) {
   EXPECT_FLOAT_EQ(P().Ziel_X[1][1], (1200 - 64) * 0.5f + 38 + 21);
   EXPECT_FLOAT_EQ(P().Ziel_Y[1][1], (900 - 48) * 0.5f + 28 + 16);
   EXPECT_EQ(Alpha(t, 41, 31), 255);
-  EXPECT_EQ(Rgb(t, 41, 31), Farbe(63, 47) & 0xFFFFFFu);
-  EXPECT_EQ(Rgb(t, 30, 5), Farbe(63, 33) & 0xFFFFFFu);
-  EXPECT_EQ(Rgb(t, 5, 25), Farbe(43, 47) & 0xFFFFFFu);
-  EXPECT_EQ(Rgb(t, 5, 5), Farbe(43, 33) & 0xFFFFFFu);
+  EXPECT_EQ(Rgb(t, 41, 31), PixelColour(63, 47) & 0xFFFFFFu);
+  EXPECT_EQ(Rgb(t, 30, 5), PixelColour(63, 33) & 0xFFFFFFu);
+  EXPECT_EQ(Rgb(t, 5, 25), PixelColour(43, 47) & 0xFFFFFFu);
+  EXPECT_EQ(Rgb(t, 5, 5), PixelColour(43, 33) & 0xFFFFFFu);
   EXPECT_EQ(plat::ImageHeight(P().Puzzleteil[0][1]), 32);
   EXPECT_EQ(plat::ImageWidth(P().Puzzleteil[1][0]), 42);
 }
 
 TEST_F(Cut, HundredPiecesPresentHundredAndOneFrames) {
-  P().Bild = Bild(200, 150);
-  Gitter(P(), 10, 10, 200, 150);
+  P().Bild = Picture(200, 150);
+  RegularGrid(P(), 10, 10, 200, 150);
   P().zerschneiden();
   ASSERT_EQ(reached.size(), 101u);
   EXPECT_EQ(reached[0], 0);
@@ -108,10 +108,10 @@ TEST_F(Cut, HundredPiecesPresentHundredAndOneFrames) {
 }
 
 TEST_F(Cut, ProgressFrameShowsBackgroundBarAndText) {
-  Background = Bild(10, 10);
+  Background = Picture(10, 10);
   BackgroundZoom = {120.0f, 90.0f};
-  P().Bild = Bild(40, 30);
-  Gitter(P(), 2, 2, 40, 30);
+  P().Bild = Picture(40, 30);
+  RegularGrid(P(), 2, 2, 40, 30);
   plat::test::ClearCalls();
   P().zerschneiden();
   const auto texts = plat::test::CallsOf(plat::test::DrawCall::Text);
@@ -120,20 +120,20 @@ TEST_F(Cut, ProgressFrameShowsBackgroundBarAndText) {
   EXPECT_FLOAT_EQ(texts[0].x, 565 * 0.8f);
   EXPECT_FLOAT_EQ(texts[0].y, 516 * 0.8f);
   EXPECT_FLOAT_EQ(texts[0].state.scale_x, 0.8f);
-  int hintergrund = 0;
+  int backgrounds = 0;
   for (const auto& c : plat::test::CallsOf(plat::test::DrawCall::Image))
     if (c.image == Background) {
-      ++hintergrund;
+      ++backgrounds;
       EXPECT_EQ(c.x, 0.0f);
       EXPECT_EQ(c.state.scale_x, 120.0f);
       EXPECT_EQ(c.state.scale_y, 90.0f);
     }
-  EXPECT_EQ(hintergrund, 5);
+  EXPECT_EQ(backgrounds, 5);
 }
 
 TEST_F(Cut, SolvedCentreAndStartCells) {
-  P().Bild = Bild(800, 600);
-  Gitter(P(), 4, 6, 800, 600);
+  P().Bild = Picture(800, 600);
+  RegularGrid(P(), 4, 6, 800, 600);
   P().x[1][0] = 200.0f;
   P().x[1][1] = 199.5f;
   P().y[0][1] = 100.0f;
@@ -142,57 +142,57 @@ TEST_F(Cut, SolvedCentreAndStartCells) {
   EXPECT_FLOAT_EQ(P().Ziel_X[0][0], 301.0f);
   EXPECT_FLOAT_EQ(P().Ziel_Y[0][0], 226.0f);
 
-  std::vector<int32_t> zellen = P().Zufallsposition;
-  ASSERT_EQ(zellen.size(), 24u);
-  std::set<int32_t> alle(zellen.begin(), zellen.end());
-  EXPECT_EQ(alle.size(), 24u);
-  bool gesehen = false;
+  std::vector<int32_t> cells = P().Zufallsposition;
+  ASSERT_EQ(cells.size(), 24u);
+  std::set<int32_t> distinct(cells.begin(), cells.end());
+  EXPECT_EQ(distinct.size(), 24u);
+  bool seen = false;
   for (int p = 0; p < 24; ++p) {
-    const int i = p / 6, j = p % 6, q = zellen[p];
+    const int i = p / 6, j = p % 6, q = cells[p];
     EXPECT_FLOAT_EQ(P().Puzzleteil_X[i][j], (q / 6 + 0.5f) * 1200 / 4);
     EXPECT_FLOAT_EQ(P().Puzzleteil_Y[i][j], (q % 6 + 0.5f) * 900 / 6);
     if (q == 13) {  // column 2, row 1
       EXPECT_FLOAT_EQ(P().Puzzleteil_X[i][j], 750.0f);
       EXPECT_FLOAT_EQ(P().Puzzleteil_Y[i][j], 225.0f);
-      gesehen = true;
+      seen = true;
     }
   }
-  EXPECT_TRUE(gesehen);
+  EXPECT_TRUE(seen);
 }
 
 // The start angles are one draw from 0 to 360 per piece, in piece order,
 // after every draw of the start cells; a script gives them exactly.
 TEST_F(Cut, StartAnglesFromScriptedDraws) {
-  P().Bild = Bild(60, 40);
-  Gitter(P(), 3, 2, 60, 40);
+  P().Bild = Picture(60, 40);
+  RegularGrid(P(), 3, 2, 60, 40);
   P().zerschneiden();
-  const auto erster = plat::test::RandLog();
-  const auto zellen = P().Zufallsposition;
+  const auto first_log = plat::test::RandLog();
+  const auto cells = P().Zufallsposition;
   std::vector<int> script;
-  const std::vector<int> winkel = {0, 360, 17, 181, 359, 90};
-  size_t w = 0, erster_winkel = erster.size();
-  for (size_t k = 0; k < erster.size(); ++k) {
-    if (erster[k].is_float) continue;
-    if (erster[k].lo == 0 && erster[k].hi == 360) {
-      erster_winkel = std::min(erster_winkel, k);
-      script.push_back(winkel[w++]);
+  const std::vector<int> angles = {0, 360, 17, 181, 359, 90};
+  size_t w = 0, first_angle_draw = first_log.size();
+  for (size_t k = 0; k < first_log.size(); ++k) {
+    if (first_log[k].is_float) continue;
+    if (first_log[k].lo == 0 && first_log[k].hi == 360) {
+      first_angle_draw = std::min(first_angle_draw, k);
+      script.push_back(angles[w++]);
     } else {
-      EXPECT_EQ(erster_winkel, erster.size()) << "a start cell drawn after an angle";
-      script.push_back(erster[k].result);
+      EXPECT_EQ(first_angle_draw, first_log.size()) << "a start cell drawn after an angle";
+      script.push_back(first_log[k].result);
     }
   }
   ASSERT_EQ(w, 6u);
 
   plat::test::ScriptRand(script);
   P().zerschneiden();
-  EXPECT_EQ(P().Zufallsposition, zellen);
+  EXPECT_EQ(P().Zufallsposition, cells);
   for (int p = 0; p < 6; ++p)
-    EXPECT_EQ(P().Puzzleteil_Drehwinkel[p / 2][p % 2], static_cast<float>(winkel[p])) << p;
+    EXPECT_EQ(P().Puzzleteil_Drehwinkel[p / 2][p % 2], static_cast<float>(angles[p])) << p;
 }
 
 TEST_F(Cut, MaskLevelsGiveTheFourAlphas) {
-  P().Bild = Bild(100, 80);
-  Gitter(P(), 2, 2, 100, 80);  // nodes at 50 and 40
+  P().Bild = Picture(100, 80);
+  RegularGrid(P(), 2, 2, 100, 80);  // nodes at 50 and 40
   P().zerschneiden();
   const auto& t = P().Puzzleteil[1][1];  // box 48, 38, 52 x 42
   // From the left edge inwards: grown by 2, grown by 1, exact outline.
@@ -216,8 +216,8 @@ TEST_F(Cut, MaskLevelsGiveTheFourAlphas) {
 }
 
 TEST_F(Cut, ConcaveCellIsCutAlongItsOutline) {
-  P().Bild = Bild(100, 100);
-  Gitter(P(), 2, 2, 100, 100);
+  P().Bild = Picture(100, 100);
+  RegularGrid(P(), 2, 2, 100, 100);
   // Node (1, 1) pushed into cell (1, 0): that cell's bottom-left corner is
   // reflex, so its notch lies inside the cell's convex hull.
   P().x[1][1] = 78.0f;
@@ -227,22 +227,22 @@ TEST_F(Cut, ConcaveCellIsCutAlongItsOutline) {
   ASSERT_EQ(plat::ImageWidth(t), 52);
   EXPECT_EQ(Alpha(t, 70 - 48, 19), 0);     // in the notch, beyond the fringe
   EXPECT_EQ(Alpha(t, 85 - 48, 20), 255);   // inside the cell
-  EXPECT_EQ(Rgb(t, 70 - 48, 19), Farbe(70, 19) & 0xFFFFFFu);  // colour kept under alpha 0
+  EXPECT_EQ(Rgb(t, 70 - 48, 19), PixelColour(70, 19) & 0xFFFFFFu);  // colour kept under alpha 0
 }
 
 TEST_F(Cut, TransparentPicturePixelsShowOpaqueWithTheirColour) {
   auto pm = plat::TPixmap::Create(40, 30, plat::PixFormat::RGBA8888);
   pm->ClearPixels(0x00336699u);
   P().Bild = plat::LoadImage(pm);
-  Gitter(P(), 2, 2, 40, 30);
+  RegularGrid(P(), 2, 2, 40, 30);
   P().zerschneiden();
   auto piece = plat::LockImage(P().Puzzleteil[0][0])->ReadPixel(5, 5);
   EXPECT_EQ(piece, 0xFF336699u);
 }
 
 TEST_F(Cut, NeighbourTables) {
-  P().Bild = Bild(100, 80);
-  Gitter(P(), 2, 2, 100, 80);
+  P().Bild = Picture(100, 80);
+  RegularGrid(P(), 2, 2, 100, 80);
   P().zerschneiden();
   const auto& w = P().Nachbar_Winkel;
   const auto& d = P().Nachbar_Abstand;
@@ -258,10 +258,10 @@ TEST_F(Cut, NeighbourTables) {
 }
 
 TEST_F(Cut, StartsANewGameAndLeavesWhiteAtTheCanvasScale) {
-  P().Bild = Bild(40, 30);
-  Gitter(P(), 2, 2, 40, 30);
-  auto reihenfolge = std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{3, 1, 0, 2});
-  P().Reihenfolge = reihenfolge;
+  P().Bild = Picture(40, 30);
+  RegularGrid(P(), 2, 2, 40, 30);
+  auto order = std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{3, 1, 0, 2});
+  P().Reihenfolge = order;
   P().Verbund = {",0/0,1/0,", ""};
   P().Abgehandelter_Verbund = ",0/0,";
   P().fertig = 2;
@@ -283,7 +283,7 @@ TEST_F(Cut, StartsANewGameAndLeavesWhiteAtTheCanvasScale) {
   EXPECT_EQ(P().Auswahl_j, -1);
   EXPECT_EQ(P().Mausradwert, 7);
   EXPECT_EQ(P().Control_Key, 1);
-  EXPECT_EQ(P().Reihenfolge, reihenfolge);
+  EXPECT_EQ(P().Reihenfolge, order);
   EXPECT_EQ(*P().Reihenfolge, (std::vector<int32_t>{3, 1, 0, 2}));
   // Flushed at the start only: what was typed during the cut stays queued.
   EXPECT_EQ(plat::GetChar(), 'b');
@@ -297,7 +297,7 @@ TEST_F(Cut, StartsANewGameAndLeavesWhiteAtTheCanvasScale) {
 }
 
 TEST_F(Cut, PictureWithoutAGridPresentsOnlyTheFullBar) {
-  P().Bild = Bild(40, 30);
+  P().Bild = Picture(40, 30);
   P().zerschneiden();
   EXPECT_EQ(P().Zufallsposition, std::vector<int32_t>{0});
   EXPECT_TRUE(P().Nachbar_Winkel.empty());
@@ -311,11 +311,11 @@ TEST_F(Cut, PictureWithoutAGridPresentsOnlyTheFullBar) {
 // never divides by zero.
 TEST_F(Cut, DamagedGridsCutSafely) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  struct Drop {
-    const char* was;
-    int s, r, summe;
-    std::function<void(TPuzzle&)> verderben;
-  } faelle[] = {
+  struct Case {
+    const char* what;
+    int s, r, sum;
+    std::function<void(TPuzzle&)> damage;
+  } cases[] = {
       {"collapsed cells", 2, 2, 4, [](TPuzzle& p) { for (auto& c : p.x) for (auto& v : c) v = 0; }},
       {"one cell without width", 1, 1, 1, [](TPuzzle& p) { p.x[1][0] = p.x[1][1] = 0; }},
       {"nodes left of and beyond the picture", 2, 2, 4,
@@ -325,13 +325,13 @@ TEST_F(Cut, DamagedGridsCutSafely) {
       {"Summe 0", 2, 2, 0, [](TPuzzle&) {}},
       {"node arrays missing", 2, 2, 4, [](TPuzzle& p) { p.x.clear(); p.y.clear(); }},
   };
-  for (const auto& f : faelle) {
-    SCOPED_TRACE(f.was);
+  for (const auto& f : cases) {
+    SCOPED_TRACE(f.what);
     reached.clear();
-    P().Bild = Bild(40, 30);
-    Gitter(P(), f.s, f.r, 40, 30);
-    P().Summe = f.summe;
-    f.verderben(P());
+    P().Bild = Picture(40, 30);
+    RegularGrid(P(), f.s, f.r, 40, 30);
+    P().Summe = f.sum;
+    f.damage(P());
     P().zerschneiden();
     ASSERT_EQ(P().Puzzleteil.size(), size_t(f.s));
     for (const auto& col : P().Puzzleteil)
@@ -350,14 +350,14 @@ TEST_F(Cut, DamagedGridsCutSafely) {
 // A picture frame in another pixel format takes the general path and gives
 // the same pieces.
 TEST_F(Cut, PictureInAnotherFormatGivesTheSamePieces) {
-  P().Bild = Bild(60, 40);
-  Gitter(P(), 3, 2, 60, 40);
+  P().Bild = Picture(60, 40);
+  RegularGrid(P(), 3, 2, 60, 40);
   P().x[1][1] = 23.5f;
   P().y[1][1] = 17.25f;
   P().zerschneiden();
-  std::vector<plat::PixmapRef> vorher;
+  std::vector<plat::PixmapRef> before;
   for (const auto& col : P().Puzzleteil)
-    for (const auto& img : col) vorher.push_back(plat::LockImage(img)->Copy());
+    for (const auto& img : col) before.push_back(plat::LockImage(img)->Copy());
 
   P().Bild->frames[0] = P().Bild->frames[0]->Convert(plat::PixFormat::BGRA8888);
   P().zerschneiden();
@@ -365,10 +365,10 @@ TEST_F(Cut, PictureInAnotherFormatGivesTheSamePieces) {
   for (const auto& col : P().Puzzleteil)
     for (const auto& img : col) {
       auto pm = plat::LockImage(img);
-      const auto& alt = vorher[k++];
-      ASSERT_EQ(pm->Width(), alt->Width());
+      const auto& old = before[k++];
+      ASSERT_EQ(pm->Width(), old->Width());
       for (int x = 0; x < pm->Width(); ++x)
         for (int y = 0; y < pm->Height(); ++y)
-          ASSERT_EQ(pm->ReadPixel(x, y), alt->ReadPixel(x, y)) << k << ": " << x << "," << y;
+          ASSERT_EQ(pm->ReadPixel(x, y), old->ReadPixel(x, y)) << k << ": " << x << "," << y;
     }
 }

@@ -18,34 +18,34 @@ class PuzzleTest : public testing::Test {
   void SetUp() override {
     plat::test::Install();
     ResetProgramGlobals();
-    Fenster(1200, 900);
+    OpenWindow(1200, 900);
     ImagePreview = std::make_shared<TImagePreview>();
     GitterPreview = std::make_shared<TGitterPreview>();
     Puzzle = TPuzzle::erschaffen("", 12, 1);
   }
   void TearDown() override { ResetProgramGlobals(); }
 
-  static void Fenster(int w, int h) {
+  static void OpenWindow(int w, int h) {
     plat::Graphics(w, h);
     WindowWidth = plat::GraphicsWidth();
     WindowHeight = plat::GraphicsHeight();
     GlobalXScale = GlobalYSCale = static_cast<float>(w) / 1500.0f;
   }
 
-  // A picture whose pixel (x, y) has the colour Farbe(x, y), alpha 255.
-  static plat::Argb Farbe(int x, int y) {
+  // A picture whose pixel (x, y) has the colour PixelColour(x, y), alpha 255.
+  static plat::Argb PixelColour(int x, int y) {
     return 0xFF000000u | (uint32_t(x & 255) << 16) | (uint32_t(y & 255) << 8) |
            uint32_t((x * 7 + y * 3) & 255);
   }
-  static plat::ImageRef Bild(int w, int h) {
+  static plat::ImageRef Picture(int w, int h) {
     auto pm = plat::TPixmap::Create(w, h, plat::PixFormat::RGBA8888);
     for (int x = 0; x < w; ++x)
-      for (int y = 0; y < h; ++y) pm->WritePixel(x, y, Farbe(x, y));
+      for (int y = 0; y < h; ++y) pm->WritePixel(x, y, PixelColour(x, y));
     return plat::LoadImage(pm);
   }
 
   // A regular grid of s x r cells over a w x h picture.
-  static void Gitter(TPuzzle& p, int s, int r, int w, int h) {
+  static void RegularGrid(TPuzzle& p, int s, int r, int w, int h) {
     p.Spalten = s;
     p.Reihen = r;
     p.Summe = s * r;

@@ -6,15 +6,15 @@
 
 namespace {
 
-struct MenuAufruf {
+struct MenuCall {
   int flips;      // frames presented when the menu opened
   uint8_t key;    // GetKey then
 };
-std::vector<MenuAufruf>& MenuAufrufe() {
-  static std::vector<MenuAufruf> calls;
+std::vector<MenuCall>& MenuCalls() {
+  static std::vector<MenuCall> calls;
   return calls;
 }
-std::function<void()>& MenuSkript() {
+std::function<void()>& MenuScript() {
   static std::function<void()> script;
   return script;
 }
@@ -24,10 +24,10 @@ std::function<void()>& MenuSkript() {
 // The main menu as these tests see it: it records its opening, discards the
 // input as the real one does on entry and hands back at once.
 int Menu() {
-  MenuAufrufe().push_back({plat::test::FlipCount(), GetKey});
+  MenuCalls().push_back({plat::test::FlipCount(), GetKey});
   plat::FlushKeys();
   plat::FlushMouse();
-  if (MenuSkript()) MenuSkript()();
+  if (MenuScript()) MenuScript()();
   return 0;
 }
 
@@ -39,22 +39,22 @@ class FlyIn : public PlayTest {
  protected:
   void SetUp() override {
     PlayTest::SetUp();
-    MenuAufrufe().clear();
-    MenuSkript() = nullptr;
+    MenuCalls().clear();
+    MenuScript() = nullptr;
     MainMenuHook = Menu;
-    Background = Bild(12, 9);
+    Background = Picture(12, 9);
     BackgroundZoom = {100.0f, 100.0f};
     Board(2, 2);  // pieces 202 x 152 of a 400 x 300 picture: cells 200 x 150
-    Lege(0, 0, 300, 200, 30);
-    Lege(0, 1, 310, 600, 100);
-    Lege(1, 0, 900, 210, 250);
-    Lege(1, 1, 880, 620, -20);
+    Place(0, 0, 300, 200, 30);
+    Place(0, 1, 310, 600, 100);
+    Place(1, 0, 900, 210, 250);
+    Place(1, 1, 880, 620, -20);
     *P().Reihenfolge = {3, 0, 2, 1};
     plat::test::ClearCalls();
   }
 
   // The piece draws of each presented frame.
-  static std::vector<std::vector<DrawCall>> Bilder() {
+  static std::vector<std::vector<DrawCall>> PieceDrawsByFrame() {
     std::vector<std::vector<DrawCall>> frames(1);
     for (const DrawCall& c : plat::test::Calls()) {
       if (c.kind == DrawCall::Flip)
@@ -76,7 +76,7 @@ TEST_F(FlyIn, PiecesFlyFromBeyondTheEdgesIntoTheirPlaces) {
                                 {{-200, 333}, {float(W + 200), 444}}};
   P().FlyIn();
 
-  const auto frames = Bilder();
+  const auto frames = PieceDrawsByFrame();
   ASSERT_EQ(frames.size(), 16u);  // clock readings 0, 100, ... 1500
   const int delay[4] = {0, 187, 375, 562};  // by place in the drawing order
   const int piece[4] = {3, 0, 2, 1};
@@ -107,8 +107,8 @@ TEST_F(FlyIn, PiecesFlyFromBeyondTheEdgesIntoTheirPlaces) {
   EXPECT_EQ(bg.front().image, Background);
   EXPECT_EQ(bg.front().state.scale_x, 100.0f);
   EXPECT_EQ(bg.front().state.rotation, 0.0f);
-  EXPECT_EQ(Klaenge(P().FlyInSound), 1);
-  EXPECT_TRUE(MenuAufrufe().empty());
+  EXPECT_EQ(TimesPlayed(P().FlyInSound), 1);
+  EXPECT_TRUE(MenuCalls().empty());
 }
 
 TEST_F(FlyIn, DelaysFollowThePlaceInTheDrawingOrderFor100Pieces) {
@@ -116,48 +116,48 @@ TEST_F(FlyIn, DelaysFollowThePlaceInTheDrawingOrderFor100Pieces) {
   plat::test::SetFrameTime(1);
   // Frame k shows the clock reading k - 1; a piece leaves half size in the
   // first frame after its delay.
-  std::vector<int> los(100, -1);
+  std::vector<int> departure(100, -1);
   const int f0 = plat::test::FlipCount();
   plat::test::OnFlip([&](int flip) {
     const int t = flip - f0 - 1;
     int n = 0;
     for (const DrawCall& c : plat::test::Calls()) {
       if (c.kind != DrawCall::Image || c.image == Background) continue;
-      if (los[n] < 0 && c.state.scale_x > 0.5f) los[n] = t - 1;
+      if (departure[n] < 0 && c.state.scale_x > 0.5f) departure[n] = t - 1;
       ++n;
     }
     plat::test::ClearCalls();
   });
   P().FlyIn();
   plat::test::OnFlip(nullptr);
-  for (int n = 0; n < 100; ++n) EXPECT_EQ(los[n], n * 750 / 100) << n;
-  EXPECT_EQ(los[1], 7);
-  EXPECT_EQ(los[99], 742);
+  for (int n = 0; n < 100; ++n) EXPECT_EQ(departure[n], n * 750 / 100) << n;
+  EXPECT_EQ(departure[1], 7);
+  EXPECT_EQ(departure[99], 742);
   EXPECT_EQ(plat::test::FlipCount() - f0, 1501);  // readings 0 to 1500
 }
 
 TEST_F(FlyIn, ACharacterOpensTheMainMenuAfterThePresentedFrameAndEndsTheFlight) {
   plat::test::TypeChar('m');  // waiting before the fly-in starts
-  const auto vorher = P().Puzzleteil_X;
+  const auto before = P().Puzzleteil_X;
   int f0 = plat::test::FlipCount();
   P().FlyIn();
-  ASSERT_EQ(MenuAufrufe().size(), 1u);
-  EXPECT_EQ(MenuAufrufe()[0].flips, f0 + 1);  // after the first frame
-  EXPECT_EQ(MenuAufrufe()[0].key, 'm');
+  ASSERT_EQ(MenuCalls().size(), 1u);
+  EXPECT_EQ(MenuCalls()[0].flips, f0 + 1);  // after the first frame
+  EXPECT_EQ(MenuCalls()[0].key, 'm');
   EXPECT_EQ(plat::test::FlipCount(), f0 + 1);  // no frame after the menu
   EXPECT_EQ(GetKey, 0);
 
   // Typed during the flight: acted on once the frame it arrived in is shown.
-  MenuAufrufe().clear();
+  MenuCalls().clear();
   f0 = plat::test::FlipCount();
   plat::test::OnFlip([f0](int flip) {
     if (flip == f0 + 4) plat::test::TypeChar('k');
   });
   P().FlyIn();
-  ASSERT_EQ(MenuAufrufe().size(), 1u);
-  EXPECT_EQ(MenuAufrufe()[0].flips, f0 + 4);
+  ASSERT_EQ(MenuCalls().size(), 1u);
+  EXPECT_EQ(MenuCalls()[0].flips, f0 + 4);
   EXPECT_EQ(plat::test::FlipCount(), f0 + 4);
-  EXPECT_EQ(P().Puzzleteil_X, vorher);
+  EXPECT_EQ(P().Puzzleteil_X, before);
 }
 
 TEST_F(FlyIn, LeavesTheBoardAsItWasAndTheInputDiscarded) {
@@ -192,7 +192,7 @@ TEST_F(FlyIn, LeavesTheBoardAsItWasAndTheInputDiscarded) {
   EXPECT_EQ(plat::MouseZ(), 0);
   EXPECT_EQ(P().Mausradwert, 0);
   plat::test::OnFlip(nullptr);
-  Maus(static_cast<int>(X(0, 0)), static_cast<int>(Y(0, 0)));
+  MoveMouse(static_cast<int>(X(0, 0)), static_cast<int>(Y(0, 0)));
   Frame();
   EXPECT_EQ(D(0, 0), d[0][0]);  // no turn by the steps the flush dropped
 }
@@ -203,7 +203,7 @@ TEST_F(FlyIn, AnUncutBoardDoesNotFly) {
   const int f0 = plat::test::FlipCount();
   P().FlyIn();
   EXPECT_EQ(plat::test::FlipCount(), f0);
-  EXPECT_EQ(Klaenge(P().FlyInSound), 0);
+  EXPECT_EQ(TimesPlayed(P().FlyInSound), 0);
   EXPECT_TRUE(plat::MouseDown(1));  // nothing flushed
 }
 

@@ -3,15 +3,15 @@
 using Grid = PuzzleTest;
 
 TEST_F(Grid, ShorterSideGetsTheFactor) {
-  struct Drop { int index, w, h, spalten, reihen; } faelle[] = {
+  struct Case { int index, w, h, columns, rows; } cases[] = {
       {7, 400, 300, 6, 4}, {7, 400, 400, 6, 4}, {7, 300, 400, 4, 6},
       {15, 400, 300, 9, 6}, {23, 400, 300, 10, 10}, {0, 300, 400, 2, 2},
   };
-  for (const auto& f : faelle) {
+  for (const auto& f : cases) {
     GitterPreview->Gitter_berechnen(f.index, f.w, f.h);
-    EXPECT_EQ(GitterPreview->Spalten, f.spalten) << f.index << " " << f.w << "x" << f.h;
-    EXPECT_EQ(GitterPreview->Reihen, f.reihen) << f.index << " " << f.w << "x" << f.h;
-    EXPECT_EQ(GitterPreview->Summe, f.spalten * f.reihen);
+    EXPECT_EQ(GitterPreview->Spalten, f.columns) << f.index << " " << f.w << "x" << f.h;
+    EXPECT_EQ(GitterPreview->Reihen, f.rows) << f.index << " " << f.w << "x" << f.h;
+    EXPECT_EQ(GitterPreview->Summe, f.columns * f.rows);
   }
 }
 
@@ -62,11 +62,11 @@ TEST_F(Grid, InnerNodesStayWithinTheirJitter) {
 
 TEST_F(Grid, IndexOutsideTheTablesIsIgnored) {
   GitterPreview->Gitter_berechnen(7, 400, 300);
-  auto vorher = GitterPreview->x;
+  auto before = GitterPreview->x;
   GitterPreview->Gitter_berechnen(24, 400, 300);
   GitterPreview->Gitter_berechnen(-1, 400, 300);
   EXPECT_EQ(GitterPreview->Spalten, 6);
-  EXPECT_EQ(GitterPreview->x, vorher);
+  EXPECT_EQ(GitterPreview->x, before);
 }
 
 class Overlay : public PuzzleTest {
@@ -95,15 +95,15 @@ TEST_F(Overlay, DrawsTheEvenCellsAsACheckerboard) {
   auto P = [&](int i, int j) {
     return std::pair{L + 0.8f * 0.5f * g.x[i][j], T + 0.8f * 0.5f * g.y[i][j]};
   };
-  const std::pair<int, int> zellen[12] = {{0, 0}, {2, 0}, {4, 0}, {1, 1}, {3, 1}, {5, 1},
-                                          {0, 2}, {2, 2}, {4, 2}, {1, 3}, {3, 3}, {5, 3}};
+  const std::pair<int, int> cells[12] = {{0, 0}, {2, 0}, {4, 0}, {1, 1}, {3, 1}, {5, 1},
+                                         {0, 2}, {2, 2}, {4, 2}, {1, 3}, {3, 3}, {5, 3}};
   for (int c = 0; c < 12; ++c) {
-    auto [i, j] = zellen[c];
+    auto [i, j] = cells[c];
     const auto& poly = polys[c];
     ASSERT_EQ(poly.xy.size(), 8u);
-    const std::pair<int, int> ecken[4] = {{i, j}, {i + 1, j}, {i + 1, j + 1}, {i, j + 1}};
+    const std::pair<int, int> corners[4] = {{i, j}, {i + 1, j}, {i + 1, j + 1}, {i, j + 1}};
     for (int e = 0; e < 4; ++e) {
-      auto [ex, ey] = P(ecken[e].first, ecken[e].second);
+      auto [ex, ey] = P(corners[e].first, corners[e].second);
       EXPECT_FLOAT_EQ(poly.xy[2 * e], ex) << c;
       EXPECT_FLOAT_EQ(poly.xy[2 * e + 1], ey) << c;
     }

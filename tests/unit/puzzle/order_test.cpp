@@ -5,11 +5,11 @@
 
 namespace {
 
-using Reihen = PlayTest;
+using DrawingOrder = PlayTest;
 
-TEST_F(Reihen, ASnapTestSinksTheCompoundsUnderTheLoosePiecesInTheirOldOrder) {
+TEST_F(DrawingOrder, ASnapTestSinksTheCompoundsUnderTheLoosePiecesInTheirOldOrder) {
   Board(2, 2);
-  Verstreuen();
+  Scatter();
   *P().Reihenfolge = {3, 0, 2, 1};
   P().Verbund = {",0/0,1/0,"};
   P().ReihenfolgeSort(0, 0);
@@ -29,39 +29,39 @@ TEST_F(Reihen, ASnapTestSinksTheCompoundsUnderTheLoosePiecesInTheirOldOrder) {
   EXPECT_EQ(D(1, 0), D(0, 0));
 }
 
-TEST_F(Reihen, ReihenfolgeSortMovesAPieceOnlyDownward) {
+TEST_F(DrawingOrder, ReihenfolgeSortMovesAPieceOnlyDownward) {
   Board(2, 2);
   const struct {
-    std::vector<int32_t> vorher;
+    std::vector<int32_t> before;
     int p, m;
-    std::vector<int32_t> nachher;
-  } faelle[] = {
+    std::vector<int32_t> after;
+  } cases[] = {
       {{3, 0, 2, 1}, 2, 2, {3, 0, 2, 1}},   // already at the slot
       {{3, 0, 2, 1}, 0, 3, {3, 0, 2, 1}},   // below the slot
       {{3, 0, 2, 1}, 1, 0, {1, 3, 0, 2}},   // from the last slot
       {{3, 0, 2, 1}, 7, 0, {3, 0, 2, 1}},   // not in the order
       {{3, 0, 2, 1}, 1, -1, {3, 0, 2, 1}},  // no such slot
   };
-  for (const auto& f : faelle) {
-    *P().Reihenfolge = f.vorher;
+  for (const auto& f : cases) {
+    *P().Reihenfolge = f.before;
     P().ReihenfolgeSort(f.p, f.m);
-    EXPECT_EQ(Order(), f.nachher) << f.p << " to " << f.m;
+    EXPECT_EQ(Order(), f.after) << f.p << " to " << f.m;
   }
 }
 
-TEST_F(Reihen, VerbundLaengeSortPutsLongerTextsFirstAndKeepsTies) {
+TEST_F(DrawingOrder, VerbundLaengeSortPutsLongerTextsFirstAndKeepsTies) {
   const struct {
-    std::vector<std::string> vorher, nachher;
-  } faelle[] = {
+    std::vector<std::string> before, after;
+  } cases[] = {
       {{",1/0,2/0,", "", ",0/0,1/0,0/1,"}, {",0/0,1/0,0/1,", ",1/0,2/0,", ""}},
       {{",1/0,2/0,", ",5/5,6/5,", ",0/0,1/0,0/1,"}, {",0/0,1/0,0/1,", ",1/0,2/0,", ",5/5,6/5,"}},
       {{}, {}},
       {{",1/0,2/0,"}, {",1/0,2/0,"}},
   };
-  for (const auto& f : faelle) {
-    P().Verbund = f.vorher;
+  for (const auto& f : cases) {
+    P().Verbund = f.before;
     P().VerbundLaengeSort();
-    EXPECT_EQ(P().Verbund, f.nachher);
+    EXPECT_EQ(P().Verbund, f.after);
   }
 }
 

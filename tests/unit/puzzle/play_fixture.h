@@ -29,8 +29,8 @@ class PlayTest : public PuzzleTest {
   // A cut board of s x r pieces over a w x h picture, drawn in index order,
   // with the input queues and the drawing record empty again.
   static void Board(int s, int r, int w = 400, int h = 300) {
-    P().Bild = Bild(w, h);
-    Gitter(P(), s, r, w, h);
+    P().Bild = Picture(w, h);
+    RegularGrid(P(), s, r, w, h);
     P().Reihenfolge->resize(s * r);
     for (int p = 0; p < s * r; ++p) (*P().Reihenfolge)[p] = p;
     P().zerschneiden();
@@ -39,13 +39,13 @@ class PlayTest : public PuzzleTest {
 
   // Every piece at its own spot, far from fitting any neighbour: 300 pixels
   // apart on a diagonal grid and each at another angle.
-  static void Verstreuen() {
+  static void Scatter() {
     for (int i = 0; i < P().Spalten; ++i)
       for (int j = 0; j < P().Reihen; ++j)
-        Lege(i, j, 60.0f + 300.0f * i, 60.0f + 300.0f * j, 11.0f * (i * P().Reihen + j));
+        Place(i, j, 60.0f + 300.0f * i, 60.0f + 300.0f * j, 11.0f * (i * P().Reihen + j));
   }
 
-  static void Lege(int i, int j, float x, float y, float d) {
+  static void Place(int i, int j, float x, float y, float d) {
     P().Puzzleteil_X[i][j] = x;
     P().Puzzleteil_Y[i][j] = y;
     P().Puzzleteil_Drehwinkel[i][j] = d;
@@ -55,7 +55,7 @@ class PlayTest : public PuzzleTest {
   static float D(int i, int j) { return P().Puzzleteil_Drehwinkel[i][j]; }
 
   // A piece image of w x h pixels, handle at its centre, alpha by pixel.
-  static plat::ImageRef Teilbild(int w, int h, const std::function<uint8_t(int, int)>& alpha) {
+  static plat::ImageRef PieceImage(int w, int h, const std::function<uint8_t(int, int)>& alpha) {
     auto pm = plat::TPixmap::Create(w, h, plat::PixFormat::RGBA8888);
     for (int x = 0; x < w; ++x)
       for (int y = 0; y < h; ++y) pm->WritePixel(x, y, uint32_t(alpha(x, y)) << 24 | 0x808080u);
@@ -71,22 +71,22 @@ class PlayTest : public PuzzleTest {
       plat::Flip();
     }
   }
-  static void Maus(int x, int y) { plat::test::MouseMove(x, y); }
+  static void MoveMouse(int x, int y) { plat::test::MouseMove(x, y); }
 
   // Hovers, grabs with `button`, drags by (dx, dy) and lets go: one frame
   // for each step, as a player's hand would.
-  static void Ziehe(int x, int y, int dx, int dy, int button = 1) {
-    Maus(x, y);
+  static void Drag(int x, int y, int dx, int dy, int button = 1) {
+    MoveMouse(x, y);
     Frame(2);  // hovered
     plat::test::MousePress(button);
     Frame();  // grabbed
-    Maus(x + dx, y + dy);
+    MoveMouse(x + dx, y + dy);
     Frame();  // moved
     plat::test::MouseRelease(button);
     Frame();  // released: the snap test
   }
 
-  static int Klaenge(const plat::SoundRef& s) {
+  static int TimesPlayed(const plat::SoundRef& s) {
     int n = 0;
     for (const auto& p : plat::test::PlayedSounds()) n += s && p.sound == s;
     return n;

@@ -20,7 +20,7 @@ TEST_F(Play, WithoutAPictureNothingIsDrawnAndNothingChanges) {
   P().Aktiv_Sensor = 1;
   P().Auswahl_i = P().Auswahl_j = 0;
   P().Mausradwert = 0;
-  Maus(static_cast<int>(X(0, 0)), static_cast<int>(Y(0, 0)));
+  MoveMouse(static_cast<int>(X(0, 0)), static_cast<int>(Y(0, 0)));
   Wheel(3);
   MousePress(1);
   plat::test::ClearCalls();
@@ -33,10 +33,10 @@ TEST_F(Play, WithoutAPictureNothingIsDrawnAndNothingChanges) {
 
 TEST_F(Play, TheProbeGoesBeneathThePiecesWhichFollowTheDrawingOrder) {
   Board(2, 2);
-  Verstreuen();
+  Scatter();
   *P().Reihenfolge = {2, 0, 3, 1};
   P().Congratulations = TCongratulations::start();
-  Maus(1000, 800);  // over no piece
+  MoveMouse(1000, 800);  // over no piece
   plat::SetColor(10, 20, 30);
   plat::test::ClearCalls();
   P().verwenden();
@@ -68,15 +68,15 @@ TEST_F(Play, TheProbeGoesBeneathThePiecesWhichFollowTheDrawingOrder) {
 // centre truncated toward zero and turned by its angle.
 TEST_F(Play, HitTestFindsTheTopmostSolidPixelUnderTheMouse) {
   Board(2, 2);
-  Verstreuen();
-  struct Drop {
+  Scatter();
+  struct Case {
     const char* name;
     uint8_t upper_alpha;   // alpha of the upper piece (1, 0) at the mouse
     float upper_angle;     // the upper piece is a 40 x 10 bar
     int mx, my;            // mouse, both pieces centred at (600, 450)
     int want_i;            // -1 for no piece
   };
-  const Drop faelle[] = {
+  const Case cases[] = {
       {"upper solid", 255, 0, 600, 450, 1},
       {"upper at 127", 127, 0, 600, 450, 0},
       {"upper at 128", 128, 0, 600, 450, 1},
@@ -87,15 +87,15 @@ TEST_F(Play, HitTestFindsTheTopmostSolidPixelUnderTheMouse) {
       {"beside both", 255, 0, 640, 450, -1},
   };
   // The lower piece (0, 0): a 30 x 30 solid square.
-  P().Puzzleteil[0][0] = Teilbild(30, 30, [](int, int) { return 255; });
-  Lege(0, 0, 600, 450, 0);
+  P().Puzzleteil[0][0] = PieceImage(30, 30, [](int, int) { return 255; });
+  Place(0, 0, 600, 450, 0);
   *P().Reihenfolge = {0, 1, 2, 3};
-  for (const Drop& f : faelle) {
+  for (const Case& f : cases) {
     const uint8_t a = f.upper_alpha;
-    P().Puzzleteil[1][0] = Teilbild(40, 10, [a](int, int) { return a; });
-    Lege(1, 0, 600, 450, f.upper_angle);
+    P().Puzzleteil[1][0] = PieceImage(40, 10, [a](int, int) { return a; });
+    Place(1, 0, 600, 450, f.upper_angle);
     P().Aktiv_Sensor = 0;
-    Maus(f.mx, f.my);
+    MoveMouse(f.mx, f.my);
     Frame();
     EXPECT_EQ(P().Auswahl_i, f.want_i) << f.name;
     if (f.want_i >= 0) {
@@ -109,20 +109,20 @@ TEST_F(Play, HitTestFindsTheTopmostSolidPixelUnderTheMouse) {
 
 TEST_F(Play, HitTestPlacesThePieceAtItsCentreTruncatedTowardZero) {
   Board(2, 2);
-  Verstreuen();
-  P().Puzzleteil[0][0] = Teilbild(2, 2, [](int, int) { return 255; });  // handle (1, 1)
-  struct Drop {
+  Scatter();
+  P().Puzzleteil[0][0] = PieceImage(2, 2, [](int, int) { return 255; });  // handle (1, 1)
+  struct Case {
     float x;
     int mx;
     bool hit;
-  } const faelle[] = {
+  } const cases[] = {
       {99.7f, 99, true}, {99.7f, 100, false}, {99.7f, 97, false},  // tested at 99, not 100
       {-0.5f, 0, true},  {-0.5f, -1, true},   {-0.5f, -2, false},  // at 0, not -1
   };
-  for (const Drop& f : faelle) {
-    Lege(0, 0, f.x, 500, 0);
+  for (const Case& f : cases) {
+    Place(0, 0, f.x, 500, 0);
     P().Aktiv_Sensor = 0;
-    Maus(f.mx, 500);
+    MoveMouse(f.mx, 500);
     Frame();
     EXPECT_EQ(P().Auswahl_i == 0 && P().Auswahl_j == 0, f.hit) << f.x << " " << f.mx;
   }
@@ -137,18 +137,18 @@ TEST_F(Play, HitTestPlacesThePieceAtItsCentreTruncatedTowardZero) {
 
 TEST_F(Play, WheelTurnsTheHoveredPieceByWholeStepsTruncatedTowardZero) {
   Board(2, 2);
-  Verstreuen();
+  Scatter();
   const struct {
     float from;
     int steps;
     float to;
-  } faelle[] = {{123.7f, 1, 115}, {125, -1, 130}, {-2, 1, -5}, {-2, -1, 0}, {7.3f, 1, 0},
-                {40, 2, 30},      {355, -1, 0},   {-355, 1, 0},  // a whole turn is taken off
+  } cases[] = {{123.7f, 1, 115}, {125, -1, 130}, {-2, 1, -5}, {-2, -1, 0}, {7.3f, 1, 0},
+               {40, 2, 30},      {355, -1, 0},   {-355, 1, 0},  // a whole turn is taken off
                 {1000, -3, 295}};
-  for (const auto& f : faelle) {
-    Lege(0, 0, 600, 450, f.from);
+  for (const auto& f : cases) {
+    Place(0, 0, 600, 450, f.from);
     P().Aktiv_Sensor = 0;
-    Maus(600, 450);
+    MoveMouse(600, 450);
     Frame();  // hovered: the wheel position is taken
     ASSERT_EQ(P().Aktiv_Sensor, 1);
     Wheel(f.steps);
@@ -163,12 +163,12 @@ TEST_F(Play, WheelTurnsTheHoveredPieceByWholeStepsTruncatedTowardZero) {
 
 TEST_F(Play, WheelStepsWhileNothingIsHoveredOrWhileHeldAreNeverAppliedLater) {
   Board(2, 2);
-  Verstreuen();
-  Lege(0, 0, 600, 450, 42);
-  Maus(1000, 800);
+  Scatter();
+  Place(0, 0, 600, 450, 42);
+  MoveMouse(1000, 800);
   Wheel(4);
   Frame(2);  // over no piece
-  Maus(600, 450);
+  MoveMouse(600, 450);
   Frame(3);
   EXPECT_EQ(P().Aktiv_Sensor, 1);
   EXPECT_EQ(D(0, 0), 42.0f);
@@ -186,9 +186,9 @@ TEST_F(Play, WheelStepsWhileNothingIsHoveredOrWhileHeldAreNeverAppliedLater) {
 
 TEST_F(Play, AButtonPressInTheSameFrameAsAWheelChangeWins) {
   Board(2, 2);
-  Verstreuen();
-  Lege(0, 0, 600, 450, 42);
-  Maus(600, 450);
+  Scatter();
+  Place(0, 0, 600, 450, 42);
+  MoveMouse(600, 450);
   Frame();
   Wheel(2);
   MousePress(1);
@@ -202,25 +202,25 @@ TEST_F(Play, AButtonPressInTheSameFrameAsAWheelChangeWins) {
 
 TEST_F(Play, MoveIsRefusedWhereTheCentreWouldLeaveTheWindow) {
   Board(2, 2);
-  Verstreuen();
+  Scatter();
   // The example: a piece at x = 10 grabbed 15 pixels right of its centre.
-  Lege(0, 0, 10.6f, 450, 0);
-  Maus(25, 450);
+  Place(0, 0, 10.6f, 450, 0);
+  MoveMouse(25, 450);
   Frame();
   MousePress(1);
   Frame();
   ASSERT_EQ(P().Aktiv_Sensor, 2);
   EXPECT_EQ(P().MemoX, 14);
-  Maus(30, 450);
+  MoveMouse(30, 450);
   Frame();
   EXPECT_EQ(X(0, 0), 16.0f);  // moved centres are whole pixels
-  Maus(17, 450);
+  MoveMouse(17, 450);
   Frame();  // target 3
-  Maus(12, 450);
+  MoveMouse(12, 450);
   Frame();  // target -2: refused, the offset taken anew
   EXPECT_EQ(X(0, 0), 3.0f);
   EXPECT_EQ(P().MemoX, 9);
-  Maus(11, 450);
+  MoveMouse(11, 450);
   Frame();
   EXPECT_EQ(X(0, 0), 2.0f);
 
@@ -229,17 +229,17 @@ TEST_F(Play, MoveIsRefusedWhereTheCentreWouldLeaveTheWindow) {
   const struct {
     int tx, ty;
     bool taken;
-  } faelle[] = {{0, 450, false}, {1, 450, true},  {W, 450, false}, {W - 1, 450, true},
-                {600, 0, false}, {600, 1, true},  {600, H, false}, {600, H - 1, true}};
-  for (const auto& f : faelle) {
+  } cases[] = {{0, 450, false}, {1, 450, true},  {W, 450, false}, {W - 1, 450, true},
+               {600, 0, false}, {600, 1, true},  {600, H, false}, {600, H - 1, true}};
+  for (const auto& f : cases) {
     MouseRelease(1);
-    Lege(0, 0, 600, 450, 0);
-    Maus(600, 450);
+    Place(0, 0, 600, 450, 0);
+    MoveMouse(600, 450);
     P().Aktiv_Sensor = 0;
     Frame(2);
     MousePress(1);
     Frame();  // grabbed at the centre
-    Maus(f.tx, f.ty);
+    MoveMouse(f.tx, f.ty);
     Frame();
     EXPECT_EQ(X(0, 0) == f.tx && Y(0, 0) == f.ty, f.taken) << f.tx << "," << f.ty;
     if (!f.taken) {
@@ -251,95 +251,95 @@ TEST_F(Play, MoveIsRefusedWhereTheCentreWouldLeaveTheWindow) {
 TEST_F(Play, AGrabBringsALoosePieceToTheTopAmong24) {
   GitterPreview->Gitter_berechnen(7, 400, 300);
   P().Gitter_importieren();
-  P().Bild = Bild(400, 300);
+  P().Bild = Picture(400, 300);
   P().zerschneiden();
   ASSERT_EQ(P().Summe, 24);
-  const std::vector<int32_t> vorher = Order();
-  auto greife = [](int place) {
+  const std::vector<int32_t> before = Order();
+  auto grab = [](int place) {
     const int p = (*P().Reihenfolge)[place];
     const int i = p / P().Reihen, j = p % P().Reihen;
     MouseRelease(1);
     Frame();
     P().Aktiv_Sensor = 0;
-    Maus(static_cast<int>(X(i, j)), static_cast<int>(Y(i, j)));
+    MoveMouse(static_cast<int>(X(i, j)), static_cast<int>(Y(i, j)));
     Frame();
     MousePress(1);
     Frame();
     EXPECT_EQ(P().Aktiv_Sensor, 2);
     EXPECT_EQ(P().Auswahl_i * P().Reihen + P().Auswahl_j, p);
   };
-  greife(3);
-  std::vector<int32_t> erwartet = vorher;
-  erwartet.erase(erwartet.begin() + 3);
-  erwartet.push_back(vorher[3]);
-  EXPECT_EQ(Order(), erwartet);
-  EXPECT_EQ(*GitterPreview->Reihenfolge, erwartet);  // the grid preview's very array
+  grab(3);
+  std::vector<int32_t> expected = before;
+  expected.erase(expected.begin() + 3);
+  expected.push_back(before[3]);
+  EXPECT_EQ(Order(), expected);
+  EXPECT_EQ(*GitterPreview->Reihenfolge, expected);  // the grid preview's very array
 
-  greife(23);  // already on top
-  EXPECT_EQ(Order(), erwartet);
+  grab(23);  // already on top
+  EXPECT_EQ(Order(), expected);
 
   // A compound member keeps its place. The release of the grab above ran
   // the snap test, which sinks compounds; take the order after it.
-  const int p5 = erwartet[5];
-  const int p9 = erwartet[9];
+  const int p5 = expected[5];
+  const int p9 = expected[9];
   const int R = P().Reihen;
   P().Verbund = {TPuzzle::PieceKey(p5 / R, p5 % R) + std::to_string(p9 / R) + "/" +
                  std::to_string(p9 % R) + ","};
   MouseRelease(1);
   Frame();
-  const std::vector<int32_t> mit_verbund = Order();
-  const int place = static_cast<int>(std::find(mit_verbund.begin(), mit_verbund.end(), p5) -
-                                     mit_verbund.begin());
-  greife(place);
-  EXPECT_EQ(Order(), mit_verbund);
+  const std::vector<int32_t> with_compound = Order();
+  const int place = static_cast<int>(std::find(with_compound.begin(), with_compound.end(), p5) -
+                                     with_compound.begin());
+  grab(place);
+  EXPECT_EQ(Order(), with_compound);
 }
 
 TEST_F(Play, TurningWithTheRightButtonFollowsTheMouseAroundTheCentre) {
   Board(2, 2, 400, 400);  // pieces of 202 x 202
-  Verstreuen();
-  Lege(0, 0, 600, 450, 30);
-  Maus(650, 450);  // 50 pixels straight right: direction 360
+  Scatter();
+  Place(0, 0, 600, 450, 30);
+  MoveMouse(650, 450);  // 50 pixels straight right: direction 360
   Frame();
   MousePress(2);
   Frame();
   ASSERT_EQ(P().Aktiv_Sensor, 2);
   EXPECT_EQ(P().MemoWinkel, 330);
-  Maus(600, 500);  // straight below: direction 90
+  MoveMouse(600, 500);  // straight below: direction 90
   Frame();
   EXPECT_EQ(D(0, 0), -240.0f);  // looks like 120: turned 90 degrees clockwise
   EXPECT_EQ(X(0, 0), 600.0f);
   EXPECT_EQ(Y(0, 0), 450.0f);
   EXPECT_EQ(P().Control_Key, 1);
   // Crossing the line straight right of the centre jumps by a whole turn.
-  Maus(650, 449);
+  MoveMouse(650, 449);
   Frame();
   EXPECT_NEAR(D(0, 0), 358.854f - 330.0f, 0.01f);
-  Maus(650, 451);
+  MoveMouse(650, 451);
   Frame();
   EXPECT_NEAR(D(0, 0), 1.146f - 330.0f, 0.01f);
 }
 
 TEST_F(Play, EveryWayOfTurningTurnsWithoutMoving) {
   Board(2, 2, 400, 400);
-  Verstreuen();
+  Scatter();
   const struct {
     const char* name;
     std::vector<int> buttons;
     int key;
-  } faelle[] = {{"right button", {2}, 0},
-                {"left with left Control", {1}, plat::KEY_LCONTROL},
-                {"left with right Control", {1}, plat::KEY_RCONTROL},
-                {"both buttons", {1, 2}, 0}};
-  for (const auto& f : faelle) {
-    Lege(0, 0, 600, 450, 0);
+  } cases[] = {{"right button", {2}, 0},
+               {"left with left Control", {1}, plat::KEY_LCONTROL},
+               {"left with right Control", {1}, plat::KEY_RCONTROL},
+               {"both buttons", {1, 2}, 0}};
+  for (const auto& f : cases) {
+    Place(0, 0, 600, 450, 0);
     P().Aktiv_Sensor = 0;
-    Maus(650, 450);
+    MoveMouse(650, 450);
     Frame();
     if (f.key) plat::test::KeyPress(f.key);
     for (int b : f.buttons) MousePress(b);
     Frame();
     ASSERT_EQ(P().Aktiv_Sensor, 2) << f.name;
-    Maus(600, 500);
+    MoveMouse(600, 500);
     Frame();
     EXPECT_EQ(D(0, 0), -270.0f) << f.name;  // grabbed at direction 360, now 90
     EXPECT_EQ(X(0, 0), 600.0f) << f.name;
@@ -353,24 +353,24 @@ TEST_F(Play, EveryWayOfTurningTurnsWithoutMoving) {
 
 TEST_F(Play, AfterATurnTheFirstLeftButtonFrameStandsStill) {
   Board(2, 2, 400, 400);
-  Verstreuen();
-  Lege(0, 0, 600, 450, 0);
-  Maus(650, 450);
+  Scatter();
+  Place(0, 0, 600, 450, 0);
+  MoveMouse(650, 450);
   Frame();
   MousePress(2);
   Frame();
-  Maus(600, 500);
+  MoveMouse(600, 500);
   Frame();  // turned to 90
   MousePress(1);
   MouseRelease(2);  // the left button alone from now on
-  Maus(620, 500);
+  MoveMouse(620, 500);
   Frame();
   EXPECT_EQ(X(0, 0), 600.0f);
   EXPECT_EQ(Y(0, 0), 450.0f);
   EXPECT_EQ(P().Control_Key, 0);
   EXPECT_EQ(P().MemoX, 20);
   EXPECT_EQ(P().MemoY, 50);
-  Maus(630, 510);
+  MoveMouse(630, 510);
   Frame();  // follows with the offset of the still frame, without a jump
   EXPECT_EQ(X(0, 0), 610.0f);
   EXPECT_EQ(Y(0, 0), 460.0f);
@@ -386,32 +386,32 @@ TEST_F(Play, AfterATurnTheFirstLeftButtonFrameStandsStill) {
   Frame();  // hovered
   MousePress(1);
   Frame();  // grabbed
-  Maus(660, 520);
+  MoveMouse(660, 520);
   Frame();
   EXPECT_EQ(X(0, 0), 610.0f);
-  Maus(670, 520);
+  MoveMouse(670, 520);
   Frame();
   EXPECT_EQ(X(0, 0), 620.0f);
 }
 
 TEST_F(Play, ALeftButtonPressedBesideAPieceDoesNotPickItUp) {
   Board(2, 2);
-  Verstreuen();
-  Lege(0, 0, 600, 450, 0);
+  Scatter();
+  Place(0, 0, 600, 450, 0);
   for (int button : {1, 2}) {
     MouseRelease(1);
     MouseRelease(2);
-    Lege(0, 0, 600, 450, 0);
+    Place(0, 0, 600, 450, 0);
     P().Aktiv_Sensor = 0;
-    Maus(800, 450);
+    MoveMouse(800, 450);
     Frame();
     MousePress(button);
     Frame();
-    Maus(600, 450);
+    MoveMouse(600, 450);
     Frame();
     if (button == 1) {
       EXPECT_EQ(P().Aktiv_Sensor, 0);
-      Maus(650, 470);
+      MoveMouse(650, 470);
       Frame(2);
       EXPECT_EQ(P().Aktiv_Sensor, 0);
       EXPECT_EQ(X(0, 0), 600.0f);
@@ -419,7 +419,7 @@ TEST_F(Play, ALeftButtonPressedBesideAPieceDoesNotPickItUp) {
       EXPECT_EQ(P().Aktiv_Sensor, 1);  // the right button does not keep it from hovering
       Frame();
       EXPECT_EQ(P().Aktiv_Sensor, 2);
-      Maus(600, 500);
+      MoveMouse(600, 500);
       Frame();
       EXPECT_NE(D(0, 0), 0.0f);
     }
@@ -428,25 +428,25 @@ TEST_F(Play, ALeftButtonPressedBesideAPieceDoesNotPickItUp) {
 
 TEST_F(Play, ACompoundMovesAndTurnsAsOneAndOnlyTheHeldCentreIsBounded) {
   Board(2, 2);
-  Verstreuen();
+  Scatter();
   P().Verbund = {",0/0,1/0,"};
-  Lege(1, 0, 100, 450, 0);
+  Place(1, 0, 100, 450, 0);
   P().Abgehandelter_Verbund = ",1/0,";
   P().Verbund_positionieren(1, 0, 0);
   const float dx = X(1, 0) - X(0, 0);
   ASSERT_NEAR(dx, 198.0f, 0.01f);
-  Maus(130, 450);
+  MoveMouse(130, 450);
   Frame();
   MousePress(1);
   Frame();
-  Maus(80, 470);
+  MoveMouse(80, 470);
   Frame();
   EXPECT_EQ(X(1, 0), 50.0f);
   EXPECT_EQ(Y(1, 0), 470.0f);
   EXPECT_NEAR(X(0, 0), 50.0f - 198.0f, 0.01f);  // beyond the left edge
   EXPECT_NEAR(Y(0, 0), 470.0f, 0.01f);
   plat::test::KeyPress(plat::KEY_LCONTROL);
-  Maus(50, 520);  // from straight right to straight below the held centre
+  MoveMouse(50, 520);  // from straight right to straight below the held centre
   Frame();
   EXPECT_EQ(D(1, 0), -270.0f);
   EXPECT_EQ(D(0, 0), -270.0f);

@@ -20,85 +20,92 @@ class Snap : public PlayTest {
   void SetUp() override {
     PlayTest::SetUp();
     Board(4, 4, 400, 400);
-    const float richtung[4] = {360, 270, 180, 90};
+    const float directions[4] = {360, 270, 180, 90};
     for (int i = 0; i < 4; ++i)
       for (int j = 0; j < 4; ++j)
         for (int k = 0; k < 4; ++k) {
-          const bool da = i + kDi[k] >= 0 && i + kDi[k] < 4 && j + kDj[k] >= 0 && j + kDj[k] < 4;
-          P().Nachbar_Abstand[i][j][k] = da ? 100.0f : 0.0f;
-          P().Nachbar_Winkel[i][j][k] = da ? richtung[k] : 0.0f;
+          const bool inside =
+              i + kDi[k] >= 0 && i + kDi[k] < 4 && j + kDj[k] >= 0 && j + kDj[k] < 4;
+          P().Nachbar_Abstand[i][j][k] = inside ? 100.0f : 0.0f;
+          P().Nachbar_Winkel[i][j][k] = inside ? directions[k] : 0.0f;
         }
-    Parken();
+    Park();
   }
-  static void Parken() {
+  static void Park() {
     for (int i = 0; i < 4; ++i)
       for (int j = 0; j < 4; ++j)
-        Lege(i, j, 3000.0f + 1000.0f * i, 3000.0f + 1000.0f * j, 11.0f * (i * 4 + j));
+        Place(i, j, 3000.0f + 1000.0f * i, 3000.0f + 1000.0f * j, 11.0f * (i * 4 + j));
   }
   // Neighbour k of (i, j) exactly where it fits (i, j) as that lies now.
-  static void Passend(int i, int j, int k) {
+  static void FitNeighbour(int i, int j, int k) {
     const double w = (P().Nachbar_Winkel[i][j][k] + double(D(i, j))) * M_PI / 180.0;
-    Lege(i + kDi[k], j + kDj[k], static_cast<float>(X(i, j) + 100.0 * std::cos(w)),
-         static_cast<float>(Y(i, j) + 100.0 * std::sin(w)), D(i, j));
+    Place(i + kDi[k], j + kDj[k], static_cast<float>(X(i, j) + 100.0 * std::cos(w)),
+          static_cast<float>(Y(i, j) + 100.0 * std::sin(w)), D(i, j));
   }
   // Lays compound `text` out from (i, j) with `visited` already placed.
-  static void Auslegen(const std::string& text, const std::string& visited, int i, int j) {
+  static void LayOut(const std::string& text, const std::string& visited, int i, int j) {
     P().Verbund = {text};
     P().Abgehandelter_Verbund = visited;
     P().Verbund_positionieren(i, j, 0);
   }
-  static void Halte(int i, int j) {
+  static void Hold(int i, int j) {
     P().Auswahl_i = i;
     P().Auswahl_j = j;
   }
 };
 
 TEST_F(Snap, JoinsBuildAndMergeTheCompoundTexts) {
-  struct Drop {
+  struct Case {
     const char* name;
-    std::vector<std::string> vorher;
+    std::vector<std::string> before;
     int hi, hj;
-    std::function<void()> lage;
-    std::vector<std::string> nachher;
-    int klaenge;
+    std::function<void()> arrange;
+    std::vector<std::string> after;
+    int joins;
   };
-  const Drop faelle[] = {
+  const Case cases[] = {
       {"loose piece fits its right neighbour", {}, 2, 3,
-       [] { Lege(2, 3, 500, 500, 0); Passend(2, 3, 0); }, {",2/3,3/3,"}, 1},
+       [] { Place(2, 3, 500, 500, 0); FitNeighbour(2, 3, 0); }, {",2/3,3/3,"}, 1},
       {"loose piece fits a compound above it", {",1/0,2/0,"}, 2, 1,
-       [] { Lege(2, 0, 500, 500, 0); Passend(2, 0, 2); Passend(2, 0, 3); },
+       [] { Place(2, 0, 500, 500, 0); FitNeighbour(2, 0, 2); FitNeighbour(2, 0, 3); },
        {",1/0,2/0,2/1,"}, 1},
       {"compound member fits a loose piece", {",0/0,1/0,"}, 1, 0,
-       [] { Lege(1, 0, 500, 500, 0); Passend(1, 0, 2); Passend(0, 0, 3); },
+       [] { Place(1, 0, 500, 500, 0); FitNeighbour(1, 0, 2); FitNeighbour(0, 0, 3); },
        {",0/0,1/0,0/1,"}, 1},
       {"two compounds merge", {",0/0,1/0,", ",2/0,3/0,"}, 0, 0,
-       [] { Lege(0, 0, 500, 500, 0); Passend(0, 0, 0); Passend(1, 0, 0); Passend(2, 0, 0); },
+       [] {
+         Place(0, 0, 500, 500, 0);
+         FitNeighbour(0, 0, 0);
+         FitNeighbour(1, 0, 0);
+         FitNeighbour(2, 0, 0);
+       },
        {",0/0,1/0,2/0,3/0,", ""}, 1},
       {"two joins in one call, then sorted", {",0/0,1/0,", ""}, 2, 2,
-       [] { Lege(2, 2, 500, 500, 0); Passend(2, 2, 0); Passend(2, 2, 3); },
+       [] { Place(2, 2, 500, 500, 0); FitNeighbour(2, 2, 0); FitNeighbour(2, 2, 3); },
        {",2/2,3/2,2/3,", ",0/0,1/0,", ""}, 2},
       {"members that fit again", {",0/0,1/0,"}, 1, 0,
-       [] { Lege(1, 0, 500, 500, 0); Passend(1, 0, 2); }, {",0/0,1/0,"}, 0},
+       [] { Place(1, 0, 500, 500, 0); FitNeighbour(1, 0, 2); }, {",0/0,1/0,"}, 0},
       {"a piece that joined is not examined in the same call", {}, 2, 2,
-       [] { Lege(2, 2, 500, 500, 0); Passend(2, 2, 0); Passend(3, 2, 3); }, {",2/2,3/2,"}, 1},
+       [] { Place(2, 2, 500, 500, 0); FitNeighbour(2, 2, 0); FitNeighbour(3, 2, 3); },
+       {",2/2,3/2,"}, 1},
   };
-  for (const Drop& f : faelle) {
-    Parken();
-    P().Verbund = f.vorher;
-    f.lage();
-    Halte(f.hi, f.hj);
-    const int vorher = Klaenge(P().VerbundSound);
+  for (const Case& f : cases) {
+    Park();
+    P().Verbund = f.before;
+    f.arrange();
+    Hold(f.hi, f.hj);
+    const int sounds_before = TimesPlayed(P().VerbundSound);
     P().Nachbarschaftsanalyse();
-    EXPECT_EQ(P().Verbund, f.nachher) << f.name;
-    EXPECT_EQ(Klaenge(P().VerbundSound) - vorher, f.klaenge) << f.name;
+    EXPECT_EQ(P().Verbund, f.after) << f.name;
+    EXPECT_EQ(TimesPlayed(P().VerbundSound) - sounds_before, f.joins) << f.name;
     EXPECT_EQ(P().fertig, 0) << f.name;
   }
 }
 
 TEST_F(Snap, TheHeldPieceTakesTheNeighboursAngleAndTheNeighbourJumpsIntoPlace) {
-  Lege(2, 3, 500, 500, 0);
-  Lege(3, 3, 603, 496, 6);  // 6 degrees off, 3 pixels off
-  Halte(2, 3);
+  Place(2, 3, 500, 500, 0);
+  Place(3, 3, 603, 496, 6);  // 6 degrees off, 3 pixels off
+  Hold(2, 3);
   P().Nachbarschaftsanalyse();
   ASSERT_EQ(P().Verbund, std::vector<std::string>{",2/3,3/3,"});
   EXPECT_EQ(X(2, 3), 500.0f);  // the held piece never moves
@@ -112,11 +119,11 @@ TEST_F(Snap, TheHeldPieceTakesTheNeighboursAngleAndTheNeighbourJumpsIntoPlace) {
 // The tolerances at Verbund_Toleranz 12: 9 degrees and 19 pixels, each
 // test strict.
 TEST_F(Snap, ToleranceBoundaries) {
-  struct Drop {
+  struct Case {
     const char* name;
     float held_angle, x, angle;  // the held (1, 1) at (500, 500); (2, 1) at (x, 500)
     bool joins;
-  } const faelle[] = {
+  } const cases[] = {
       {"angle difference 8.9", 0, 600, 8.9f, true},
       {"angle difference 9.0", 0, 600, 9.0f, false},
       {"distance error 18.99", 0, 618.99f, 0, true},
@@ -124,12 +131,12 @@ TEST_F(Snap, ToleranceBoundaries) {
       {"direction error 8.99", -8.99f, 600, -8.99f, true},
       {"direction error 9.0", -9.0f, 600, -9.0f, false},
   };
-  for (const Drop& f : faelle) {
-    Parken();
+  for (const Case& f : cases) {
+    Park();
     P().Verbund.clear();
-    Lege(1, 1, 500, 500, f.held_angle);
-    Lege(2, 1, f.x, 500, f.angle);
-    Halte(1, 1);
+    Place(1, 1, 500, 500, f.held_angle);
+    Place(2, 1, f.x, 500, f.angle);
+    Hold(1, 1);
     P().Nachbarschaftsanalyse();
     EXPECT_EQ(P().Verbund.size(), f.joins ? 1u : 0u) << f.name;
   }
@@ -137,8 +144,8 @@ TEST_F(Snap, ToleranceBoundaries) {
 
 TEST_F(Snap, LayoutPlacesEachMemberFromThePieceThatReachesItFirst) {
   // The example: (2, 1) from (1, 1) at (500, 400) turned by 90 degrees.
-  Lege(1, 1, 500, 400, 90);
-  Auslegen(",1/1,2/1,", ",1/1,", 1, 1);
+  Place(1, 1, 500, 400, 90);
+  LayOut(",1/1,2/1,", ",1/1,", 1, 1);
   EXPECT_EQ(D(2, 1), 90.0f);
   EXPECT_EQ(X(2, 1), 500.0f);
   EXPECT_EQ(Y(2, 1), 500.0f);
@@ -147,16 +154,16 @@ TEST_F(Snap, LayoutPlacesEachMemberFromThePieceThatReachesItFirst) {
   EXPECT_EQ(P().Abgehandelter_Verbund, ",1/1,2/1,");
 
   // Depth first, directions 0 to 3.
-  Lege(0, 0, 500, 500, 0);
-  Auslegen(",0/0,1/0,0/1,1/1,", ",0/0,", 0, 0);
+  Place(0, 0, 500, 500, 0);
+  LayOut(",0/0,1/0,0/1,1/1,", ",0/0,", 0, 0);
   EXPECT_EQ(P().Abgehandelter_Verbund, ",0/0,1/0,1/1,0/1,");
   EXPECT_NEAR(X(0, 1), 500.0f, 1e-3);
   EXPECT_NEAR(Y(0, 1), 600.0f, 1e-3);
 
   // A visited member is neither moved nor passed through.
-  Parken();
-  Lege(0, 0, 500, 500, 0);
-  Auslegen(",0/0,1/0,2/0,", ",0/0,1/0,", 0, 0);
+  Park();
+  Place(0, 0, 500, 500, 0);
+  LayOut(",0/0,1/0,2/0,", ",0/0,1/0,", 0, 0);
   EXPECT_EQ(X(1, 0), 4000.0f);
   EXPECT_EQ(X(2, 0), 5000.0f);
   EXPECT_EQ(P().Abgehandelter_Verbund, ",0/0,1/0,");
@@ -165,24 +172,24 @@ TEST_F(Snap, LayoutPlacesEachMemberFromThePieceThatReachesItFirst) {
 // A wheel turn lays the compound out in its turned pose before the snap
 // test, so the test judges where the members now lie.
 TEST_F(Snap, AWheelTurnSnapsTheCompoundAsTurned) {
-  struct Drop {
+  struct Case {
     const char* name;
     bool fits_turned;  // (2, 0) lies where the turned member (1, 0) fits it
     bool joins;
-  } const faelle[] = {{"fits the turned pose", true, true},
-                      {"fits only the pose before the turn", false, false}};
-  for (const Drop& f : faelle) {
-    Parken();
+  } const cases[] = {{"fits the turned pose", true, true},
+                     {"fits only the pose before the turn", false, false}};
+  for (const Case& f : cases) {
+    Park();
     P().Verbund = {",0/0,1/0,"};
-    Lege(0, 0, 400, 400, 5);
-    Passend(0, 0, 0);  // (1, 0) at 5 degrees
+    Place(0, 0, 400, 400, 5);
+    FitNeighbour(0, 0, 0);  // (1, 0) at 5 degrees
     if (f.fits_turned) {
-      Lege(2, 0, 600, 400, 0);  // beside (1, 0) once the compound stands at 0
+      Place(2, 0, 600, 400, 0);  // beside (1, 0) once the compound stands at 0
     } else {
-      Passend(1, 0, 0);  // beside (1, 0) as it stands at 5 degrees
+      FitNeighbour(1, 0, 0);  // beside (1, 0) as it stands at 5 degrees
     }
     P().Aktiv_Sensor = 0;
-    Maus(400, 400);
+    MoveMouse(400, 400);
     Frame();
     ASSERT_EQ(P().Aktiv_Sensor, 1) << f.name;
     ASSERT_EQ(P().Auswahl_i, 0) << f.name;
@@ -204,7 +211,7 @@ TEST_F(Snap, DamagedCompoundTextsStayInsideTheBoard) {
       for (int j = 0; j < 4; ++j) v.push_back(X(i, j)), v.push_back(Y(i, j)), v.push_back(D(i, j));
     return v;
   }();
-  auto unveraendert = [&](const char* what) {
+  auto unchanged = [&](const char* what) {
     int n = 0;
     for (int i = 0; i < 4; ++i)
       for (int j = 0; j < 4; ++j) {
@@ -214,31 +221,31 @@ TEST_F(Snap, DamagedCompoundTextsStayInsideTheBoard) {
       }
   };
   // Members beyond the last column and row: the layout skips them.
-  Auslegen(",3/3,4/3,3/4,", ",3/3,", 3, 3);
+  LayOut(",3/3,4/3,3/4,", ",3/3,", 3, 3);
   EXPECT_EQ(P().Abgehandelter_Verbund, ",3/3,");
-  unveraendert("layout");
+  unchanged("layout");
   P().Verbund_positionieren(3, 3, 7);  // no such compound
   P().Verbund_positionieren(-1, 0, 0);
-  unveraendert("bad arguments");
+  unchanged("bad arguments");
 
   // The order rebuild takes only members inside the grid: "0/4" would name
   // piece 4 by its index; the order stays a permutation, and a text of full
   // length without every piece finishes nothing.
-  std::string lang = ",3/3,0/4,4/3,3/9,";
-  while (lang.size() < 65) lang += "3/3,";
-  P().Verbund = {lang, "/", "9/", "/9", ",x/y,"};
+  std::string long_text = ",3/3,0/4,4/3,3/9,";
+  while (long_text.size() < 65) long_text += "3/3,";
+  P().Verbund = {long_text, "/", "9/", "/9", ",x/y,"};
   *P().Reihenfolge = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-  Halte(3, 3);
+  Hold(3, 3);
   P().Nachbarschaftsanalyse();
   EXPECT_EQ(Order(), (std::vector<int32_t>{15, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
   EXPECT_EQ(P().fertig, 0);
   EXPECT_EQ(P().Congratulations, nullptr);
-  unveraendert("snap test");
+  unchanged("snap test");
 
   // Drawing orders holding indices that name no piece: those are skipped.
   *P().Reihenfolge = {0, 99, -3, 5};
   plat::test::ClearCalls();
-  Maus(1, 1);
+  MoveMouse(1, 1);
   Frame();
   EXPECT_EQ(plat::test::CallsOf(plat::test::DrawCall::Image).size(), 3u);  // probe + 2
 }
@@ -246,9 +253,9 @@ TEST_F(Snap, DamagedCompoundTextsStayInsideTheBoard) {
 TEST_F(Snap, TheJoinThatHoldsEveryPieceCompletesThePuzzleOnce) {
   Board(2, 2);
   for (int i = 0; i < 2; ++i)
-    for (int j = 0; j < 2; ++j) Lege(i, j, P().Ziel_X[i][j], P().Ziel_Y[i][j], 0);
+    for (int j = 0; j < 2; ++j) Place(i, j, P().Ziel_X[i][j], P().Ziel_Y[i][j], 0);
   P().Verbund = {",0/0,1/0,0/1,"};
-  Halte(1, 1);
+  Hold(1, 1);
   plat::test::Wheel(7);
   plat::test::KeyPress(plat::KEY_SPACE, ' ');
   MousePress(1);
@@ -277,19 +284,19 @@ TEST_F(PlayTest, A2x2PuzzlePlayedToCompletion) {
   // whole turn apart counts as the same angle.
   plat::test::ScriptRand({0, 0, 0, 0, 360, 360, 0});
   Board(2, 2);
-  const int auf[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-  for (const auto& t : auf) {
+  const int drag_order[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+  for (const auto& t : drag_order) {
     const int i = t[0], j = t[1];
     const int x = static_cast<int>(X(i, j)), y = static_cast<int>(Y(i, j));
-    Ziehe(x, y, static_cast<int>(P().Ziel_X[i][j]) - x, static_cast<int>(P().Ziel_Y[i][j]) - y);
+    Drag(x, y, static_cast<int>(P().Ziel_X[i][j]) - x, static_cast<int>(P().Ziel_Y[i][j]) - y);
     EXPECT_EQ(P().Aktiv_Sensor, 0);
   }
-  EXPECT_EQ(Klaenge(P().VerbundSound), 3);
+  EXPECT_EQ(TimesPlayed(P().VerbundSound), 3);
   ASSERT_EQ(P().Verbund.size(), 1u);
   EXPECT_EQ(P().Verbund[0], ",1/0,0/0,0/1,1/1,");
   EXPECT_EQ(P().fertig, 2);
   ASSERT_NE(P().Congratulations, nullptr);
-  EXPECT_EQ(Klaenge(P().Congratulations->Music), 1);
+  EXPECT_EQ(TimesPlayed(P().Congratulations->Music), 1);
   // The release frame already drew the screen's first frame.
   bool drawn = false;
   for (const auto& c : plat::test::CallsOf(plat::test::DrawCall::Image))
@@ -303,11 +310,11 @@ TEST_F(PlayTest, A2x2PuzzlePlayedToCompletion) {
 
   // Play goes on: the whole picture moves as one, without a new start.
   const auto* screen = P().Congratulations.get();
-  Ziehe(501, 376, -40, 30);
+  Drag(501, 376, -40, 30);
   EXPECT_NEAR(X(1, 1), P().Ziel_X[1][1] - 40, 1e-3);
   EXPECT_NEAR(Y(1, 1), P().Ziel_Y[1][1] + 30, 1e-3);
   EXPECT_EQ(P().Congratulations.get(), screen);
-  EXPECT_EQ(Klaenge(P().VerbundSound), 3);
+  EXPECT_EQ(TimesPlayed(P().VerbundSound), 3);
   EXPECT_EQ(P().fertig, 2);
 }
 

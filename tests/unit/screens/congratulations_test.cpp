@@ -14,7 +14,7 @@ class CongratulationsTest : public ScreensTest {
  protected:
   void SetUp() override {
     ScreensTest::SetUp();
-    Fenster(1200, 900, 0.8f);
+    OpenWindow(1200, 900, 0.8f);
     Start();
   }
   void Start() {
@@ -53,20 +53,20 @@ TEST_F(CongratulationsTest, StartBuildsTheGoldenWordAndPlaysTheMusic) {
 
 // a = grow(3000, 0) until 5500; then b = ramp(3000, 6000), size 1 - 0.3 b^2.
 TEST_F(CongratulationsTest, GrowsInUntil5500AndFadesOutBy9000) {
-  struct Drop {
+  struct Case {
     int t;
     float size, alpha, tol;
   };
-  const Drop faelle[] = {{0, 0, 0, 0},
-                         {1920, 1.0f, 1.0f, 0.003f},
-                         {2324, 1.103f, 1.103f, 0.001f},
-                         {3000, 1.00001f, 1.00001f, 1e-6f},
-                         {5499, 1.00001f, 1.00001f, 1e-6f},
-                         {5500, 1, 1, 0},
-                         {6000, 1, 1, 0},
-                         {7500, 0.925f, 0.5f, 1e-6f},
-                         {9000, 0.7f, 0, 1e-6f}};
-  for (const Drop& f : faelle) {
+  const Case cases[] = {{0, 0, 0, 0},
+                        {1920, 1.0f, 1.0f, 0.003f},
+                        {2324, 1.103f, 1.103f, 0.001f},
+                        {3000, 1.00001f, 1.00001f, 1e-6f},
+                        {5499, 1.00001f, 1.00001f, 1e-6f},
+                        {5500, 1, 1, 0},
+                        {6000, 1, 1, 0},
+                        {7500, 0.925f, 0.5f, 1e-6f},
+                        {9000, 0.7f, 0, 1e-6f}};
+  for (const Case& f : cases) {
     SCOPED_TRACE(f.t);
     const auto texts = Frame(f.t);
     const auto images = Images();
@@ -126,14 +126,14 @@ TEST_F(CongratulationsTest, LettersBobInAWaveFromTheMiddle) {
 // word's reference point at the window's centre at the window scale, each
 // axis by its own scale.
 TEST_F(CongratulationsTest, PlateAndWordFollowTheWindow) {
-  struct Drop {
+  struct Case {
     int w, h;
     float gx, gy;
   };
-  for (const Drop& f : {Drop{1500, 1125, 1, 1}, Drop{800, 600, 0.5333333f, 0.5333333f},
-                        Drop{1001, 601, 0.8f, 0.5f}}) {
+  for (const Case& f : {Case{1500, 1125, 1, 1}, Case{800, 600, 0.5333333f, 0.5333333f},
+                        Case{1001, 601, 0.8f, 0.5f}}) {
     SCOPED_TRACE(f.w);
-    Fenster(f.w, f.h, f.gx);
+    OpenWindow(f.w, f.h, f.gx);
     GlobalYSCale = f.gy;
     Start();
     const auto texts = Frame(4000);

@@ -16,7 +16,7 @@ class CreditsTest : public ScreensTest {
  protected:
   void SetUp() override {
     ScreensTest::SetUp();
-    Fenster(1200, 900, 0.8f);
+    OpenWindow(1200, 900, 0.8f);
     plat::test::SetTime(kT0);
     Credits = TCredits::start();
     credits_ = Credits;
@@ -71,15 +71,15 @@ TEST_F(CreditsTest, StartBuildsSevenLinesWhoseLengthsMakeTheTiming) {
 // Int(810 GX) and Int(c GY) of the exact products: at 0.7 and 0.9 a float
 // product would round up to the next whole pixel.
 TEST_F(CreditsTest, ReferencePointsTruncateTheExactProducts) {
-  struct Drop {
+  struct Case {
     float scale;
     int x;
     std::vector<int32_t> y;
   };
-  const Drop faelle[] = {{0.8f, 648, {192, 256, 368, 480, 592, 656, 768}},
-                         {0.7f, 566, {167, 223, 321, 419, 517, 573, 671}},
-                         {0.9f, 728, {215, 287, 413, 539, 665, 737, 863}}};
-  for (const Drop& f : faelle) {
+  const Case cases[] = {{0.8f, 648, {192, 256, 368, 480, 592, 656, 768}},
+                        {0.7f, 566, {167, 223, 321, 419, 517, 573, 671}},
+                        {0.9f, 728, {215, 287, 413, 539, 665, 737, 863}}};
+  for (const Case& f : cases) {
     SCOPED_TRACE(f.scale);
     GlobalXScale = GlobalYSCale = f.scale;
     const auto c = TCredits::start();

@@ -14,7 +14,7 @@ class HelpTest : public ScreensTest {
  protected:
   void SetUp() override {
     ScreensTest::SetUp();
-    Fenster(960, 720, 0.64f);
+    OpenWindow(960, 720, 0.64f);
     plat::test::SetTime(kT0);
     Help = THelp::start();
   }
@@ -64,16 +64,16 @@ TEST_F(HelpTest, StartPlacesEveryWordInItsSentenceAndPlaysTheMusic) {
 // other two ramp(1500, 4000), the closing line ramp(1500, 11000); all fade
 // together from 16000 to 18000.
 TEST_F(HelpTest, BackdropAndLinesFadeInByGroupAndOutTogether) {
-  struct Drop {
+  struct Case {
     int t;
     float back, first, middle, last;
   };
-  const Drop faelle[] = {{0, 0, 0, 0, 0},           {750, 0.4f, 0.25f / 1.5f, 0, 0},
-                         {1250, 0.8f * 1250 / 1500, 0.5f, 0, 0},  {4750, 0.8f, 1, 0.5f, 0},
-                         {11750, 0.8f, 1, 1, 0.5f}, {15999, 0.8f, 1, 1, 1},
-                         {16000, 0.8f, 1, 1, 1},    {17000, 0.4f, 0.5f, 0.5f, 0.5f},
-                         {18000, 0, 0, 0, 0}};
-  for (const Drop& f : faelle) {
+  const Case cases[] = {{0, 0, 0, 0, 0},           {750, 0.4f, 0.25f / 1.5f, 0, 0},
+                        {1250, 0.8f * 1250 / 1500, 0.5f, 0, 0},  {4750, 0.8f, 1, 0.5f, 0},
+                        {11750, 0.8f, 1, 1, 0.5f}, {15999, 0.8f, 1, 1, 1},
+                        {16000, 0.8f, 1, 1, 1},    {17000, 0.4f, 0.5f, 0.5f, 0.5f},
+                        {18000, 0, 0, 0, 0}};
+  for (const Case& f : cases) {
     SCOPED_TRACE(f.t);
     const auto texts = Frame(f.t);
     const auto rects = Rects();

@@ -14,7 +14,7 @@ class IntroTest : public ScreensTest {
  protected:
   void SetUp() override {
     ScreensTest::SetUp();
-    Fenster(1200, 900, 0.8f);
+    OpenWindow(1200, 900, 0.8f);
     plat::test::SetTime(kT0);
     intro_ = TIntro::start({"HAVE FUN", "WITH", "KAVRO", "PUZZLE"});
   }
@@ -54,7 +54,7 @@ TEST_F(IntroTest, StartBuildsTheLinesDrawsTheStartPointsAndPlaysTheMusic) {
   // Two draws per letter of line 0, in letter order, from (W div 2, H div 6)
   // at the scale of start-up.
   plat::test::Install();
-  Fenster(1200, 900, 0.8f);
+  OpenWindow(1200, 900, 0.8f);
   GlobalYSCale = 0.7f;  // a stored window may start with unequal scales
   plat::test::ScriptRand({0, 100, 1, 200, 2, 300, 3, 400, 0, 0, 1, 1, 2, 2, 3, 3});
   intro_ = TIntro::start({"HAVE FUN", "WITH", "KAVRO", "PUZZLE"});
@@ -91,17 +91,17 @@ TEST_F(IntroTest, FirstFrameShowsOnlyTheFlyersAtTheirStartPoints) {
 // Scale factor and angle of each line at the ends of its entry; line 0 by
 // its letters' own turns and places across.
 TEST_F(IntroTest, EachLineEntersInItsOwnTimeSpan) {
-  struct Drop {
+  struct Case {
     int T, line;
     float scale;  // times the doubled scale
     float angle;  // of the line (lines 1-3) or of letter 0 (line 0)
   };
-  const Drop faelle[] = {
+  const Case cases[] = {
       {2019, 0, 1, 360},  {2499, 1, 0, 0},     {3092, 1, 0.8f, 0}, {3500, 1, 0.8f, 0},
       {3999, 2, 0, 0},    {5500, 2, 1, 720},   {4499, 3, 0, 0},    {6000, 3, 1, -720},
       {6999, 2, 1, 720},  {6999, 3, 1, -720},
   };
-  for (const Drop& f : faelle) {
+  for (const Case& f : cases) {
     SCOPED_TRACE(testing::Message() << "T " << f.T << " line " << f.line);
     const auto letters = Line(Frame(f.T, false), f.line);
     EXPECT_NEAR(letters[0].state.scale_x, f.scale * kS2, f.T == 3092 ? 0.01f : 1e-4f);
@@ -123,11 +123,11 @@ TEST_F(IntroTest, EachLineEntersInItsOwnTimeSpan) {
 TEST_F(IntroTest, FlyersBobEachOnItsOwnPeriod) {
   // Letter 1: delay 250, period 300; at its place at 250 + 2n 300, up by
   // 20 S at the crest between.
-  struct Drop {
+  struct Case {
     int T;
     float lift;
   };
-  for (const Drop& f : {Drop{2650, 0}, Drop{2350, -20 * kS2}, Drop{2950, -20 * kS2}, Drop{3250, 0}}) {
+  for (const Case& f : {Case{2650, 0}, Case{2350, -20 * kS2}, Case{2950, -20 * kS2}, Case{3250, 0}}) {
     const auto letters = Line(Frame(f.T, false), 0);
     EXPECT_NEAR(letters[1].y, 300 + f.lift, 1e-3) << f.T;
   }

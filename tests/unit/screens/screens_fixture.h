@@ -27,7 +27,7 @@ class ScreensTest : public testing::Test {
     for (const plat::EmbeddedFile& f : plat::EmbeddedFiles())
       if (f.name) plat::RegisterResource(f.name, f.data, f.size);
     font_ = GameFont();
-    Fenster(1500, 1125, 1.0f);
+    OpenWindow(1500, 1125, 1.0f);
   }
   void TearDown() override { ResetProgramGlobals(); }
 
@@ -42,7 +42,7 @@ class ScreensTest : public testing::Test {
   }
 
   // A new window drops the drawing font; the test's font comes back.
-  void Fenster(int w, int h, float s) {
+  void OpenWindow(int w, int h, float s) {
     plat::Graphics(w, h);
     plat::SetImageFont(font_);
     WindowWidth = plat::GraphicsWidth();

@@ -126,15 +126,15 @@ TEST_F(TextLineTest, OddLettersAndEmptyTexts) {
 }
 
 TEST_F(TextLineTest, ColourOfThreeEntriesOrElseWhite) {
-  struct Drop {
+  struct Case {
     std::vector<int32_t> colour;
     std::array<int32_t, 3> want;
   };
-  const Drop faelle[] = {{{255, 215, 55}, {255, 215, 55}},
-                         {{}, {255, 255, 255}},
-                         {{1, 2}, {255, 255, 255}},
-                         {{1, 2, 3, 4}, {255, 255, 255}}};
-  for (const Drop& f : faelle) {
+  const Case cases[] = {{{255, 215, 55}, {255, 215, 55}},
+                        {{}, {255, 255, 255}},
+                        {{1, 2}, {255, 255, 255}},
+                        {{1, 2, 3, 4}, {255, 255, 255}}};
+  for (const Case& f : cases) {
     auto line = TTextLine::build("WMI", f.colour);
     for (const auto& rgb : line->LetterColor) EXPECT_EQ(rgb, f.want) << f.colour.size();
     plat::test::ClearCalls();
@@ -153,14 +153,14 @@ TEST_F(TextLineTest, ColourOfThreeEntriesOrElseWhite) {
 // turned by a plus its own angle, at the scale (sx * s0, sy * s1).
 TEST_F(TextLineTest, AngleAndScalePairPlaceAndTurnTheLetters) {
   GlobalXScale = 2.0f, GlobalYSCale = 1.5f;
-  struct Drop {
+  struct Case {
     float angle;
     std::vector<float> scale;
     float s0, s1;
   };
-  const Drop faelle[] = {{0, {}, 1, 1},        {0, {3}, 1, 1},   {0, {1, 2, 3}, 1, 1},
-                         {0, {0.5f, 2}, 0.5f, 2}, {90, {}, 1, 1}, {30, {0.5f, 2}, 0.5f, 2}};
-  for (const Drop& f : faelle) {
+  const Case cases[] = {{0, {}, 1, 1},        {0, {3}, 1, 1},   {0, {1, 2, 3}, 1, 1},
+                        {0, {0.5f, 2}, 0.5f, 2}, {90, {}, 1, 1}, {30, {0.5f, 2}, 0.5f, 2}};
+  for (const Case& f : cases) {
     SCOPED_TRACE(testing::Message() << "angle " << f.angle << ", " << f.scale.size() << " entries");
     auto line = TTextLine::build("WMI", {});
     line->LetterRotation = {5, 0, -7};
@@ -202,22 +202,22 @@ TEST_F(TextLineTest, DrawLeavesTheLastLettersHandleTurnAndColour) {
 // r = Int(4 * sqrt(half width^2 + half height^2)); the edge, then one
 // coordinate; the offset subtracts the letter's interval along both axes.
 TEST_F(TextLineTest, RandomEdgeTakesExactlyTwoDrawsAndReturnsTheOffset) {
-  Fenster(800, 600, 0.5f);
+  OpenWindow(800, 600, 0.5f);
   GlobalYSCale = 0.25f;
   auto line = TTextLine::build("WM", {});
   const int r = int(4 * std::sqrt(90.0 * 90.0 + 20.0 * 20.0));  // letter 1
   ASSERT_EQ(r, 368);
   const float ix = 0.5f * -2.0f, iy = 0.25f * -2.0f;
-  struct Drop {
+  struct Case {
     int edge, draw;
     int lo, hi;       // bounds of the second draw
     float px, py;     // the point beyond the edge
   };
-  const Drop faelle[] = {{0, 100, -r, 600 + r, float(-r), 100},
-                         {1, -r, -r, 600 + r, float(800 + r), float(-r)},
-                         {2, 800 + r, -r, 800 + r, float(800 + r), float(-r)},
-                         {3, 5, -r, 800 + r, 5, float(600 + r)}};
-  for (const Drop& f : faelle) {
+  const Case cases[] = {{0, 100, -r, 600 + r, float(-r), 100},
+                        {1, -r, -r, 600 + r, float(800 + r), float(-r)},
+                        {2, 800 + r, -r, 800 + r, float(800 + r), float(-r)},
+                        {3, 5, -r, 800 + r, 5, float(600 + r)}};
+  for (const Case& f : cases) {
     SCOPED_TRACE(f.edge);
     plat::test::Install();  // a fresh log of random draws
     plat::test::ScriptRand({f.edge, f.draw});

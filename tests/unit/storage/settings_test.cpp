@@ -14,42 +14,42 @@ namespace {
 namespace fs = std::filesystem;
 
 // Writes beyond this many bytes fail with EFBIG, as on a full disk.
-class Dateigrenze {
+class FileSizeLimit {
  public:
-  explicit Dateigrenze(rlim_t bytes) {
+  explicit FileSizeLimit(rlim_t bytes) {
     signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &alt_);
-    rlimit r = alt_;
+    getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit r = old_;
     r.rlim_cur = bytes;
     setrlimit(RLIMIT_FSIZE, &r);
   }
-  ~Dateigrenze() { setrlimit(RLIMIT_FSIZE, &alt_); }
+  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
 
  private:
-  rlimit alt_;
+  rlimit old_;
 };
 
 class Settings : public StorageTest {
  protected:
   // The settings file after its window size.
   static std::string Rest() {
-    const std::string text = Lesen(Einstellungen());
+    const std::string text = ReadFile(SettingsFile());
     return text.substr(text.find("\r\n", text.find("\r\n") + 2) + 2);
   }
-  static std::string Bilddatei(const std::string& name, int w, int h) {
+  static std::string PictureFile(const std::string& name, int w, int h) {
     auto pm = plat::TPixmap::Create(w, h);
     pm->ClearPixels(0xFF336699u);
     EXPECT_TRUE(plat::SavePixmapPNG(pm, Home(name)));
     return Home(name);
   }
-  static bool Liegengebliebenes() {
+  static bool PartFileLeft() {
     for (const auto& e : fs::directory_iterator(TestHome()))
       if (e.path().filename().string().find(".part") != std::string::npos) return true;
     return false;
   }
-  static const std::string kNichtGespeichert;
+  static const std::string kNotSaved;
 };
-const std::string Settings::kNichtGespeichert =
+const std::string Settings::kNotSaved =
     "The ini-file with your personal\nconfiguration couldn't be saved.";
 
 TEST_F(Settings, LayoutOfA2x2Puzzle) {
@@ -57,76 +57,76 @@ TEST_F(Settings, LayoutOfA2x2Puzzle) {
   TPuzzle& p = *Puzzle;
   p.Verbund.clear();
   p.fertig = 2;
-  const float werte[4][3] = {{812.5f, 0.0f, -0.5f},
-                             {1024.0f, 0.1f, 1.0f / 3.0f},
-                             {0.00001f, 123456792.0f, 1234567936.0f},
-                             {37.84375f, 0.0f, 0.0f}};
+  const float values[4][3] = {{812.5f, 0.0f, -0.5f},
+                              {1024.0f, 0.1f, 1.0f / 3.0f},
+                              {0.00001f, 123456792.0f, 1234567936.0f},
+                              {37.84375f, 0.0f, 0.0f}};
   for (int k = 0; k < 4; ++k) {
-    p.Puzzleteil_X[k / 2][k % 2] = werte[k][0];
-    p.Puzzleteil_Y[k / 2][k % 2] = werte[k][1];
-    p.Puzzleteil_Drehwinkel[k / 2][k % 2] = werte[k][2];
+    p.Puzzleteil_X[k / 2][k % 2] = values[k][0];
+    p.Puzzleteil_Y[k / 2][k % 2] = values[k][1];
+    p.Puzzleteil_Drehwinkel[k / 2][k % 2] = values[k][2];
   }
   AtEnd();
-  const std::string text = Lesen(Einstellungen());
-  const std::vector<std::string> z = Zeilen(text);
-  ASSERT_EQ(z.size(), 69u);
+  const std::string text = ReadFile(SettingsFile());
+  const std::vector<std::string> lines = SplitLines(text);
+  ASSERT_EQ(lines.size(), 69u);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 69);  // every line ends in CR LF
   EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
-  EXPECT_EQ(std::vector<std::string>(z.begin(), z.begin() + 9),
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 9),
             (std::vector<std::string>{"800", "600", "0", "4", "4", "2", "2", "2", "2"}));
   for (int k = 0; k < 4; ++k) {
-    EXPECT_EQ(z[9 + k], std::to_string((*p.Reihenfolge)[k]));
-    EXPECT_EQ(z[13 + k], std::to_string((*GitterPreview->Reihenfolge)[k]));
+    EXPECT_EQ(lines[9 + k], std::to_string((*p.Reihenfolge)[k]));
+    EXPECT_EQ(lines[13 + k], std::to_string((*GitterPreview->Reihenfolge)[k]));
   }
   // Nodes column by column, x before y: (0, 0), (0, 2) and (2, 0).
-  EXPECT_EQ(z[17], "0.00000000");
-  EXPECT_EQ(z[22], "480.000000");
-  EXPECT_EQ(z[29], "640.000000");
-  EXPECT_EQ(z[35], kRose);
-  EXPECT_EQ(z[36], kRose);
-  EXPECT_EQ(std::vector<std::string>(z.begin() + 37, z.begin() + 49),
+  EXPECT_EQ(lines[17], "0.00000000");
+  EXPECT_EQ(lines[22], "480.000000");
+  EXPECT_EQ(lines[29], "640.000000");
+  EXPECT_EQ(lines[35], kRose);
+  EXPECT_EQ(lines[36], kRose);
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 37, lines.begin() + 49),
             (std::vector<std::string>{"812.500000", "0.00000000", "-0.500000000", "1024.00000",
                                       "0.100000001", "0.333333343", "9.99999975e-06",
                                       "123456792.", "1.23456794e+09", "37.8437500",
                                       "0.00000000", "0.00000000"}));
   // The preview shows the grid that the board was cut along.
-  EXPECT_EQ(std::vector<std::string>(z.begin() + 49, z.begin() + 67),
-            std::vector<std::string>(z.begin() + 17, z.begin() + 35));
-  EXPECT_EQ(z[67], "0");
-  EXPECT_EQ(z[68], "2");
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 49, lines.begin() + 67),
+            std::vector<std::string>(lines.begin() + 17, lines.begin() + 35));
+  EXPECT_EQ(lines[67], "0");
+  EXPECT_EQ(lines[68], "2");
 }
 
 TEST_F(Settings, BeforeAnyPuzzle) {
   AtEnd();
-  const std::vector<std::string> z = Zeilen(Lesen(Einstellungen()));
-  ASSERT_EQ(z.size(), 107u);  // 2 + 1 + 6 + 24 orders + 2 paths + 70 nodes + 2
-  EXPECT_EQ(std::vector<std::string>(z.begin(), z.begin() + 9),
+  const std::vector<std::string> lines = SplitLines(ReadFile(SettingsFile()));
+  ASSERT_EQ(lines.size(), 107u);  // 2 + 1 + 6 + 24 orders + 2 paths + 70 nodes + 2
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 9),
             (std::vector<std::string>{"800", "600", "7", "12", "24", "0", "6", "0", "4"}));
-  EXPECT_EQ(z[33], "");
-  EXPECT_EQ(z[34], kRose);
-  EXPECT_EQ(z[105], "0");
-  EXPECT_EQ(z[106], "0");
+  EXPECT_EQ(lines[33], "");
+  EXPECT_EQ(lines[34], kRose);
+  EXPECT_EQ(lines[105], "0");
+  EXPECT_EQ(lines[106], "0");
 }
 
 TEST_F(Settings, NextStartRebuildsThePuzzle) {
-  for (uint8_t fertig : {0, 2}) {
-    Programm(800, 600);
+  for (uint8_t flag : {0, 2}) {
+    StartProgram(800, 600);
     CreatePuzzle(7.5f);
-    Spielen();
-    Puzzle->fertig = fertig;
-    Schnappschuss vorher = Schnappschuss::Jetzt();
+    Play();
+    Puzzle->fertig = flag;
+    Snapshot before = Snapshot::Take();
     AtEnd();
     // Lines after the finished flag are not read.
-    Programm(800, 600, Rest() + "junk\r\n5\r\n");
+    StartProgram(800, 600, Rest() + "junk\r\n5\r\n");
     EXPECT_EQ(IniFileFound, 1);
     EXPECT_EQ(file, nullptr);
-    Schnappschuss nach = Schnappschuss::Jetzt();
-    ASSERT_NE(nach.Bild, nullptr);
-    EXPECT_EQ(nach.Bild, nach.Vorschaubild);  // one picture for both
-    nach.Bild = vorher.Bild;
-    nach.Vorschaubild = vorher.Vorschaubild;
-    vorher.Slider = 7.0f;  // the line holds the index
-    EXPECT_EQ(nach, vorher);
+    Snapshot after = Snapshot::Take();
+    ASSERT_NE(after.Bild, nullptr);
+    EXPECT_EQ(after.Bild, after.PreviewImage);  // one picture for both
+    after.Bild = before.Bild;
+    after.PreviewImage = before.PreviewImage;
+    before.Slider = 7.0f;  // the line holds the index
+    EXPECT_EQ(after, before);
     EXPECT_EQ(Puzzle->Puzzleteil.size(), 6u);
     EXPECT_NE(Puzzle->Reihenfolge, GitterPreview->Reihenfolge);
   }
@@ -134,10 +134,10 @@ TEST_F(Settings, NextStartRebuildsThePuzzle) {
 
 // Rows change the two picture paths of a stored 2 x 2 puzzle.
 TEST_F(Settings, ResultCodes) {
-  const std::string eigen = Bilddatei("eigen.png", 700, 500);
+  const std::string own = PictureFile("own.png", 700, 500);
   CreatePuzzle(0.5f);
   AtEnd();
-  std::vector<std::string> rest = Zeilen(Rest());
+  std::vector<std::string> rest = SplitLines(Rest());
   ASSERT_EQ(rest[33], kRose);
   const std::string nope = "incbin::medien/Reihe1/Nope.jpg";
   const struct {
@@ -146,36 +146,36 @@ TEST_F(Settings, ResultCodes) {
     std::string memo1, memo0;
   } rows[] = {
       {kRose, kRose, 1, kRose, kRose},
-      {eigen, kRose, 1, eigen, kRose},
-      {kRose, eigen, 1, kRose, eigen},
+      {own, kRose, 1, own, kRose},
+      {kRose, own, 1, kRose, own},
       {nope, kRose, 2, "", kRose},  // a built-in name without a picture
-      {Home("weg.jpg"), kRose, 2, "", kRose},
+      {Home("gone.jpg"), kRose, 2, "", kRose},
       {TestHome(), kRose, 2, "", kRose},
       {"Incbin::medien/Reihe1/Rose.jpg", kRose, 2, "", kRose},
       {"incbin::medie", kRose, 2, "", kRose},
       {"", kRose, 3, "", kRose},
-      {kRose, Home("weg.jpg"), 1, kRose, kRose},
+      {kRose, Home("gone.jpg"), 1, kRose, kRose},
       {kRose, nope, 1, kRose, kRose},
   };
   for (const auto& r : rows) {
     rest[33] = r.puzzle;
     rest[34] = r.menu;
-    Programm(800, 600, Verbinden(rest));
+    StartProgram(800, 600, JoinLines(rest));
     EXPECT_EQ(IniFileFound, r.result) << r.puzzle << " " << r.menu;
     EXPECT_EQ(MemoImagePath, (std::vector<std::string>{r.memo0, r.memo1}));
     EXPECT_EQ(Puzzle->Bild != nullptr, r.result == 1) << r.puzzle;
     EXPECT_EQ(Puzzle->Spalten, 2);
     EXPECT_EQ(Puzzle->Puzzleteil_X.size(), 2u);
     EXPECT_NE(ImagePreview->Image, nullptr);
-    EXPECT_EQ(ImagePreview->OriginalImageWidth, r.memo0 == eigen ? 700 : 1200);
+    EXPECT_EQ(ImagePreview->OriginalImageWidth, r.memo0 == own ? 700 : 1200);
   }
   // A usable path without a board to cut.
-  Programm(800, 600);
+  StartProgram(800, 600);
   AtEnd();
-  rest = Zeilen(Rest());
+  rest = SplitLines(Rest());
   ASSERT_EQ(rest[31], "");
   rest[31] = kRose;
-  Programm(800, 600, Verbinden(rest));
+  StartProgram(800, 600, JoinLines(rest));
   EXPECT_EQ(IniFileFound, 2);
   EXPECT_EQ(Puzzle->Bild, nullptr);
 }
@@ -184,13 +184,13 @@ TEST_F(Settings, ResultCodes) {
 // small drift that window-size changes leave between grid and picture is no
 // other size.
 TEST_F(Settings, APuzzlePictureOfAnotherSizeIsNotResumed) {
-  const std::string own = Bilddatei("own.png", 700, 500);
+  const std::string own = PictureFile("own.png", 700, 500);
   MemoImagePath[0] = own;
   LoadMotif(own);
   CreatePuzzle(0.5f);
   ASSERT_EQ(plat::ImageWidth(Puzzle->Bild), 640);
   AtEnd();
-  const std::vector<std::string> stored = Zeilen(Rest());
+  const std::vector<std::string> stored = SplitLines(Rest());
   ASSERT_EQ(stored[33], own);
   const struct {
     int width, height;  // of the file at the next start
@@ -203,11 +203,11 @@ TEST_F(Settings, APuzzlePictureOfAnotherSizeIsNotResumed) {
   for (const auto& r : rows) {
     SCOPED_TRACE(std::to_string(r.width) + "x" + std::to_string(r.height) + " drift " +
                  std::to_string(r.drift));
-    Bilddatei("own.png", r.width, r.height);
+    PictureFile("own.png", r.width, r.height);
     std::vector<std::string> lines = stored;
     for (size_t k = 15; k < 33; ++k)
       lines[k] = plat::FloatToText(r.drift * plat::ParseFloat(lines[k]));
-    Programm(800, 600, Verbinden(lines));
+    StartProgram(800, 600, JoinLines(lines));
     EXPECT_EQ(IniFileFound, r.result);
     EXPECT_EQ(Puzzle->Bild != nullptr, r.result == 1);
     EXPECT_EQ(MemoImagePath[1], r.result == 1 ? own : "");
@@ -225,24 +225,24 @@ TEST_F(Settings, AMenuPictureThatBecameTooSmallGivesWayToTheDefaultMotif) {
   } rows[] = {{600, 1, false}, {300, 199, false}, {1, 600, false}, {250, 200, true}};
   for (const auto& r : rows) {
     SCOPED_TRACE(std::to_string(r.width) + "x" + std::to_string(r.height));
-    Programm(800, 600);
-    const std::string own = Bilddatei("own.png", 700, 500);
+    StartProgram(800, 600);
+    const std::string own = PictureFile("own.png", 700, 500);
     MemoImagePath[0] = own;
     LoadMotif(own);
     AtEnd();
-    Bilddatei("own.png", r.width, r.height);
-    Programm(800, 600, Rest());
+    PictureFile("own.png", r.width, r.height);
+    StartProgram(800, 600, Rest());
     EXPECT_EQ(MemoImagePath[0], r.kept ? own : kRose);
     EXPECT_EQ(ImagePreview->OriginalImageWidth, r.kept ? r.width : 1200);
 
     CreatePuzzle(7.5f);
-    Schnappschuss before = Schnappschuss::Jetzt();
+    Snapshot before = Snapshot::Take();
     AtEnd();
-    Programm(800, 600, Rest());
+    StartProgram(800, 600, Rest());
     EXPECT_EQ(IniFileFound, 1);
-    Schnappschuss after = Schnappschuss::Jetzt();
+    Snapshot after = Snapshot::Take();
     after.Bild = before.Bild;
-    after.Vorschaubild = before.Vorschaubild;
+    after.PreviewImage = before.PreviewImage;
     before.Slider = 7.0f;  // the line holds the index
     EXPECT_EQ(after, before);
   }
@@ -271,9 +271,9 @@ TEST_F(Settings, APieceTurnedByTheWheelWithoutEndIsResumed) {
   frame();
   // 2 000 001 steps of 5 degrees counter-clockwise: 10 000 005 = 27 777 turns + 285.
   EXPECT_EQ(p.Puzzleteil_Drehwinkel[0][0], -285.0f);
-  const Schnappschuss before = Schnappschuss::Jetzt();
+  const Snapshot before = Snapshot::Take();
   AtEnd();
-  Programm(800, 600, Rest());
+  StartProgram(800, 600, Rest());
   EXPECT_EQ(IniFileFound, 1);
   EXPECT_EQ(Puzzle->Puzzleteil_Drehwinkel, before.W);
 }
@@ -281,22 +281,22 @@ TEST_F(Settings, APieceTurnedByTheWheelWithoutEndIsResumed) {
 // The stored grid preview stays as stored while it fits the menu's picture;
 // after the fall-back to the default motif it is computed afresh.
 TEST_F(Settings, GridPreviewFollowsTheMenuPicture) {
-  for (bool entfernt : {false, true}) {
-    Programm(800, 600);
-    const std::string eigen = Bilddatei("breit.png", 500, 300);
-    MemoImagePath[0] = eigen;
-    LoadMotif(eigen);
+  for (bool removed : {false, true}) {
+    StartProgram(800, 600);
+    const std::string own = PictureFile("wide.png", 500, 300);
+    MemoImagePath[0] = own;
+    LoadMotif(own);
     GitterPreview->Gitter_berechnen(PieceCountIndex(), 500, 300);
     const std::vector<std::vector<float>> gx = GitterPreview->x;
     AtEnd();
-    if (entfernt) fs::remove(eigen);
-    Programm(800, 600, Rest());
+    if (removed) fs::remove(own);
+    StartProgram(800, 600, Rest());
     EXPECT_EQ(IniFileFound, 3);
     const TGitterPreview& g = *GitterPreview;
-    EXPECT_EQ(MemoImagePath[0], entfernt ? kRose : eigen);
-    EXPECT_EQ(g.x[g.Spalten][0], entfernt ? 640.0f : 500.0f);
-    EXPECT_EQ(g.y[0][g.Reihen], entfernt ? 480.0f : 300.0f);
-    if (!entfernt) {
+    EXPECT_EQ(MemoImagePath[0], removed ? kRose : own);
+    EXPECT_EQ(g.x[g.Spalten][0], removed ? 640.0f : 500.0f);
+    EXPECT_EQ(g.y[0][g.Reihen], removed ? 480.0f : 300.0f);
+    if (!removed) {
       EXPECT_EQ(g.x, gx);
     }
   }
@@ -304,9 +304,9 @@ TEST_F(Settings, GridPreviewFollowsTheMenuPicture) {
 
 TEST_F(Settings, DamagedFileStartsAsAFirstRun) {
   CreatePuzzle(0.5f);
-  Spielen();
+  Play();
   AtEnd();
-  const std::vector<std::string> rest = Zeilen(Rest());
+  const std::vector<std::string> rest = SplitLines(Rest());
   ASSERT_EQ(rest.size(), 69u);
   const struct {
     size_t line;
@@ -319,10 +319,10 @@ TEST_F(Settings, DamagedFileStartsAsAFirstRun) {
       {0, "", 40},            // cut short
   };
   for (const auto& r : rows) {
-    std::vector<std::string> z = rest;
-    if (!r.text.empty()) z[r.line] = r.text;
-    z.resize(r.keep);
-    Programm(800, 600, Verbinden(z));
+    std::vector<std::string> lines = rest;
+    if (!r.text.empty()) lines[r.line] = r.text;
+    lines.resize(r.keep);
+    StartProgram(800, 600, JoinLines(lines));
     EXPECT_EQ(IniFileFound, 0) << r.line;
     EXPECT_EQ(file, nullptr);
     EXPECT_EQ(HorizontalBar[0]->Value, 7.5f);
@@ -338,77 +338,77 @@ TEST_F(Settings, ParkedPieceCountIsStored) {
   SetHorizontalBarValue(0, 24.0f);
   ParkPieceCountValue(14.5f);
   AtEnd();
-  EXPECT_EQ(Zeilen(Lesen(Einstellungen()))[2], "14");
+  EXPECT_EQ(SplitLines(ReadFile(SettingsFile()))[2], "14");
   ReleasePieceCountValue();
   AtEnd();
-  EXPECT_EQ(Zeilen(Lesen(Einstellungen()))[2], "23");  // never beyond the piece counts
+  EXPECT_EQ(SplitLines(ReadFile(SettingsFile()))[2], "23");  // never beyond the piece counts
 }
 
 // A close request while the quit question is open ends the program with the
 // play saved, as a close request without the question does.
 TEST_F(Settings, CloseRequestDuringTheQuitQuestionSavesThePlay) {
   CreatePuzzle(0.5f);
-  Spielen();
+  Play();
   plat::test::KeyPress(plat::KEY_ESCAPE, 27);
   plat::test::CloseDuringDialog();
   EXPECT_THROW(ESCAPE_Control("Do you really want to close?"), plat::test::ProgramEnded);
-  const std::string at_close = Lesen(Einstellungen());
+  const std::string at_close = ReadFile(SettingsFile());
   AtEnd();
-  EXPECT_EQ(at_close, Lesen(Einstellungen()));
-  EXPECT_EQ(Texte(plat::test::Dialog::Confirm),
+  EXPECT_EQ(at_close, ReadFile(SettingsFile()));
+  EXPECT_EQ(Texts(plat::test::Dialog::Confirm),
             std::vector<std::string>{"Do you really want to close?"});
 }
 
 TEST_F(Settings, WrittenWholeOrNotAtAll) {
-  const std::string alt = Lesen(Einstellungen());
+  const std::string old = ReadFile(SettingsFile());
   {
-    Dateigrenze grenze(100);  // a full disk half-way through
+    FileSizeLimit limit(100);  // a full disk half-way through
     AtEnd();
   }
-  EXPECT_EQ(Meldungen(), std::vector<std::string>{kNichtGespeichert});
-  EXPECT_EQ(Lesen(Einstellungen()), alt);
-  EXPECT_FALSE(Liegengebliebenes());
+  EXPECT_EQ(Notices(), std::vector<std::string>{kNotSaved});
+  EXPECT_EQ(ReadFile(SettingsFile()), old);
+  EXPECT_FALSE(PartFileLeft());
 
-  fs::remove(Einstellungen());
-  fs::create_directory(Einstellungen());
+  fs::remove(SettingsFile());
+  fs::create_directory(SettingsFile());
   AtEnd();
-  EXPECT_EQ(Meldungen().size(), 2u);
-  EXPECT_TRUE(fs::is_directory(Einstellungen()));
-  fs::remove(Einstellungen());
+  EXPECT_EQ(Notices().size(), 2u);
+  EXPECT_TRUE(fs::is_directory(SettingsFile()));
+  fs::remove(SettingsFile());
 
   // Through a link the linked file is replaced, and the link stays.
-  Schreiben(Home("echt.ini"), "old");
-  fs::create_symlink(Home("echt.ini"), Einstellungen());
+  WriteFile(Home("real.ini"), "old");
+  fs::create_symlink(Home("real.ini"), SettingsFile());
   AtEnd();
-  EXPECT_EQ(Meldungen().size(), 2u);
-  EXPECT_TRUE(fs::is_symlink(Einstellungen()));
-  EXPECT_EQ(Lesen(Home("echt.ini")).rfind("800\r\n600\r\n7\r\n", 0), 0u);
-  EXPECT_FALSE(Liegengebliebenes());
-  fs::remove(Einstellungen());
+  EXPECT_EQ(Notices().size(), 2u);
+  EXPECT_TRUE(fs::is_symlink(SettingsFile()));
+  EXPECT_EQ(ReadFile(Home("real.ini")).rfind("800\r\n600\r\n7\r\n", 0), 0u);
+  EXPECT_FALSE(PartFileLeft());
+  fs::remove(SettingsFile());
 
   // A link to a file not made yet, relative and through a second link: the
   // links stay and the file they end at is made.
-  fs::create_directory(Home("ordner"));
-  fs::create_symlink("neu.ini", Home("ordner/zwischen.ini"));
-  fs::create_symlink("ordner/zwischen.ini", Einstellungen());
+  fs::create_directory(Home("folder"));
+  fs::create_symlink("new.ini", Home("folder/between.ini"));
+  fs::create_symlink("folder/between.ini", SettingsFile());
   AtEnd();
-  EXPECT_EQ(Meldungen().size(), 2u);
-  EXPECT_TRUE(fs::is_symlink(Einstellungen()));
-  EXPECT_TRUE(fs::is_symlink(Home("ordner/zwischen.ini")));
-  EXPECT_EQ(Lesen(Home("ordner/neu.ini")).rfind("800\r\n600\r\n7\r\n", 0), 0u);
-  EXPECT_EQ(std::distance(fs::directory_iterator(Home("ordner")), fs::directory_iterator()), 2);
-  fs::remove(Einstellungen());
+  EXPECT_EQ(Notices().size(), 2u);
+  EXPECT_TRUE(fs::is_symlink(SettingsFile()));
+  EXPECT_TRUE(fs::is_symlink(Home("folder/between.ini")));
+  EXPECT_EQ(ReadFile(Home("folder/new.ini")).rfind("800\r\n600\r\n7\r\n", 0), 0u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(Home("folder")), fs::directory_iterator()), 2);
+  fs::remove(SettingsFile());
 
   // A loop of links: nothing is written, and the player is told.
-  fs::create_symlink(Home("schleife.ini"), Einstellungen());
-  fs::create_symlink(Einstellungen(), Home("schleife.ini"));
+  fs::create_symlink(Home("loop.ini"), SettingsFile());
+  fs::create_symlink(SettingsFile(), Home("loop.ini"));
   AtEnd();
-  EXPECT_EQ(Meldungen().size(), 3u);
-  EXPECT_TRUE(fs::is_symlink(Einstellungen()));
-  EXPECT_TRUE(fs::is_symlink(Home("schleife.ini")));
-  EXPECT_FALSE(Liegengebliebenes());
-  fs::remove(Einstellungen());
-  fs::remove(Home("schleife.ini"));
+  EXPECT_EQ(Notices().size(), 3u);
+  EXPECT_TRUE(fs::is_symlink(SettingsFile()));
+  EXPECT_TRUE(fs::is_symlink(Home("loop.ini")));
+  EXPECT_FALSE(PartFileLeft());
+  fs::remove(SettingsFile());
+  fs::remove(Home("loop.ini"));
 }
 
 }  // namespace

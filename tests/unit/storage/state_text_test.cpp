@@ -13,13 +13,13 @@ class StateText : public StorageTest {
   static std::vector<std::string> Block() {
     std::string text;
     WriteState(text, TStateKind::SettingsFile);
-    return Zeilen(text);
+    return SplitLines(text);
   }
-  static bool Lesen(const std::string& bytes, TStateKind art, TPuzzleState& s) {
-    Schreiben(Home("block"), bytes);
+  static bool ReadBlock(const std::string& bytes, TStateKind kind, TPuzzleState& s) {
+    WriteFile(Home("block"), bytes);
     plat::StreamRef in = plat::ReadStream(Home("block"));
-    TLineReader leser(*in);
-    return ReadState(leser, art, s);
+    TLineReader reader(*in);
+    return ReadState(reader, kind, s);
   }
 };
 
@@ -27,7 +27,7 @@ TEST_F(StateText, LinesByTheTextRules) {
   const struct {
     std::string bytes;
     std::vector<std::string> lines;  // read one after the other
-    bool zulang, gefehlt;
+    bool too_long, missing;
   } rows[] = {
       {"a\r\nb\nc", {"a", "b", "c"}, false, false},
       {"x\ry\r\n\r\n", {"xy", ""}, false, false},
@@ -37,13 +37,13 @@ TEST_F(StateText, LinesByTheTextRules) {
       {"", {""}, false, true},
   };
   for (const auto& r : rows) {
-    Schreiben(Home("lines"), r.bytes);
+    WriteFile(Home("lines"), r.bytes);
     plat::StreamRef in = plat::ReadStream(Home("lines"));
-    TLineReader leser(*in);
-    for (const auto& want : r.lines) EXPECT_EQ(leser.Line(), want) << r.bytes.size();
-    EXPECT_TRUE(leser.AtEnd());
-    EXPECT_EQ(leser.TooLong(), r.zulang) << r.bytes.size();
-    EXPECT_EQ(leser.Missing(), r.gefehlt) << r.bytes.size();
+    TLineReader reader(*in);
+    for (const auto& want : r.lines) EXPECT_EQ(reader.Line(), want) << r.bytes.size();
+    EXPECT_TRUE(reader.AtEnd());
+    EXPECT_EQ(reader.TooLong(), r.too_long) << r.bytes.size();
+    EXPECT_EQ(reader.Missing(), r.missing) << r.bytes.size();
   }
   EXPECT_TRUE(FitsOnLine(std::string(kMaxLine, 'a')));
   for (const std::string& bad : {std::string(kMaxLine + 1, 'a'), std::string("a\nb"),
@@ -54,10 +54,10 @@ TEST_F(StateText, LinesByTheTextRules) {
 // Every value of a played puzzle comes back as the identical float.
 TEST_F(StateText, BlockReadsBackWhatWasWritten) {
   CreatePuzzle(7.5f);
-  Spielen();
+  Play();
   Puzzle->fertig = 2;
   TPuzzleState s;
-  ASSERT_TRUE(Lesen(Verbinden(Block()), TStateKind::SettingsFile, s));
+  ASSERT_TRUE(ReadBlock(JoinLines(Block()), TStateKind::SettingsFile, s));
   const TPuzzle& p = *Puzzle;
   const TGitterPreview& g = *GitterPreview;
   EXPECT_EQ(s.Slider, 7.0f);
@@ -85,20 +85,20 @@ TEST_F(StateText, SliderAndFlagAsRead) {
   const std::vector<std::string> block = Block();
   const struct {
     std::string slider, flag;
-    float regler;
-    uint8_t fertig;
+    float want_slider;
+    uint8_t want_fertig;
   } rows[] = {
       {"0", "0", 0.00001f, 0}, {"", "1", 0.00001f, 1},   {"nan", "2", 0.00001f, 2},
       {"23", "258", 23.0f, 2}, {"24", "0", 23.999f, 0}, {"1e39", "0", 23.999f, 0},
   };
   for (const auto& r : rows) {
-    std::vector<std::string> z = block;
-    z.front() = r.slider;
-    z.back() = r.flag;
+    std::vector<std::string> lines = block;
+    lines.front() = r.slider;
+    lines.back() = r.flag;
     TPuzzleState s;
-    ASSERT_TRUE(Lesen(Verbinden(z), TStateKind::SettingsFile, s)) << r.slider;
-    EXPECT_EQ(s.Slider, r.regler) << r.slider;
-    EXPECT_EQ(s.fertig, r.fertig) << r.flag;
+    ASSERT_TRUE(ReadBlock(JoinLines(lines), TStateKind::SettingsFile, s)) << r.slider;
+    EXPECT_EQ(s.Slider, r.want_slider) << r.slider;
+    EXPECT_EQ(s.fertig, r.want_fertig) << r.flag;
   }
 }
 
@@ -106,12 +106,12 @@ TEST_F(StateText, SliderAndFlagAsRead) {
 // one line of the block (index from the slider line) or cuts the block short.
 TEST_F(StateText, BlocksBeyondTheLimitsAreRefused) {
   CreatePuzzle(0.5f);
-  Spielen();
+  Play();
   const std::vector<std::string> block = Block();
   ASSERT_EQ(block.size(), 69u);
   ASSERT_EQ(block[33], kRose);
   TPuzzleState ok;
-  ASSERT_TRUE(Lesen(Verbinden(block), TStateKind::SettingsFile, ok));
+  ASSERT_TRUE(ReadBlock(JoinLines(block), TStateKind::SettingsFile, ok));
 
   const struct {
     size_t line;
@@ -140,22 +140,23 @@ TEST_F(StateText, BlocksBeyondTheLimitsAreRefused) {
       {33, std::string(kMaxLine + 1, 'a')},  // a line too long
   };
   for (const auto& r : rows) {
-    std::vector<std::string> z = block;
-    z[r.line] = r.text;
+    std::vector<std::string> lines = block;
+    lines[r.line] = r.text;
     TPuzzleState s;
-    EXPECT_FALSE(Lesen(Verbinden(z), TStateKind::SettingsFile, s)) << r.line << ": " << r.text;
+    EXPECT_FALSE(ReadBlock(JoinLines(lines), TStateKind::SettingsFile, s))
+        << r.line << ": " << r.text;
   }
   // Cut short anywhere, also right before the finished flag.
   for (size_t n : {size_t(0), size_t(7), size_t(40), block.size() - 1}) {
     TPuzzleState s;
-    EXPECT_FALSE(Lesen(Verbinden({block.begin(), block.begin() + n}), TStateKind::SettingsFile, s))
-        << n;
+    const std::vector<std::string> head(block.begin(), block.begin() + n);
+    EXPECT_FALSE(ReadBlock(JoinLines(head), TStateKind::SettingsFile, s)) << n;
   }
   // The last line may lack its line end.
-  std::string ohneEnde = Verbinden(block);
-  ohneEnde.resize(ohneEnde.size() - 2);
+  std::string unterminated = JoinLines(block);
+  unterminated.resize(unterminated.size() - 2);
   TPuzzleState s;
-  EXPECT_TRUE(Lesen(ohneEnde, TStateKind::SettingsFile, s));
+  EXPECT_TRUE(ReadBlock(unterminated, TStateKind::SettingsFile, s));
 }
 
 // Before the first puzzle the settings hold an empty board; a puzzle file
@@ -164,20 +165,20 @@ TEST_F(StateText, EmptyBoardOnlyInTheSettings) {
   const std::vector<std::string> block = Block();
   ASSERT_EQ(block[3], "0");
   TPuzzleState s;
-  EXPECT_TRUE(Lesen(Verbinden(block), TStateKind::SettingsFile, s));
+  EXPECT_TRUE(ReadBlock(JoinLines(block), TStateKind::SettingsFile, s));
   EXPECT_TRUE(s.x.empty());
   EXPECT_TRUE(s.X.empty());
-  std::vector<std::string> ohnePfade = block;
-  ohnePfade.erase(ohnePfade.begin() + 31, ohnePfade.begin() + 33);
-  ASSERT_EQ(ohnePfade[31], block[33]);
-  EXPECT_FALSE(Lesen(Verbinden(ohnePfade), TStateKind::PuzzleFile, s));
+  std::vector<std::string> without_paths = block;
+  without_paths.erase(without_paths.begin() + 31, without_paths.begin() + 33);
+  ASSERT_EQ(without_paths[31], block[33]);
+  EXPECT_FALSE(ReadBlock(JoinLines(without_paths), TStateKind::PuzzleFile, s));
 }
 
 // The grids must lie in the window; the pieces may lie outside it.
 TEST_F(StateText, GridsWithinTheWindow) {
   CreatePuzzle(0.5f);
   TPuzzleState s;
-  ASSERT_TRUE(Lesen(Verbinden(Block()), TStateKind::SettingsFile, s));
+  ASSERT_TRUE(ReadBlock(JoinLines(Block()), TStateKind::SettingsFile, s));
   s.X[0][0] = -5000.0f;
   EXPECT_TRUE(StateInWindow(s, 800, 600));
   EXPECT_FALSE(StateInWindow(s, 638, 600));  // 640 wide, one pixel to spare

@@ -25,18 +25,18 @@
 
 // Everything of the board, the grid preview, the slider and the picture
 // paths that a reader writes.
-struct Schnappschuss {
+struct Snapshot {
   int32_t Summe, Spalten, Reihen, GSumme, GSpalten, GReihen;
   std::vector<int32_t> Reihenfolge, GReihenfolge;
   std::vector<std::vector<float>> x, y, X, Y, W, gx, gy;
   std::vector<std::string> Verbund;
   uint8_t fertig;
-  plat::ImageRef Bild, Vorschaubild;
+  plat::ImageRef Bild, PreviewImage;
   float Slider;
-  std::vector<std::string> Pfade;
-  bool operator==(const Schnappschuss&) const = default;
+  std::vector<std::string> ImagePaths;
+  bool operator==(const Snapshot&) const = default;
 
-  static Schnappschuss Jetzt() {
+  static Snapshot Take() {
     const TPuzzle& p = *Puzzle;
     const TGitterPreview& g = *GitterPreview;
     return {p.Summe,          p.Spalten,          p.Reihen,
@@ -54,44 +54,44 @@ class StorageTest : public testing::Test {
   static constexpr const char* kRose = "incbin::medien/Reihe1/Rose.jpg";
   static constexpr const char* kTag = "Added VudivUdover-Datas:";
 
-  void SetUp() override { Programm(800, 600); }
+  void SetUp() override { StartProgram(800, 600); }
   void TearDown() override {
     ReleasePieceCountValue();
     ResetProgramGlobals();
   }
 
   static std::string Home(const std::string& name) { return TestHome() + "/" + name; }
-  static std::string Einstellungen() { return Home(".VudivUdover.ini"); }
+  static std::string SettingsFile() { return Home(".VudivUdover.ini"); }
 
-  static void Schreiben(const std::string& path, const std::string& bytes) {
+  static void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
   }
-  static std::string Lesen(const std::string& path) {
+  static std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   // Lines ended by CR LF; the text after the last CR LF is dropped.
-  static std::vector<std::string> Zeilen(const std::string& text) {
+  static std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> out;
     size_t a = 0;
     for (size_t e; (e = text.find("\r\n", a)) != std::string::npos; a = e + 2)
       out.push_back(text.substr(a, e - a));
     return out;
   }
-  static std::string Verbinden(const std::vector<std::string>& zeilen) {
+  static std::string JoinLines(const std::vector<std::string>& lines) {
     std::string out;
-    for (const auto& z : zeilen) out += z + "\r\n";
+    for (const auto& line : lines) out += line + "\r\n";
     return out;
   }
 
   // A fresh program in a w x h window whose settings file holds that size
   // and then `rest`; a first run when rest is empty.
-  static void Programm(int w, int h, const std::string& rest = "") {
+  static void StartProgram(int w, int h, const std::string& rest = "") {
     plat::test::Install();
     plat::test::SetRaster(false);  // only the window tests look at pixels
     ResetProgramGlobals();
     plat::test::SetDesktop(2000, 1500);
-    Schreiben(Einstellungen(), std::to_string(w) + "\r\n" + std::to_string(h) + "\r\n" + rest);
+    WriteFile(SettingsFile(), std::to_string(w) + "\r\n" + std::to_string(h) + "\r\n" + rest);
     // Start-up adds the font module's loader once per process; every test
     // begins with a fresh platform.
     plat::AddFontLoader(std::make_shared<TFenwixFontLoader>());
@@ -112,7 +112,7 @@ class StorageTest : public testing::Test {
 
   // Pieces moved and turned (one by a fraction without an exact decimal
   // form, one backwards), two compounds of which one was merged away.
-  static void Spielen() {
+  static void Play() {
     TPuzzle& p = *Puzzle;
     float v = 0.1f;
     for (int i = 0; i < p.Spalten; ++i)
@@ -132,18 +132,18 @@ class StorageTest : public testing::Test {
 
   // The dialogs asked so far; a mark taken before an action, and what was
   // asked since then.
-  static size_t Marke() { return plat::test::Dialogs().size(); }
-  static std::vector<plat::test::Dialog> Seit(size_t marke) {
+  static size_t Mark() { return plat::test::Dialogs().size(); }
+  static std::vector<plat::test::Dialog> Since(size_t mark) {
     const auto& d = plat::test::Dialogs();
-    return {d.begin() + static_cast<std::ptrdiff_t>(marke), d.end()};
+    return {d.begin() + static_cast<std::ptrdiff_t>(mark), d.end()};
   }
-  static std::vector<std::string> Texte(plat::test::Dialog::Kind art, size_t marke = 0) {
+  static std::vector<std::string> Texts(plat::test::Dialog::Kind kind, size_t mark = 0) {
     std::vector<std::string> out;
-    for (const auto& d : Seit(marke))
-      if (d.kind == art) out.push_back(d.text);
+    for (const auto& d : Since(mark))
+      if (d.kind == kind) out.push_back(d.text);
     return out;
   }
-  static std::vector<std::string> Meldungen(size_t marke = 0) {
-    return Texte(plat::test::Dialog::Notify, marke);
+  static std::vector<std::string> Notices(size_t mark = 0) {
+    return Texts(plat::test::Dialog::Notify, mark);
   }
 };

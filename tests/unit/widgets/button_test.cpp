@@ -20,8 +20,8 @@ class ButtonTest : public WidgetTest {
   }
   // One frame: ShowButton(0, 1) with the pointer and the left button given.
   static int32_t Frame(int x, int y, bool left) {
-    Maus(x, y);
-    Links(left);
+    MoveMouse(x, y);
+    SetLeftButton(left);
     plat::test::ClearCalls();
     return ShowButton(0, 1);
   }
@@ -80,7 +80,7 @@ TEST_F(ButtonTest, RectangleEdgesAreInside) {
 }
 
 TEST_F(ButtonTest, ScreenRectangleTruncatesTheExactProduct) {
-  Fenster(1024, 768);
+  OpenWindow(1024, 768);
   ASSERT_FLOAT_EQ(GlobalXScale, 0.68266666f);
   Button[0] = Ok();
   Frame(0, 0, false);
@@ -195,37 +195,37 @@ TEST_F(ButtonTest, ToggleDrawsTheSelectedFrame) {
 TEST_F(ButtonTest, HotKeyMode) {
   constexpr int kKey = 'O';
   Button[0] = Ok(1, 0, kKey);
-  Taste(plat::KEY_LALT, true);
+  SetKey(plat::KEY_LALT, true);
   Frame(100, 100, false);
   EXPECT_EQ(Button[0]->State, 1);  // hovered wherever the pointer is
-  Taste(kKey, true);
+  SetKey(kKey, true);
   EXPECT_EQ(Frame(100, 100, false), -1);
   EXPECT_EQ(Button[0]->State, 2);
-  Taste(kKey, false);
+  SetKey(kKey, false);
   EXPECT_EQ(Frame(100, 100, false), 0);  // off the button: the key's release clicks
 
   // On the button the click also waits for the left button.
-  Taste(kKey, true);
+  SetKey(kKey, true);
   Frame(630, 810, false);
   ASSERT_EQ(Button[0]->State, 2);
-  Taste(kKey, false);
+  SetKey(kKey, false);
   EXPECT_EQ(Frame(630, 810, true), -1);
   EXPECT_EQ(Frame(630, 810, false), 0);
 
   // Releasing Option while pressed off the button cancels.
-  Taste(kKey, true);
+  SetKey(kKey, true);
   Frame(100, 100, false);
   ASSERT_EQ(Button[0]->State, 2);
-  Taste(plat::KEY_LALT, false);
+  SetKey(plat::KEY_LALT, false);
   EXPECT_EQ(Frame(100, 100, false), -1);
   EXPECT_EQ(Button[0]->State, 0);
-  Taste(kKey, false);
+  SetKey(kKey, false);
 }
 
 TEST_F(ButtonTest, OptionAndLeftPressAnywherePressesHotKeyButtons) {
   Button[0] = Ok(1, 0, 'O');
   Button[1] = TButton::build(790, 750, 160, 120, Sheet(1, 1, 160, 120), 1, 0, 0, 0);
-  Taste(plat::KEY_LALT, true);
+  SetKey(plat::KEY_LALT, true);
   Frame(100, 100, false);
   Frame(100, 100, true);
   EXPECT_EQ(Button[0]->State, 2);
@@ -238,7 +238,7 @@ TEST_F(ButtonTest, OtherShapesOnlyReactToTheHotKey) {
   Frame(630, 810, false);
   EXPECT_EQ(Button[0]->State, 0);
   Button[0] = Ok(7, 0, 'O');
-  Taste(plat::KEY_LALT, true);
+  SetKey(plat::KEY_LALT, true);
   Frame(630, 810, false);
   EXPECT_EQ(Button[0]->State, 1);
 }

@@ -21,8 +21,8 @@ class SliderTest : public WidgetTest {
   }
   THorizontalBar& S() { return *HorizontalBar[0]; }
   float Frame(int x, int y, bool left) {
-    Maus(x, y);
-    Links(left);
+    MoveMouse(x, y);
+    SetLeftButton(left);
     plat::test::ClearCalls();
     return ShowHorizontalBar();
   }
@@ -81,7 +81,7 @@ TEST_F(SliderTest, DragToAndPastTheEndsGivesTheExactEndValues) {
 }
 
 TEST_F(SliderTest, EndValuesAtScaleZeroPointSixFour) {
-  Fenster(960, 720, 0.64f);
+  OpenWindow(960, 720, 0.64f);
   // cx 479, w 255 (odd): the travel ends half a pixel off the grid.
   Frame(432, 416, false);
   Frame(432, 416, true);
@@ -135,21 +135,21 @@ TEST_F(SliderTest, DragGoesOnAwayFromTheTrackUntilRelease) {
 }
 
 TEST_F(SliderTest, ArrowKeysMoveTwoPixelsPerFrame) {
-  Taste(plat::KEY_RIGHT, true);
+  SetKey(plat::KEY_RIGHT, true);
   for (int i = 0; i < 60; ++i) EXPECT_EQ(Frame(100, 100, false), 0.0f);
   EXPECT_NEAR(S().ButtonCentralX, 795.005f, 1e-2);
-  Taste(plat::KEY_RIGHT, false);
-  Taste(plat::KEY_UP, true);
+  SetKey(plat::KEY_RIGHT, false);
+  SetKey(plat::KEY_UP, true);
   float r = 0;
   for (int i = 0; i < 200; ++i) r = Frame(100, 100, false);
   EXPECT_EQ(S().Value, 23.999f);
   EXPECT_EQ(r, -1.0f);
-  Taste(plat::KEY_LEFT, true);  // Left wins over Up and Right
+  SetKey(plat::KEY_LEFT, true);  // Left wins over Up and Right
   Frame(100, 100, false);
   EXPECT_EQ(S().ButtonCentralX, 948.0f);
-  Taste(plat::KEY_UP, false);
-  Taste(plat::KEY_LEFT, false);
-  Taste(plat::KEY_DOWN, true);
+  SetKey(plat::KEY_UP, false);
+  SetKey(plat::KEY_LEFT, false);
+  SetKey(plat::KEY_DOWN, true);
   for (int i = 0; i < 300; ++i) Frame(100, 100, false);
   EXPECT_EQ(S().Value, 0.0f);
   EXPECT_EQ(S().ButtonCentralX, 550.0f);
@@ -158,14 +158,14 @@ TEST_F(SliderTest, ArrowKeysMoveTwoPixelsPerFrame) {
 TEST_F(SliderTest, ArrowKeysAddToTheDrag) {
   Frame(700, 650, false);
   Frame(700, 650, true);
-  Taste(plat::KEY_RIGHT, true);
+  SetKey(plat::KEY_RIGHT, true);
   Frame(700, 650, true);
   EXPECT_EQ(S().ButtonCentralX, 702.0f);
 }
 
 TEST_F(SliderTest, KeyControlZeroIgnoresTheKeys) {
   HorizontalBar[0] = Build(0.0f, 7.5f, 23.999f, 400, 0);
-  Taste(plat::KEY_RIGHT, true);
+  SetKey(plat::KEY_RIGHT, true);
   EXPECT_EQ(Frame(100, 100, false), -1.0f);
   EXPECT_NEAR(S().ButtonCentralX, 675.005f, 1e-3);
 }
@@ -175,7 +175,7 @@ TEST_F(SliderTest, SetValueIsNotClampedUntilTheKnobMoves) {
   EXPECT_NEAR(S().ButtonCentralX, 950.017f, 1e-3);
   EXPECT_EQ(Frame(100, 100, false), -1.0f);
   EXPECT_EQ(S().Value, 24.0f);
-  Taste(plat::KEY_RIGHT, true);
+  SetKey(plat::KEY_RIGHT, true);
   EXPECT_EQ(Frame(100, 100, false), 0.0f);
   EXPECT_EQ(S().Value, 23.999f);
   EXPECT_EQ(SetHorizontalBarValue(5, 3.0f), 0);  // no such slider: nothing happens
@@ -215,12 +215,12 @@ TEST_F(SliderTest, DegenerateRangesGiveTheMinimum) {
     HorizontalBar[0] = Build(lo, lo, hi, width, 2);
     EXPECT_TRUE(std::isfinite(S().ButtonCentralX));
     S().State = 2;
-    Links(true);
+    SetLeftButton(true);
     Frame(760, 650, true);
     EXPECT_TRUE(std::isfinite(S().Value));
     EXPECT_GE(S().Value, std::min(lo, hi));
     EXPECT_LE(S().Value, std::max(lo, hi));
-    Links(false);
+    SetLeftButton(false);
   }
   HorizontalBar.clear();
   EXPECT_EQ(ShowHorizontalBar(), -1.0f);

@@ -32,8 +32,8 @@ class PreviewTest : public WidgetTest {
                           int32_t(0.8f * WindowHeight), {});
   }
   static uint8_t Frame(int x, int y, bool left) {
-    Maus(x, y);
-    Links(left);
+    MoveMouse(x, y);
+    SetLeftButton(left);
     plat::test::ClearCalls();
     return ImagePreview->Show();
   }
@@ -80,7 +80,7 @@ TEST_F(PreviewTest, FitTableAtScaleOne) {
 }
 
 TEST_F(PreviewTest, FitAtScaleOneHalf) {
-  Fenster(750, 562);
+  OpenWindow(750, 562);
   ASSERT_EQ(int32_t(0.8f * WindowWidth), 600);
   ASSERT_EQ(int32_t(0.8f * WindowHeight), 449);
   Load(Picture(3000, 2000));
@@ -88,7 +88,7 @@ TEST_F(PreviewTest, FitAtScaleOneHalf) {
 }
 
 TEST_F(PreviewTest, ReductionLimitOfZeroMeansTheWindow) {
-  Fenster(1000, 750);
+  OpenWindow(1000, 750);
   ImagePreview->Loading(Picture(3000, 2000), 750, 410, 400, 400, 0, -1, {});
   EXPECT_EQ(plat::ImageWidth(ImagePreview->Image), 1000);
   EXPECT_EQ(plat::ImageHeight(ImagePreview->Image), 666);
@@ -134,7 +134,7 @@ TEST_F(PreviewTest, MagentaIsTransparentOnlyInAnUnreducedPictureWithoutAlpha) {
   EXPECT_EQ(frame->ReadPixel(5, 5) >> 24, 0u);
   EXPECT_EQ(frame->ReadPixel(0, 0) >> 24, 255u);
 
-  Fenster(300, 225);  // limits 240 x 180: now it is reduced and stays opaque
+  OpenWindow(300, 225);  // limits 240 x 180: now it is reduced and stays opaque
   Load(path);
   ASSERT_EQ(plat::ImageWidth(ImagePreview->Image), 240);
   EXPECT_EQ(plat::LockImage(ImagePreview->Image)->ReadPixel(5, 5), 0xFFFF00FFu);
@@ -163,7 +163,8 @@ TEST_F(PreviewTest, UnusablePicturesGiveNoPicture) {
   const std::string fifo = dir + "/fifo.png";
   ::mkfifo(fifo.c_str(), 0600);
   for (const std::string& path : {dir + "/garbage.png", dir + "/huge.tga", fifo, dir,
-                                  dir + "/missing.jpg", std::string(), std::string("incbin::nix")}) {
+                                  dir + "/missing.jpg", std::string(),
+                                  std::string("incbin::nothing")}) {
     Load(Picture(300, 200));
     ASSERT_NE(ImagePreview->Image, nullptr);
     Load(path);

@@ -25,12 +25,12 @@ class DockTest : public WidgetTest {
 
   // One call with the pointer at (x, y); the draw calls are kept.
   template <class Bar>
-  int32_t Zeige(Bar& bar, int x, int y, int bx, int by) {
-    Maus(x, y);
+  int32_t ShowBar(Bar& bar, int x, int y, int bx, int by) {
+    MoveMouse(x, y);
     plat::test::ClearCalls();
     return bar.show(bx, by);
   }
-  int32_t Cmd(TMacDockImitat_Horizontal& b, int x, int y) { return Zeige(b, x, y, 750, 900); }
+  int32_t Cmd(TMacDockImitat_Horizontal& b, int x, int y) { return ShowBar(b, x, y, 750, 900); }
 
   struct Icon {
     int frame;
@@ -70,7 +70,7 @@ TEST_F(DockTest, CommandBarMetricsAtTheGamesScales) {
                {0.64f, 604, 302, 115, 58, 67, 67.111115f, 0.5835749f},
                {0.8f, 756, 378, 144, 73, 85, 84.0f, 0.5833333f}};
   for (const Case& c : cases) {
-    Fenster(int(1500 * c.scale), int(1125 * c.scale), c.scale);
+    OpenWindow(int(1500 * c.scale), int(1125 * c.scale), c.scale);
     auto b = Horizontal();
     EXPECT_EQ(b->WholeWidth, c.whole) << c.scale;
     EXPECT_EQ(b->HalfWidth, c.half) << c.scale;
@@ -116,12 +116,12 @@ TEST_F(DockTest, MotifBarHitRegionAtRest) {
   for (auto [x, y, in] : {std::tuple{6, 100, true}, {83, 1026, true}, {84, 500, false},
                           {50, 99, false}, {50, 1027, false}, {5, 500, false}}) {
     auto b = Left();
-    Zeige(*b, x, y, 6, 563);
+    ShowBar(*b, x, y, 6, 563);
     EXPECT_EQ(b->Animation, in ? 1 : 0) << x << "," << y;
   }
   for (auto [x, in] : {std::pair{1417, true}, {1494, true}, {1416, false}, {1495, false}}) {
     auto b = Right();
-    Zeige(*b, x, 500, 1494, 563);
+    ShowBar(*b, x, 500, 1494, 563);
     EXPECT_EQ(b->Animation, in ? 1 : 0) << x;
   }
 }
@@ -167,7 +167,7 @@ TEST_F(DockTest, DirectionFollowsTheSelectedIcon) {
 }
 
 TEST_F(DockTest, TentAtScaleZeroPointEight) {
-  Fenster(1200, 900, 0.8f);
+  OpenWindow(1200, 900, 0.8f);
   auto b = Horizontal();
   const int L = 600 - 378;  // x0 = 600
   Cmd(*b, L + 378, 700);
@@ -194,11 +194,11 @@ TEST_F(DockTest, TentAtScaleZeroPointEight) {
 TEST_F(DockTest, ClickIsReportedForTheIconUnderTheRelease) {
   auto b = Horizontal();
   Cmd(*b, 278 + 2 * 105 + 50, 850);
-  Links(true);
+  SetLeftButton(true);
   EXPECT_EQ(Cmd(*b, 278 + 2 * 105 + 50, 850), -1);
   EXPECT_EQ(b->State, 1);
   EXPECT_EQ(Cmd(*b, 278 + 6 * 105 + 50, 850), -1);
-  Links(false);
+  SetLeftButton(false);
   EXPECT_EQ(Cmd(*b, 278 + 6 * 105 + 50, 850), 6);
   EXPECT_EQ(Cmd(*b, 278 + 6 * 105 + 50, 850), -1);
 }
@@ -206,31 +206,31 @@ TEST_F(DockTest, ClickIsReportedForTheIconUnderTheRelease) {
 TEST_F(DockTest, RightButtonClicksAndBothMustBeUp) {
   auto b = Horizontal();
   Cmd(*b, 500, 850);
-  Rechts(true);
+  SetRightButton(true);
   EXPECT_EQ(Cmd(*b, 500, 850), -1);
-  Rechts(false);
+  SetRightButton(false);
   EXPECT_EQ(Cmd(*b, 500, 850), 2);
-  Links(true);
-  Rechts(true);
+  SetLeftButton(true);
+  SetRightButton(true);
   EXPECT_EQ(Cmd(*b, 500, 850), -1);
-  Links(false);
+  SetLeftButton(false);
   EXPECT_EQ(Cmd(*b, 500, 850), -1);
-  Rechts(false);
+  SetRightButton(false);
   EXPECT_EQ(Cmd(*b, 500, 850), 2);
 }
 
 TEST_F(DockTest, LeavingWhilePressedCancels) {
   auto b = Horizontal();
   Cmd(*b, 500, 850);
-  Links(true);
+  SetLeftButton(true);
   std::vector<int> results;
   for (int y : {850, 700, 850}) results.push_back(Cmd(*b, 500, y));
-  Links(false);
+  SetLeftButton(false);
   results.push_back(Cmd(*b, 500, 850));
   EXPECT_EQ(results, std::vector<int>(4, -1));
-  Links(true);
+  SetLeftButton(true);
   Cmd(*b, 500, 850);
-  Links(false);
+  SetLeftButton(false);
   EXPECT_EQ(Cmd(*b, 500, 850), 2);
 }
 
@@ -242,7 +242,7 @@ TEST_F(DockTest, PressBegunOutsideFreezesTheBar) {
   Cmd(*b, 500, 500);
   ASSERT_EQ(b->AnimationZoom, 0.0f);
   const auto tent = b->AddZoom;
-  Links(true);
+  SetLeftButton(true);
   Cmd(*b, 100, 500);
   EXPECT_EQ(b->State, -1);
   for (int x : {500, 800, 1000}) {
@@ -254,7 +254,7 @@ TEST_F(DockTest, PressBegunOutsideFreezesTheBar) {
     EXPECT_EQ(b->MemoSelectedFrame, 2);
     EXPECT_EQ(b->TopY, 107);
   }
-  Links(false);
+  SetLeftButton(false);
   EXPECT_EQ(Cmd(*b, 1000, 850), -1);  // only State becomes 0
   EXPECT_EQ(b->State, 0);
   EXPECT_EQ(b->Animation, 0);
@@ -358,7 +358,7 @@ TEST_F(DockTest, MirrorImagesHangFromTheBaseline) {
 TEST_F(DockTest, PressedIconIsHighlightedAdditively) {
   auto b = Horizontal();
   Cmd(*b, 500, 850);
-  Links(true);
+  SetLeftButton(true);
   Cmd(*b, 500, 850);
   int lit = 0;
   for (const Call& c : Images())
@@ -394,18 +394,18 @@ TEST_F(DockTest, NewGlobalScaleKeepsTheZoomAndTent) {
 TEST_F(DockTest, MotifBarSlotsAndHitDepthGrowth) {
   auto b = Left();
   for (auto [row, slot] : {std::pair{157, 1}, {156, 0}, {1026, 15}, {100, 0}}) {
-    Zeige(*b, 30, row, 6, 563);
+    ShowBar(*b, 30, row, 6, 563);
     EXPECT_EQ(b->MemoSelectedFrame, slot) << row;
   }
-  Zeige(*b, 30, 99 + 58 * 5 + 29, 6, 563);  // a slot centre
+  ShowBar(*b, 30, 99 + 58 * 5 + 29, 6, 563);  // a slot centre
   EXPECT_EQ(b->Right_X, 200);
-  Zeige(*b, 30, 99 + 58 * 5, 6, 563);  // a slot boundary
+  ShowBar(*b, 30, 99 + 58 * 5, 6, 563);  // a slot boundary
   EXPECT_EQ(b->Right_X, 169);
-  Zeige(*b, 6 + 169, 99 + 58 * 5, 6, 563);
+  ShowBar(*b, 6 + 169, 99 + 58 * 5, 6, 563);
   EXPECT_EQ(b->Animation, 1);  // still inside at the grown depth
 
   auto fresh = Left();
-  Zeige(*fresh, 6 + 100, 418, 6, 563);  // beyond the rest depth of 77
+  ShowBar(*fresh, 6 + 100, 418, 6, 563);  // beyond the rest depth of 77
   EXPECT_EQ(fresh->Animation, 0);
 }
 
@@ -416,9 +416,9 @@ TEST_F(DockTest, MotifColumnAtFullZoom) {
   } cases[] = {{418, 5, 7.0f}, {128, 0, 53.0f}};
   for (const Case& c : cases) {
     auto b = Left();
-    Zeige(*b, 30, c.row, 6, 563);
+    ShowBar(*b, 30, c.row, 6, 563);
     plat::test::AdvanceTime(200);
-    Zeige(*b, 30, c.row, 6, 563);
+    ShowBar(*b, 30, c.row, 6, 563);
     auto icons = Icons(*b);
     ASSERT_EQ(icons.size(), 16u);
     EXPECT_EQ(icons.front().frame, 15);  // upward from the fixed bottom end
@@ -442,9 +442,9 @@ TEST_F(DockTest, MotifColumnAtFullZoom) {
 
 TEST_F(DockTest, RightBarGrowsLeftwards) {
   auto b = Right();
-  Zeige(*b, 1480, 418, 1494, 563);
+  ShowBar(*b, 1480, 418, 1494, 563);
   plat::test::AdvanceTime(200);
-  Zeige(*b, 1480, 418, 1494, 563);
+  ShowBar(*b, 1480, 418, 1494, 563);
   for (const Icon& i : Icons(*b)) {
     EXPECT_NEAR(i.right, 1494.0f, 1e-3);
     if (i.frame == 5) {
@@ -457,28 +457,28 @@ TEST_F(DockTest, RightBarGrowsLeftwards) {
 
 TEST_F(DockTest, MotifBarAtRestAndItsClicks) {
   auto b = Left();
-  Zeige(*b, 500, 500, 6, 563);
+  ShowBar(*b, 500, 500, 6, 563);
   auto icons = Icons(*b);
   ASSERT_EQ(icons.size(), 16u);
   EXPECT_EQ(icons.front().frame, 15);
   EXPECT_NEAR(Span(icons, false, true), 99.0f, 1e-3);
   EXPECT_NEAR(Span(icons, false, false), 1027.0f, 1e-3);
 
-  Zeige(*b, 30, 99 + 58 * 3 + 20, 6, 563);
-  Links(true);
-  EXPECT_EQ(Zeige(*b, 30, 99 + 58 * 3 + 20, 6, 563), -1);
+  ShowBar(*b, 30, 99 + 58 * 3 + 20, 6, 563);
+  SetLeftButton(true);
+  EXPECT_EQ(ShowBar(*b, 30, 99 + 58 * 3 + 20, 6, 563), -1);
   EXPECT_EQ(Icons(*b, true).size(), 17u);  // the pressed icon drawn twice
-  EXPECT_EQ(Zeige(*b, 30, 99 + 58 * 7 + 20, 6, 563), -1);
-  Links(false);
-  EXPECT_EQ(Zeige(*b, 30, 99 + 58 * 7 + 20, 6, 563), 7);
-  Rechts(true);
-  Zeige(*b, 30, 99 + 58 * 7 + 20, 6, 563);
-  Rechts(false);
-  EXPECT_EQ(Zeige(*b, 30, 99 + 58 * 7 + 20, 6, 563), 7);
+  EXPECT_EQ(ShowBar(*b, 30, 99 + 58 * 7 + 20, 6, 563), -1);
+  SetLeftButton(false);
+  EXPECT_EQ(ShowBar(*b, 30, 99 + 58 * 7 + 20, 6, 563), 7);
+  SetRightButton(true);
+  ShowBar(*b, 30, 99 + 58 * 7 + 20, 6, 563);
+  SetRightButton(false);
+  EXPECT_EQ(ShowBar(*b, 30, 99 + 58 * 7 + 20, 6, 563), 7);
 }
 
 TEST_F(DockTest, DegenerateSizesStayDefined) {
-  Fenster(6, 4, 0.004f);  // frames under one pixel on screen
+  OpenWindow(6, 4, 0.004f);  // frames under one pixel on screen
   auto b = Horizontal();
   EXPECT_EQ(b->FrameWidth, 0);
   EXPECT_EQ(b->GeneralZoom, 0.0f);
@@ -486,11 +486,11 @@ TEST_F(DockTest, DegenerateSizesStayDefined) {
   for (int i = 0; i < 3; ++i) Cmd(*b, 1, 3);
   for (float z : b->AddZoom) EXPECT_TRUE(std::isfinite(z));
 
-  Fenster(1500, 1125);
+  OpenWindow(1500, 1125);
   auto none = TMacDockImitat_Vertikal_Left::build(928, 0, Sheet(4, 4, 200, 150), 200, 150);
   EXPECT_EQ(none->FrameCount, 0);
   EXPECT_EQ(none->AddZoom.size(), 1u);
-  Zeige(*none, 30, 500, 6, 563);
+  ShowBar(*none, 30, 500, 6, 563);
   EXPECT_EQ(none->MemoSelectedFrame, 0);
 }
 

@@ -72,7 +72,7 @@ TEST_F(ProgressBarTest, OddCountLiesHalfAFrameRight) {
 }
 
 TEST_F(ProgressBarTest, WindowScaleTruncatesTheExactProduct) {
-  Fenster(960, 720, 0.64f);
+  OpenWindow(960, 720, 0.64f);
   auto b = Bar();
   plat::SetScale(0.64f, 0.64f);
   plat::test::ClearCalls();

@@ -21,13 +21,13 @@ class WidgetTest : public testing::Test {
   void SetUp() override {
     plat::test::Install();
     ResetProgramGlobals();
-    Fenster(1500, 1125);
+    OpenWindow(1500, 1125);
   }
   void TearDown() override { ResetProgramGlobals(); }
 
   // A window w x h with both scales s (w / 1500 unless given).
-  static void Fenster(int w, int h) { Fenster(w, h, static_cast<float>(w) / 1500.0f); }
-  static void Fenster(int w, int h, float s) {
+  static void OpenWindow(int w, int h) { OpenWindow(w, h, static_cast<float>(w) / 1500.0f); }
+  static void OpenWindow(int w, int h, float s) {
     plat::Graphics(w, h);
     WindowWidth = plat::GraphicsWidth();
     WindowHeight = plat::GraphicsHeight();
@@ -35,9 +35,9 @@ class WidgetTest : public testing::Test {
     plat::SetBlend(plat::ALPHABLEND);
   }
 
-  // A sheet of cols x rows frames of fw x fh, frame k filled with Farbe(k),
+  // A sheet of cols x rows frames of fw x fh, frame k filled with FrameColour(k),
   // with an alpha channel; written once per process.
-  static plat::Argb Farbe(int k) {
+  static plat::Argb FrameColour(int k) {
     return 0xFF000000u | (uint32_t(40 + 13 * k) << 16) | (uint32_t(200 - 11 * k) << 8) |
            uint32_t(60 + 7 * k);
   }
@@ -48,7 +48,8 @@ class WidgetTest : public testing::Test {
     if (it != made.end()) return it->second;
     auto pm = plat::TPixmap::Create(cols * fw, rows * fh, plat::PixFormat::RGBA8888);
     for (int y = 0; y < rows * fh; ++y)
-      for (int x = 0; x < cols * fw; ++x) pm->WritePixel(x, y, Farbe((y / fh) * cols + x / fw));
+      for (int x = 0; x < cols * fw; ++x)
+        pm->WritePixel(x, y, FrameColour((y / fh) * cols + x / fw));
     const std::string path = TestHome() + "/sheet_" + std::to_string(cols) + "x" +
                              std::to_string(rows) + "_" + std::to_string(fw) + "x" +
                              std::to_string(fh) + ".png";
@@ -57,16 +58,16 @@ class WidgetTest : public testing::Test {
   }
 
   // Moves the pointer and sets the buttons as the next query sees them.
-  static void Maus(int x, int y) { plat::test::MouseMove(x, y); }
-  static void Links(bool down) {
+  static void MoveMouse(int x, int y) { plat::test::MouseMove(x, y); }
+  static void SetLeftButton(bool down) {
     if (down == plat::MouseDown(1)) return;
     down ? plat::test::MousePress(1) : plat::test::MouseRelease(1);
   }
-  static void Rechts(bool down) {
+  static void SetRightButton(bool down) {
     if (down == plat::MouseDown(2)) return;
     down ? plat::test::MousePress(2) : plat::test::MouseRelease(2);
   }
-  static void Taste(int key, bool down) {
+  static void SetKey(int key, bool down) {
     if (down == plat::KeyDown(key)) return;
     down ? plat::test::KeyPress(key) : plat::test::KeyRelease(key);
   }

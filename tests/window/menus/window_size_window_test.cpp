@@ -41,12 +41,12 @@ TEST(WindowSizeWindow, OkGivesTheWindowTheNewSize) {
   // has returned.
   const std::string x = std::to_string(static_cast<int>(GlobalXScale * 630.0f));
   const std::string y = std::to_string(static_cast<int>(GlobalYSCale * 810.0f));
-  const std::string ich = std::to_string(getpid());
-  const char* klicken =
+  const std::string own_pid = std::to_string(getpid());
+  const char* click_script =
       "for i in $(seq 60); do xdotool search --onlyvisible --pid \"$1\" --name '^VudivUdover$' "
       "windowraise %1 mousemove --window %1 \"$2\" \"$3\" sleep 0.15 mousedown 1 sleep 0.15 "
       "mouseup 1 >/dev/null 2>&1; sleep 0.2; done";
-  std::vector<std::string> args = {"sh", "-c", klicken, "sh", ich, x, y};
+  std::vector<std::string> args = {"sh", "-c", click_script, "sh", own_pid, x, y};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -55,9 +55,9 @@ TEST(WindowSizeWindow, OkGivesTheWindowTheNewSize) {
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
   posix_spawnattr_setpgroup(&attr, 0);
   pid_t pid;
-  const int fehler = posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ);
+  const int spawn_error = posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);
-  ASSERT_EQ(fehler, 0);
+  ASSERT_EQ(spawn_error, 0);
 
   EXPECT_EQ(WindowSizeMenu(), 1);
   kill(-pid, SIGTERM);
@@ -71,10 +71,10 @@ TEST(WindowSizeWindow, OkGivesTheWindowTheNewSize) {
   plat::SetScale(1, 1);
   plat::SetColor(255, 255, 255);
   plat::DrawRect(0, 0, 800, 600);
-  const plat::PixmapRef bild = plat::GrabPixmap(0, 0, 800, 600);
-  ASSERT_NE(bild, nullptr);
-  EXPECT_EQ(bild->ReadPixel(799, 599) & 0xFFFFFFu, 0xFFFFFFu);
-  EXPECT_EQ(bild->ReadPixel(0, 0) & 0xFFFFFFu, 0xFFFFFFu);
+  const plat::PixmapRef screenshot = plat::GrabPixmap(0, 0, 800, 600);
+  ASSERT_NE(screenshot, nullptr);
+  EXPECT_EQ(screenshot->ReadPixel(799, 599) & 0xFFFFFFu, 0xFFFFFFu);
+  EXPECT_EQ(screenshot->ReadPixel(0, 0) & 0xFFFFFFu, 0xFFFFFFu);
 }
 
 }  // namespace

@@ -15,9 +15,9 @@ namespace {
 constexpr int kW = 640, kH = 480;      // window
 constexpr int kPw = 300, kPh = 200;    // picture
 constexpr int kOx = (kW - kPw) / 2, kOy = (kH - kPh) / 2;
-constexpr plat::Argb kLeer = 0xFFFF00FFu;  // clear colour, never in the picture
+constexpr plat::Argb kClear = 0xFFFF00FFu;  // clear colour, never in the picture
 
-plat::Argb Farbe(int x, int y) {
+plat::Argb PixelColour(int x, int y) {
   // Smooth enough that a shift by one pixel shows, never magenta.
   return 0xFF000000u | (uint32_t(40 + x * 200 / kPw) << 16) |
          (uint32_t(30 + y * 200 / kPh) << 8) | uint32_t((x * 3 + y * 5) % 120);
@@ -45,7 +45,7 @@ class CutWindow : public testing::Test {
 
     auto pm = plat::TPixmap::Create(kPw, kPh, plat::PixFormat::RGBA8888);
     for (int x = 0; x < kPw; ++x)
-      for (int y = 0; y < kPh; ++y) pm->WritePixel(x, y, Farbe(x, y));
+      for (int y = 0; y < kPh; ++y) pm->WritePixel(x, y, PixelColour(x, y));
     TPuzzle& p = *Puzzle;
     p.Bild = plat::LoadImage(pm);
     // 3 x 2 cells with slanted edges; node (1, 1) reaches into cell (1, 0),
@@ -59,7 +59,7 @@ class CutWindow : public testing::Test {
   }
   void TearDown() override { ResetProgramGlobals(); }
 
-  void Zeichne(bool nur_konkav) {
+  void DrawPieces(bool only_concave) {
     plat::SetClsColor(255, 0, 255);
     plat::Cls();
     plat::SetScale(1, 1);
@@ -69,10 +69,10 @@ class CutWindow : public testing::Test {
     const TPuzzle& p = *Puzzle;
     for (int i = 0; i < p.Spalten; ++i)
       for (int j = 0; j < p.Reihen; ++j)
-        if (!nur_konkav || (i == 1 && j == 0))
+        if (!only_concave || (i == 1 && j == 0))
           plat::DrawImage(p.Puzzleteil[i][j], p.Ziel_X[i][j], p.Ziel_Y[i][j]);
   }
-  static int Abstand(plat::Argb a, plat::Argb b) {
+  static int ChannelDistance(plat::Argb a, plat::Argb b) {
     int d = 0;
     for (int s : {0, 8, 16}) d = std::max(d, std::abs(int((a >> s) & 255) - int((b >> s) & 255)));
     return d;
@@ -80,33 +80,33 @@ class CutWindow : public testing::Test {
 };
 
 TEST_F(CutWindow, PiecesAtTheirSolvedCentresGiveThePictureBack) {
-  Zeichne(false);
+  DrawPieces(false);
   auto grab = plat::GrabPixmap(kOx, kOy, kPw, kPh);
-  int schlecht = 0, groesste = 0;
+  int bad = 0, largest = 0;
   for (int x = 0; x < kPw; ++x)
     for (int y = 0; y < kPh; ++y) {
       const plat::Argb g = grab->ReadPixel(x, y);
-      ASSERT_NE(g & 0xFFFFFFu, kLeer & 0xFFFFFFu) << "gap at " << x << "," << y;
-      const int d = Abstand(g, Farbe(x, y));
-      groesste = std::max(groesste, d);
+      ASSERT_NE(g & 0xFFFFFFu, kClear & 0xFFFFFFu) << "gap at " << x << "," << y;
+      const int d = ChannelDistance(g, PixelColour(x, y));
+      largest = std::max(largest, d);
       // The seams blend two pieces carrying the same colour: only rounding.
-      if (d > 2) ++schlecht;
+      if (d > 2) ++bad;
     }
-  EXPECT_EQ(schlecht, 0) << "largest difference " << groesste;
+  EXPECT_EQ(bad, 0) << "largest difference " << largest;
   // Outside the picture nothing was drawn.
-  EXPECT_EQ(plat::GrabPixmap(kOx - 3, kOy + 50, 1, 1)->ReadPixel(0, 0), kLeer);
-  EXPECT_EQ(plat::GrabPixmap(kOx + kPw + 2, kOy + 50, 1, 1)->ReadPixel(0, 0), kLeer);
+  EXPECT_EQ(plat::GrabPixmap(kOx - 3, kOy + 50, 1, 1)->ReadPixel(0, 0), kClear);
+  EXPECT_EQ(plat::GrabPixmap(kOx + kPw + 2, kOy + 50, 1, 1)->ReadPixel(0, 0), kClear);
 }
 
 TEST_F(CutWindow, ConcaveCellLeavesItsNotchClear) {
-  Zeichne(true);
+  DrawPieces(true);
   // Cell (1, 0): corners (95.3, 0), (150, 40), (196.1, 108.8), (205.2, 0).
   // (130, 35) lies in the notch under the edge from (95.3, 0) to (150, 40),
   // more than two pixels from it; (180, 30) lies inside the cell.
   const plat::Argb notch = plat::GrabPixmap(kOx + 130, kOy + 35, 1, 1)->ReadPixel(0, 0);
-  const plat::Argb innen = plat::GrabPixmap(kOx + 180, kOy + 30, 1, 1)->ReadPixel(0, 0);
-  EXPECT_EQ(notch, kLeer);
-  EXPECT_LE(Abstand(innen, Farbe(180, 30)), 1);
+  const plat::Argb inside = plat::GrabPixmap(kOx + 180, kOy + 30, 1, 1)->ReadPixel(0, 0);
+  EXPECT_EQ(notch, kClear);
+  EXPECT_LE(ChannelDistance(inside, PixelColour(180, 30)), 1);
 }
 
 }  // namespace

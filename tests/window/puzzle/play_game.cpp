@@ -32,10 +32,10 @@ plat::ImageRef Picture(int w, int h) {
   return plat::LoadImage(pm);
 }
 
-void Zustand(const char* what) {
+void PrintState(const char* what) {
   const TPuzzle& p = *Puzzle;
   for (const std::string& v : p.Verbund) std::printf("compound %s\n", v.c_str());
-  std::printf("fertig %d\n%s\n", p.fertig, what);
+  std::printf("finished %d\n%s\n", p.fertig, what);
   std::fflush(stdout);
 }
 
@@ -91,10 +91,10 @@ int main() {
     if (plat::AppTerminate()) break;
     if (p.fertig == 2 && after < 0) after = 0;
     if (after >= 0 && ++after > 10) {
-      Zustand("done");
+      PrintState("done");
       return 0;
     }
   }
-  Zustand("not finished");
+  PrintState("not finished");
   return 2;
 }

@@ -18,16 +18,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct Teil {
+struct Piece {
   int i, j;
-  double x, y, d, zx, zy;
+  double x, y, d, tx, ty;
 };
 
 // Lines of the child's stdout, each within the time left.
-class Zeilen {
+class LineReader {
  public:
-  explicit Zeilen(int fd) : fd_(fd) {}
-  bool Naechste(std::string& line, child::Clock::time_point end) {
+  explicit LineReader(int fd) : fd_(fd) {}
+  bool Next(std::string& line, child::Clock::time_point end) {
     for (;;) {
       const size_t nl = buf_.find('\n');
       if (nl != std::string::npos) {
@@ -77,19 +77,19 @@ class PlayWindow : public testing::Test {
 TEST_F(PlayWindow, SixPiecesDraggedOntoTheirPlacesEndInOneCompound) {
   game_ = child::Spawn({VUD_PLAY_GAME}, Env(), true);
   ASSERT_GT(game_.pid, 0);
-  Zeilen out(game_.out);
-  std::vector<Teil> teile;
+  LineReader out(game_.out);
+  std::vector<Piece> pieces;
   std::string line;
   const auto start = child::Clock::now() + 30s;
-  while (out.Naechste(line, start) && line != "ready") {
+  while (out.Next(line, start) && line != "ready") {
     std::istringstream in(line);
     std::string word;
-    Teil t{};
-    if (in >> word >> t.i >> t.j >> t.x >> t.y >> t.d >> t.zx >> t.zy && word == "piece")
-      teile.push_back(t);
+    Piece t{};
+    if (in >> word >> t.i >> t.j >> t.x >> t.y >> t.d >> t.tx >> t.ty && word == "piece")
+      pieces.push_back(t);
   }
   ASSERT_EQ(line, "ready") << "the game did not get ready";
-  ASSERT_EQ(teile.size(), 6u);
+  ASSERT_EQ(pieces.size(), 6u);
 
   const std::string found = child::Output(
       {"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^VudivUdover$"},
@@ -97,11 +97,11 @@ TEST_F(PlayWindow, SixPiecesDraggedOntoTheirPlacesEndInOneCompound) {
   ASSERT_FALSE(found.empty()) << "no game window";
   const std::string wid = found.substr(0, found.find('\n'));
 
-  auto warte = [](auto d) { std::this_thread::sleep_for(d); };
-  for (const Teil& t : teile) {
+  auto settle = [](auto d) { std::this_thread::sleep_for(d); };
+  for (const Piece& t : pieces) {
     const std::string x = std::to_string(std::lround(t.x)), y = std::to_string(std::lround(t.y));
     ASSERT_TRUE(Xdo({"mousemove", "--window", wid, x, y}));
-    warte(150ms);
+    settle(150ms);
     // Upright again: a step away from the player turns 5 degrees
     // counter-clockwise (button 4), a step towards it clockwise.
     const int d = static_cast<int>(std::lround(t.d));
@@ -110,34 +110,34 @@ TEST_F(PlayWindow, SixPiecesDraggedOntoTheirPlacesEndInOneCompound) {
       ASSERT_TRUE(Xdo({"click", "--repeat", std::to_string(steps), "--delay", "15",
                        d <= 180 ? "4" : "5"}));
     }
-    warte(150ms);
+    settle(150ms);
     ASSERT_TRUE(Xdo({"mousedown", "1"}));
-    warte(100ms);
-    ASSERT_TRUE(Xdo({"mousemove", "--window", wid, std::to_string(std::lround(t.zx)),
-                     std::to_string(std::lround(t.zy))}));
-    warte(150ms);
+    settle(100ms);
+    ASSERT_TRUE(Xdo({"mousemove", "--window", wid, std::to_string(std::lround(t.tx)),
+                     std::to_string(std::lround(t.ty))}));
+    settle(150ms);
     ASSERT_TRUE(Xdo({"mouseup", "1"}));
-    warte(150ms);
+    settle(150ms);
   }
 
-  std::vector<std::string> verbund;
-  int fertig = -1;
+  std::vector<std::string> compounds;
+  int finished = -1;
   const auto end = child::Clock::now() + 20s;
-  while (out.Naechste(line, end) && line != "done" && line != "not finished") {
-    if (line.rfind("compound ", 0) == 0) verbund.push_back(line.substr(9));
-    if (line.rfind("fertig ", 0) == 0) fertig = std::stoi(line.substr(7));
+  while (out.Next(line, end) && line != "done" && line != "not finished") {
+    if (line.rfind("compound ", 0) == 0) compounds.push_back(line.substr(9));
+    if (line.rfind("finished ", 0) == 0) finished = std::stoi(line.substr(9));
   }
   EXPECT_EQ(line, "done");
   EXPECT_EQ(child::WaitFor(game_.pid, 20), 0);
   game_.pid = -1;
-  int voll = 0;
-  for (const std::string& v : verbund)
+  int full = 0;
+  for (const std::string& v : compounds)
     if (!v.empty()) {
-      ++voll;
+      ++full;
       EXPECT_EQ(v.size(), 25u) << v;  // six members
     }
-  EXPECT_EQ(voll, 1);
-  EXPECT_EQ(fertig, 2);
+  EXPECT_EQ(full, 1);
+  EXPECT_EQ(finished, 2);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ constexpr int kW = 960, kH = 720;
 constexpr float kScale = 0.64f;
 
 // Frame k of a sheet: a colour of its own, opaque.
-plat::Argb Farbe(int k) {
+plat::Argb FrameColour(int k) {
   return 0xFF000000u | (uint32_t(40 + 13 * k) << 16) | (uint32_t(200 - 11 * k) << 8) |
          uint32_t(60 + 7 * k);
 }
@@ -32,7 +32,7 @@ std::string Sheet(const std::string& name, int cols, int rows, int fw, int fh,
   auto pm = plat::TPixmap::Create(cols * fw, rows * fh, plat::PixFormat::RGBA8888);
   for (int y = 0; y < rows * fh; ++y)
     for (int x = 0; x < cols * fw; ++x)
-      pm->WritePixel(x, y, single ? single : Farbe((y / fh) * cols + x / fw));
+      pm->WritePixel(x, y, single ? single : FrameColour((y / fh) * cols + x / fw));
   const std::string path = TestHome() + "/" + name + ".png";
   EXPECT_TRUE(plat::SavePixmapPNG(pm, path, 1));
   return path;
@@ -73,7 +73,7 @@ class MenuWidgetsWindow : public testing::Test {
     GlobalXScale = GlobalYSCale = kScale;
     plat::SetBlend(plat::ALPHABLEND);
 
-    const std::string motifs = Sheet("motive", 4, 4, 200, 150);
+    const std::string motifs = Sheet("motifs", 4, 4, 200, 150);
     MacDockImitat_Vertikal_Left = TMacDockImitat_Vertikal_Left::build(928, 16, motifs, 200, 150);
     MacDockImitat_Vertikal_Right =
         TMacDockImitat_Vertikal_Right::build(928, 16, motifs, 200, 150);
@@ -125,30 +125,30 @@ TEST_F(MenuWidgetsWindow, WidgetsLandWhereTheirLayoutPutsThem) {
 
   // Motif bars: the column from row 64 (= 360 - 296) to 657, icons standing
   // on the outer edges x 3 and 956 and about 50 pixels wide at rest.
-  Expect(10, 70, Farbe(0));
-  Expect(10, 650, Farbe(15));
-  Expect(40, 64 + int(7.5f * left.Interval), Farbe(7));
+  Expect(10, 70, FrameColour(0));
+  Expect(10, 650, FrameColour(15));
+  Expect(40, 64 + int(7.5f * left.Interval), FrameColour(7));
   Expect(10, 60, 0xFF000000u);
   Expect(10, 661, 0xFF000000u);
   Expect(1, 342, 0xFF000000u);
   Expect(56, 342, 0xFF000000u);
-  Expect(950, 70, Farbe(0));
-  Expect(910, 650, Farbe(15));
+  Expect(950, 70, FrameColour(0));
+  Expect(910, 650, FrameColour(15));
   Expect(958, 342, 0xFF000000u);
   Expect(903, 342, 0xFF000000u);
 
   // Command bar: the row from x 177 to 781 standing on the baseline 576,
   // about 69 pixels high; its slots of 67.1 pixels hold icons 0 to 8.
-  for (int k = 0; k < 9; ++k) Expect(177 + int((k + 0.5f) * cmd.Interval), 560, Farbe(k));
-  Expect(180, 520, Farbe(0));
+  for (int k = 0; k < 9; ++k) Expect(177 + int((k + 0.5f) * cmd.Interval), 560, FrameColour(k));
+  Expect(180, 520, FrameColour(0));
   Expect(175, 560, 0xFF000000u);
   Expect(784, 560, 0xFF000000u);
   Expect(400, 503, 0xFF000000u);
   // Its mirror images hang below the baseline at a tenth of the opacity,
   // 0.7 of the icons' height.
   const int slot3 = 177 + int(3.5f * cmd.Interval);
-  Expect(slot3, 590, Faded(Farbe(3), 0.1f), 3);
-  Expect(slot3, 616, Faded(Farbe(3), 0.1f), 3);
+  Expect(slot3, 590, Faded(FrameColour(3), 0.1f), 3);
+  Expect(slot3, 616, Faded(FrameColour(3), 0.1f), 3);
   Expect(slot3, 628, 0xFF000000u, 2);
 
   // Motif preview: 600 x 400 shown at zoom 2/3, so 256 x 170.7 pixels
