@@ -1,29 +1,27 @@
 // The window-size menu in a real OpenGL window: OK re-creates the window, and
 // the drawable really has the new size.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <csignal>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "core/globals.h"
 #include "app/startup.h"
+#include "child_process.h"
+#include "core/globals.h"
 #include "menus/menu.h"
 #include "platform/platform.h"
 #include "test_home.h"
-
-extern char** environ;
 
 namespace {
 
 bool HaveX() {
   const char* d = std::getenv("DISPLAY");
-  return d && *d && std::system("command -v xdotool >/dev/null 2>&1") == 0;
+  return d && *d && !child::FindProgram("xdotool").empty();
 }
 
 TEST(WindowSizeWindow, OkGivesTheWindowTheNewSize) {
@@ -41,28 +39,22 @@ TEST(WindowSizeWindow, OkGivesTheWindowTheNewSize) {
   // has returned.
   const std::string x = std::to_string(static_cast<int>(GlobalXScale * 630.0f));
   const std::string y = std::to_string(static_cast<int>(GlobalYSCale * 810.0f));
-  const std::string own_pid = std::to_string(getpid());
-  const char* click_script =
-      "for i in $(seq 60); do xdotool search --onlyvisible --pid \"$1\" --name '^VudivUdover$' "
-      "windowraise %1 mousemove --window %1 \"$2\" \"$3\" sleep 0.15 mousedown 1 sleep 0.15 "
-      "mouseup 1 >/dev/null 2>&1; sleep 0.2; done";
-  std::vector<std::string> args = {"sh", "-c", click_script, "sh", own_pid, x, y};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attr, 0);
-  pid_t pid;
-  const int spawn_error = posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ);
-  posix_spawnattr_destroy(&attr);
-  ASSERT_EQ(spawn_error, 0);
+  const std::vector<std::string> click = {
+      "xdotool",  "search", "--onlyvisible", "--pid", std::to_string(getpid()), "--name",
+      "^VudivUdover$", "windowraise", "%1", "mousemove", "--window", "%1", x, y, "sleep", "0.15",
+      "mousedown", "1", "sleep", "0.15", "mouseup", "1"};
+  std::atomic<bool> returned{false};
+  std::thread clicker([&] {
+    for (int k = 0; k < 60 && !returned; ++k) {
+      const pid_t pid = child::Spawn(click, {}, false).pid;
+      if (pid > 0) child::WaitFor(pid, 10);
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  });
 
   EXPECT_EQ(WindowSizeMenu(), 1);
-  kill(-pid, SIGTERM);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  returned = true;
+  clicker.join();
   EXPECT_EQ(WindowWidth, 800);
   EXPECT_EQ(WindowHeight, 600);
   EXPECT_EQ(GlobalYSCale, GlobalXScale);

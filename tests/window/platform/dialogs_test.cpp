@@ -142,7 +142,8 @@ class Dialogs : public testing::Test {
   }
   static bool HaveX() {
     const char* d = getenv("DISPLAY");
-    return d && *d && !Capture({"sh", "-c", "command -v xdotool xwininfo"}).empty();
+    return d && *d && !child::FindProgram("xdotool").empty() &&
+           !child::FindProgram("xwininfo").empty();
   }
   static constexpr const char* kTitle = "VudivUdover dialog";
 };
@@ -311,8 +312,7 @@ TEST_F(Requester, WithoutZenityTheBoxSaysSoAndNothingIsChosen) {
   std::string tools = TestHome() + "/tools";
   mkdir(tools.c_str(), 0755);
   for (const char* t : {"xwininfo", "xdotool", "timeout"}) {
-    std::string where = Capture({"sh", "-c", std::string("command -v ") + t});
-    if (!where.empty() && where.back() == '\n') where.pop_back();
+    const std::string where = child::FindProgram(t);
     ASSERT_FALSE(where.empty()) << t;
     symlink(where.c_str(), (tools + "/" + t).c_str());
   }
