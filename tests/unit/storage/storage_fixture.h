@@ -19,6 +19,7 @@
 #include "puzzle/gitter_preview.h"
 #include "puzzle/puzzle.h"
 #include "storage/settings.h"
+#include "preview_puzzle.h"
 #include "test_home.h"
 #include "widgets/horizontal_bar.h"
 #include "widgets/image_preview.h"
@@ -102,12 +103,8 @@ class StorageTest : public testing::Test {
 
   // A new puzzle of the slider's piece-count index k from the motif preview.
   static void CreatePuzzle(float k) {
-    SetHorizontalBarValue(0, k);
-    GitterPreview->Gitter_berechnen(PieceCountIndex(), plat::ImageWidth(ImagePreview->Image),
-                                    plat::ImageHeight(ImagePreview->Image));
-    MemoImagePath[1] = MemoImagePath[0];
-    Puzzle->Gitter_importieren();
-    Puzzle->importieren();
+    GridForPreview(k);
+    CutPreviewMotif();
   }
 
   // Pieces moved and turned (one by a fraction without an exact decimal

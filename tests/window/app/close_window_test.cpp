@@ -22,6 +22,7 @@
 #include "menus/menu.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
+#include "preview_puzzle.h"
 #include "puzzle/gitter_preview.h"
 #include "puzzle/puzzle.h"
 #include "storage/settings.h"
@@ -56,12 +57,8 @@ std::string PuzzleSettings() {
   plat::test::SetDesktop(1024, 768);
   std::filesystem::remove(TestHome() + "/.VudivUdover.ini");
   StartUp();
-  SetHorizontalBarValue(0, 0.5f);
-  GitterPreview->Gitter_berechnen(PieceCountIndex(), plat::ImageWidth(ImagePreview->Image),
-                                  plat::ImageHeight(ImagePreview->Image));
-  MemoImagePath[1] = MemoImagePath[0];
-  Puzzle->Gitter_importieren();
-  Puzzle->importieren();
+  GridForPreview(0.5f);
+  CutPreviewMotif();
   TPuzzle& p = *Puzzle;
   EXPECT_EQ(p.Spalten * p.Reihen, 4);
   const float corners[4][3] = {
@@ -228,6 +225,16 @@ class CloseWindowTest : public testing::Test {
     }
   }
 
+  void LoseTheDisplay(bool asked) {
+    const std::string home = dir_ + "/home";
+    ResumeAndTurnAPiece(home);
+    if (asked) ASSERT_FALSE(AskToQuit().empty()) << "no quit question";
+    child::Stop(xvfb_);
+    EXPECT_GE(child::WaitFor(game_.pid, 10), 0) << "the game did not end";
+    game_.pid = -1;
+    EXPECT_EQ(FirstPieceAngle(ReadFile(home + "/.VudivUdover.ini")), -5.0f);
+  }
+
   Child xvfb_, game_;
   std::string display_, dir_, window_;
 };
@@ -244,22 +251,11 @@ TEST_F(CloseWindowTest, SigtermWithTheQuitQuestionOpenEndsAndKeepsTheTurnedPiece
 // of the server): the X library ends the game, and the settings are saved
 // all the same, with and without the quit question open.
 TEST_F(CloseWindowTest, TheDisplayGoingAwayEndsTheGameAndKeepsTheTurnedPiece) {
-  const std::string home = dir_ + "/home";
-  ResumeAndTurnAPiece(home);
-  child::Stop(xvfb_);
-  EXPECT_GE(child::WaitFor(game_.pid, 10), 0) << "the game did not end";
-  game_.pid = -1;
-  EXPECT_EQ(FirstPieceAngle(ReadFile(home + "/.VudivUdover.ini")), -5.0f);
+  LoseTheDisplay(false);
 }
 
 TEST_F(CloseWindowTest, TheDisplayGoingAwayUnderTheQuitQuestionKeepsTheTurnedPiece) {
-  const std::string home = dir_ + "/home";
-  ResumeAndTurnAPiece(home);
-  ASSERT_FALSE(AskToQuit().empty()) << "no quit question";
-  child::Stop(xvfb_);
-  EXPECT_GE(child::WaitFor(game_.pid, 10), 0) << "the game did not end";
-  game_.pid = -1;
-  EXPECT_EQ(FirstPieceAngle(ReadFile(home + "/.VudivUdover.ini")), -5.0f);
+  LoseTheDisplay(true);
 }
 
 TEST_F(CloseWindowTest, SigtermWhenTheSettingsCannotBeSavedEndsAndReportsOnStderr) {

@@ -26,6 +26,7 @@
 #include "puzzle/gitter_preview.h"
 #include "puzzle/puzzle.h"
 #include "storage/settings.h"
+#include "preview_puzzle.h"
 #include "test_home.h"
 #include "widgets/horizontal_bar.h"
 #include "widgets/image_preview.h"
@@ -47,12 +48,8 @@ bool WriteSettings(const std::string& home) {
   plat::test::SetDesktop(1280, 1024);
   StartUp();
   if (WindowWidth != kWidth || WindowHeight != kHeight) return false;
-  SetHorizontalBarValue(0, 6.5f);
-  GitterPreview->Gitter_berechnen(PieceCountIndex(), plat::ImageWidth(ImagePreview->Image),
-                                  plat::ImageHeight(ImagePreview->Image));
-  MemoImagePath[1] = MemoImagePath[0];
-  Puzzle->Gitter_importieren();
-  Puzzle->importieren();
+  GridForPreview(6.5f);
+  CutPreviewMotif();
   TPuzzle& p = *Puzzle;
   const int columns = p.Spalten, rows = p.Reihen;
   if (columns * rows < 12) return false;

@@ -20,6 +20,7 @@
 #include "puzzle/puzzle.h"
 #include "storage/puzzle_file.h"
 #include "storage/state_text.h"
+#include "preview_puzzle.h"
 #include "test_home.h"
 #include "widgets/horizontal_bar.h"
 #include "widgets/image_preview.h"
@@ -69,18 +70,14 @@ TEST(SaveWindow, PictureAndLinesOfARealWindow) {
   ASSERT_EQ(WindowHeight, 600);
   // Six pieces of the rose on a straight grid, solved in place but for the
   // top left one, laid at (60, 60).
-  SetHorizontalBarValue(0, 1.5f);
-  GitterPreview->Gitter_berechnen(PieceCountIndex(), plat::ImageWidth(ImagePreview->Image),
-                                  plat::ImageHeight(ImagePreview->Image));
+  GridForPreview(1.5f);
   ASSERT_EQ(plat::ImageWidth(ImagePreview->Image), 640);
   for (int i = 0; i <= 3; ++i)
     for (int j = 0; j <= 2; ++j) {
       GitterPreview->x[i][j] = i == 3 ? 640.0f : 213.0f * i;
       GitterPreview->y[i][j] = 240.0f * j;
     }
-  MemoImagePath[1] = MemoImagePath[0];
-  Puzzle->Gitter_importieren();
-  Puzzle->importieren();
+  CutPreviewMotif();
   TPuzzle& p = *Puzzle;
   ASSERT_EQ(p.Spalten, 3);
   ASSERT_EQ(p.Reihen, 2);
