@@ -22,6 +22,13 @@ namespace {
 class SdlBackend;
 SdlBackend* g_backend = nullptr;
 
+// A frame has a few hundred vertices: the software rasteriser's vertex
+// compiler costs a third of start-up and saves nothing per frame. Other
+// drivers ignore the variable; a value the user set stays. Set before main:
+// start-up reads pictures on a thread while the backend starts, and a change
+// of the environment under a thread that reads it can crash that thread.
+const bool g_no_vertex_compiler = setenv("DRAW_USE_LLVM", "0", 0) == 0;
+
 // The X library ends the process itself when the display goes away (the X
 // server ended before the game). Its handler for that is ours, so that the
 // settings are still saved, and so that nothing on the way out waits on the
@@ -55,10 +62,6 @@ class SdlBackend final : public detail::Backend {
     g_backend = this;
     // Drawable pixels are window pixels.
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "1");
-    // A frame has a few hundred vertices: the software rasteriser's vertex
-    // compiler costs a third of start-up and saves nothing per frame. Other
-    // drivers ignore the variable; a value the user set stays.
-    setenv("DRAW_USE_LLVM", "0", 0);
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0)
       std::fprintf(stderr, "vudivudover: SDL: %s\n", SDL_GetError());
     video_ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
