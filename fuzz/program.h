@@ -45,11 +45,8 @@ inline void StartWithSettings(const std::string* settings) {
 // A new puzzle of slider index k cut from the motif preview, as the menu makes it.
 inline void NewPuzzle(float k) {
   SetHorizontalBarValue(0, k);
-  GitterPreview->Gitter_berechnen(PieceCountIndex(), plat::ImageWidth(ImagePreview->Image),
-                                  plat::ImageHeight(ImagePreview->Image));
-  MemoImagePath[1] = MemoImagePath[0];
-  Puzzle->Gitter_importieren();
-  Puzzle->importieren();
+  GridForMotif();
+  CutPreviewMotif();
 }
 
 // Window size and state block as the settings file would hold them now.

@@ -23,11 +23,8 @@ int main() {
   plat::test::SetDesktop(1920, 1200);
   StartUp();
   SetHorizontalBarValue(0, 23.5f);
-  GitterPreview->Gitter_berechnen(PieceCountIndex(), plat::ImageWidth(ImagePreview->Image),
-                                  plat::ImageHeight(ImagePreview->Image));
-  MemoImagePath[1] = MemoImagePath[0];
-  Puzzle->Gitter_importieren();
-  Puzzle->importieren();
+  GridForMotif();
+  CutPreviewMotif();
   const int n = Puzzle->Spalten * Puzzle->Reihen;
   SaveIniFile();
   std::printf("make_settings: %d pieces, window %d x %d\n", n, WindowWidth, WindowHeight);

@@ -13,11 +13,8 @@ namespace bench {
 
 inline TPuzzle& CutMotif(float slider) {
   SetHorizontalBarValue(0, slider);
-  GitterPreview->Gitter_berechnen(PieceCountIndex(), plat::ImageWidth(ImagePreview->Image),
-                                  plat::ImageHeight(ImagePreview->Image));
-  MemoImagePath[1] = MemoImagePath[0];
-  Puzzle->Gitter_importieren();
-  Puzzle->importieren();
+  GridForMotif();
+  CutPreviewMotif();
   return *Puzzle;
 }
 

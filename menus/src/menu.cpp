@@ -43,9 +43,7 @@ void EndOverlays() {
 // running puzzle stays as it is: false then.
 bool CreatePuzzle(bool byCommand) {
   if (!ImagePreview->Image) return false;
-  MemoImagePath[1] = MemoImagePath[0];
-  Puzzle->Gitter_importieren();
-  Puzzle->importieren();
+  CutPreviewMotif();
   MacDockImitat_Horizontal->StopAnimation();
   DeleteTHelp();
   // A click on the preview lets running credits go on into the game.
@@ -72,8 +70,7 @@ void LoadOwnPicture() {
   const TImagePreview before = *ImagePreview;
   LoadMotif(path);
   if (MotifLargeEnough(ImagePreview->Image)) {
-    GitterPreview->Gitter_berechnen(PieceCountIndex(), plat::ImageWidth(ImagePreview->Image),
-                                    plat::ImageHeight(ImagePreview->Image));
+    GridForMotif();
     MemoImagePath[0] = path;
     return;
   }
@@ -151,8 +148,7 @@ TMenuReactions MenuReactions() {
     // A new grid only when the slider reaches another piece count.
     if (GetHorizontalBarValueChanged != -1 &&
         GitterPreview->Summe != Puzzle->Possible_Sum[PieceCountIndex()])
-      GitterPreview->Gitter_berechnen(PieceCountIndex(), plat::ImageWidth(ImagePreview->Image),
-                                      plat::ImageHeight(ImagePreview->Image));
+      GridForMotif();
   };
   return r;
 }

@@ -30,6 +30,5 @@ void Image_Selection(int32_t Series, int32_t Index) {
   const size_t k = Index >= 0 && Index <= 14 ? static_cast<size_t>(Index) : 15;
   MemoImagePath[0] = std::string("incbin::medien/Reihe1/") + series[k];
   LoadMotif(MemoImagePath[0]);
-  GitterPreview->Gitter_berechnen(PieceCountIndex(), plat::ImageWidth(ImagePreview->Image),
-                                  plat::ImageHeight(ImagePreview->Image));
+  GridForMotif();
 }

@@ -66,6 +66,12 @@ std::string TPuzzle::PieceKey(int32_t i, int32_t j) {
   return key;
 }
 
+void CutPreviewMotif() {
+  MemoImagePath[1] = MemoImagePath[0];
+  Puzzle->Gitter_importieren();
+  Puzzle->importieren();
+}
+
 void DiscardInput(TPuzzle* board) {
   plat::FlushMouse();
   if (board) board->SyncMouseWheel();

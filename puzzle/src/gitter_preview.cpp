@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "core/shared.h"
 #include "puzzle/puzzle.h"
+#include "widgets/horizontal_bar.h"
 #include "widgets/image_preview.h"
 
 namespace {
@@ -90,4 +91,9 @@ int32_t TGitterPreview::Show() {
   plat::SetColor(255, 255, 255);
   plat::SetScale(GlobalXScale, GlobalYSCale);
   return 0;
+}
+
+void GridForMotif() {
+  GitterPreview->Gitter_berechnen(PieceCountIndex(), plat::ImageWidth(ImagePreview->Image),
+                                  plat::ImageHeight(ImagePreview->Image));
 }

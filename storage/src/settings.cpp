@@ -38,8 +38,7 @@ bool PictureFitsBoard(const TPuzzleState& s, const plat::ImageRef& picture) {
 uint8_t WithoutSettings() {
   MemoImagePath[0] = kDefaultMotif;
   LoadMotif(MemoImagePath[0]);
-  GitterPreview->Gitter_berechnen(PieceCountIndex(), plat::ImageWidth(ImagePreview->Image),
-                                  plat::ImageHeight(ImagePreview->Image));
+  GridForMotif();
   return kNoSettings;
 }
 

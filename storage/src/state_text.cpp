@@ -336,8 +336,7 @@ void FitGridToPicture() {
   if (!ImagePreview || !ImagePreview->Image || !GitterPreview) return;
   TGitterPreview& g = *GitterPreview;
   if (!GridFitsPicture(g.x, g.y, g.Spalten, g.Reihen, ImagePreview->Image, 1.0f))
-    g.Gitter_berechnen(PieceCountIndex(), plat::ImageWidth(ImagePreview->Image),
-                       plat::ImageHeight(ImagePreview->Image));
+    GridForMotif();
 }
 
 void LoadMotif(const std::string& path) {

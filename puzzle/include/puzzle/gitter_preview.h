@@ -21,3 +21,8 @@ class TGitterPreview {
   int32_t Gitter_berechnen(int32_t index, int32_t width, int32_t height);
   int32_t Show();
 };
+
+// GitterPreview computed afresh for the motif preview's picture at the
+// piece-count slider's count: what a newly chosen motif, a moved slider and
+// a grid that no longer fits its picture all need.
+void GridForMotif();

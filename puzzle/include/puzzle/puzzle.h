@@ -103,6 +103,11 @@ inline float ValueAt(const TPuzzle::Field& f, int32_t i, int32_t j) {
   return f[i][j];
 }
 
+// How a new game begins before its fly-in: the grid preview's grid and the
+// motif preview's picture become the board's, the picture is cut, and the
+// menu's picture path is now the puzzle's.
+void CutPreviewMotif();
+
 // Clicks and keys that ended one screen must not act in the next. A flush
 // also sets the wheel back to 0, and the board (null: none yet) has to follow
 // it or a hovered piece would turn by every step the flush dropped. Here with

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "menu_fixture.h"
-#include "preview_puzzle.h"
 #include "storage/settings.h"
 
 namespace {
@@ -86,7 +85,8 @@ class WindowSizeTest : public MenuTest {
   // A puzzle of 24 pieces of the preview's motif, with moved and turned
   // pieces and one compound beside a merged-away entry.
   void Puzzle24(uint8_t finished = 0) {
-    GridForPreview(7.5f);
+    SetHorizontalBarValue(0, 7.5f);
+    GridForMotif();
     MemoImagePath[1] = MemoImagePath[0];
     Puzzle->Gitter_importieren();
     WithoutPlayer([] { Puzzle->importieren(); });

@@ -19,7 +19,6 @@
 #include "puzzle/gitter_preview.h"
 #include "puzzle/puzzle.h"
 #include "storage/settings.h"
-#include "preview_puzzle.h"
 #include "test_home.h"
 #include "widgets/horizontal_bar.h"
 #include "widgets/image_preview.h"
@@ -103,7 +102,8 @@ class StorageTest : public testing::Test {
 
   // A new puzzle of the slider's piece-count index k from the motif preview.
   static void CreatePuzzle(float k) {
-    GridForPreview(k);
+    SetHorizontalBarValue(0, k);
+    GridForMotif();
     CutPreviewMotif();
   }
 

@@ -22,7 +22,6 @@
 #include "menus/menu.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
-#include "preview_puzzle.h"
 #include "puzzle/gitter_preview.h"
 #include "puzzle/puzzle.h"
 #include "storage/settings.h"
@@ -57,7 +56,8 @@ std::string PuzzleSettings() {
   plat::test::SetDesktop(1024, 768);
   std::filesystem::remove(TestHome() + "/.VudivUdover.ini");
   StartUp();
-  GridForPreview(0.5f);
+  SetHorizontalBarValue(0, 0.5f);
+  GridForMotif();
   CutPreviewMotif();
   TPuzzle& p = *Puzzle;
   EXPECT_EQ(p.Spalten * p.Reihen, 4);
@@ -228,7 +228,9 @@ class CloseWindowTest : public testing::Test {
   void LoseTheDisplay(bool asked) {
     const std::string home = dir_ + "/home";
     ResumeAndTurnAPiece(home);
-    if (asked) ASSERT_FALSE(AskToQuit().empty()) << "no quit question";
+    if (asked) {
+      ASSERT_FALSE(AskToQuit().empty()) << "no quit question";
+    }
     child::Stop(xvfb_);
     EXPECT_GE(child::WaitFor(game_.pid, 10), 0) << "the game did not end";
     game_.pid = -1;

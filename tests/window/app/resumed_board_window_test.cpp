@@ -26,7 +26,6 @@
 #include "puzzle/gitter_preview.h"
 #include "puzzle/puzzle.h"
 #include "storage/settings.h"
-#include "preview_puzzle.h"
 #include "test_home.h"
 #include "widgets/horizontal_bar.h"
 #include "widgets/image_preview.h"
@@ -48,7 +47,8 @@ bool WriteSettings(const std::string& home) {
   plat::test::SetDesktop(1280, 1024);
   StartUp();
   if (WindowWidth != kWidth || WindowHeight != kHeight) return false;
-  GridForPreview(6.5f);
+  SetHorizontalBarValue(0, 6.5f);
+  GridForMotif();
   CutPreviewMotif();
   TPuzzle& p = *Puzzle;
   const int columns = p.Spalten, rows = p.Reihen;

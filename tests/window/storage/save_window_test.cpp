@@ -20,7 +20,6 @@
 #include "puzzle/puzzle.h"
 #include "storage/puzzle_file.h"
 #include "storage/state_text.h"
-#include "preview_puzzle.h"
 #include "test_home.h"
 #include "widgets/horizontal_bar.h"
 #include "widgets/image_preview.h"
@@ -70,7 +69,8 @@ TEST(SaveWindow, PictureAndLinesOfARealWindow) {
   ASSERT_EQ(WindowHeight, 600);
   // Six pieces of the rose on a straight grid, solved in place but for the
   // top left one, laid at (60, 60).
-  GridForPreview(1.5f);
+  SetHorizontalBarValue(0, 1.5f);
+  GridForMotif();
   ASSERT_EQ(plat::ImageWidth(ImagePreview->Image), 640);
   for (int i = 0; i <= 3; ++i)
     for (int j = 0; j <= 2; ++j) {
