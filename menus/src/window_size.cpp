@@ -12,6 +12,7 @@
 #include "menus/menu.h"
 #include "platform/platform.h"
 #include "puzzle/gitter_preview.h"
+#include "puzzle/poses.h"
 #include "puzzle/puzzle.h"
 #include "screens/credits.h"
 #include "screens/help.h"
@@ -313,6 +314,9 @@ uint8_t TWindowSizeMenu::Apply() {
     RescaleField(p.Puzzleteil_Y, GridScaleFactor);
     p.Puzzleteil_Drehwinkel = SavedPieceAngle;
     p.Verbund = SavedVerbund;
+    // A smaller window can take a picture that is never enlarged at the
+    // same size: the pieces keep their places, some beyond its edges.
+    BringIntoReach(p.Puzzleteil_X, p.Puzzleteil_Y, p.Verbund, WindowWidth, WindowHeight);
   }
   p.fertig = SavedFertig;
 

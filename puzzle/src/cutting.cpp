@@ -11,6 +11,7 @@
 #include "core/globals.h"
 #include "core/shared.h"
 #include "puzzle/angles.h"
+#include "puzzle/poses.h"
 #include "puzzle/puzzle.h"
 #include "widgets/image_preview.h"
 #include "widgets/progress_bar.h"
@@ -139,17 +140,8 @@ int32_t TPuzzle::zerschneiden() {
 
       const float x00 = kx(i, j), x01 = kx(i, j + 1), x10 = kx(i + 1, j), x11 = kx(i + 1, j + 1);
       const float y00 = ky(i, j), y01 = ky(i, j + 1), y10 = ky(i + 1, j), y11 = ky(i + 1, j + 1);
-      int32_t left = static_cast<int32_t>(std::min(x00, x01));
-      if (i > 0) left -= 2;
-      int32_t top = static_cast<int32_t>(std::min(y00, y10));
-      if (j > 0) top -= 2;
-      int32_t width = static_cast<int32_t>(std::max(x10 - left, x11 - left));
-      if (i < S - 1) width += 2;
-      int32_t height = static_cast<int32_t>(std::max(y01 - top, y11 - top));
-      if (j < R - 1) height += 2;
-      // A cell without area still gets a (transparent) piece of one pixel.
-      width = std::max(width, 1);
-      height = std::max(height, 1);
+      const TPieceBox box = PieceBox(x00, x01, x10, x11, y00, y01, y10, y11, i, j, S, R);
+      const int32_t left = box.left, top = box.top, width = box.width, height = box.height;
 
       plat::ImageRef piece = plat::CreateImage(width, height, 1);
       Puzzleteil[i][j] = piece;

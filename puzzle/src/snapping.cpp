@@ -3,6 +3,7 @@
 
 #include "board_access.h"
 #include "puzzle/angles.h"
+#include "puzzle/poses.h"
 #include "puzzle/puzzle.h"
 #include "screens/congratulations.h"
 
@@ -35,9 +36,8 @@ bool HoldsAll(const TPuzzle& b, const std::string& text) {
 
 int32_t TPuzzle::Nachbarschaftsanalyse() {
   if (!IsCut(*this) || !InGrid(*this, Auswahl_i, Auswahl_j)) return 0;
-  const int32_t T = Verbund_Toleranz;
-  const int32_t SnapDistance = Trunc(std::pow(1.282089, T));
-  const int32_t SnapAngle = std::max(1, (8 * T) / 10);
+  const int32_t Distance = SnapDistance(Verbund_Toleranz);
+  const int32_t Angle = SnapAngle(Verbund_Toleranz);
 
   const std::string K = PieceKey(Auswahl_i, Auswahl_j);
   std::string examined = K;  // fixed now: pieces joining in this call are not examined
@@ -57,14 +57,14 @@ int32_t TPuzzle::Nachbarschaftsanalyse() {
       for (int k = 0; k < 4; ++k) {
         const int32_t ni = i + kDi[k], nj = j + kDj[k];
         if (!InGrid(*this, ni, nj)) continue;
-        if (!(Winkeldifferenz(D[i][j], D[ni][nj]) < SnapAngle)) continue;
+        if (!(Winkeldifferenz(D[i][j], D[ni][nj]) < Angle)) continue;
         const double dx = double(X[ni][nj]) - double(X[i][j]);
         const double dy = double(Y[ni][nj]) - double(Y[i][j]);
         const double dist = std::sqrt(dx * dx + dy * dy);
-        if (!(std::fabs(double(Nachbar_Abstand[i][j][k]) - dist) < SnapDistance)) continue;
+        if (!(std::fabs(double(Nachbar_Abstand[i][j][k]) - dist) < Distance)) continue;
         const float d = static_cast<float>(Steigungswinkel(X[i][j], Y[i][j], X[ni][nj], Y[ni][nj]) -
                                            D[i][j]);
-        if (!(Trunc(Winkeldifferenz(Nachbar_Winkel[i][j][k], d)) < SnapAngle)) continue;
+        if (!(Trunc(Winkeldifferenz(Nachbar_Winkel[i][j][k], d)) < Angle)) continue;
 
         const std::string nkey = PieceKey(ni, nj);
         const int32_t a = LastCompound(Verbund, key);

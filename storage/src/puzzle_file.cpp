@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "core/shared.h"
 #include "platform/platform.h"
+#include "puzzle/poses.h"
 #include "puzzle/puzzle.h"
 #include "storage/menu_scene.h"
 #include "storage/rescale.h"
@@ -197,7 +198,7 @@ uint8_t OpenPuzzle() {
   TPuzzleState s;
   bool ok = ReadState(in, TStateKind::PuzzleFile, s);
   for (int32_t v : head) ok = ok && v >= 1;
-  if (!ok) return fail(kDamaged);
+  if (!ok || !PiecesWithinReach(s, W0, H0)) return fail(kDamaged);
   stream->Close();
 
   const TImagePreview before = *ImagePreview;
@@ -220,6 +221,10 @@ uint8_t OpenPuzzle() {
     plat::Notify(kDamaged);
     return DiscardInput<uint8_t>(0);
   }
+
+  // A window smaller than the one it was saved in may leave pieces beyond
+  // its edges.
+  BringIntoReach(s.X, s.Y, s.Verbund, WindowWidth, WindowHeight);
 
   // From here on nothing can fail.
   MemoImagePath[1] = picturePath;

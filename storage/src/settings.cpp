@@ -54,7 +54,8 @@ uint8_t ReadIniFile() {
   {
     TLineReader in(*file);
     ok = ReadState(in, TStateKind::SettingsFile, s) &&
-          StateInWindow(s, WindowWidth, WindowHeight);
+          StateInWindow(s, WindowWidth, WindowHeight) &&
+          PiecesWithinReach(s, WindowWidth, WindowHeight);
   }
   file->Close();
   file.reset();

@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "core/globals.h"
+#include "puzzle/angles.h"
 #include "puzzle/gitter_preview.h"
+#include "puzzle/poses.h"
 #include "puzzle/puzzle.h"
 #include "storage/rescale.h"
 #include "storage/settings.h"
@@ -105,6 +107,79 @@ bool WithinLimit(const TField& f, float limit, float slack = 1.0f) {
     for (float v : column)
       if (!(v >= -slack && v <= limit + slack)) return false;
   return true;
+}
+
+// Piece p's box, from the board grid of a checked state.
+TPieceBox BoxOf(const TPuzzleState& s, int32_t p) {
+  const int32_t i = p / s.Reihen, j = p % s.Reihen;
+  return PieceBox(s.x[i][j], s.x[i][j + 1], s.x[i + 1][j], s.x[i + 1][j + 1], s.y[i][j],
+                  s.y[i][j + 1], s.y[i + 1][j], s.y[i + 1][j + 1], i, j, s.Spalten, s.Reihen);
+}
+
+// Play joins two pieces only side by side and lays out the whole compound
+// around the piece in hand: every member at that piece's angle and at its
+// solved offset from it, turned by that angle. A window-size change scales
+// poses and grid alike, but the cut rounds each box to whole pixels, in the
+// window where the compound was laid out and again in the new one: up to
+// about 2.5 pixels each way there, times the growth since (the board had 200
+// pixels or more on its longer side then), and 2.5 here. The allowance adds
+// that, with room to spare, to the snapping distance.
+bool CompoundsFromPlay(const TPuzzleState& s) {
+  const int32_t S = s.Spalten, R = s.Reihen, n = PieceCount(S, R);
+  if (n == 0) return s.fertig == 0;
+  const uint8_t tolerance = Board().Verbund_Toleranz;
+  const double longer = std::max(double(s.x[S][0]) - s.x[0][0], double(s.y[0][R]) - s.y[0][0]);
+  const double allowance = SnapDistance(tolerance) + 5.0 * (1.0 + longer / kMinMotifSide);
+  const int32_t angle = SnapAngle(tolerance);
+
+  std::vector<float> cx(n), cy(n);
+  for (int32_t p = 0; p < n; ++p) {
+    const TPieceBox b = BoxOf(s, p);
+    cx[p] = b.CentreX();
+    cy[p] = b.CentreY();
+  }
+  auto X = [&](int32_t p) { return double(s.X[p / R][p % R]); };
+  auto Y = [&](int32_t p) { return double(s.Y[p / R][p % R]); };
+  auto A = [&](int32_t p) { return s.Angle[p / R][p % R]; };
+
+  std::vector<int32_t> owner(n, -1);
+  bool complete = false;
+  for (size_t k = 0; k < s.Verbund.size(); ++k) {
+    const std::vector<int32_t> members = CompoundMembers(s.Verbund[k], S, R);
+    if (members.empty()) continue;  // a compound merged into another
+    if (members.size() < 2) return false;
+    for (int32_t p : members) {
+      if (owner[p] >= 0) return false;  // in two compounds, or twice in one
+      owner[p] = static_cast<int32_t>(k);
+    }
+    // Joined side by side: all members reached from the first.
+    std::vector<int32_t> reached = {members[0]};
+    std::vector<bool> seen(n, false);
+    seen[members[0]] = true;
+    for (size_t at = 0; at < reached.size(); ++at) {
+      const int32_t p = reached[at], i = p / R, j = p % R;
+      for (int32_t q : {i + 1 < S ? p + R : -1, i > 0 ? p - R : -1, j + 1 < R ? p + 1 : -1,
+                        j > 0 ? p - 1 : -1})
+        if (q >= 0 && !seen[q] && owner[q] == owner[p]) {
+          seen[q] = true;
+          reached.push_back(q);
+        }
+    }
+    if (reached.size() != members.size()) return false;
+    // One rigid piece.
+    const int32_t r = members[0];
+    const double w = double(A(r)) * (3.14159265358979323846 / 180.0);
+    const double c = std::cos(w), sn = std::sin(w);
+    for (int32_t p : members) {
+      if (!(Winkeldifferenz(A(p), A(r)) < angle)) return false;
+      const double dx = double(cx[p]) - cx[r], dy = double(cy[p]) - cy[r];
+      const double ex = X(r) + dx * c - dy * sn - X(p), ey = Y(r) + dx * sn + dy * c - Y(p);
+      if (!(std::sqrt(ex * ex + ey * ey) < allowance)) return false;
+    }
+    complete = complete || members.size() == size_t(n);
+  }
+  // The join that completes the picture sets the flag, and only that.
+  return complete == (s.fertig != 0);
 }
 
 }  // namespace
@@ -275,7 +350,20 @@ bool ReadState(TLineReader& in, TStateKind kind, TPuzzleState& s) {
   const uint8_t fertig = static_cast<uint8_t>(l.Int() & 0xFF);
   if (fertig > 2) return false;
   s.fertig = fertig;
-  return !in.TooLong() && !in.Missing();
+  return !in.TooLong() && !in.Missing() && CompoundsFromPlay(s);
+}
+
+bool PiecesWithinReach(const TPuzzleState& s, int32_t width, int32_t height) {
+  const int32_t n = PieceCount(s.Spalten, s.Reihen);
+  if (n == 0) return true;
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  for (int32_t p = 0; p < n; ++p) {
+    const TPieceBox b = BoxOf(s, p);
+    const float r = 0.5f * std::hypot(static_cast<float>(b.width), static_cast<float>(b.height));
+    const float x = s.X[p / s.Reihen][p % s.Reihen], y = s.Y[p / s.Reihen][p % s.Reihen];
+    if (x >= -r && x <= w + r && y >= -r && y <= h + r) return true;
+  }
+  return false;
 }
 
 void ScaleState(TPuzzleState& s, float f) {

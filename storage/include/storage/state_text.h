@@ -83,8 +83,18 @@ void WriteState(std::string& out, TStateKind kind);
 // finite, compounds naming pieces outside the grid or in another form, a
 // finished flag other than 0, 1 or 2 (low 8 bits); also a line that is too
 // long or missing because the file ends early. Each count is checked before
-// anything is sized from it.
+// anything is sized from it. Refused too, as no play leaves it: a compound of
+// one piece, a piece in two compounds or twice in one, a compound whose
+// members don't join side by side or lie out of their places relative to
+// each other beyond the snapping tolerance (and a rescale's rounding), a
+// finished flag other than 0 on a board without one compound of all pieces,
+// and 0 on one with it.
 bool ReadState(TLineReader& in, TStateKind kind, TPuzzleState& s);
+
+// True when the mouse can grip some piece in a width x height window (the
+// one the state was saved in): a piece's box, turned any way, reaches into
+// it. True for a board without pieces.
+bool PiecesWithinReach(const TPuzzleState& s, int32_t width, int32_t height);
 
 // Scales both grids and the piece centres by f (rescale rule).
 void ScaleState(TPuzzleState& s, float f);

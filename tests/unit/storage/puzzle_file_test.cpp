@@ -199,7 +199,7 @@ TEST_F(PuzzleFile, OpenRestoresTheSavedBoard) {
     StartProgram(800, 600);
     CreatePuzzle(1.5f);
     Play();
-    Puzzle->fertig = flag;
+    SetFinished(flag);
     Snapshot before = Snapshot::Take();
     Save("p");
     CreatePuzzle(7.5f);

@@ -113,7 +113,7 @@ TEST_F(Settings, NextStartRebuildsThePuzzle) {
     StartProgram(800, 600);
     CreatePuzzle(7.5f);
     Play();
-    Puzzle->fertig = flag;
+    SetFinished(flag);
     Snapshot before = Snapshot::Take();
     AtEnd();
     // Lines after the finished flag are not read.

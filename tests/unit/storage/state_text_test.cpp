@@ -55,7 +55,7 @@ TEST_F(StateText, LinesByTheTextRules) {
 TEST_F(StateText, BlockReadsBackWhatWasWritten) {
   CreatePuzzle(7.5f);
   Play();
-  Puzzle->fertig = 2;
+  SetFinished(2);
   TPuzzleState s;
   ASSERT_TRUE(ReadBlock(JoinLines(Block()), TStateKind::SettingsFile, s));
   const TPuzzle& p = *Puzzle;
@@ -82,7 +82,9 @@ TEST_F(StateText, BlockReadsBackWhatWasWritten) {
 // keeps its low 8 bits.
 TEST_F(StateText, SliderAndFlagAsRead) {
   CreatePuzzle(0.5f);
-  const std::vector<std::string> block = Block();
+  const std::vector<std::string> playing = Block();
+  SetFinished(2);
+  const std::vector<std::string> complete = Block();
   const struct {
     std::string slider, flag;
     float want_slider;
@@ -92,7 +94,7 @@ TEST_F(StateText, SliderAndFlagAsRead) {
       {"23", "258", 23.0f, 2}, {"24", "0", 23.999f, 0}, {"1e39", "0", 23.999f, 0},
   };
   for (const auto& r : rows) {
-    std::vector<std::string> lines = block;
+    std::vector<std::string> lines = r.want_fertig == 0 ? playing : complete;
     lines.front() = r.slider;
     lines.back() = r.flag;
     TPuzzleState s;

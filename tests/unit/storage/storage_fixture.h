@@ -108,7 +108,8 @@ class StorageTest : public testing::Test {
   }
 
   // Pieces moved and turned (one by a fraction without an exact decimal
-  // form, one backwards), two compounds of which one was merged away.
+  // form, one backwards), two compounds of which one was merged away; the
+  // compound lies as play lays it out, around its first piece.
   static void Play() {
     TPuzzle& p = *Puzzle;
     float v = 0.1f;
@@ -120,7 +121,23 @@ class StorageTest : public testing::Test {
         v *= 1.37f;
       }
     p.Verbund = {"", ",0/0,1/0,0/1,"};
+    p.Abgehandelter_Verbund = TPuzzle::PieceKey(0, 0);
+    p.Verbund_positionieren(0, 0, 1);
     std::reverse(p.Reihenfolge->begin(), p.Reihenfolge->end());
+  }
+
+  // Flag 1 or 2: every piece joined into one compound beside a merged-away
+  // entry, laid out as the completing join leaves it, and the flag set.
+  static void SetFinished(uint8_t flag) {
+    TPuzzle& p = *Puzzle;
+    p.fertig = flag;
+    if (flag == 0) return;
+    std::string all = ",";
+    for (int i = 0; i < p.Spalten; ++i)
+      for (int j = 0; j < p.Reihen; ++j) all += TPuzzle::PieceKey(i, j).substr(1);
+    p.Verbund = {all, ""};
+    p.Abgehandelter_Verbund = TPuzzle::PieceKey(0, 0);
+    p.Verbund_positionieren(0, 0, 0);
   }
 
   // What every end of the program runs first (the end hooks run once per
