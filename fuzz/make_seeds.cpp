@@ -20,7 +20,8 @@ void Put(const std::string& name, const std::string& bytes) {
   std::ofstream(g_out + "/" + name, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// A new puzzle of slider index k, pieces moved, one compound.
+// A new puzzle of slider index k, pieces moved, one compound laid out as
+// play lays it out.
 void Play(float k) {
   NewPuzzle(k);
   TPuzzle& p = *Puzzle;
@@ -31,6 +32,8 @@ void Play(float k) {
       p.Puzzleteil_Drehwinkel[i][j] = -95.0f + 45 * i + 0.1f * j;
     }
   p.Verbund = {",0/0,1/0,"};
+  p.Abgehandelter_Verbund = TPuzzle::PieceKey(0, 0);
+  p.Verbund_positionieren(0, 0, 0);
 }
 
 }  // namespace

@@ -66,20 +66,48 @@ void BringIntoReach(std::vector<std::vector<float>>& x, std::vector<std::vector<
   }
   const float w = static_cast<float>(width), h = static_cast<float>(height);
   std::vector<bool> grouped(size_t(columns) * rows, false);
-  auto bring = [&](const std::vector<int32_t>& unit) {
-    float dx = 0.0f, dy = 0.0f, best = INFINITY;
+  auto at = [&](int32_t p, float& px, float& py) {
+    px = x[p / rows][p % rows];
+    py = y[p / rows][p % rows];
+  };
+  auto anyInside = [&](const std::vector<int32_t>& unit, float dx, float dy) {
     for (int32_t p : unit) {
-      const float px = x[p / rows][p % rows], py = y[p / rows][p % rows];
-      if (Inside(px, w) && Inside(py, h)) return;
-      const float sx = Shift(px, w), sy = Shift(py, h);
-      const float d = std::fabs(sx) + std::fabs(sy);
-      if (d < best) {
-        best = d;
-        dx = sx;
-        dy = sy;
+      float px, py;
+      at(p, px, py);
+      if (Inside(px + dx, w) && Inside(py + dy, h)) return true;
+    }
+    return false;
+  };
+  auto bring = [&](const std::vector<int32_t>& unit) {
+    if (anyInside(unit, 0.0f, 0.0f)) return;
+    // All of it within the window where it fits, else its left and top part.
+    float x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
+    for (int32_t p : unit) {
+      float px, py;
+      at(p, px, py);
+      x0 = std::min(x0, px);
+      x1 = std::max(x1, px);
+      y0 = std::min(y0, py);
+      y1 = std::max(y1, py);
+    }
+    float dx = Shift(x1, w), dy = Shift(y1, h);
+    if (x0 + dx < 1.0f) dx = Shift(x0, w);
+    if (y0 + dy < 1.0f) dy = Shift(y0, h);
+    if (!anyInside(unit, dx, dy)) {
+      // A large compound at a slant: the centre nearest to the window in.
+      float best = INFINITY;
+      for (int32_t p : unit) {
+        float px, py;
+        at(p, px, py);
+        const float sx = Shift(px, w), sy = Shift(py, h);
+        if (std::fabs(sx) + std::fabs(sy) < best) {
+          best = std::fabs(sx) + std::fabs(sy);
+          dx = sx;
+          dy = sy;
+        }
       }
     }
-    if (!std::isfinite(best)) return;
+    if (!std::isfinite(dx) || !std::isfinite(dy)) return;
     for (int32_t p : unit) {
       x[p / rows][p % rows] += dx;
       y[p / rows][p % rows] += dy;

@@ -33,7 +33,8 @@ std::vector<int32_t> CompoundMembers(const std::string& text, int32_t columns, i
 
 // After a window-size change or a puzzle opened in another window: every
 // loose piece and every compound with no centre inside the width x height
-// window is moved, a compound as a whole, until the centre nearest to the
-// window lies just within it. Poses relative to each other stay as they are.
+// window is moved into it, a compound as a whole and by as little as it
+// takes to bring all its centres in (its left and top ones where not all
+// fit). Poses relative to each other stay as they are.
 void BringIntoReach(std::vector<std::vector<float>>& x, std::vector<std::vector<float>>& y,
                     const std::vector<std::string>& compounds, int32_t width, int32_t height);

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <functional>
 
-#include "storage/puzzle_file.h"
 #include "storage/rescale.h"
 #include "storage/state_text.h"
 #include "storage_fixture.h"
@@ -18,26 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 using plat::test::Dialog;
 
-const std::string kDamaged =
-    "The added VUDIVUDOVER-datas of the selected\nPNG-image are damaged!\n"
-    "The puzzle will not be opened!";
-
 class PuzzleFile : public StorageTest {
  protected:
-  static void Save(const std::string& name) {
-    plat::test::ScriptRequestFile({Home(name)});
-    SavePuzzle();
-  }
-  static uint8_t Open(std::vector<std::string> answers, std::vector<bool> ok = {}) {
-    plat::test::ScriptRequestFile(std::move(answers));
-    plat::test::ScriptConfirm(std::move(ok));
-    return OpenPuzzle();
-  }
-  // The bytes up to the end of the PNG's end chunk.
-  static size_t PngEnd(const std::string& bytes) {
-    const size_t iend = bytes.find("IEND");
-    return iend == std::string::npos ? bytes.size() : iend + 8;
-  }
   // A copy of a puzzle file with its appended lines changed.
   static std::string ChangedCopy(const std::string& source, const std::string& name,
                                  const std::function<void(std::vector<std::string>&)>& change) {

@@ -18,6 +18,7 @@
 #include "platform/testing.h"
 #include "puzzle/gitter_preview.h"
 #include "puzzle/puzzle.h"
+#include "storage/puzzle_file.h"
 #include "storage/settings.h"
 #include "test_home.h"
 #include "widgets/horizontal_bar.h"
@@ -48,6 +49,10 @@ struct Snapshot {
             ImagePreview->Image, HorizontalBar[0]->Value, MemoImagePath};
   }
 };
+
+inline const std::string kDamaged =
+    "The added VUDIVUDOVER-datas of the selected\nPNG-image are damaged!\n"
+    "The puzzle will not be opened!";
 
 class StorageTest : public testing::Test {
  protected:
@@ -82,6 +87,22 @@ class StorageTest : public testing::Test {
     std::string out;
     for (const auto& line : lines) out += line + "\r\n";
     return out;
+  }
+
+  // Puzzle files through the requester the dialogs script.
+  static void Save(const std::string& name) {
+    plat::test::ScriptRequestFile({Home(name)});
+    SavePuzzle();
+  }
+  static uint8_t Open(std::vector<std::string> answers, std::vector<bool> ok = {}) {
+    plat::test::ScriptRequestFile(std::move(answers));
+    plat::test::ScriptConfirm(std::move(ok));
+    return OpenPuzzle();
+  }
+  // The bytes up to the end of the PNG's end chunk.
+  static size_t PngEnd(const std::string& bytes) {
+    const size_t iend = bytes.find("IEND");
+    return iend == std::string::npos ? bytes.size() : iend + 8;
   }
 
   // A fresh program in a w x h window whose settings file holds that size
