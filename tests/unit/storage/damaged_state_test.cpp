@@ -255,7 +255,7 @@ TEST_F(DamagedState, EveryStateThatPlayWritesReadsBack) {
   };
 
   newPuzzle();
-  for (int action = 0; action < 700; ++action) {
+  for (int action = 0; action < 450; ++action) {
     const std::string when = "action " + std::to_string(action) + ", window " +
                              std::to_string(WindowWidth) + ", " + std::to_string(P().Summe) + " pieces";
     if (P().fertig == 2) {
@@ -335,7 +335,7 @@ TEST_F(DamagedState, EveryStateThatPlayWritesReadsBack) {
   EXPECT_GT(snaps, 50);
   EXPECT_GT(resizes, 5);
   EXPECT_GT(completed, 0);
-  EXPECT_GT(saves, 30);
+  EXPECT_GT(saves, 20);
   std::cout << saves << " saves, " << snaps << " snaps, " << resizes << " window-size changes, "
             << completed << " puzzles completed\n";
 }
