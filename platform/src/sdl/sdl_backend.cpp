@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -56,6 +57,22 @@ void CatchDisplayLoss() {
   }
 }
 
+// A hang-up (a logout that ends the session, the terminal the game was
+// started from closed) is a close request like SIGTERM, for which SDL keeps
+// a handler that turns it into a quit event; raise is safe in a handler. A
+// hang-up that whoever started the game ignores (nohup) stays ignored.
+void HangUpAsTerminate(int) { raise(SIGTERM); }
+
+void CatchHangUp() {
+  struct sigaction old {};
+  if (sigaction(SIGHUP, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+  struct sigaction now {};
+  now.sa_handler = HangUpAsTerminate;
+  sigemptyset(&now.sa_mask);
+  now.sa_flags = SA_RESTART;
+  sigaction(SIGHUP, &now, nullptr);
+}
+
 class SdlBackend final : public detail::Backend {
  public:
   SdlBackend() {
@@ -64,6 +81,7 @@ class SdlBackend final : public detail::Backend {
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "1");
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0)
       std::fprintf(stderr, "vudivudover: SDL: %s\n", SDL_GetError());
+    CatchHangUp();
     video_ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (!video_ok_) std::fprintf(stderr, "vudivudover: no video: %s\n", SDL_GetError());
     if (video_ok_ && std::string(SDL_GetCurrentVideoDriver()) == "x11") CatchDisplayLoss();
