@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <future>
 
 #include "core/globals.h"
@@ -100,7 +101,7 @@ std::shared_ptr<TIntro> StartUp() {
   if (!plat::Graphics(window.Width, window.Height, 0, 60)) {
     background.wait();
     plat::Notify("The window couldn't be opened.");
-    plat::End();
+    plat::End(EXIT_FAILURE);
   }
 
   plat::SetClsColor(255, 255, 255);
