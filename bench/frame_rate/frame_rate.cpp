@@ -29,7 +29,7 @@
 
 #include "../support/bench_util.h"
 #include "../support/game_process.h"
-#include "../support/motif_board.h"
+#include "../support/stored_board.h"
 #include "core/globals.h"
 #include "app/startup.h"
 #include "menus/menu.h"
@@ -49,43 +49,9 @@ using bench::Sleep;
 using bench::Spawn;
 using bench::WaitFor;
 
-constexpr int kWidth = 1500, kHeight = 1125;
-// The piece under the mouse for the drag; it lies unturned at the centre.
-constexpr int kHeldI = 5, kHeldJ = 5;
-constexpr int kHeldX = 750, kHeldY = 560;
-
-// A played, unfinished board of 100 pieces of the built-in motif, spread
-// over the window in rows and turned a little, stored as the game stores it.
-bool WriteSettings(const std::string& home) {
-  setenv("HOME", home.c_str(), 1);
-  std::ofstream(home + "/.VudivUdover.ini") << kWidth << "\r\n" << kHeight << "\r\n";
-  plat::test::Install();
-  plat::test::SetDesktop(2000, 1500);
-  StartUp();
-  if (WindowWidth != kWidth || WindowHeight != kHeight) return false;
-  TPuzzle& p = bench::CutMotif(23.5f);
-  if (p.Spalten * p.Reihen != 100) return false;
-  plat::SeedRnd(7);
-  for (int i = 0; i < p.Spalten; ++i)
-    for (int j = 0; j < p.Reihen; ++j) {
-      p.Puzzleteil_X[i][j] = 100.0f + 130.0f * static_cast<float>((i * p.Reihen + j) % 10) +
-                             static_cast<float>(plat::Rnd(-20, 20));
-      p.Puzzleteil_Y[i][j] = 90.0f + 105.0f * static_cast<float>((i * p.Reihen + j) / 10) +
-                             static_cast<float>(plat::Rnd(-20, 20));
-      p.Puzzleteil_Drehwinkel[i][j] = static_cast<float>(plat::Rnd(-40, 40));
-    }
-  p.Puzzleteil_X[kHeldI][kHeldJ] = kHeldX;
-  p.Puzzleteil_Y[kHeldI][kHeldJ] = kHeldY;
-  p.Puzzleteil_Drehwinkel[kHeldI][kHeldJ] = 0;
-  // The held piece on top, so the mouse finds it.
-  std::vector<int32_t>& order = *p.Reihenfolge;
-  const int32_t held = kHeldI * p.Reihen + kHeldJ;
-  std::erase(order, held);
-  order.push_back(held);
-  p.Verbund = {",0/0,1/0,", "", ",8/8,8/9,"};
-  SaveIniFile();
-  return plat::FileSize(home + "/.VudivUdover.ini") > 100;
-}
+constexpr int kWidth = bench::kStoredWidth, kHeight = bench::kStoredHeight;
+using bench::kHeldX;
+using bench::kHeldY;
 
 // stdout of a command, "" when it failed or hung.
 std::string Output(std::vector<std::string> argv, const std::string& display, double ms) {
@@ -186,7 +152,7 @@ int main(int argc, char** argv) {
   int rc = 1;
   pid_t xvfb = -1, game = -1;
   do {
-    if (!WriteSettings(home)) {
+    if (!bench::WriteStoredBoard(home)) {
       std::fprintf(stderr, "frame_rate: the settings were not written\n");
       break;
     }

@@ -13,6 +13,7 @@
 #include "screens/help.h"
 #include "storage/menu_scene.h"
 #include "storage/puzzle_file.h"
+#include "storage/settings.h"
 #include "storage/state_text.h"
 #include "widgets/horizontal_bar.h"
 #include "widgets/image_preview.h"
@@ -43,7 +44,10 @@ void EndOverlays() {
 // running puzzle stays as it is: false then.
 bool CreatePuzzle(bool byCommand) {
   if (!ImagePreview->Image) return false;
-  CutPreviewMotif();
+  {
+    const TSettingsHold hold;
+    CutPreviewMotif();
+  }
   MacDockImitat_Horizontal->StopAnimation();
   DeleteTHelp();
   // A click on the preview lets running credits go on into the game.

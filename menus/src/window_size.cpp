@@ -280,6 +280,8 @@ uint8_t TWindowSizeMenu::Apply() {
     return Unchanged();
   }
 
+  // From the new window to the laid-out board, an end stores the old ones.
+  const TSettingsHold hold;
   const float oldX = GlobalXScale, oldY = GlobalYSCale;
   Font = nullptr;
   GlobalXScale = static_cast<float>(PendingWindowWidth) / 1500.0f;

@@ -13,6 +13,7 @@
 #include "puzzle/puzzle.h"
 #include "storage/menu_scene.h"
 #include "storage/rescale.h"
+#include "storage/settings.h"
 #include "storage/state_text.h"
 #include "widgets/image_preview.h"
 
@@ -227,6 +228,7 @@ uint8_t OpenPuzzle() {
   BringIntoReach(s.X, s.Y, s.Verbund, WindowWidth, WindowHeight);
 
   // From here on nothing can fail.
+  const TSettingsHold hold;
   MemoImagePath[1] = picturePath;
   MemoImagePath[0] = picturePath;
   Puzzle->Bild = ImagePreview->Image;

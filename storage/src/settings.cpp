@@ -97,10 +97,7 @@ uint8_t ReadIniFile() {
 }
 
 int32_t SaveIniFile() {
-  std::string text;
-  AppendLine(text, plat::IntToText(WindowWidth));
-  AppendLine(text, plat::IntToText(WindowHeight));
-  WriteState(text, TStateKind::SettingsFile);
+  const std::string text = SettingsToStore();
   // Written beside the old file and put in its place at once: an end that
   // stops half-way leaves the previous settings.
   const bool stored = plat::WriteFileWhole(SettingsPath(), [&](const std::string& temp) {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <future>
 
 #include "core/globals.h"
@@ -100,14 +101,13 @@ std::shared_ptr<TIntro> StartUp() {
   if (!plat::Graphics(window.Width, window.Height, 0, 60)) {
     background.wait();
     plat::Notify("The window couldn't be opened.");
-    plat::End();
+    plat::End(EXIT_FAILURE);
   }
 
   plat::SetClsColor(255, 255, 255);
   WindowWidth = plat::GraphicsWidth();
   WindowHeight = plat::GraphicsHeight();
   plat::SetBlend(plat::ALPHABLEND);
-  plat::OnEnd([] { SaveIniFile(); });
 
   Background = plat::LoadImage(background.get());
   FitBackground();
@@ -137,6 +137,9 @@ std::shared_ptr<TIntro> StartUp() {
   GitterPreview = std::make_shared<TGitterPreview>();
 
   IniFileFound = ReadIniFile();
+  // Only now is there a whole state to store: before, an end (the display
+  // lost during the cut of the stored board) leaves the settings as they are.
+  plat::OnEnd([] { SaveIniFile(); });
   std::shared_ptr<TIntro> intro = TIntro::start({"HAVE FUN", "WITH", "KAVRO", "PUZZLE"});
   GetKey = static_cast<uint8_t>(plat::GetChar() & 0xFF);
   return intro;

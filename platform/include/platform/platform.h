@@ -399,9 +399,10 @@ int Rand(int a, int b);  // both bounds included, in either order
 float RndFloat();        // [0, 1)
 double Rnd(double a = 1, double b = 0);  // [min, max)
 
-// Hooks run in reverse order of registration when the program ends.
+// Hooks run in reverse order of registration when the program ends; the
+// process then exits with `status`.
 void OnEnd(std::function<void()> hook);
-[[noreturn]] void End();
+[[noreturn]] void End(int status = 0);
 
 // ---------------------------------------------------------------- embedded resources
 void RegisterResource(const std::string& name, const uint8_t* data, size_t size);

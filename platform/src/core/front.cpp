@@ -185,10 +185,10 @@ void RunEndHooks() {
 
 }  // namespace
 
-void End() {
+void End(int status) {
   RunEndHooks();
   Current().Shutdown();
-  std::exit(0);
+  std::exit(status);
 }
 
 bool detail::SystemGone() { return W().system_gone; }

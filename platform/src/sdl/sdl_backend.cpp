@@ -2,8 +2,10 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -14,6 +16,7 @@
 #include "keymap.h"
 #include "mixer.h"
 #include "renderer.h"
+#include "shader_cache.h"
 
 namespace plat::sdl {
 
@@ -28,6 +31,8 @@ SdlBackend* g_backend = nullptr;
 // start-up reads pictures on a thread while the backend starts, and a change
 // of the environment under a thread that reads it can crash that thread.
 const bool g_no_vertex_compiler = setenv("DRAW_USE_LLVM", "0", 0) == 0;
+// The same goes for the shader cache's setting (shader_cache.h).
+const bool g_no_cache_on_a_full_disk = KeepShaderCacheOffAFullDisk();
 
 // The X library ends the process itself when the display goes away (the X
 // server ended before the game). Its handler for that is ours, so that the
@@ -56,6 +61,66 @@ void CatchDisplayLoss() {
   }
 }
 
+// A hang-up (a logout that ends the session, the terminal the game was
+// started from closed) is a close request like SIGTERM, for which SDL keeps
+// a handler that turns it into a quit event; raise is safe in a handler. A
+// hang-up that whoever started the game ignores (nohup) stays ignored.
+void HangUpAsTerminate(int) { raise(SIGTERM); }
+
+void CatchHangUp() {
+  struct sigaction old {};
+  if (sigaction(SIGHUP, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+  struct sigaction now {};
+  now.sa_handler = HangUpAsTerminate;
+  sigemptyset(&now.sa_mask);
+  now.sa_flags = SA_RESTART;
+  sigaction(SIGHUP, &now, nullptr);
+}
+
+// Without a display SDL falls back to drivers that show nothing (offscreen,
+// dummy and its evdev twin): a game no one can see would run until killed.
+// Those only when SDL_VIDEODRIVER names them. An X server that is just
+// starting gets a short while to take the connection.
+constexpr Uint32 kDisplayWaitMs = 2000;
+
+bool InitVideo() {
+  const bool ours = !SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  bool x11 = false;
+  if (ours) {
+    std::string shown;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+      const std::string name = SDL_GetVideoDriver(i);
+      if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
+      shown += (shown.empty() ? "" : ",") + name;
+      x11 = x11 || name == "x11";
+    }
+    if (shown.empty()) {
+      std::fputs("vudivudover: this SDL has no driver that shows a window\n", stderr);
+      return false;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, shown.c_str());
+  }
+  const char* display = std::getenv("DISPLAY");
+  const bool named = display && *display;
+  const Uint32 start = SDL_GetTicks();
+  while (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (!named || SDL_GetTicks() - start >= kDisplayWaitMs) {
+      if (named)
+        std::fprintf(stderr, "vudivudover: the display %s can't be reached (%s)\n", display,
+                     SDL_GetError());
+      else
+        std::fprintf(stderr,
+                     "vudivudover: no display to show the game on: DISPLAY is not set (%s)\n",
+                     SDL_GetError());
+      return false;
+    }
+    // The display named is an X display: the others had their try.
+    if (ours && x11) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    SDL_Delay(100);
+  }
+  return true;
+}
+
 class SdlBackend final : public detail::Backend {
  public:
   SdlBackend() {
@@ -64,8 +129,8 @@ class SdlBackend final : public detail::Backend {
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "1");
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0)
       std::fprintf(stderr, "vudivudover: SDL: %s\n", SDL_GetError());
-    video_ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (!video_ok_) std::fprintf(stderr, "vudivudover: no video: %s\n", SDL_GetError());
+    CatchHangUp();
+    video_ok_ = InitVideo();
     if (video_ok_ && std::string(SDL_GetCurrentVideoDriver()) == "x11") CatchDisplayLoss();
     // The audio device opens after the first frame (or at the first sound):
     // nothing is heard before it, and opening it can take long.
@@ -178,7 +243,10 @@ class SdlBackend final : public detail::Backend {
     held_back_.clear();
     close_held_back_ = false;
     SDL_Event ev;
-    while (SDL_PollEvent(&ev)) Translate(ev, out);
+    while (SDL_PollEvent(&ev)) {
+      KeepSize(ev);
+      Translate(ev, out);
+    }
   }
 
   // ------------------------------------------------------------ sound
@@ -198,6 +266,13 @@ class SdlBackend final : public detail::Backend {
   // While a dialog is open the window keeps answering the system; its input
   // is meant for the dialog, and a close request closes the dialog.
   void Notify(const std::string& title, const std::string& text) override {
+    if (!video_ok_) {
+      // No box can show without a display.
+      std::string line = text;
+      std::replace(line.begin(), line.end(), '\n', ' ');
+      std::fprintf(stderr, "vudivudover: %s\n", line.c_str());
+      return;
+    }
     renderer_.Flush();
     ShowNotify(window_, title, text, [this] { return KeepAlive(); });
   }
@@ -254,6 +329,8 @@ class SdlBackend final : public detail::Backend {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     const Uint32 flags = SDL_WINDOW_OPENGL;
+    width_ = width;
+    height_ = height;
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                height, flags);
     if (!window_) {
@@ -288,6 +365,8 @@ class SdlBackend final : public detail::Backend {
   bool ResizeWindow(int width, int height, const std::string& title) {
     renderer_.Flush();
     if (std::string(SDL_GetCurrentVideoDriver()) == "x11") {
+      width_ = width;
+      height_ = height;
       SDL_SetWindowSize(window_, width, height);
       SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
       SDL_SetWindowTitle(window_, title.c_str());
@@ -310,6 +389,8 @@ class SdlBackend final : public detail::Backend {
     }
     SDL_DestroyWindow(window_);
     window_ = fresh;
+    width_ = width;
+    height_ = height;
     SDL_GL_SetSwapInterval(0);
     return true;
   }
@@ -332,6 +413,16 @@ class SdlBackend final : public detail::Backend {
     if (audio_ == 0) return;  // silent, but channels still run on the clock
     mixer_.SetLive(true);
     SDL_PauseAudioDevice(audio_, 0);
+  }
+
+  // A window forced to another size from outside (a window manager,
+  // xdotool) would show part of the board, and the mouse would miss what is
+  // drawn: it is put back to the size the game gave it.
+  void KeepSize(const SDL_Event& ev) {
+    if (!window_ || ev.type != SDL_WINDOWEVENT || ev.window.event != SDL_WINDOWEVENT_SIZE_CHANGED ||
+        (ev.window.data1 == width_ && ev.window.data2 == height_))
+      return;
+    SDL_SetWindowSize(window_, width_, height_);
   }
 
   static bool IsCloseRequest(const SDL_Event& ev) {
@@ -416,6 +507,7 @@ class SdlBackend final : public detail::Backend {
   bool KeepAlive() {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
+      KeepSize(ev);
       if (IsCloseRequest(ev)) {
         close_held_back_ = true;
         Translate(ev, held_back_);
@@ -432,6 +524,7 @@ class SdlBackend final : public detail::Backend {
   std::vector<detail::InputEvent> held_back_;  // for the next PumpEvents
   bool close_held_back_ = false;
   SDL_Window* window_ = nullptr;
+  int width_ = 0, height_ = 0;  // the size the game gave the window
   SDL_GLContext context_ = nullptr;
   SDL_AudioDeviceID audio_ = 0;
   Renderer renderer_;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Reads what follows the window size in the settings stream `file` (or sets
 // up the first-run motif when there is none); one of IniFileResult's values
@@ -12,6 +13,21 @@ uint8_t ReadIniFile();
 // The end-of-program hook: writes the window size and the game's state. The
 // file is replaced whole or not at all.
 int32_t SaveIniFile();
+
+// While the board is rebuilt (its grid taken, the picture cut, the pieces
+// laid out again) the program can still end, from inside the rebuilding,
+// when the display goes away. The end hook then stores the settings as they
+// stood when the outermost hold began, never the half-built board.
+class TSettingsHold {
+ public:
+  TSettingsHold();
+  ~TSettingsHold();
+  TSettingsHold(const TSettingsHold&) = delete;
+  TSettingsHold& operator=(const TSettingsHold&) = delete;
+};
+// What SaveIniFile stores: the text of the outermost hold while one stands,
+// else the window size and the live state.
+std::string SettingsToStore();
 
 // The window-size menu borrows the piece-count slider as its size slider.
 // While it does, it parks the piece-count value here, so that an end of the

@@ -192,9 +192,10 @@ class CloseWindowTest : public testing::Test {
     }
     return "";
   }
-  // SIGTERM; the exit status, -1 when the game still ran after 10 s.
-  int Terminate() {
-    kill(game_.pid, SIGTERM);
+  // SIGTERM or another signal; the exit status, -1 when the game still ran
+  // after 10 s.
+  int Terminate(int signal = SIGTERM) {
+    kill(game_.pid, signal);
     const int status = child::WaitFor(game_.pid, 10);
     game_.pid = -1;
     return status;
@@ -247,6 +248,21 @@ TEST_F(CloseWindowTest, SigtermWithTheQuitQuestionOpenEndsAndKeepsTheTurnedPiece
   ASSERT_FALSE(AskToQuit().empty()) << "no quit question";
   EXPECT_EQ(Terminate(), 0);
   EXPECT_EQ(FirstPieceAngle(ReadFile(home + "/.VudivUdover.ini")), -5.0f);
+}
+
+// A hang-up (a logout that ends the session, the game's terminal closed) is
+// a close request as SIGTERM is, in play and with the quit question open.
+TEST_F(CloseWindowTest, SighupEndsAsSigtermDoesAndKeepsTheTurnedPiece) {
+  const std::string home = dir_ + "/home";
+  for (bool asked : {false, true}) {
+    SCOPED_TRACE(asked ? "with the quit question open" : "in play");
+    ResumeAndTurnAPiece(home);
+    if (asked) {
+      ASSERT_FALSE(AskToQuit().empty()) << "no quit question";
+    }
+    EXPECT_EQ(Terminate(SIGHUP), 0);
+    EXPECT_EQ(FirstPieceAngle(ReadFile(home + "/.VudivUdover.ini")), -5.0f);
+  }
 }
 
 // The X server ends before the game (a session that ends it first, a crash

@@ -1,16 +1,28 @@
 // Starts the game in an Xvfb of its own with a fresh HOME, watches its window
-// show the background, ends it with a close request and reads the settings.
+// show the background, ends it with a close request and reads the settings;
+// and the game without a display, with a display that comes up late, with a
+// full disk under the shader cache, and with its window forced to another
+// size from outside.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -36,6 +48,25 @@ class ProgramWindowTest : public testing::Test {
   void TearDown() override { child::Stop(xvfb_); }
 
   std::vector<std::string> Env() const { return child::GameEnv(display_, home_); }
+
+  // The game's window, "" when none showed.
+  std::string GameWindow(const std::vector<std::string>& env) const {
+    const std::string found = Output(
+        {"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^VudivUdover$"},
+        env);
+    return found.substr(0, found.find('\n'));
+  }
+  // The window's size as the X server has it.
+  std::pair<int, int> Size(const std::string& wid) const {
+    std::istringstream geo(Output({"xwininfo", "-id", wid}, Env()));
+    int width = 0, height = 0;
+    for (std::string line; std::getline(geo, line);) {
+      if (line.find("Width:") != std::string::npos) width = std::stoi(line.substr(line.find(':') + 1));
+      if (line.find("Height:") != std::string::npos)
+        height = std::stoi(line.substr(line.find(':') + 1));
+    }
+    return {width, height};
+  }
 
   Child xvfb_;
   std::string display_, home_;
@@ -74,14 +105,7 @@ TEST_F(ProgramWindowTest, ShowsTheBackgroundAndSavesItsSizeOnClose) {
   ASSERT_FALSE(found.empty()) << "no game window";
   const std::string wid = found.substr(0, found.find('\n'));
 
-  // The window's size as the X server has it.
-  std::istringstream geo(Output({"xwininfo", "-id", wid}, Env()));
-  int width = 0, height = 0;
-  for (std::string line; std::getline(geo, line);) {
-    if (line.find("Width:") != std::string::npos) width = std::stoi(line.substr(line.find(':') + 1));
-    if (line.find("Height:") != std::string::npos)
-      height = std::stoi(line.substr(line.find(':') + 1));
-  }
+  const auto [width, height] = Size(wid);
   EXPECT_EQ(width, 959);
   EXPECT_EQ(height, 719);
 
@@ -117,6 +141,166 @@ TEST_F(ProgramWindowTest, ShowsTheBackgroundAndSavesItsSizeOnClose) {
   std::getline(settings, second);
   EXPECT_EQ(first, std::to_string(width) + "\r");
   EXPECT_EQ(second, std::to_string(height) + "\r");
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A display number no server has taken, far above those Xvfb -displayfd
+// picks for the tests beside this one.
+int FreeDisplayNumber() {
+  for (int n = 500 + getpid() % 400; n < 1000; ++n) {
+    const std::string x = std::to_string(n);
+    if (!std::filesystem::exists("/tmp/.X11-unix/X" + x) &&
+        !std::filesystem::exists("/tmp/.X" + x + "-lock"))
+      return n;
+  }
+  return 999;
+}
+
+// No display at all, or one that no server answers: the game ends at once
+// (within its short wait for a server that is just starting) with a message
+// on stderr, never on a driver that shows nothing.
+TEST_F(ProgramWindowTest, WithoutADisplayItEndsWithAMessage) {
+  const std::string nowhere = ":" + std::to_string(FreeDisplayNumber());
+  for (const std::string& display : {std::string(), nowhere}) {
+    SCOPED_TRACE("DISPLAY=" + display);
+    const std::string err = home_ + "/stderr";
+    Child game = Spawn({VUD_GAME}, child::GameEnv(display, home_), false, -1, err);
+    ASSERT_GT(game.pid, 0);
+    const auto started = Clock::now();
+    const int status = WaitFor(game.pid, 10);
+    EXPECT_GT(status, 0) << "exit status (-1: still running after 10 s)";
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(6));
+    const std::string text = ReadFile(err);
+    EXPECT_NE(text.find(display.empty() ? "DISPLAY is not set" : "can't be reached"),
+              std::string::npos)
+        << text;
+  }
+}
+
+// An X server that comes up a moment after the game started (a session
+// that starts both at once): the game waits a little for it, and shows its
+// window there.
+TEST_F(ProgramWindowTest, ADisplayThatIsNotReadyYetIsWaitedFor) {
+  const std::string late = ":" + std::to_string(FreeDisplayNumber());
+  const auto started = Clock::now();
+  const std::string err = home_ + "/stderr";
+  Child game = Spawn({VUD_GAME}, child::GameEnv(late, home_), false, -1, err);
+  ASSERT_GT(game.pid, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  int ready[2];
+  ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
+  Child xvfb = Spawn({"Xvfb", late, "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten",
+                      "tcp"},
+                     {}, false, ready[1]);
+  close(ready[1]);
+  // Xvfb writes its number once it takes clients.
+  char ch;
+  while (read(ready[0], &ch, 1) == 1 && ch != '\n') {
+  }
+  close(ready[0]);
+  const auto took = Clock::now() - started;
+  const std::string wid = GameWindow(child::GameEnv(late, home_));
+  const bool ended = waitpid(game.pid, nullptr, WNOHANG) == game.pid;
+  if (!ended) {
+    kill(game.pid, SIGTERM);
+    WaitFor(game.pid, 20);
+  }
+  child::Stop(xvfb);
+  // Beside a busy machine's other work the server may take longer to start
+  // than the game waits: the game has given up then, with its message.
+  if (ended && took > std::chrono::milliseconds(1800) &&
+      ReadFile(err).find("can't be reached") != std::string::npos)
+    GTEST_SKIP() << "the X server took " << std::chrono::duration<double>(took).count()
+                 << " s to start";
+  EXPECT_FALSE(wid.empty()) << "no game window on the late display";
+  EXPECT_FALSE(ended);
+}
+
+// HOME's file system full under Mesa's shader cache: the game starts without
+// the disk cache instead of ending with SIGBUS before its window shows. The
+// full file system is a small tmpfs in a user and mount namespace of the
+// game's own; where the system allows no such namespace the test is skipped.
+TEST_F(ProgramWindowTest, AFullDiskUnderTheShaderCacheStillStartsTheGame) {
+  const std::string full = home_ + "/full";
+  std::filesystem::create_directories(full);
+  const std::string cache = full + "/cache", err = home_ + "/stderr";
+  const std::string uid_map = std::to_string(getuid()) + " " + std::to_string(getuid()) + " 1";
+  const std::string gid_map = std::to_string(getgid()) + " " + std::to_string(getgid()) + " 1";
+  std::vector<std::string> env_strings = Env();
+  for (std::string& e : env_strings)
+    if (e.rfind("MESA_SHADER_CACHE_DIR=", 0) == 0) e = "MESA_SHADER_CACHE_DIR=" + cache;
+  env_strings.push_back("PATH=/usr/bin:/bin");
+  std::vector<char*> envp;
+  for (std::string& e : env_strings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  char game_path[] = VUD_GAME;
+  char* argv[] = {game_path, nullptr};
+  static char zeros[65536];
+
+  // Between fork and exec only system calls: the test runs threads.
+  const pid_t pid = fork();
+  if (pid == 0) {
+    auto put = [](const char* path, const std::string& text) {
+      const int fd = open(path, O_WRONLY);
+      const bool ok = fd >= 0 && write(fd, text.data(), text.size()) == ssize_t(text.size());
+      if (fd >= 0) close(fd);
+      return ok;
+    };
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !put("/proc/self/setgroups", "deny") ||
+        !put("/proc/self/uid_map", uid_map) || !put("/proc/self/gid_map", gid_map) ||
+        mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", full.c_str(), "tmpfs", 0, "size=2m") != 0)
+      _exit(200);
+    const int fill = open((full + "/fill").c_str(), O_WRONLY | O_CREAT, 0600);
+    while (fill >= 0 && write(fill, zeros, sizeof zeros) > 0) {
+    }
+    if (fill >= 0) close(fill);
+    const int out = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out >= 0) dup2(out, 2);
+    execve(argv[0], argv, envp.data());
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  const std::string wid = GameWindow(Env());
+  int status = 0;
+  if (waitpid(pid, &status, WNOHANG) == pid) {
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 200)
+      GTEST_SKIP() << "no user and mount namespace for a small file system";
+    FAIL() << "the game ended before its window showed: "
+           << (WIFSIGNALED(status) ? strsignal(WTERMSIG(status)) : "exit") << "\n"
+           << ReadFile(err);
+  }
+  EXPECT_FALSE(wid.empty()) << "no game window";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(WaitFor(pid, 20), 0) << ReadFile(err);
+}
+
+// xdotool windowsize (or a window manager) forces the window to another size:
+// the game puts it back to its own.
+TEST_F(ProgramWindowTest, AWindowForcedToAnotherSizeIsPutBack) {
+  Child game = Spawn({VUD_GAME}, Env(), false);
+  ASSERT_GT(game.pid, 0);
+  const std::string wid = GameWindow(Env());
+  ASSERT_FALSE(wid.empty()) << "no game window";
+  const std::pair<int, int> own = Size(wid);
+  ASSERT_EQ(own, std::make_pair(959, 719));
+  for (const auto& [w, h] : {std::make_pair(600, 400), std::make_pair(1000, 760)}) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    Output({"xdotool", "windowsize", wid, std::to_string(w), std::to_string(h)}, Env());
+    std::pair<int, int> now = Size(wid);
+    const auto end = Clock::now() + std::chrono::seconds(15);
+    while (now != own && Clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      now = Size(wid);
+    }
+    EXPECT_EQ(now, own);
+  }
+  kill(game.pid, SIGTERM);
+  EXPECT_EQ(WaitFor(game.pid, 20), 0);
 }
 
 }  // namespace

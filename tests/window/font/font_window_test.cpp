@@ -9,6 +9,7 @@
 
 #include "font/fenwix_font.h"
 #include "font_builders.h"
+#include "offscreen.h"
 #include "platform/embedded.h"
 #include "platform/platform.h"
 
@@ -25,6 +26,7 @@ class FontWindow : public testing::Test {
     static bool installed = false;
     if (!installed) {
       setenv("SDL_AUDIODRIVER", "dummy", 1);
+      OffscreenWithoutDisplay();
       plat::SetGraphicsDriver();
       plat::SetAppTitle("VudivUdover fonts");
       InitBmpFont();

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "backend.h"
+#include "offscreen.h"
 #include "platform/platform.h"
 #include "test_home.h"
 
@@ -17,6 +18,7 @@ TEST(SdlAudio, ChannelsAreMixedOntoTheDevice) {
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
   setenv("SDL_DISKAUDIODELAY", "1", 1);
+  OffscreenWithoutDisplay();
   plat::SetGraphicsDriver();
   auto& backend = plat::detail::Current();
   auto pcm = std::make_shared<plat::detail::Backend::Pcm>();

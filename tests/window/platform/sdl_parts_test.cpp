@@ -1,14 +1,19 @@
 // The SDL backend's parts that need no window: atlas packing, polygon
-// triangulation, key and text mapping, requester arguments, the mixer.
+// triangulation, key and text mapping, requester arguments, the mixer, the
+// shader cache's folder.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <set>
+#include <string>
 
 #include "atlas.h"
 #include "dialogs.h"
 #include "keymap.h"
 #include "mixer.h"
+#include "shader_cache.h"
+#include "test_home.h"
 #include "triangulate.h"
 
 using namespace plat::sdl;
@@ -188,4 +193,40 @@ TEST(Mixer, OtherRatesAreResampled) {
   EXPECT_EQ(out[2 * 44099 + 1], 500);  // the last frame of the half second
   EXPECT_EQ(out[2 * 44100], 0);
   EXPECT_FALSE(m.Playing(ch, 0));
+}
+
+// Where Mesa keeps its cache, by the variables that name it, first to last;
+// a full file system there (/proc has no room at all) turns the cache off,
+// unless the user has said whether to use it.
+TEST(ShaderCache, FolderByMesasRuleAndTheUsersChoiceKept) {
+  const char* names[] = {"MESA_SHADER_CACHE_DIR", "MESA_GLSL_CACHE_DIR", "XDG_CACHE_HOME",
+                         "MESA_SHADER_CACHE_DISABLE", "MESA_GLSL_CACHE_DISABLE"};
+  auto clear = [&] {
+    for (const char* n : names) unsetenv(n);
+  };
+  clear();
+  EXPECT_EQ(ShaderCacheFolder().substr(ShaderCacheFolder().size() - 7), "/.cache");
+  setenv("XDG_CACHE_HOME", "/x", 1);
+  EXPECT_EQ(ShaderCacheFolder(), "/x");
+  setenv("MESA_GLSL_CACHE_DIR", "/g", 1);
+  EXPECT_EQ(ShaderCacheFolder(), "/g");
+  setenv("MESA_SHADER_CACHE_DIR", "/s", 1);
+  EXPECT_EQ(ShaderCacheFolder(), "/s");
+
+  // A folder not made yet counts by the nearest one that is there.
+  EXPECT_EQ(FreeRoomUnder("/proc/no/such/folder"), 0u);
+  EXPECT_GT(FreeRoomUnder(TestHome() + "/not/yet"), kShaderCacheRoom);
+
+  setenv("MESA_SHADER_CACHE_DIR", TestHome().c_str(), 1);
+  EXPECT_FALSE(KeepShaderCacheOffAFullDisk());
+  EXPECT_EQ(std::getenv("MESA_SHADER_CACHE_DISABLE"), nullptr);
+  setenv("MESA_SHADER_CACHE_DIR", "/proc/cache", 1);
+  for (const char* users : {"MESA_SHADER_CACHE_DISABLE", "MESA_GLSL_CACHE_DISABLE"}) {
+    setenv(users, "false", 1);
+    EXPECT_FALSE(KeepShaderCacheOffAFullDisk());
+    unsetenv(users);
+  }
+  EXPECT_TRUE(KeepShaderCacheOffAFullDisk());
+  EXPECT_STREQ(std::getenv("MESA_SHADER_CACHE_DISABLE"), "true");
+  clear();
 }

@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "offscreen.h"
 #include "platform/platform.h"
 
 inline bool InstallSdlOnce(const std::string& title) {
   static bool installed = false;
   if (installed) return false;
   setenv("SDL_AUDIODRIVER", "dummy", 1);
+  OffscreenWithoutDisplay();
   plat::SetGraphicsDriver();
   plat::SetAppTitle(title);
   installed = true;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/globals.h"
+#include "offscreen.h"
 #include "platform/platform.h"
 #include "puzzle/puzzle.h"
 #include "widgets/image_preview.h"
@@ -29,6 +30,7 @@ class CutWindow : public testing::Test {
     static bool installed = false;
     if (!installed) {
       setenv("SDL_AUDIODRIVER", "dummy", 1);
+      OffscreenWithoutDisplay();
       plat::SetGraphicsDriver();
       plat::SetAppTitle("VudivUdover");
       installed = true;

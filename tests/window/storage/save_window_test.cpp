@@ -15,6 +15,7 @@
 #include "app/startup.h"
 #include "child_process.h"
 #include "menus/menu.h"
+#include "offscreen.h"
 #include "platform/platform.h"
 #include "puzzle/gitter_preview.h"
 #include "puzzle/puzzle.h"
@@ -55,6 +56,7 @@ bool Fits(plat::Argb actual, const plat::PixmapRef& source, int x, int y) {
 
 TEST(SaveWindow, PictureAndLinesOfARealWindow) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
+  OffscreenWithoutDisplay();
   // The save requester answers with this path (a stand-in zenity).
   const std::string target = TestHome() + "/saved";
   const std::string bin = TestHome() + "/bin";
