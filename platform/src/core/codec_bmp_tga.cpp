@@ -35,22 +35,25 @@ struct Field {
   }
 };
 
-// Run-length pixels of 8 or 4 bits, bottom-up, from d[pos] on into `pix`.
+// Run-length pixels of 8 or 4 bits, bottom-up, from d[pos] on into `pix`;
+// without a picture, only whether the data holds one of width x height.
 // Pixels the data skips (a delta, a line or the picture ended early) keep
 // the palette's first colour, as viewers that fill with index 0 show them;
 // the picture stays opaque like every other palette BMP. Runs are clipped to
 // their row, and every pixel is written at most once, so the work is bounded
-// by the pixels and the bytes. Nothing when the data ends before the picture
+// by the pixels and the bytes. False when the data ends before the picture
 // does.
-bool DecodeBmpRle(const uint8_t* d, size_t size, uint64_t pos, int bpp,
-                  const uint8_t (&colours)[256][3], TPixmap& pix) {
-  const int64_t width = pix.Width(), height = pix.Height();
-  for (int64_t x = 0; x < width; ++x) std::memcpy(pix.Pixels() + size_t(x) * 3, colours[0], 3);
-  for (int64_t y = 1; y < height; ++y)
-    std::memcpy(pix.Pixels() + size_t(y) * pix.Pitch(), pix.Pixels(), size_t(width) * 3);
+bool DecodeBmpRle(const uint8_t* d, size_t size, uint64_t pos, int bpp, int64_t width,
+                  int64_t height, const uint8_t (&colours)[256][3], TPixmap* pix) {
+  if (pix) {
+    for (int64_t x = 0; x < width; ++x) std::memcpy(pix->Pixels() + size_t(x) * 3, colours[0], 3);
+    for (int64_t y = 1; y < height; ++y)
+      std::memcpy(pix->Pixels() + size_t(y) * pix->Pitch(), pix->Pixels(), size_t(width) * 3);
+  }
   int64_t x = 0, y = 0;  // y counts rows from the bottom
   const auto put = [&](uint32_t idx) {
-    std::memcpy(pix.Pixels() + size_t(height - 1 - y) * pix.Pitch() + size_t(x) * 3, colours[idx], 3);
+    std::memcpy(pix->Pixels() + size_t(height - 1 - y) * pix->Pitch() + size_t(x) * 3,
+                colours[idx], 3);
     ++x;
   };
   const auto nibble = [](uint32_t byte, int64_t k) { return k & 1 ? byte & 15 : byte >> 4; };
@@ -60,7 +63,9 @@ bool DecodeBmpRle(const uint8_t* d, size_t size, uint64_t pos, int bpp,
     pos += 2;
     if (count > 0) {  // `count` pixels of one index, or of two alternating
       const int64_t n = std::min<int64_t>(count, width - x);
-      for (int64_t k = 0; k < n; ++k) put(bpp == 8 ? value : nibble(value, k));
+      if (!pix) x += n;
+      else
+        for (int64_t k = 0; k < n; ++k) put(bpp == 8 ? value : nibble(value, k));
     } else if (value == 0) {  // end of line
       x = 0, ++y;
     } else if (value == 1) {  // end of bitmap
@@ -73,7 +78,9 @@ bool DecodeBmpRle(const uint8_t* d, size_t size, uint64_t pos, int bpp,
       const uint64_t bytes = bpp == 8 ? value : (value + 1) / 2;
       if (size - pos < (bytes + 1) / 2 * 2) return false;
       const int64_t n = std::min<int64_t>(value, width - x);
-      for (int64_t k = 0; k < n; ++k) put(bpp == 8 ? d[pos + k] : nibble(d[pos + k / 2], k));
+      if (!pix) x += n;
+      else
+        for (int64_t k = 0; k < n; ++k) put(bpp == 8 ? d[pos + k] : nibble(d[pos + k / 2], k));
       pos += (bytes + 1) / 2 * 2;
     }
   }
@@ -157,8 +164,13 @@ PixmapRef DecodeBmp(const uint8_t* d, size_t size) {
       const uint8_t* e = d + pal_pos + i * pal_entry;
       colours[i][0] = e[2], colours[i][1] = e[1], colours[i][2] = e[0];
     }
+    // The data is checked whole before the picture is made: a few bytes
+    // that end too early cost no memory.
+    if (!DecodeBmpRle(d, size, off_bits, int(bpp), width, height, colours, nullptr))
+      return nullptr;
     auto pix = TPixmap::Create(static_cast<int>(width), static_cast<int>(height), PixFormat::RGB888);
-    if (!pix || !DecodeBmpRle(d, size, off_bits, int(bpp), colours, *pix)) return nullptr;
+    if (!pix) return nullptr;
+    DecodeBmpRle(d, size, off_bits, int(bpp), width, height, colours, pix.get());
     return pix;
   }
 

@@ -552,6 +552,10 @@ TEST_F(Decoders, BmpRunLength) {
   Bytes rle4_at_8 = BmpRle(5, 3, 4, {5, 1, 0, 1});
   rle4_at_8[28] = 8;
   EXPECT_FALSE(Decode(rle4_at_8));
+  // A few bytes claiming 8192 x 8192 pixels that end too early cost no memory.
+  const Cost cost = DecodeInChild([] { return BmpRle(8192, 8192, 8, {5, 1, 0, 0}); }, 0, 0, nullptr);
+  EXPECT_TRUE(cost.as_wanted);
+  EXPECT_LT(cost.peak_mb, 4);
 }
 
 // The pixels go straight into the picture, which is made only once the data
