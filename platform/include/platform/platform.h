@@ -362,9 +362,10 @@ std::vector<uint8_t> ReadAllBytes(const std::string& url, size_t max_bytes = SIZ
 // target that were stopped half-way are removed. Where no temporary file may
 // be made (a folder the user may not write, a name too long), `write` fills
 // a file in memory, which then overwrites the target once the disk has room
-// for all of it. False, with the target untouched, when the target is a
-// folder or may not be written, the links loop, `write` returns false, the
-// disk is full or the rename fails.
+// for all of it; a write failing after that puts the old bytes back. False,
+// with the target untouched, when the target is a folder or may not be
+// written (in place: nor read), the links loop, `write` returns false, the
+// disk is full, a write fails or the rename fails.
 bool WriteFileWhole(const std::string& path,
                     const std::function<bool(const std::string& temp_path)>& write);
 

@@ -1,6 +1,8 @@
 // BMP and TGA. Every header field is checked against the data before a
 // single pixel is read, and every size is computed in 64 bits.
+#include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "core/front.h"
 
@@ -32,6 +34,58 @@ struct Field {
     return static_cast<uint8_t>(((px & mask) >> shift) * 255 / max);
   }
 };
+
+// Run-length pixels of 8 or 4 bits, bottom-up, from d[pos] on into `pix`;
+// without a picture, only whether the data holds one of width x height.
+// Pixels the data skips (a delta, a line or the picture ended early) keep
+// the palette's first colour, as viewers that fill with index 0 show them;
+// the picture stays opaque like every other palette BMP. Runs are clipped to
+// their row, and every pixel is written at most once, so the work is bounded
+// by the pixels and the bytes. False when the data ends before the picture
+// does.
+bool DecodeBmpRle(const uint8_t* d, size_t size, uint64_t pos, int bpp, int64_t width,
+                  int64_t height, const uint8_t (&colours)[256][3], TPixmap* pix) {
+  if (pix) {
+    for (int64_t x = 0; x < width; ++x) std::memcpy(pix->Pixels() + size_t(x) * 3, colours[0], 3);
+    for (int64_t y = 1; y < height; ++y)
+      std::memcpy(pix->Pixels() + size_t(y) * pix->Pitch(), pix->Pixels(), size_t(width) * 3);
+  }
+  int64_t x = 0, y = 0;  // y counts rows from the bottom
+  const auto put = [&](uint32_t idx) {
+    std::memcpy(pix->Pixels() + size_t(height - 1 - y) * pix->Pitch() + size_t(x) * 3,
+                colours[idx], 3);
+    ++x;
+  };
+  const auto nibble = [](uint32_t byte, int64_t k) { return k & 1 ? byte & 15 : byte >> 4; };
+  while (y < height) {
+    if (size - pos < 2) return false;
+    const uint32_t count = d[pos], value = d[pos + 1];
+    pos += 2;
+    if (count > 0) {  // `count` pixels of one index, or of two alternating
+      const int64_t n = std::min<int64_t>(count, width - x);
+      if (!pix) x += n;
+      else
+        for (int64_t k = 0; k < n; ++k) put(bpp == 8 ? value : nibble(value, k));
+    } else if (value == 0) {  // end of line
+      x = 0, ++y;
+    } else if (value == 1) {  // end of bitmap
+      break;
+    } else if (value == 2) {  // delta: right and up
+      if (size - pos < 2) return false;
+      x = std::min<int64_t>(x + d[pos], width), y += d[pos + 1];
+      pos += 2;
+    } else {  // `value` indices as they are, padded to 16 bits
+      const uint64_t bytes = bpp == 8 ? value : (value + 1) / 2;
+      if (size - pos < (bytes + 1) / 2 * 2) return false;
+      const int64_t n = std::min<int64_t>(value, width - x);
+      if (!pix) x += n;
+      else
+        for (int64_t k = 0; k < n; ++k) put(bpp == 8 ? d[pos + k] : nibble(d[pos + k / 2], k));
+      pos += (bytes + 1) / 2 * 2;
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -86,8 +140,11 @@ PixmapRef DecodeBmp(const uint8_t* d, size_t size) {
     } else if (bpp != 1 && bpp != 4 && bpp != 8) {
       return nullptr;
     }
+  } else if (compression == 1 || compression == 2) {
+    // Run-length, 8 or 4 bits, only bottom-up.
+    if (bpp != (compression == 1 ? 8u : 4u) || top_down) return nullptr;
   } else {
-    return nullptr;  // run-length and embedded formats are not supported
+    return nullptr;  // embedded formats are not supported
   }
 
   // The palette.
@@ -98,8 +155,24 @@ PixmapRef DecodeBmp(const uint8_t* d, size_t size) {
     if (pal_pos + pal_count * pal_entry > size) return nullptr;
   }
   const uint64_t stride = (uint64_t(width) * bpp + 31) / 32 * 4;
-  if (off_bits < 14 + dib || off_bits > size || stride * height > size - off_bits)
+  const bool rle = compression == 1 || compression == 2;
+  if (off_bits < 14 + dib || off_bits > size || (!rle && stride * height > size - off_bits))
     return nullptr;
+  if (rle) {
+    uint8_t colours[256][3] = {};  // an index past the palette is black
+    for (uint64_t i = 0; i < pal_count; ++i) {
+      const uint8_t* e = d + pal_pos + i * pal_entry;
+      colours[i][0] = e[2], colours[i][1] = e[1], colours[i][2] = e[0];
+    }
+    // The data is checked whole before the picture is made: a few bytes
+    // that end too early cost no memory.
+    if (!DecodeBmpRle(d, size, off_bits, int(bpp), width, height, colours, nullptr))
+      return nullptr;
+    auto pix = TPixmap::Create(static_cast<int>(width), static_cast<int>(height), PixFormat::RGB888);
+    if (!pix) return nullptr;
+    DecodeBmpRle(d, size, off_bits, int(bpp), width, height, colours, pix.get());
+    return pix;
+  }
 
   auto pix = TPixmap::Create(static_cast<int>(width), static_cast<int>(height),
                              a.mask ? PixFormat::RGBA8888 : PixFormat::RGB888);

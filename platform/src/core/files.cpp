@@ -261,12 +261,13 @@ bool SyncFile(const std::string& path) {
   return ::close(fd) == 0 && synced;
 }
 
-// Fills `out` from the start with the bytes of `in`; false at the first
-// failed read or write.
-bool CopyInto(int in, int out, off_t size) {
-  std::vector<uint8_t> block(std::min<off_t>(size, 1 << 20));
-  for (off_t at = 0; at < size;) {
-    const ssize_t got = ::pread(in, block.data(), std::min<off_t>(size - at, block.size()), at);
+// Copies the bytes [from, to) of `in` to the same place in `out`; false at
+// the first failed read or write.
+bool CopyRange(int in, int out, off_t from, off_t to) {
+  if (from >= to) return true;
+  std::vector<uint8_t> block(std::min<off_t>(to - from, 1 << 20));
+  for (off_t at = from; at < to;) {
+    const ssize_t got = ::pread(in, block.data(), std::min<off_t>(to - at, block.size()), at);
     if (got <= 0) return false;
     for (ssize_t put = 0; put < got;) {
       const ssize_t n = ::pwrite(out, block.data() + put, got - put, at + put);
@@ -280,9 +281,13 @@ bool CopyInto(int in, int out, off_t size) {
 
 // Where no file may be made beside the target, the target is overwritten
 // itself. The new content is staged in memory first, and the old bytes are
-// overwritten only once the disk has room for all the new ones, so a full
-// disk leaves the old content whole. Without a memory file it is written
-// straight, as a plain write would.
+// overwritten only once the disk has room for all the new ones: fallocate
+// reserves it, or where the file system has none (NFSv3, many FUSE mounts),
+// the part beyond the old end is written and synced first. A full disk then
+// leaves the old content whole. The old bytes that get overwritten are kept
+// in memory too and put back when a later write fails (a disk that needs new
+// room to overwrite, an I/O error). A crash half-way still leaves a mix.
+// Without a memory file it is written straight, as a plain write would.
 bool WriteInPlace(const std::string& target,
                   const std::function<bool(const std::string& temp_path)>& write) {
   const int staged = ::memfd_create("vudivudover-save", MFD_CLOEXEC);
@@ -291,16 +296,35 @@ bool WriteInPlace(const std::string& target,
     if (staged >= 0) ::close(staged);
     return write(target) && FileType(target) == FILE_REGULAR && SyncFile(target);
   }
-  struct stat st;
+  struct stat st{}, old{};
   bool ok = write(staged_path) && ::fstat(staged, &st) == 0;
-  const int out = ok ? OpenRegular(target, O_WRONLY) : -1;
-  ok = out >= 0;
+  // Read-write, for the old bytes to be kept.
+  const int out = ok ? OpenRegular(target, O_RDWR) : -1;
+  const int kept = out >= 0 ? ::memfd_create("vudivudover-old", MFD_CLOEXEC) : -1;
+  ok = kept >= 0 && ::fstat(out, &old) == 0;
+  const off_t size = st.st_size, old_size = ok ? old.st_size : 0;
+  const off_t overlap = std::min(size, old_size);
+  ok = ok && CopyRange(out, kept, 0, overlap);
   if (ok) {
-    const int reserved = st.st_size > 0 ? ::posix_fallocate(out, 0, st.st_size) : 0;
-    ok = reserved == 0 && CopyInto(staged, out, st.st_size) && ::ftruncate(out, st.st_size) == 0 &&
-         ::fsync(out) == 0;
-    ok = ::close(out) == 0 && ok;
+    // Nothing of the old content is changed yet.
+    bool tail_written = false;
+    // fallocate itself, not glibc's stand-in for it, which writes a zero
+    // byte into each block and syncs nothing, so a server's full disk would
+    // show only after the old bytes are gone.
+    if (size > 0 && ::fallocate(out, 0, 0, size) != 0) {
+      tail_written = (errno == EOPNOTSUPP || errno == ENOSYS) &&
+                     CopyRange(staged, out, old_size, size) && ::fdatasync(out) == 0;
+      ok = tail_written;
+    }
+    if (ok) {
+      ok = CopyRange(staged, out, 0, tail_written ? overlap : size) &&
+           ::ftruncate(out, size) == 0 && ::fsync(out) == 0;
+      if (!ok) CopyRange(kept, out, 0, overlap);
+    }
+    if (!ok && ::ftruncate(out, old_size) == 0) ::fsync(out);
   }
+  if (out >= 0) ok = ::close(out) == 0 && ok;
+  if (kept >= 0) ::close(kept);
   ::close(staged);
   return ok;
 }

@@ -118,6 +118,31 @@ Bytes BmpBitFields(uint32_t dib, uint32_t compression, int bpp) {
   return b;
 }
 
+// A run-length BMP, 8 bits (compression 1) or 4 (compression 2), with a
+// palette of 16 colours, PaletteColour's, and the given run-length data.
+plat::Argb PaletteColour(int i) { return 0xFF000000u | uint32_t(i * 16) << 16 | uint32_t(255 - i * 9) << 8 | uint32_t(i * 5); }
+Bytes BmpRle(int w, int h, int bpp, const Bytes& data) {
+  Bytes b = {'B', 'M'};
+  Put32(b, uint32_t(54 + 16 * 4 + data.size()));
+  Put32(b, 0);
+  Put32(b, 54 + 16 * 4);
+  Put32(b, 40);
+  Put32(b, w);
+  Put32(b, h);
+  Put16(b, 1);
+  Put16(b, bpp);
+  Put32(b, bpp == 8 ? 1 : 2);
+  Put32(b, uint32_t(data.size()));
+  Put32(b, 0), Put32(b, 0);
+  Put32(b, 16), Put32(b, 0);  // colours used, important
+  for (int i = 0; i < 16; ++i) {
+    const plat::Argb c = PaletteColour(i);
+    b.insert(b.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), 0});
+  }
+  b.insert(b.end(), data.begin(), data.end());
+  return b;
+}
+
 // TGA, raw (type 2) or run-length (type 10): 24-bit bottom-up, or 32-bit
 // top-down with 8 alpha bits.
 Bytes Tga(int w, int h, bool rle, int depth, const PixelFn& px) {
@@ -462,6 +487,77 @@ TEST_F(Decoders, BmpAndTgaMadeInMemory) {
   ExpectPixels(Decode(Tga(9, 3, true, 32, runs)), 9, 3, runs);
 }
 
+// Run-length BMPs of 5 x 3 pixels, checked by their palette indices, the top
+// row first; '-' is black (an index past the palette). Pixels the data skips
+// keep the palette's first colour. Runs are clipped to their row.
+TEST_F(Decoders, BmpRunLength) {
+  const struct {
+    const char* name;
+    int bpp;
+    Bytes data;
+    std::vector<std::string> rows;  // none: refused
+  } cases[] = {
+      {"8: runs, ends of line", 8, {3, 1, 2, 2, 0, 0, 5, 3, 0, 0, 1, 4, 4, 5, 0, 1},
+       {"45555", "33333", "11122"}},
+      {"8: absolute runs, odd and even, padded to 16 bits", 8,
+       {0, 3, 1, 2, 3, 0, 2, 4, 0, 0, 0, 4, 6, 7, 8, 9, 1, 10, 0, 0, 0, 5, 11, 12, 13, 14, 15, 0,
+        0, 1},
+       {"bcdef", "6789a", "12344"}},
+      {"8: delta right and up", 8, {2, 1, 0, 2, 2, 1, 1, 3, 0, 1}, {"00000", "00003", "11000"}},
+      {"8: the picture ends early", 8, {5, 1, 0, 0, 0, 1}, {"00000", "00000", "11111"}},
+      {"8: the last line's end ends it", 8, {5, 1, 0, 0, 5, 2, 0, 0, 5, 3, 0, 0},
+       {"33333", "22222", "11111"}},
+      {"8: runs past the row end", 8,
+       {7, 2, 0, 0, 0, 3, 1, 2, 3, 0, 4, 4, 0, 0, 0, 7, 5, 6, 7, 8, 9, 10, 11, 0, 0, 1},
+       {"56789", "12344", "22222"}},
+      {"8: a delta past the right edge drops the row's rest", 8,
+       {0, 2, 9, 0, 2, 3, 0, 0, 5, 1, 0, 1}, {"00000", "11111", "00000"}},
+      {"8: a delta past the top ends the picture", 8, {5, 1, 0, 2, 0, 200, 5, 2},
+       {"00000", "00000", "11111"}},
+      {"8: an index past the palette", 8, {2, 200, 3, 15, 0, 1}, {"00000", "00000", "--fff"}},
+      {"4: runs of two alternating indices", 4, {5, 0x12, 0, 0, 4, 0x34, 0, 0, 2, 0xFF, 0, 1},
+       {"ff000", "34340", "12121"}},
+      {"4: absolute runs, odd and even, padded to 16 bits", 4,
+       {0, 3, 0x56, 0x70, 2, 0x88, 0, 0, 0, 5, 0x12, 0x34, 0x50, 0, 0, 0, 0, 4, 0xAB, 0xCD, 0, 1},
+       {"abcd0", "12345", "56788"}},
+      {"4: delta, runs past the row end", 4, {0, 2, 1, 1, 9, 0x9A, 0, 0, 0, 6, 0x12, 0x34, 0x56, 0, 0, 1},
+       {"12345", "09a9a", "00000"}},
+      {"8: cut inside a run", 8, {5, 1, 0}, {}},
+      {"8: cut inside an absolute run", 8, {0, 5, 1, 2, 3}, {}},
+      {"8: an absolute run without its padding", 8, {5, 1, 0, 0, 5, 2, 0, 0, 0, 3, 1, 2, 3}, {}},
+      {"8: cut inside a delta", 8, {0, 2, 1}, {}},
+      {"8: the data ends before the picture", 8, {5, 1, 0, 0, 5, 2, 0, 0}, {}},
+      {"8: no data", 8, {}, {}},
+      {"4: cut inside an absolute run", 4, {0, 5, 0x12, 0x34}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto p = Decode(BmpRle(5, 3, c.bpp, c.data));
+    if (c.rows.empty()) {
+      EXPECT_FALSE(p);
+      continue;
+    }
+    ExpectPixels(p, 5, 3, [&](int x, int y) {
+      const char k = c.rows[size_t(y)][size_t(x)];
+      return k == '-' ? 0xFF000000u : PaletteColour(k <= '9' ? k - '0' : k - 'a' + 10);
+    });
+    EXPECT_EQ(p->Format(), plat::PixFormat::RGB888);
+  }
+  // Top-down is not a run-length form; nor are RLE8 at 4 bits and RLE4 at 8.
+  Bytes top_down = BmpRle(5, -3, 8, {5, 1, 0, 1});
+  EXPECT_FALSE(Decode(top_down));
+  Bytes rle8_at_4 = BmpRle(5, 3, 8, {5, 1, 0, 1});
+  rle8_at_4[28] = 4;
+  EXPECT_FALSE(Decode(rle8_at_4));
+  Bytes rle4_at_8 = BmpRle(5, 3, 4, {5, 1, 0, 1});
+  rle4_at_8[28] = 8;
+  EXPECT_FALSE(Decode(rle4_at_8));
+  // A few bytes claiming 8192 x 8192 pixels that end too early cost no memory.
+  const Cost cost = DecodeInChild([] { return BmpRle(8192, 8192, 8, {5, 1, 0, 0}); }, 0, 0, nullptr);
+  EXPECT_TRUE(cost.as_wanted);
+  EXPECT_LT(cost.peak_mb, 4);
+}
+
 // The pixels go straight into the picture, which is made only once the data
 // can fill it: a run-length header of 18 bytes claiming 8192 x 8192 pixels
 // costs no memory.
@@ -638,6 +734,8 @@ TEST_F(Decoders, DamagedFilesGiveNothingAndNeverCrash) {
       {"bmp", Bmp(6, 5, 24, false, Pattern)},
       {"bmp8", Bmp(6, 5, 8, true, Pattern)},
       {"bmp-bitfields", BmpBitFields(40, 3, 16)},
+      {"bmp-rle8", BmpRle(5, 3, 8, {3, 1, 2, 2, 0, 0, 0, 5, 1, 2, 3, 4, 5, 0, 0, 0, 2, 6, 0, 1})},
+      {"bmp-rle4", BmpRle(5, 3, 4, {5, 0x12, 0, 0, 0, 3, 0x56, 0x70, 0, 2, 1, 1, 2, 0x9A, 0, 1})},
       {"tga", Tga(6, 5, false, 24, Pattern)},
       {"tga-rle", Tga(6, 5, true, 32, Pattern)},
   };

@@ -1,13 +1,19 @@
 // Whole-file writes: saves stopped half-way, folders the user may not write.
 #include <grp.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -60,6 +66,45 @@ int AsOrdinaryUser(const std::function<bool()>& f) {
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A system call that fails with `error` in this process from now on, when
+// its argument `arg` (if one is named) has the low 32 bits `value`.
+struct Refusal {
+  int call;
+  int error;
+  int arg = -1;
+  uint32_t value = 0;
+};
+
+// Installs the refusals with a seccomp filter: the way to see a file system
+// without fallocate or a disk that fails a write, with no such disk at hand.
+bool Refuse(const std::vector<Refusal>& refusals) {
+#if defined(__x86_64__)
+  std::vector<sock_filter> f = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+  };
+  for (const Refusal& r : refusals) {
+    const uint8_t rest = r.arg < 0 ? 1 : 3;  // instructions after the first jump
+    f.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
+    f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, uint32_t(r.call), 0, rest));
+    if (r.arg >= 0) {
+      f.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS,
+                           uint32_t(offsetof(seccomp_data, args) + 8 * r.arg)));
+      f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, r.value, 0, 1));
+    }
+    f.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | uint32_t(r.error)));
+  }
+  f.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  sock_fprog prog{static_cast<unsigned short>(f.size()), f.data()};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &prog) == 0;
+#else
+  (void)refusals;
+  return false;
+#endif
 }
 
 class WholeFile : public PlatformTest {
@@ -157,45 +202,102 @@ TEST_F(WholeFile, FolderTheUserMayNotWrite) {
   EXPECT_EQ(NamesIn(folder_), std::set<std::string>{"game.ini"});
 }
 
+constexpr int kNoFilter = 79;  // a child's exit status: no seccomp filter here
+const Refusal kNoFallocate{SYS_fallocate, EOPNOTSUPP};
+
 // A save in place on a full disk: a small file system of its own, in a mount
 // namespace of the child, filled up beside the settings file; the folder is
-// closed to the ordinary user the child then becomes.
+// closed to the ordinary user the child then becomes. With fallocate, and
+// with a file system that has none (glibc's stand-in for it failed there).
 TEST_F(WholeFile, SaveInPlaceOnAFullDiskKeepsTheOldContent) {
   const std::string disk = folder_ + "disk/";
   const std::string target = disk + "game.ini";
   const std::string old(1000, 'o');
   enum : int { kNoDisk = 78, kNotReported = 2, kOldContentLost = 3, kSmallerNotWritten = 4 };
-  const pid_t pid = fork();
-  if (pid == 0) {
-    fs::create_directory(disk);
-    if (geteuid() != 0 || unshare(CLONE_NEWNS) != 0 ||
-        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
-      _exit(kNoDisk);
+  for (const bool fallocate : {true, false}) {
+    SCOPED_TRACE(fallocate ? "fallocate" : "no fallocate");
+    const pid_t pid = fork();
+    if (pid == 0) {
+      fs::create_directory(disk);
+      if (geteuid() != 0 || unshare(CLONE_NEWNS) != 0 ||
+          mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
+        _exit(kNoDisk);
+      WriteFile(target, old);
+      chmod(target.c_str(), 0666);
+      const int filler = ::open((disk + "filler").c_str(), O_WRONLY | O_CREAT, 0600);
+      const std::string page(4096, 'f');
+      while (::write(filler, page.data(), page.size()) > 0) {
+      }
+      ::close(filler);
+      chmod(disk.c_str(), 0555);
+      chmod(folder_.c_str(), 0755);
+      chmod(TestHome().c_str(), 0755);
+      if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(kNoDisk);
+      if (!fallocate && !Refuse({kNoFallocate})) _exit(kNoFilter);
+      // The new content needs one block more than the disk has left.
+      if (Save(target, std::string(5000, 'n'))) _exit(kNotReported);
+      if (ReadFile(target) != old) _exit(kOldContentLost);
+      // A shorter content fits and leaves nothing of the old behind it.
+      if (!Save(target, "short") || ReadFile(target) != "short") _exit(kSmallerNotWritten);
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    chmod(TestHome().c_str(), 0700);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kNoDisk) GTEST_SKIP() << "no small file system of our own here";
+    if (WEXITSTATUS(status) == kNoFilter) GTEST_SKIP() << "no seccomp filter here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+}
+
+// A save in place where the file system has no fallocate succeeds; where a
+// write fails, before the old bytes are overwritten or after, the old content
+// is there whole afterwards and the failure is reported.
+TEST_F(WholeFile, SaveInPlaceWithoutFallocateOrWithAFailingWrite) {
+  const std::string target = folder_ + "game.ini";
+  std::string old, longer, shorter;
+  for (int k = 0; k < 3000; ++k) old.push_back(char('a' + k % 26));
+  for (int k = 0; k < 5000; ++k) longer.push_back(char('A' + k % 23));
+  shorter = longer.substr(0, 700);
+  // Cutting the file to the new content's length.
+  const Refusal cut{SYS_ftruncate, EIO, 1, uint32_t(longer.size())};
+  const struct {
+    const char* name;
+    std::vector<Refusal> refusals;
+    bool saved;
+  } cases[] = {
+      {"no fallocate", {kNoFallocate}, true},
+      {"no fallocate, the sync of the part beyond the old end finds the disk full",
+       {kNoFallocate, {SYS_fdatasync, ENOSPC}},
+       false},
+      {"no fallocate, a failure after the overwrite", {kNoFallocate, cut}, false},
+      {"fallocate, a failure after the overwrite", {cut}, false},
+  };
+  chmod(folder_.c_str(), 0555);
+  chmod(TestHome().c_str(), 0755);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     WriteFile(target, old);
     chmod(target.c_str(), 0666);
-    const int filler = ::open((disk + "filler").c_str(), O_WRONLY | O_CREAT, 0600);
-    const std::string page(4096, 'f');
-    while (::write(filler, page.data(), page.size()) > 0) {
+    const int status = AsOrdinaryUser([&] {
+      if (!Refuse(c.refusals)) _exit(kNoFilter);
+      if (!c.saved) return !Save(target, longer) && ReadFile(target) == old;
+      return Save(target, longer) && ReadFile(target) == longer && Save(target, shorter) &&
+             ReadFile(target) == shorter && Save(target, old) && ReadFile(target) == old;
+    });
+    if (status == 77 || status == kNoFilter) {
+      chmod(TestHome().c_str(), 0700);
+      chmod(folder_.c_str(), 0755);
+      GTEST_SKIP() << (status == 77 ? "no ordinary user to run as" : "no seccomp filter here");
     }
-    ::close(filler);
-    chmod(disk.c_str(), 0555);
-    chmod(folder_.c_str(), 0755);
-    chmod(TestHome().c_str(), 0755);
-    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(kNoDisk);
-    // The new content needs one block more than the disk has left.
-    if (Save(target, std::string(5000, 'n'))) _exit(kNotReported);
-    if (ReadFile(target) != old) _exit(kOldContentLost);
-    // A shorter content fits and leaves nothing of the old behind it.
-    if (!Save(target, "short") || ReadFile(target) != "short") _exit(kSmallerNotWritten);
-    _exit(0);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(ReadFile(target) == old) << "the old content is not there whole";
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
   chmod(TestHome().c_str(), 0700);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == kNoDisk) GTEST_SKIP() << "no small file system of our own here";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  chmod(folder_.c_str(), 0755);
+  EXPECT_EQ(NamesIn(folder_), std::set<std::string>{"game.ini"});
 }
 
 // No temporary name fits beside a name of nearly the longest length.
