@@ -5,12 +5,16 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
+#include <cstring>
 #include <cstdlib>
 #include <functional>
 #include <fstream>
@@ -219,6 +223,75 @@ TEST_F(Dialogs, BoxOpensWhileAButtonIsHeld) {
   BoxAnswer answer(kTitle, "Return");
   EXPECT_TRUE(plat::Confirm("Do you really want to close?"));
   EXPECT_TRUE(answer.Found());
+}
+
+// The box's window killed from outside (a window manager's force-quit,
+// xkill): the box counts as dismissed and the game goes on at once.
+TEST_F(Dialogs, ABoxWhoseClientIsKilledCountsAsDismissed) {
+  if (!HaveX() || child::FindProgram("xkill").empty()) GTEST_SKIP() << "needs xkill";
+  ASSERT_TRUE(plat::Graphics(200, 150));
+  std::chrono::steady_clock::time_point killed;
+  BoxAnswer answer(kTitle, [&killed](const std::string& box) {
+    killed = std::chrono::steady_clock::now();
+    Capture({"timeout", "5", "xkill", "-id", box});
+  });
+  EXPECT_FALSE(plat::Confirm("Do you really want to close?"));
+  const auto back = std::chrono::steady_clock::now();
+  ASSERT_TRUE(answer.Found());
+  EXPECT_LT(back - killed, std::chrono::seconds(5));
+  EXPECT_FALSE(plat::AppTerminate());
+}
+
+// A megabyte of path in a message: the box shows, shortened, and answers.
+TEST_F(Dialogs, AVeryLongTextShowsShortened) {
+  if (!HaveX()) GTEST_SKIP() << "needs an X display with xdotool";
+  ASSERT_TRUE(plat::Graphics(200, 150));
+  std::string width;
+  BoxAnswer answer(kTitle, [&width](const std::string& box) {
+    const std::string info = Capture({"xwininfo", "-id", box});
+    const size_t at = info.find("Width: ");
+    if (at != std::string::npos) width = info.substr(at + 7, info.find('\n', at) - at - 7);
+    BoxAnswer::Press("Return")(box);
+  });
+  plat::Notify("This file wasn't found:\n\"/tmp/" + std::string(1 << 20, 'a') + ".png\"");
+  ASSERT_TRUE(answer.Found());
+  EXPECT_GT(std::stoi(width), 0);
+  EXPECT_LT(std::stoi(width), 1280);
+}
+
+// A display that takes the box's connection but never answers: after a few
+// seconds the box counts as dismissed, and the game goes on.
+TEST_F(Dialogs, ABoxThatDoesNotShowCountsAsDismissed) {
+  if (!HaveX()) GTEST_SKIP() << "needs an X display with xdotool";
+  ASSERT_TRUE(plat::Graphics(200, 150));
+  // The X library tries the abstract socket of a display number first.
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  int number = 0;
+  for (int n = 4000 + getpid() % 1000; n < 6000 && !number; ++n) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string name = "/tmp/.X11-unix/X" + std::to_string(n);
+    std::memcpy(addr.sun_path + 1, name.data(), name.size());
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr),
+             static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size())) == 0)
+      number = n;
+  }
+  ASSERT_NE(number, 0);
+  ASSERT_EQ(listen(fd, 8), 0);
+  const std::string display = getenv("DISPLAY");
+  setenv("DISPLAY", (":" + std::to_string(number)).c_str(), 1);  // for the box only
+  testing::internal::CaptureStderr();
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_FALSE(plat::Confirm("Do you really want to close?"));
+  const auto back = std::chrono::steady_clock::now();
+  const std::string err = testing::internal::GetCapturedStderr();
+  setenv("DISPLAY", display.c_str(), 1);
+  close(fd);
+  EXPECT_GT(back - asked, std::chrono::seconds(3));
+  EXPECT_LT(back - asked, std::chrono::seconds(20));
+  EXPECT_NE(err.find("did not show"), std::string::npos) << err;
+  EXPECT_FALSE(plat::AppTerminate());
 }
 
 class Requester : public Dialogs {
