@@ -1,13 +1,18 @@
 #!/usr/bin/env python3
 """Time from SIGTERM to the end of the real game while a message box is due.
 
-Three cases, each run N times under one Xvfb of the bench's own (1024 x 768):
+Four cases, each run N times under one Xvfb of the bench's own (1024 x 768):
 
   plain      SIGTERM in the menu, no box: the reference.
   question   the menu is open and Escape has opened the quit question; the
              box stands when SIGTERM comes.
   home-file  HOME is a regular file, so the settings can't be saved; SIGTERM
              comes in the menu, and the failed save at the end is due.
+
+  xkill      the quit question stands and its X client is killed (xkill -id,
+             as a window manager's force-quit does); the time runs until
+             Escape asks the question again (Escape is pressed every 0.2 s),
+             not until an end.
 
 For each run it prints the seconds from SIGTERM until the process has ended
 (polled every 2 ms), or that it still ran after --cap seconds (it is killed
@@ -86,6 +91,22 @@ def wait_for(pred, seconds, step=0.05):
     return None
 
 
+def answer_after_xkill(box, boxes, env, cap):
+    """Seconds from killing the box's client to a new quit question."""
+    t0 = time.monotonic()
+    run(["xkill", "-id", box[0]], env)
+    # The next box may get the killed one's id: it has to go first.
+    if not wait_for(lambda: not boxes(), cap, 0.02):
+        return None, "the box stayed"
+    while time.monotonic() - t0 < cap:
+        run(["xdotool", "keydown", "Escape"], env)
+        again = wait_for(boxes, 0.2, 0.02)
+        run(["xdotool", "keyup", "Escape"], env)
+        if again:
+            return time.monotonic() - t0, "asked again"
+    return None, "Escape not answered"
+
+
 def one_run(case, game, display, cores, cap):
     tmp = tempfile.mkdtemp(prefix="vud-close-bench-")
     home = os.path.join(tmp, "home")
@@ -116,7 +137,7 @@ def one_run(case, game, display, cores, cap):
         # The box is a window of its own with the game's title.
         before = set(windows_titled("VudivUdover", env))
         boxes = lambda: [w for w in windows_titled("VudivUdover", env) if w not in before]
-        if case == "question":
+        if case in ("question", "xkill"):
             # The game asks while Escape is held at one of its frames.
             run(["xdotool", "keydown", "Escape"], env)
             asked = wait_for(boxes, 10)
@@ -125,6 +146,8 @@ def one_run(case, game, display, cores, cap):
                 kill_group(proc)
                 return None, "no quit question"
             time.sleep(0.3)
+        if case == "xkill":
+            return answer_after_xkill(asked, boxes, env, cap)
         t0 = time.monotonic()
         proc.send_signal(signal.SIGTERM)
         ended = wait_for(lambda: proc.poll() is not None, cap, 0.002)
@@ -161,7 +184,7 @@ def main():
         sys.exit("close_bench: no game at %s" % a.game)
     xvfb, display = start_xvfb(a.cores)
     try:
-        for case in ("plain", "question", "home-file"):
+        for case in ("plain", "question", "home-file", "xkill"):
             times = []
             for k in range(a.runs):
                 seconds, note = one_run(case, a.game, display, a.cores, a.cap)
@@ -170,11 +193,14 @@ def main():
                     continue
                 times.append(seconds)
                 shown = "%.3f s" % seconds if seconds is not None else \
+                    "not answered after %.0f s" % a.cap if case == "xkill" else \
                     "still running after %.0f s (killed)" % a.cap
                 print("%-9s run %d: %s; %s" % (case, k + 1, shown, note))
             ended = [t for t in times if t is not None]
             if len(ended) == len(times) and times:
-                print("%-9s median %.3f s from SIGTERM to the end" % (case, statistics.median(ended)))
+                what = "from xkill to Escape answered" if case == "xkill" else \
+                    "from SIGTERM to the end"
+                print("%-9s median %.3f s %s" % (case, statistics.median(ended), what))
             elif times:
                 print("%-9s %d of %d runs did not end within %.0f s" %
                       (case, len(times) - len(ended), len(times), a.cap))

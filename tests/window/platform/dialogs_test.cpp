@@ -294,6 +294,79 @@ TEST_F(Dialogs, ABoxThatDoesNotShowCountsAsDismissed) {
   EXPECT_FALSE(plat::AppTerminate());
 }
 
+// Whether every pixel of the window is (r, g, b) now, or becomes so within
+// `seconds` (`is` false: stops being so).
+bool WindowBecomes(const std::string& window, bool is, int seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  const char want[3] = {static_cast<char>(200), 30, 40};
+  do {
+    const std::string rgb = Capture({"import", "-window", window, "-depth", "8", "rgb:-"});
+    bool all = !rgb.empty() && rgb.size() % 3 == 0;
+    for (size_t i = 0; all && i < rgb.size(); i += 3) all = rgb.compare(i, 3, want, 3) == 0;
+    if (!rgb.empty() && all == is) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  } while (std::chrono::steady_clock::now() < end);
+  return false;
+}
+
+// Without a window manager nothing keeps a covered window's content: a box
+// moved over the game's window and away, or closed over it, would leave its
+// traces there until the next frame. The window shows its last frame again.
+TEST_F(Dialogs, TheWindowShowsItsLastFrameAgainUnderABox) {
+  if (!HaveX() || child::FindProgram("import").empty()) GTEST_SKIP() << "needs import";
+  ASSERT_TRUE(plat::Graphics(200, 150));
+  const std::set<std::string> windows = WindowsTitled(kTitle);
+  ASSERT_EQ(windows.size(), 1u);
+  const std::string window = *windows.begin();
+  plat::SetClsColor(200, 30, 40);
+  plat::Cls();
+  plat::Flip();
+  ASSERT_TRUE(WindowBecomes(window, true, 10));
+  std::string at;  // the window's place on the screen, "x y"
+  {
+    std::istringstream info(Capture({"xwininfo", "-id", window}));
+    int x = -1, y = -1;
+    for (std::string line; std::getline(info, line);) {
+      if (line.find("Absolute upper-left X:") != std::string::npos) x = std::stoi(line.substr(24));
+      if (line.find("Absolute upper-left Y:") != std::string::npos) y = std::stoi(line.substr(24));
+    }
+    ASSERT_GE(x, 0);
+    at = std::to_string(x) + " " + std::to_string(y);
+  }
+  auto over = [&at](const std::string& box) {
+    std::istringstream xy(at);
+    std::string x, y;
+    xy >> x >> y;
+    Capture({"timeout", "5", "xdotool", "windowmove", "--sync", box, x, y});
+  };
+  // A box closed over the window, and no frame before the next one.
+  bool covered = false;
+  {
+    BoxAnswer answer(kTitle, [&](const std::string& box) {
+      over(box);
+      covered = WindowBecomes(window, false, 5);
+      BoxAnswer::Press("Return")(box);
+    });
+    plat::Notify("The first box");
+    ASSERT_TRUE(answer.Found());
+    ASSERT_TRUE(covered);
+  }
+  bool after_closed = false, after_moved = false;
+  BoxAnswer answer(kTitle, [&](const std::string& box) {
+    after_closed = WindowBecomes(window, true, 10);
+    over(box);
+    covered = WindowBecomes(window, false, 5);
+    Capture({"timeout", "5", "xdotool", "windowmove", "--sync", box, "0", "0"});
+    after_moved = WindowBecomes(window, true, 10);
+    BoxAnswer::Press("Return")(box);
+  });
+  plat::Notify("The second box");
+  ASSERT_TRUE(answer.Found());
+  EXPECT_TRUE(after_closed) << "the closed box's traces stayed";
+  EXPECT_TRUE(covered);
+  EXPECT_TRUE(after_moved) << "the moved box's traces stayed";
+}
+
 class Requester : public Dialogs {
  protected:
   void SetUp() override {
