@@ -11,8 +11,9 @@ Four cases, each run N times under one Xvfb of the bench's own (1024 x 768):
 
   xkill      the quit question stands and its X client is killed (xkill -id,
              as a window manager's force-quit does); the time runs until
-             Escape asks the question again (Escape is pressed every 0.2 s),
-             not until an end.
+             the game asks again while Escape is held (its next box process
+             starts), not until an end; the note gives when the killed box's
+             process ended.
 
 For each run it prints the seconds from SIGTERM until the process has ended
 (polled every 2 ms), or that it still ran after --cap seconds (it is killed
@@ -22,7 +23,7 @@ reported on stderr; then the median of each case. The game is
 build/app/vudivudover unless --game names another build; --cores pins Xvfb
 and the game (taskset's list syntax).
 
-  close_bench.py [--game PATH] [--runs N] [--cap SECONDS] [--cores LIST]
+  close_bench.py [--game PATH] [--runs N] [--cap SECONDS] [--cores LIST] [--cases LIST]
 """
 import argparse
 import os
@@ -91,19 +92,39 @@ def wait_for(pred, seconds, step=0.05):
     return None
 
 
-def answer_after_xkill(box, boxes, env, cap):
-    """Seconds from killing the box's client to a new quit question."""
-    t0 = time.monotonic()
+def children(pid):
+    """The pids of a process's children, read from /proc (no helper program)."""
+    kids = []
+    try:
+        for task in os.listdir("/proc/%d/task" % pid):
+            with open("/proc/%d/task/%s/children" % (pid, task)) as f:
+                kids += f.read().split()
+    except OSError:
+        pass
+    return kids
+
+
+def answer_after_xkill(game, box, env, cap):
+    """Seconds from killing the box's client to the game's next box (it asks
+    again as Escape is held), and to the end of the killed box's process;
+    both read from /proc, so that no slow helper program gets in the way."""
+    killed = set(children(game))
     run(["xkill", "-id", box[0]], env)
-    # The next box may get the killed one's id: it has to go first.
-    if not wait_for(lambda: not boxes(), cap, 0.02):
-        return None, "the box stayed"
+    t0 = time.monotonic()  # the client is killed once xkill has returned
+    t_freed = None
     while time.monotonic() - t0 < cap:
         run(["xdotool", "keydown", "Escape"], env)
-        again = wait_for(boxes, 0.2, 0.02)
+        end = time.monotonic() + 0.5
+        asked = None
+        while time.monotonic() < end and not asked:
+            now = set(children(game))
+            if t_freed is None and not now & killed:
+                t_freed = time.monotonic() - t0
+            asked = now - killed
+            time.sleep(0.002)
         run(["xdotool", "keyup", "Escape"], env)
-        if again:
-            return time.monotonic() - t0, "asked again"
+        if asked:
+            return time.monotonic() - t0, "asked again; the box's process ended after %.3f s" % t_freed
     return None, "Escape not answered"
 
 
@@ -147,7 +168,7 @@ def one_run(case, game, display, cores, cap):
                 return None, "no quit question"
             time.sleep(0.3)
         if case == "xkill":
-            return answer_after_xkill(asked, boxes, env, cap)
+            return answer_after_xkill(proc.pid, asked, env, cap)
         t0 = time.monotonic()
         proc.send_signal(signal.SIGTERM)
         ended = wait_for(lambda: proc.poll() is not None, cap, 0.002)
@@ -179,12 +200,14 @@ def main():
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--cap", type=float, default=10.0)
     ap.add_argument("--cores", default="")
+    ap.add_argument("--cases", default="plain,question,home-file,xkill",
+                    help="comma-separated cases to run")
     a = ap.parse_args()
     if not os.access(a.game, os.X_OK):
         sys.exit("close_bench: no game at %s" % a.game)
     xvfb, display = start_xvfb(a.cores)
     try:
-        for case in ("plain", "question", "home-file", "xkill"):
+        for case in a.cases.split(","):
             times = []
             for k in range(a.runs):
                 seconds, note = one_run(case, a.game, display, a.cores, a.cap)
