@@ -125,7 +125,9 @@ def answer_after_xkill(game, box, env, cap):
         run(["xdotool", "keyup", "Escape"], env)
         if asked:
             return time.monotonic() - t0, "asked again; the box's process ended after %.3f s" % t_freed
-    return None, "Escape not answered"
+    return None, "Escape not answered; " + (
+        "the box's process ended after %.3f s" % t_freed if t_freed is not None
+        else "the box's process still ran")
 
 
 def one_run(case, game, display, cores, cap):
@@ -225,8 +227,9 @@ def main():
                     "from SIGTERM to the end"
                 print("%-9s median %.3f s %s" % (case, statistics.median(ended), what))
             elif times:
-                print("%-9s %d of %d runs did not end within %.0f s" %
-                      (case, len(times) - len(ended), len(times), a.cap))
+                print("%-9s %d of %d runs did not %s within %.0f s" %
+                      (case, len(times) - len(ended), len(times),
+                       "answer Escape" if case == "xkill" else "end", a.cap))
     finally:
         xvfb.terminate()
         xvfb.wait()
