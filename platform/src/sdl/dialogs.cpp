@@ -96,18 +96,22 @@ unsigned long XWindowOf(SDL_Window* window) {
 // A box that has not reached the display by then counts as dismissed.
 constexpr Uint32 kShowWithinMs = 5000;
 
-// Starts the box program, in a process group of its own, with nothing of
-// the game's but its environment, standard error and the answer's pipe as
-// standard output. Its pid, -1 when it could not start.
-pid_t StartBox(const std::vector<std::string>& argv, int answer) {
+// Starts a helper program (found on PATH unless the name holds a slash) in
+// a process group of its own, so that giving up ends whatever it started
+// too. It gets nothing of the game's but its environment, standard error
+// and a pipe as standard output, whose end to read is `out`. Its pid, -1
+// when it could not start.
+pid_t StartHelper(const std::vector<std::string>& argv, int& out) {
+  int fds[2];
+  if (argv.empty() || pipe2(fds, O_CLOEXEC) != 0) return -1;
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&fa, answer, STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&fa, fds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclosefrom_np(&fa, STDERR_FILENO + 1);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
-  // Signals the game blocks or handles are the box's own again.
+  // Signals the game blocks or handles are the helper's own again.
   sigset_t none, all;
   sigemptyset(&none);
   sigfillset(&all);
@@ -120,10 +124,16 @@ pid_t StartBox(const std::vector<std::string>& argv, int answer) {
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   pid_t pid = -1;
-  const int err = posix_spawn(&pid, args[0], &fa, &attr, args.data(), environ);
+  const int err = posix_spawnp(&pid, args[0], &fa, &attr, args.data(), environ);
   posix_spawn_file_actions_destroy(&fa);
   posix_spawnattr_destroy(&attr);
-  return err == 0 ? pid : -1;
+  close(fds[1]);
+  if (err != 0) {
+    close(fds[0]);
+    return -1;
+  }
+  out = fds[0];
+  return pid;
 }
 
 // How a box ended: the index of the button hit, or one of these.
@@ -140,18 +150,13 @@ int RunBox(SDL_Window* parent, const std::string& title, const std::string& text
   std::vector<std::string> argv = {program, std::to_string(getpid()),
                                    std::to_string(XWindowOf(parent)), title, text};
   argv.insert(argv.end(), buttons.begin(), buttons.end());
-  int answer[2];
-  if (pipe2(answer, O_CLOEXEC) != 0) return kNotStarted;
-  const pid_t pid = StartBox(argv, answer[1]);
-  close(answer[1]);
-  if (pid < 0) {
-    close(answer[0]);
-    return kNotStarted;
-  }
+  int answer = -1;
+  const pid_t pid = StartHelper(argv, answer);
+  if (pid < 0) return kNotStarted;
   const Uint32 started = SDL_GetTicks();
   std::string said;
   bool late = false;
-  const bool ended = ReadToEnd(answer[0], said, [&] {
+  const bool ended = ReadToEnd(answer, said, [&] {
     if (said.size() > 64) return true;  // not our box
     if (said.rfind("shown\n", 0) != 0 && SDL_GetTicks() - started > kShowWithinMs) {
       late = true;
@@ -159,7 +164,7 @@ int RunBox(SDL_Window* parent, const std::string& title, const std::string& text
     }
     return stop && stop();
   });
-  close(answer[0]);
+  close(answer);
   Reap(pid, true, nullptr);  // it has answered, or is given up
   int hit = kDismissed;
   const std::string shown = "shown\n";
@@ -330,33 +335,12 @@ std::vector<std::string> ZenityArgs(const std::string& title, const std::string&
 
 ProgramResult RunProgram(const std::vector<std::string>& argv, const std::function<bool()>& idle) {
   ProgramResult r;
-  if (argv.empty()) return r;
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return r;
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&fa, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  // A group of its own, so that giving up ends whatever it started too.
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attr, 0);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = -1;
-  const int err = posix_spawnp(&pid, args[0], &fa, &attr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  posix_spawnattr_destroy(&attr);
-  close(fds[1]);
-  if (err != 0) {
-    close(fds[0]);
-    return r;
-  }
+  int out = -1;
+  const pid_t pid = StartHelper(argv, out);
+  if (pid < 0) return r;
   r.started = true;
-  const bool ended = ReadToEnd(fds[0], r.out, idle);
-  close(fds[0]);
+  const bool ended = ReadToEnd(out, r.out, idle);
+  close(out);
   r.status = Reap(pid, !ended, idle);
   // The shell convention for "command not found" where exec failed late.
   if (r.status == 127 && r.out.empty()) r.started = false;

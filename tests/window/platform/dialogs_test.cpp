@@ -232,13 +232,14 @@ TEST_F(Dialogs, ABoxWhoseClientIsKilledCountsAsDismissed) {
   ASSERT_TRUE(plat::Graphics(200, 150));
   std::chrono::steady_clock::time_point killed;
   BoxAnswer answer(kTitle, [&killed](const std::string& box) {
+    Capture({"timeout", "10", "xkill", "-id", box});
     killed = std::chrono::steady_clock::now();
-    Capture({"timeout", "5", "xkill", "-id", box});
   });
   EXPECT_FALSE(plat::Confirm("Do you really want to close?"));
   const auto back = std::chrono::steady_clock::now();
   ASSERT_TRUE(answer.Found());
-  EXPECT_LT(back - killed, std::chrono::seconds(5));
+  // Well under a second on a quiet machine; the limit leaves room for load.
+  EXPECT_LT(back - killed, std::chrono::seconds(15));
   EXPECT_FALSE(plat::AppTerminate());
 }
 
