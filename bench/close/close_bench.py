@@ -1,13 +1,19 @@
 #!/usr/bin/env python3
 """Time from SIGTERM to the end of the real game while a message box is due.
 
-Three cases, each run N times under one Xvfb of the bench's own (1024 x 768):
+Four cases, each run N times under one Xvfb of the bench's own (1024 x 768):
 
   plain      SIGTERM in the menu, no box: the reference.
   question   the menu is open and Escape has opened the quit question; the
              box stands when SIGTERM comes.
   home-file  HOME is a regular file, so the settings can't be saved; SIGTERM
              comes in the menu, and the failed save at the end is due.
+
+  xkill      the quit question stands and its X client is killed (xkill -id,
+             as a window manager's force-quit does); the time runs until
+             the game asks again while Escape is held (its next box process
+             starts), not until an end; the note gives when the killed box's
+             process ended.
 
 For each run it prints the seconds from SIGTERM until the process has ended
 (polled every 2 ms), or that it still ran after --cap seconds (it is killed
@@ -17,7 +23,7 @@ reported on stderr; then the median of each case. The game is
 build/app/vudivudover unless --game names another build; --cores pins Xvfb
 and the game (taskset's list syntax).
 
-  close_bench.py [--game PATH] [--runs N] [--cap SECONDS] [--cores LIST]
+  close_bench.py [--game PATH] [--runs N] [--cap SECONDS] [--cores LIST] [--cases LIST]
 """
 import argparse
 import os
@@ -86,6 +92,44 @@ def wait_for(pred, seconds, step=0.05):
     return None
 
 
+def children(pid):
+    """The pids of a process's children, read from /proc (no helper program)."""
+    kids = []
+    try:
+        for task in os.listdir("/proc/%d/task" % pid):
+            with open("/proc/%d/task/%s/children" % (pid, task)) as f:
+                kids += f.read().split()
+    except OSError:
+        pass
+    return kids
+
+
+def answer_after_xkill(game, box, env, cap):
+    """Seconds from killing the box's client to the game's next box (it asks
+    again as Escape is held), and to the end of the killed box's process;
+    both read from /proc, so that no slow helper program gets in the way."""
+    killed = set(children(game))
+    run(["xkill", "-id", box[0]], env)
+    t0 = time.monotonic()  # the client is killed once xkill has returned
+    t_freed = None
+    while time.monotonic() - t0 < cap:
+        run(["xdotool", "keydown", "Escape"], env)
+        end = time.monotonic() + 0.5
+        asked = None
+        while time.monotonic() < end and not asked:
+            now = set(children(game))
+            if t_freed is None and not now & killed:
+                t_freed = time.monotonic() - t0
+            asked = now - killed
+            time.sleep(0.002)
+        run(["xdotool", "keyup", "Escape"], env)
+        if asked:
+            return time.monotonic() - t0, "asked again; the box's process ended after %.3f s" % t_freed
+    return None, "Escape not answered; " + (
+        "the box's process ended after %.3f s" % t_freed if t_freed is not None
+        else "the box's process still ran")
+
+
 def one_run(case, game, display, cores, cap):
     tmp = tempfile.mkdtemp(prefix="vud-close-bench-")
     home = os.path.join(tmp, "home")
@@ -116,7 +160,7 @@ def one_run(case, game, display, cores, cap):
         # The box is a window of its own with the game's title.
         before = set(windows_titled("VudivUdover", env))
         boxes = lambda: [w for w in windows_titled("VudivUdover", env) if w not in before]
-        if case == "question":
+        if case in ("question", "xkill"):
             # The game asks while Escape is held at one of its frames.
             run(["xdotool", "keydown", "Escape"], env)
             asked = wait_for(boxes, 10)
@@ -125,6 +169,8 @@ def one_run(case, game, display, cores, cap):
                 kill_group(proc)
                 return None, "no quit question"
             time.sleep(0.3)
+        if case == "xkill":
+            return answer_after_xkill(proc.pid, asked, env, cap)
         t0 = time.monotonic()
         proc.send_signal(signal.SIGTERM)
         ended = wait_for(lambda: proc.poll() is not None, cap, 0.002)
@@ -156,12 +202,14 @@ def main():
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--cap", type=float, default=10.0)
     ap.add_argument("--cores", default="")
+    ap.add_argument("--cases", default="plain,question,home-file,xkill",
+                    help="comma-separated cases to run")
     a = ap.parse_args()
     if not os.access(a.game, os.X_OK):
         sys.exit("close_bench: no game at %s" % a.game)
     xvfb, display = start_xvfb(a.cores)
     try:
-        for case in ("plain", "question", "home-file"):
+        for case in a.cases.split(","):
             times = []
             for k in range(a.runs):
                 seconds, note = one_run(case, a.game, display, a.cores, a.cap)
@@ -170,14 +218,18 @@ def main():
                     continue
                 times.append(seconds)
                 shown = "%.3f s" % seconds if seconds is not None else \
+                    "not answered after %.0f s" % a.cap if case == "xkill" else \
                     "still running after %.0f s (killed)" % a.cap
                 print("%-9s run %d: %s; %s" % (case, k + 1, shown, note))
             ended = [t for t in times if t is not None]
             if len(ended) == len(times) and times:
-                print("%-9s median %.3f s from SIGTERM to the end" % (case, statistics.median(ended)))
+                what = "from xkill to Escape answered" if case == "xkill" else \
+                    "from SIGTERM to the end"
+                print("%-9s median %.3f s %s" % (case, statistics.median(ended), what))
             elif times:
-                print("%-9s %d of %d runs did not end within %.0f s" %
-                      (case, len(times) - len(ended), len(times), a.cap))
+                print("%-9s %d of %d runs did not %s within %.0f s" %
+                      (case, len(times) - len(ended), len(times),
+                       "answer Escape" if case == "xkill" else "end", a.cap))
     finally:
         xvfb.terminate()
         xvfb.wait()

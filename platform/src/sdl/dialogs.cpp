@@ -1,12 +1,10 @@
 #include "dialogs.h"
 
 #include <SDL.h>
-#include <dirent.h>
+#include <SDL_syswm.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <sys/time.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,136 +62,179 @@ int Reap(pid_t pid, bool kill_now, const std::function<bool()>& stop) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The descriptors this process holds, listed before a fork.
-std::vector<int> OpenDescriptors() {
-  std::vector<int> fds;
-  if (DIR* dir = opendir("/proc/self/fd")) {
-    while (const dirent* e = readdir(dir))
-      if (std::isdigit(static_cast<unsigned char>(e->d_name[0]))) fds.push_back(std::atoi(e->d_name));
-    closedir(dir);
-  } else {
-    for (int fd = 0; fd < 1024; ++fd)
-      if (fcntl(fd, F_GETFD) != -1) fds.push_back(fd);
-  }
-  return fds;
-}
-
 void NoBox(const char* why, const std::string& text) {
   std::fprintf(stderr, "vudivudover: no message box (%s): %s\n", why, text.c_str());
 }
 
-// The box's child: the button hit as SDL stores it, where it goes, and the
-// game that asked.
-constexpr int kNoHitYet = INT_MIN;
-int g_box_hit = kNoHitYet;
-int g_box_answer = -1;
-pid_t g_box_game = -1;
-
-// Sends the hit once SDL has it and ends the child. A game that went away
-// without taking the box down (killed) takes it along: the child leads the
-// box's process group.
-void AnswerOnceHit(int) {
-  if (getppid() != g_box_game) {
-    if (getpgrp() == getpid()) kill(0, SIGKILL);
-    _exit(1);
-  }
-  const int hit = *static_cast<volatile int*>(&g_box_hit);
-  if (hit == kNoHitYet) return;
-  if (write(g_box_answer, &hit, sizeof hit) != static_cast<ssize_t>(sizeof hit)) _exit(1);
-  _exit(0);
+// The box program: beside the running program (as installed), else where
+// the build put it (tests and benches run from elsewhere); "" when neither.
+const std::string& BoxProgram() {
+  static const std::string path = [] {
+    char self[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n > 0) {
+      const std::string exe(self, static_cast<size_t>(n));
+      const std::string beside = exe.substr(0, exe.rfind('/') + 1) + VUD_BOX_PROGRAM_NAME;
+      if (access(beside.c_str(), X_OK) == 0) return beside;
+    }
+    if (access(VUD_BOX_PROGRAM_BUILT, X_OK) == 0) return std::string(VUD_BOX_PROGRAM_BUILT);
+    return std::string();
+  }();
+  return path;
 }
 
-// Shows the box and writes back the button hit (-1 for none).
-[[noreturn]] void BoxChild(const SDL_MessageBoxData& box, const std::vector<int>& fds,
-                           int answer, pid_t game) {
-  setpgid(0, 0);
-  g_box_game = game;
-  // The box opens a connection of its own to the display, but SDL still
-  // talks on the copy of the game's connection around it: it writes before
-  // the box and asks a question after it (whether the window to raise is
-  // mapped). Any byte from here would break the game's stream, so every
-  // inherited descriptor but stdio and the answer becomes a socket that
-  // takes writes and never answers; the number stays taken, so the box's
-  // own connection can't land on it.
-  int sink[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM, 0, sink) != 0) _exit(1);
-  for (int fd : fds)
-    if (fd > STDERR_FILENO && fd != answer && fd != sink[0] && fd != sink[1]) dup2(sink[0], fd);
-  // The question after the box then waits for good: the hit is sent from a
-  // timer as soon as SDL has stored it.
-  g_box_answer = answer;
-  struct sigaction sa {};
-  sa.sa_handler = AnswerOnceHit;
-  sa.sa_flags = SA_RESTART;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGALRM, &sa, nullptr);
-  const itimerval every{{0, 50000}, {0, 50000}};
-  setitimer(ITIMER_REAL, &every, nullptr);
-  const bool shown = SDL_ShowMessageBox(&box, &g_box_hit) == 0;
-  sigset_t alarm;
-  sigemptyset(&alarm);
-  sigaddset(&alarm, SIGALRM);
-  sigprocmask(SIG_BLOCK, &alarm, nullptr);
-  if (!shown) {
-    NoBox(SDL_GetError(), box.message);
-    g_box_hit = -1;
-  }
-  if (g_box_hit == kNoHitYet) g_box_hit = -1;
-  AnswerOnceHit(0);
-  _exit(1);
+// The X window of the game's window, for the box to stand above; 0 when
+// there is none.
+unsigned long XWindowOf(SDL_Window* window) {
+  if (!window) return 0;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+  return static_cast<unsigned long>(info.info.x11.window);
 }
 
-// SDL waits for its box without a way out, so the box runs in a child of our
-// own, in a process group of its own (SDL forks the box once more): a close
-// request can then take the group down. `stop` is asked every 20 ms while the
-// box stands; true closes it as though dismissed (-1).
-int ShowBox(SDL_Window* parent, const std::string& title, const std::string& text,
-            const SDL_MessageBoxButtonData* buttons, int count,
-            const std::function<bool()>& stop) {
-  SDL_MessageBoxData box{};
-  box.flags = SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
-  box.window = parent;
-  box.title = title.c_str();
-  box.message = text.c_str();
-  box.numbuttons = count;
-  box.buttons = buttons;
+// A box that has not reached the display by then counts as dismissed.
+constexpr Uint32 kShowWithinMs = 5000;
 
-  // What SDL does around a box, done here where the game's connection is
-  // live: held keys read released, a pointer grab of a held button (SDL's
-  // auto capture) is let go, and the window comes back to the front
-  // afterwards. In the child SDL then finds nothing of this to do.
+// Starts a helper program (found on PATH unless the name holds a slash) in
+// a process group of its own, so that giving up ends whatever it started
+// too. It gets nothing of the game's but its environment, standard error
+// and a pipe as standard output, whose end to read is `out`. Its pid, -1
+// when it could not start.
+pid_t StartHelper(const std::vector<std::string>& argv, int& out) {
+  int fds[2];
+  if (argv.empty() || pipe2(fds, O_CLOEXEC) != 0) return -1;
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&fa, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclosefrom_np(&fa, STDERR_FILENO + 1);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  // Signals the game blocks or handles are the helper's own again.
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
+                                      POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setpgroup(&attr, 0);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  const int err = posix_spawnp(&pid, args[0], &fa, &attr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  posix_spawnattr_destroy(&attr);
+  close(fds[1]);
+  if (err != 0) {
+    close(fds[0]);
+    return -1;
+  }
+  out = fds[0];
+  return pid;
+}
+
+// How a box ended: the index of the button hit, or one of these.
+constexpr int kDismissed = -1;
+constexpr int kNotStarted = -2;
+
+// Runs one box to its end. `stop` is asked every 20 ms while it stands; true
+// closes it as though dismissed. A box that does not show in time, or whose
+// process ends without an answer, is dismissed too.
+int RunBox(SDL_Window* parent, const std::string& title, const std::string& text,
+           const std::vector<std::string>& buttons, const std::function<bool()>& stop) {
+  const std::string& program = BoxProgram();
+  if (program.empty()) return kNotStarted;
+  std::vector<std::string> argv = {program, std::to_string(getpid()),
+                                   std::to_string(XWindowOf(parent)), title, text};
+  argv.insert(argv.end(), buttons.begin(), buttons.end());
+  int answer = -1;
+  const pid_t pid = StartHelper(argv, answer);
+  if (pid < 0) return kNotStarted;
+  const Uint32 started = SDL_GetTicks();
+  std::string said;
+  bool late = false;
+  const bool ended = ReadToEnd(answer, said, [&] {
+    if (said.size() > 64) return true;  // not our box
+    if (said.rfind("shown\n", 0) != 0 && SDL_GetTicks() - started > kShowWithinMs) {
+      late = true;
+      return true;
+    }
+    return stop && stop();
+  });
+  close(answer);
+  Reap(pid, true, nullptr);  // it has answered, or is given up
+  int hit = kDismissed;
+  const std::string shown = "shown\n";
+  if (late) {
+    NoBox("it did not show within 5 s", text);
+  } else if (ended && said.rfind(shown, 0) == 0 && said.size() > shown.size() &&
+             said.back() == '\n') {
+    // The index of the button hit; -1 for a box closed otherwise.
+    const std::string number = said.substr(shown.size(), said.size() - shown.size() - 1);
+    for (size_t i = 0; i < buttons.size(); ++i)
+      if (number == std::to_string(i)) hit = static_cast<int>(i);
+  } else if (ended) {
+    NoBox("its process ended without an answer", text);
+  }
+  return hit;
+}
+
+// The box stands in a program of its own (RunBox), so that a close request
+// can take it down and nothing of its fate reaches the game. `stop` is asked
+// every 20 ms while the box stands; true closes it as though dismissed (-1).
+int ShowBox(SDL_Window* parent, const std::string& title, const std::string& message,
+            const std::vector<std::string>& buttons, const std::function<bool()>& stop) {
+  const std::string text = BoxText(message);
+  // What SDL does around a box of the window, done here where the window's
+  // connection is: held keys read released, a pointer grab of a held button
+  // (SDL's auto capture) is let go, and the window comes back to the front
+  // afterwards.
   SDL_Window* focus = SDL_GetKeyboardFocus();
   SDL_ResetKeyboard();
   SDL_SetHintWithPriority(SDL_HINT_MOUSE_AUTO_CAPTURE, "0", SDL_HINT_OVERRIDE);
-  int hit = -1;
-  const std::vector<int> fds = OpenDescriptors();
-  int answer[2];
-  pid_t pid = -1;
-  if (pipe2(answer, O_CLOEXEC) == 0) {
-    const pid_t game = getpid();
-    pid = fork();
-    if (pid == 0) BoxChild(box, fds, answer[1], game);
-    close(answer[1]);
-    if (pid < 0) close(answer[0]);
-  }
-  if (pid > 0) {
-    setpgid(pid, pid);  // the child does the same; whichever comes first
-    std::string got;
-    const bool answered = ReadToEnd(answer[0], got, stop);
-    close(answer[0]);
-    Reap(pid, !answered, nullptr);
-    if (answered && got.size() == sizeof hit)
-      std::memcpy(&hit, got.data(), sizeof hit);
-    else if (answered)
-      NoBox("its process ended without an answer", text);
-  } else if (SDL_ShowMessageBox(&box, &hit) < 0) {
-    // Without a child the box can't be closed from here, but it shows.
-    NoBox(SDL_GetError(), text);
-    hit = -1;
+  int hit = RunBox(parent, title, text, buttons, stop);
+  if (hit == kNotStarted) {
+    // Without the box program the box can't be closed from here, but it shows.
+    std::fprintf(stderr, "vudivudover: the message box program %s is missing\n",
+                 VUD_BOX_PROGRAM_NAME);
+    std::vector<SDL_MessageBoxButtonData> data(buttons.size());
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      data[i].buttonid = static_cast<int>(i);
+      data[i].text = buttons[i].c_str();
+      if (i == 0) data[i].flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+      if (i + 1 == buttons.size()) data[i].flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    }
+    SDL_MessageBoxData box{};
+    box.flags = SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+    box.window = parent;
+    box.title = title.c_str();
+    box.message = text.c_str();
+    box.numbuttons = static_cast<int>(data.size());
+    box.buttons = data.data();
+    if (SDL_ShowMessageBox(&box, &hit) < 0) {
+      NoBox(SDL_GetError(), text);
+      hit = kDismissed;
+    }
   }
   SDL_ResetHint(SDL_HINT_MOUSE_AUTO_CAPTURE);
   if (focus) SDL_RaiseWindow(focus);
   return hit;
+}
+
+// Cuts s to at most `keep` bytes by taking its middle out, at character
+// boundaries of UTF-8.
+std::string Middle(const std::string& s, size_t keep) {
+  if (s.size() <= keep) return s;
+  static const std::string dots = "...";
+  size_t head = (keep - dots.size()) / 2;
+  size_t tail = s.size() - (keep - dots.size() - head);
+  auto inside = [&](size_t at) { return (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80; };
+  while (head > 0 && inside(head)) --head;
+  while (tail < s.size() && inside(tail)) ++tail;
+  return s.substr(0, head) + dots + s.substr(tail);
 }
 
 std::string Trim(const std::string& s) {
@@ -215,20 +256,33 @@ std::string Lower(std::string s) {
 
 }  // namespace
 
+std::string BoxText(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0;;) {
+    const size_t nl = text.find('\n', at);
+    lines.push_back(Middle(text.substr(at, nl == std::string::npos ? nl : nl - at), kBoxLineMax));
+    if (nl == std::string::npos) break;
+    at = nl + 1;
+  }
+  if (lines.size() > kBoxLinesMax) {
+    const size_t head = kBoxLinesMax / 2, tail = kBoxLinesMax - head - 1;
+    lines.erase(lines.begin() + static_cast<long>(head),
+                lines.end() - static_cast<long>(tail));
+    lines.insert(lines.begin() + static_cast<long>(head), "...");
+  }
+  std::string out;
+  for (size_t i = 0; i < lines.size(); ++i) out += (i ? "\n" : "") + lines[i];
+  return out;
+}
+
 void ShowNotify(SDL_Window* parent, const std::string& title, const std::string& text,
                 const std::function<bool()>& stop) {
-  const SDL_MessageBoxButtonData ok = {
-      SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 1, "OK"};
-  ShowBox(parent, title, text, &ok, 1, stop);
+  ShowBox(parent, title, text, {"OK"}, stop);
 }
 
 bool ShowConfirm(SDL_Window* parent, const std::string& title, const std::string& text,
                  const std::function<bool()>& stop) {
-  const SDL_MessageBoxButtonData buttons[2] = {
-      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "OK"},
-      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Cancel"},
-  };
-  return ShowBox(parent, title, text, buttons, 2, stop) == 1;
+  return ShowBox(parent, title, text, {"OK", "Cancel"}, stop) == 0;
 }
 
 std::vector<std::string> ZenityArgs(const std::string& title, const std::string& filter,
@@ -281,33 +335,12 @@ std::vector<std::string> ZenityArgs(const std::string& title, const std::string&
 
 ProgramResult RunProgram(const std::vector<std::string>& argv, const std::function<bool()>& idle) {
   ProgramResult r;
-  if (argv.empty()) return r;
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return r;
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&fa, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  // A group of its own, so that giving up ends whatever it started too.
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attr, 0);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = -1;
-  const int err = posix_spawnp(&pid, args[0], &fa, &attr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  posix_spawnattr_destroy(&attr);
-  close(fds[1]);
-  if (err != 0) {
-    close(fds[0]);
-    return r;
-  }
+  int out = -1;
+  const pid_t pid = StartHelper(argv, out);
+  if (pid < 0) return r;
   r.started = true;
-  const bool ended = ReadToEnd(fds[0], r.out, idle);
-  close(fds[0]);
+  const bool ended = ReadToEnd(out, r.out, idle);
+  close(out);
   r.status = Reap(pid, !ended, idle);
   // The shell convention for "command not found" where exec failed late.
   if (r.status == 127 && r.out.empty()) r.started = false;

@@ -1,5 +1,6 @@
-// Message boxes through SDL and the file requester through zenity, a helper
-// program started with an argument vector (never a shell).
+// Message boxes through a program of our own (vudivudover-box, on SDL) and
+// the file requester through zenity: helper programs started afresh with an
+// argument vector (never a shell).
 #pragma once
 
 #include <SDL_video.h>
@@ -10,11 +11,19 @@
 
 namespace plat::sdl {
 
+// A box's text as it is shown: a line longer than kBoxLineMax bytes (a long
+// path) loses its middle, and so does a text of more than kBoxLinesMax lines.
+constexpr size_t kBoxLineMax = 120;
+constexpr size_t kBoxLinesMax = 24;
+std::string BoxText(const std::string& text);
+
 // While a box stands, `stop` is asked every few milliseconds; true closes the
 // box as though dismissed.
 void ShowNotify(SDL_Window* parent, const std::string& title, const std::string& text,
                 const std::function<bool()>& stop);
 // true for "OK"; false for "Cancel", a stop and when no box could be shown.
+// A box that does not show within a few seconds, or whose process ends
+// without an answer, counts as dismissed.
 bool ShowConfirm(SDL_Window* parent, const std::string& title, const std::string& text,
                  const std::function<bool()>& stop);
 

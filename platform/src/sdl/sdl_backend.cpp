@@ -14,6 +14,7 @@
 #include "backend.h"
 #include "dialogs.h"
 #include "keymap.h"
+#include "last_picture.h"
 #include "mixer.h"
 #include "renderer.h"
 #include "shader_cache.h"
@@ -197,6 +198,7 @@ class SdlBackend final : public detail::Backend {
     if (!window_) return;
     renderer_.Flush();
     SDL_GL_SwapWindow(window_);
+    last_picture_.Presented();
     OpenAudio();
     if (!logged_) {
       logged_ = true;
@@ -274,16 +276,19 @@ class SdlBackend final : public detail::Backend {
       return;
     }
     renderer_.Flush();
+    KeepPicture();
     ShowNotify(window_, title, text, [this] { return KeepAlive(); });
   }
   bool Confirm(const std::string& title, const std::string& text) override {
     renderer_.Flush();
+    KeepPicture();
     return ShowConfirm(window_, title, text, [this] { return KeepAlive(); });
   }
   std::string RequestFile(const std::string& app_title, const std::string& title,
                           const std::string& filter, bool save,
                           const std::string& initial) override {
     renderer_.Flush();
+    KeepPicture();
     std::vector<std::string> argv = {"zenity"};
     for (std::string& a : ZenityArgs(title.empty() ? app_title : title, filter, save, initial))
       argv.push_back(std::move(a));
@@ -506,6 +511,7 @@ class SdlBackend final : public detail::Backend {
   // afterwards), the rest is dropped. True once a close request came.
   bool KeepAlive() {
     SDL_Event ev;
+    bool exposed = false;
     while (SDL_PollEvent(&ev)) {
       KeepSize(ev);
       if (IsCloseRequest(ev)) {
@@ -513,10 +519,17 @@ class SdlBackend final : public detail::Backend {
         Translate(ev, held_back_);
       } else if (ev.type == SDL_KEYUP || ev.type == SDL_MOUSEBUTTONUP) {
         Translate(ev, held_back_);
+      } else if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        exposed = true;
       }
     }
+    if (exposed) last_picture_.Show(window_);
     return close_held_back_;
   }
+
+  // While a dialog stands the game draws nothing: the window's picture as
+  // the dialog opens is painted again where the window is exposed.
+  void KeepPicture() { last_picture_.Keep(window_); }
 
   bool video_ok_ = false;
   bool logged_ = false;
@@ -528,6 +541,7 @@ class SdlBackend final : public detail::Backend {
   SDL_GLContext context_ = nullptr;
   SDL_AudioDeviceID audio_ = 0;
   Renderer renderer_;
+  LastPicture last_picture_;
   Mixer mixer_{44100};
 };
 

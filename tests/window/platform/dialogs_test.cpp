@@ -5,12 +5,16 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
+#include <cstring>
 #include <cstdlib>
 #include <functional>
 #include <fstream>
@@ -219,6 +223,149 @@ TEST_F(Dialogs, BoxOpensWhileAButtonIsHeld) {
   BoxAnswer answer(kTitle, "Return");
   EXPECT_TRUE(plat::Confirm("Do you really want to close?"));
   EXPECT_TRUE(answer.Found());
+}
+
+// The box's window killed from outside (a window manager's force-quit,
+// xkill): the box counts as dismissed and the game goes on at once.
+TEST_F(Dialogs, ABoxWhoseClientIsKilledCountsAsDismissed) {
+  if (!HaveX() || child::FindProgram("xkill").empty()) GTEST_SKIP() << "needs xkill";
+  ASSERT_TRUE(plat::Graphics(200, 150));
+  std::chrono::steady_clock::time_point killed;
+  BoxAnswer answer(kTitle, [&killed](const std::string& box) {
+    Capture({"timeout", "10", "xkill", "-id", box});
+    killed = std::chrono::steady_clock::now();
+  });
+  EXPECT_FALSE(plat::Confirm("Do you really want to close?"));
+  const auto back = std::chrono::steady_clock::now();
+  ASSERT_TRUE(answer.Found());
+  // Well under a second on a quiet machine; the limit leaves room for load.
+  EXPECT_LT(back - killed, std::chrono::seconds(15));
+  EXPECT_FALSE(plat::AppTerminate());
+}
+
+// A megabyte of path in a message: the box shows, shortened, and answers.
+TEST_F(Dialogs, AVeryLongTextShowsShortened) {
+  if (!HaveX()) GTEST_SKIP() << "needs an X display with xdotool";
+  ASSERT_TRUE(plat::Graphics(200, 150));
+  std::string width;
+  BoxAnswer answer(kTitle, [&width](const std::string& box) {
+    const std::string info = Capture({"xwininfo", "-id", box});
+    const size_t at = info.find("Width: ");
+    if (at != std::string::npos) width = info.substr(at + 7, info.find('\n', at) - at - 7);
+    BoxAnswer::Press("Return")(box);
+  });
+  plat::Notify("This file wasn't found:\n\"/tmp/" + std::string(1 << 20, 'a') + ".png\"");
+  ASSERT_TRUE(answer.Found());
+  EXPECT_GT(std::stoi(width), 0);
+  EXPECT_LT(std::stoi(width), 1280);
+}
+
+// A display that takes the box's connection but never answers: after a few
+// seconds the box counts as dismissed, and the game goes on.
+TEST_F(Dialogs, ABoxThatDoesNotShowCountsAsDismissed) {
+  if (!HaveX()) GTEST_SKIP() << "needs an X display with xdotool";
+  ASSERT_TRUE(plat::Graphics(200, 150));
+  // The X library tries the abstract socket of a display number first.
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  int number = 0;
+  for (int n = 4000 + getpid() % 1000; n < 6000 && !number; ++n) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string name = "/tmp/.X11-unix/X" + std::to_string(n);
+    std::memcpy(addr.sun_path + 1, name.data(), name.size());
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr),
+             static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size())) == 0)
+      number = n;
+  }
+  ASSERT_NE(number, 0);
+  ASSERT_EQ(listen(fd, 8), 0);
+  const std::string display = getenv("DISPLAY");
+  setenv("DISPLAY", (":" + std::to_string(number)).c_str(), 1);  // for the box only
+  testing::internal::CaptureStderr();
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_FALSE(plat::Confirm("Do you really want to close?"));
+  const auto back = std::chrono::steady_clock::now();
+  const std::string err = testing::internal::GetCapturedStderr();
+  setenv("DISPLAY", display.c_str(), 1);
+  close(fd);
+  EXPECT_GT(back - asked, std::chrono::seconds(3));
+  EXPECT_LT(back - asked, std::chrono::seconds(20));
+  EXPECT_NE(err.find("did not show"), std::string::npos) << err;
+  EXPECT_FALSE(plat::AppTerminate());
+}
+
+// Whether every pixel of the window is (r, g, b) now, or becomes so within
+// `seconds` (`is` false: stops being so).
+bool WindowBecomes(const std::string& window, bool is, int seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  const char want[3] = {static_cast<char>(200), 30, 40};
+  do {
+    const std::string rgb = Capture({"import", "-window", window, "-depth", "8", "rgb:-"});
+    bool all = !rgb.empty() && rgb.size() % 3 == 0;
+    for (size_t i = 0; all && i < rgb.size(); i += 3) all = rgb.compare(i, 3, want, 3) == 0;
+    if (!rgb.empty() && all == is) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  } while (std::chrono::steady_clock::now() < end);
+  return false;
+}
+
+// Without a window manager nothing keeps a covered window's content: a box
+// moved over the game's window and away, or closed over it, would leave its
+// traces there until the next frame. The window shows its last frame again.
+TEST_F(Dialogs, TheWindowShowsItsLastFrameAgainUnderABox) {
+  if (!HaveX() || child::FindProgram("import").empty()) GTEST_SKIP() << "needs import";
+  ASSERT_TRUE(plat::Graphics(200, 150));
+  const std::set<std::string> windows = WindowsTitled(kTitle);
+  ASSERT_EQ(windows.size(), 1u);
+  const std::string window = *windows.begin();
+  plat::SetClsColor(200, 30, 40);
+  plat::Cls();
+  plat::Flip();
+  ASSERT_TRUE(WindowBecomes(window, true, 10));
+  std::string at;  // the window's place on the screen, "x y"
+  {
+    std::istringstream info(Capture({"xwininfo", "-id", window}));
+    int x = -1, y = -1;
+    for (std::string line; std::getline(info, line);) {
+      if (line.find("Absolute upper-left X:") != std::string::npos) x = std::stoi(line.substr(24));
+      if (line.find("Absolute upper-left Y:") != std::string::npos) y = std::stoi(line.substr(24));
+    }
+    ASSERT_GE(x, 0);
+    at = std::to_string(x) + " " + std::to_string(y);
+  }
+  auto over = [&at](const std::string& box) {
+    std::istringstream xy(at);
+    std::string x, y;
+    xy >> x >> y;
+    Capture({"timeout", "5", "xdotool", "windowmove", "--sync", box, x, y});
+  };
+  // A box closed over the window, and no frame before the next one.
+  bool covered = false;
+  {
+    BoxAnswer answer(kTitle, [&](const std::string& box) {
+      over(box);
+      covered = WindowBecomes(window, false, 5);
+      BoxAnswer::Press("Return")(box);
+    });
+    plat::Notify("The first box");
+    ASSERT_TRUE(answer.Found());
+    ASSERT_TRUE(covered);
+  }
+  bool after_closed = false, after_moved = false;
+  BoxAnswer answer(kTitle, [&](const std::string& box) {
+    after_closed = WindowBecomes(window, true, 10);
+    over(box);
+    covered = WindowBecomes(window, false, 5);
+    Capture({"timeout", "5", "xdotool", "windowmove", "--sync", box, "0", "0"});
+    after_moved = WindowBecomes(window, true, 10);
+    BoxAnswer::Press("Return")(box);
+  });
+  plat::Notify("The second box");
+  ASSERT_TRUE(answer.Found());
+  EXPECT_TRUE(after_closed) << "the closed box's traces stayed";
+  EXPECT_TRUE(covered);
+  EXPECT_TRUE(after_moved) << "the moved box's traces stayed";
 }
 
 class Requester : public Dialogs {

@@ -3,6 +3,7 @@
 // shader cache's folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -122,6 +123,51 @@ TEST(ZenityArgs, FilterTitleSaveAndInitialPath) {
                                       "--file-filter=A | *.jpg *.JPG",
                                       "--file-filter=B | *.ogg *.OGG *.wav *.WAV"}));
   EXPECT_EQ(ZenityArgs("T", "", false, "").size(), 2u);
+}
+
+// A long path keeps its start and its end; a character of UTF-8 is never
+// cut; a text of many lines keeps its first and last lines.
+TEST(BoxText, LongLinesAndManyLinesLoseTheirMiddle) {
+  const std::string path = "/home/p/" + std::string(2000, 'a') + "/end.png";
+  std::string wide;  // 2-byte characters from the first byte on
+  for (int i = 0; i < 300; ++i) wide += "\xC3\xA4";
+  std::string many;
+  for (int i = 0; i < 100; ++i) {
+    if (i) many += '\n';
+    many += std::to_string(i);
+  }
+  struct Case {
+    std::string in;
+    std::string starts, ends;
+  } cases[] = {
+      {"There is no puzzle yet!", "There is no puzzle yet!", "There is no puzzle yet!"},
+      {"This file wasn't found:\n\"" + path + "\"", "This file wasn't found:\n\"/home/p/aaa",
+       "aaa/end.png\""},
+      {path + std::string(1 << 20, 'x'), "/home/p/aaa", "xxx"},
+      {wide, "\xC3\xA4", "\xC3\xA4"},
+      {many, "0\n1\n", "\n98\n99"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in.substr(0, 40));
+    const std::string out = BoxText(c.in);
+    EXPECT_EQ(out.rfind(c.starts, 0), 0u) << out;
+    EXPECT_EQ(out.size() - out.rfind(c.ends), c.ends.size()) << out;
+    size_t lines = 1, longest = 0;
+    for (size_t at = 0, nl; at <= out.size(); at = nl + 1, ++lines) {
+      nl = std::min(out.find('\n', at), out.size());
+      longest = std::max(longest, nl - at);
+      // Every character whole: no line starts or ends inside one.
+      if (nl > at) {
+        EXPECT_NE(static_cast<unsigned char>(out[at]) & 0xC0, 0x80);
+        EXPECT_NE(static_cast<unsigned char>(out[nl - 1]), 0xC3);
+      }
+    }
+    EXPECT_LE(longest, kBoxLineMax);
+    EXPECT_LE(lines - 1, kBoxLinesMax);
+    if (c.in.size() <= kBoxLineMax) {
+      EXPECT_EQ(out, c.in);
+    }
+  }
 }
 
 TEST(ZenityOutput, OneTrailingNewlineDroppedCancelIsEmpty) {
