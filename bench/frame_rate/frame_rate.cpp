@@ -29,14 +29,9 @@
 
 #include "../support/bench_util.h"
 #include "../support/game_process.h"
-#include "../support/motif_board.h"
-#include "core/globals.h"
-#include "app/startup.h"
 #include "menus/menu.h"
 #include "platform/platform.h"
-#include "platform/testing.h"
-#include "puzzle/puzzle.h"
-#include "storage/settings.h"
+#include "stored_board.h"
 
 // The settings are written without any menu.
 int Menu() { return 0; }
@@ -56,14 +51,7 @@ constexpr int kHeldX = 750, kHeldY = 560;
 
 // A played, unfinished board of 100 pieces of the built-in motif, spread
 // over the window in rows and turned a little, stored as the game stores it.
-bool WriteSettings(const std::string& home) {
-  setenv("HOME", home.c_str(), 1);
-  std::ofstream(home + "/.VudivUdover.ini") << kWidth << "\r\n" << kHeight << "\r\n";
-  plat::test::Install();
-  plat::test::SetDesktop(2000, 1500);
-  StartUp();
-  if (WindowWidth != kWidth || WindowHeight != kHeight) return false;
-  TPuzzle& p = bench::CutMotif(23.5f);
+bool LayOut(TPuzzle& p) {
   if (p.Spalten * p.Reihen != 100) return false;
   plat::SeedRnd(7);
   for (int i = 0; i < p.Spalten; ++i)
@@ -83,8 +71,7 @@ bool WriteSettings(const std::string& home) {
   std::erase(order, held);
   order.push_back(held);
   p.Verbund = {",0/0,1/0,", "", ",8/8,8/9,"};
-  SaveIniFile();
-  return plat::FileSize(home + "/.VudivUdover.ini") > 100;
+  return true;
 }
 
 // stdout of a command, "" when it failed or hung.
@@ -186,7 +173,7 @@ int main(int argc, char** argv) {
   int rc = 1;
   pid_t xvfb = -1, game = -1;
   do {
-    if (!WriteSettings(home)) {
+    if (!WriteStoredBoard(home, kWidth, kHeight, 2000, 1500, 23.5f, LayOut)) {
       std::fprintf(stderr, "frame_rate: the settings were not written\n");
       break;
     }

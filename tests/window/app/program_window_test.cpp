@@ -2,8 +2,6 @@
 // show the background, ends it with a close request and reads the settings.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -13,32 +11,22 @@
 #include <string>
 #include <vector>
 
+#include "game_display.h"
 #include "platform/platform.h"
-#include "child_process.h"
 #include "test_home.h"
 
 namespace {
 
-using child::Child;
-using child::Clock;
-using child::Output;
-using child::Spawn;
-using child::WaitFor;
-
 class ProgramWindowTest : public testing::Test {
  protected:
   void SetUp() override {
-    display_ = child::StartXvfb("1024x768x24", xvfb_);
-    ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
+    ASSERT_TRUE(x_.Ready()) << "Xvfb did not start";
     home_ = TestHome() + "/game-home";
     std::filesystem::create_directories(home_);
   }
-  void TearDown() override { child::Stop(xvfb_); }
 
-  std::vector<std::string> Env() const { return child::GameEnv(display_, home_); }
-
-  Child xvfb_;
-  std::string display_, home_;
+  GameDisplay x_;
+  std::string home_;
 };
 
 // The background picture stretched over a w x h window, sampled bilinearly
@@ -66,16 +54,12 @@ struct Stretched {
 };
 
 TEST_F(ProgramWindowTest, ShowsTheBackgroundAndSavesItsSizeOnClose) {
-  Child game = Spawn({VUD_GAME}, Env(), false);
-  ASSERT_GT(game.pid, 0);
-  const std::string found = Output({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible",
-                                 "--name", "^VudivUdover$"},
-                                Env());
-  ASSERT_FALSE(found.empty()) << "no game window";
-  const std::string wid = found.substr(0, found.find('\n'));
+  ASSERT_TRUE(x_.Start({VUD_GAME}, home_));
+  const std::string wid = x_.FindWindow();
+  ASSERT_FALSE(wid.empty()) << "no game window";
 
   // The window's size as the X server has it.
-  std::istringstream geo(Output({"xwininfo", "-id", wid}, Env()));
+  std::istringstream geo(x_.Output({"xwininfo", "-id", wid}));
   int width = 0, height = 0;
   for (std::string line; std::getline(geo, line);) {
     if (line.find("Width:") != std::string::npos) width = std::stoi(line.substr(line.find(':') + 1));
@@ -89,13 +73,12 @@ TEST_F(ProgramWindowTest, ShowsTheBackgroundAndSavesItsSizeOnClose) {
   if (std::filesystem::exists(background) && width > 0 && height > 0) {
     const Stretched expected{plat::LoadPixmap(background), width, height};
     ASSERT_NE(expected.pic, nullptr);
-    // Poll until the window shows the picture: most sample points must match
-    // (the intro's letters may cover a few).
+    // A frame at a time until the window shows the picture: most sample
+    // points must match (the intro's letters may cover a few).
     double best = 0;
-    const auto end = Clock::now() + std::chrono::seconds(10);
-    while (best < 0.9 && Clock::now() < end) {
-      const std::string rgb =
-          Output({"import", "-display", display_, "-window", wid, "-depth", "8", "rgb:-"}, Env());
+    const auto end = child::Clock::now() + std::chrono::seconds(60);
+    while (best < 0.9 && child::Clock::now() < end && x_.NextFrames(1)) {
+      const std::string rgb = x_.Shot();
       if (rgb.size() == static_cast<size_t>(width) * height * 3) {
         int good = 0, all = 0;
         for (int y = 5; y < height; y += height / 16)
@@ -109,8 +92,7 @@ TEST_F(ProgramWindowTest, ShowsTheBackgroundAndSavesItsSizeOnClose) {
   }
 
   // SDL turns SIGTERM into a quit event: a close request.
-  kill(game.pid, SIGTERM);
-  EXPECT_EQ(WaitFor(game.pid, 20), 0);
+  EXPECT_EQ(x_.Terminate(), 0);
   std::ifstream settings(home_ + "/.VudivUdover.ini", std::ios::binary);
   std::string first, second;
   std::getline(settings, first);
