@@ -8,9 +8,9 @@ namespace {
 
 struct Before {
   std::string text;
-  plat::ImageRef bild;
-  std::vector<std::vector<plat::ImageRef>> teile;
-  int32_t vorschauBreite, vorschauHoehe;
+  plat::ImageRef picture;
+  std::vector<std::vector<plat::ImageRef>> pieces;
+  int32_t previewWidth, previewHeight;
 };
 
 Before Now() {
@@ -34,9 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (Open(FuzzFile("in.png", data, size)) == 0) {
     const Before after = Now();
     FUZZ_CHECK(after.text == before.text);
-    FUZZ_CHECK(after.bild == before.bild && after.teile == before.teile);
-    FUZZ_CHECK(after.vorschauBreite == before.vorschauBreite &&
-               after.vorschauHoehe == before.vorschauHoehe);
+    FUZZ_CHECK(after.picture == before.picture && after.pieces == before.pieces);
+    FUZZ_CHECK(after.previewWidth == before.previewWidth &&
+               after.previewHeight == before.previewHeight);
     return 0;
   }
 

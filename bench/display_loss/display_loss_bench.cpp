@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "../support/game_process.h"
-#include "../support/stored_board.h"
+#include "../support/resumed_board.h"
 #include "menus/menu.h"
 
 // The settings are written without any menu.

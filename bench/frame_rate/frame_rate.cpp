@@ -29,14 +29,9 @@
 
 #include "../support/bench_util.h"
 #include "../support/game_process.h"
-#include "../support/stored_board.h"
-#include "core/globals.h"
-#include "app/startup.h"
+#include "../support/resumed_board.h"
 #include "menus/menu.h"
 #include "platform/platform.h"
-#include "platform/testing.h"
-#include "puzzle/puzzle.h"
-#include "storage/settings.h"
 
 // The settings are written without any menu.
 int Menu() { return 0; }

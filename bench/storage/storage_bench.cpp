@@ -45,7 +45,7 @@ double Ms(Clock::time_point a, Clock::time_point b) {
 double Median(const std::vector<double>& v) { return bench::Quantile(v, 0.5); }
 
 // The requester answers with this file, for saving and for opening.
-std::string g_datei;
+std::string g_file;
 
 // The bench's own HOME goes at every end of the program, failures included.
 struct TempHome {
@@ -56,9 +56,9 @@ struct TempHome {
   }
 } g_home;
 
-void Antwort() {
+void Answer() {
 #ifdef VUD_BENCH_HEADLESS
-  plat::test::ScriptRequestFile({g_datei});
+  plat::test::ScriptRequestFile({g_file});
 #endif
 }
 
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
   if (!home) return 1;
   g_home.path = home;
   setenv("HOME", home, 1);
-  g_datei = std::string(home) + "/bench.png";
+  g_file = std::string(home) + "/bench.png";
   std::ofstream(std::string(home) + "/.VudivUdover.ini") << "1500\r\n1125\r\n";
 #ifdef VUD_BENCH_HEADLESS
   plat::test::Install();
@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
   // A stand-in requester that always names the bench's file.
   const std::string bin = std::string(home) + "/bin";
   mkdir(bin.c_str(), 0755);
-  std::ofstream(bin + "/zenity") << "#!/bin/sh\nprintf '%s' '" << g_datei << "'\n";
+  std::ofstream(bin + "/zenity") << "#!/bin/sh\nprintf '%s' '" << g_file << "'\n";
   chmod((bin + "/zenity").c_str(), 0755);
   setenv("PATH", (bin + ":" + std::getenv("PATH")).c_str(), 1);
   const char* backend = "SDL2/OpenGL window";
@@ -113,20 +113,20 @@ int main(int argc, char** argv) {
     // The player sees the board before saving it: the pieces the last cut
     // made are in video memory by then.
     bench::PlayFrame();
-    Antwort();
+    Answer();
     auto t0 = Clock::now();
     plat::RequestFile("Save puzzle", "PNG's + puzzle-datas:png", true);
     auto t1 = Clock::now();
-    Antwort();
+    Answer();
     SavePuzzle();
     plat::Flip();  // the menu's frame that follows the save
     auto t2 = Clock::now();
-    Antwort();
-    const bool offen = OpenPuzzle() == 1;
+    Answer();
+    const bool opened = OpenPuzzle() == 1;
     auto t3 = Clock::now();
     for (int k = 0; k <= n; ++k) bench::BareFrame(50 * std::min(k + 1, n) / n);
     auto t4 = Clock::now();
-    if (!offen || plat::FileType(g_datei) != plat::FILE_REGULAR) {
+    if (!opened || plat::FileType(g_file) != plat::FILE_REGULAR) {
       std::fprintf(stderr, "storage_bench: the puzzle was not saved and opened\n");
       return 1;
     }
@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
   }
   // Of the save: the back-buffer read-back (with nothing left to draw) and the
   // PNG encoding of the board exactly as the save grabbed it.
-  const plat::PixmapRef board = plat::LoadPixmap(g_datei);
+  const plat::PixmapRef board = plat::LoadPixmap(g_file);
   if (!board) {
     std::fprintf(stderr, "storage_bench: the saved picture does not decode\n");
     return 1;
@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
   std::printf("storage_bench: %s, %d pieces, window %d x %d, file %lld bytes, "
               "%d repetitions (median, wall time)\n",
               backend, n, WindowWidth, WindowHeight,
-              static_cast<long long>(plat::FileSize(g_datei)), reps);
+              static_cast<long long>(plat::FileSize(g_file)), reps);
   std::printf("  save to the next frame: %.1f ms, %.1f ms without the requester (%.1f ms)\n", s,
               s - q, q);
   std::printf("        of it the read-back %.1f ms and the board's PNG encoding %.1f ms\n",

@@ -32,29 +32,25 @@ struct Axis<TMacDockImitat_Horizontal> {
 };
 
 template <>
-struct Axis<TMacDockImitat_Vertikal_Left> {
-  using Bar = TMacDockImitat_Vertikal_Left;
+struct Axis<TMacDockImitat_Vertikal> {
+  using Bar = TMacDockImitat_Vertikal;
   static constexpr bool kAlongX = false;
-  static constexpr float kGrow = 1.0f;  // rightwards from the left edge
   static constexpr bool kCaptionsAndMirrors = false;
   static int32_t& Whole(Bar& b) { return b.WholeHeight; }
   static int32_t& Half(Bar& b) { return b.HalfHeight; }
   static int32_t& Frame(Bar& b) { return b.FrameHeight; }
   static int32_t& HalfCross(Bar& b) { return b.HalfFrameWidth; }
-  static int32_t& Depth(Bar& b) { return b.Right_X; }
+  static int32_t& Depth(Bar& b) { return b.Depth_X; }
 };
 
 template <>
-struct Axis<TMacDockImitat_Vertikal_Right> {
-  using Bar = TMacDockImitat_Vertikal_Right;
-  static constexpr bool kAlongX = false;
+struct Axis<TMacDockImitat_Vertikal_Left> : Axis<TMacDockImitat_Vertikal> {
+  static constexpr float kGrow = 1.0f;  // rightwards from the left edge
+};
+
+template <>
+struct Axis<TMacDockImitat_Vertikal_Right> : Axis<TMacDockImitat_Vertikal> {
   static constexpr float kGrow = -1.0f;  // leftwards from the right edge
-  static constexpr bool kCaptionsAndMirrors = false;
-  static int32_t& Whole(Bar& b) { return b.WholeHeight; }
-  static int32_t& Half(Bar& b) { return b.HalfHeight; }
-  static int32_t& Frame(Bar& b) { return b.FrameHeight; }
-  static int32_t& HalfCross(Bar& b) { return b.HalfFrameWidth; }
-  static int32_t& Depth(Bar& b) { return b.Left_X; }
 };
 
 template <class Bar>
@@ -300,6 +296,13 @@ int32_t TMacDockImitat_Horizontal::NewGlobalScale(int32_t wholeWidth, int32_t fr
   return 0;
 }
 
+int32_t TMacDockImitat_Vertikal::StopAnimation() { return Stop(*this); }
+int32_t TMacDockImitat_Vertikal::NewGlobalScale(int32_t wholeHeight, int32_t frameWidth,
+                                                int32_t frameHeight) {
+  Metrics(*this, wholeHeight, frameHeight, frameWidth);
+  return 0;
+}
+
 std::shared_ptr<TMacDockImitat_Vertikal_Left> TMacDockImitat_Vertikal_Left::build(
     int32_t wholeHeight, int32_t frames, const std::string& imagePath, int32_t frameWidth,
     int32_t frameHeight) {
@@ -308,12 +311,6 @@ std::shared_ptr<TMacDockImitat_Vertikal_Left> TMacDockImitat_Vertikal_Left::buil
 }
 
 int32_t TMacDockImitat_Vertikal_Left::show(int32_t x, int32_t y) { return Show(*this, x, y); }
-int32_t TMacDockImitat_Vertikal_Left::StopAnimation() { return Stop(*this); }
-int32_t TMacDockImitat_Vertikal_Left::NewGlobalScale(int32_t wholeHeight, int32_t frameWidth,
-                                                     int32_t frameHeight) {
-  Metrics(*this, wholeHeight, frameHeight, frameWidth);
-  return 0;
-}
 
 std::shared_ptr<TMacDockImitat_Vertikal_Right> TMacDockImitat_Vertikal_Right::build(
     int32_t wholeHeight, int32_t frames, const std::string& imagePath, int32_t frameWidth,
@@ -323,9 +320,3 @@ std::shared_ptr<TMacDockImitat_Vertikal_Right> TMacDockImitat_Vertikal_Right::bu
 }
 
 int32_t TMacDockImitat_Vertikal_Right::show(int32_t x, int32_t y) { return Show(*this, x, y); }
-int32_t TMacDockImitat_Vertikal_Right::StopAnimation() { return Stop(*this); }
-int32_t TMacDockImitat_Vertikal_Right::NewGlobalScale(int32_t wholeHeight, int32_t frameWidth,
-                                                      int32_t frameHeight) {
-  Metrics(*this, wholeHeight, frameHeight, frameWidth);
-  return 0;
-}

@@ -2,7 +2,8 @@
 // intro, the menu, the lake of series 2 with 4 pieces, the cut and fly-in,
 // solving it by dragging, the completion, back to the menu and "SAVE &
 // CLOSE". The game runs in an X server of its own with a fresh HOME; every
-// step is checked on a screenshot.
+// step is checked on a screenshot, and every input waits until the game has
+// presented the frames that saw it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,14 +13,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "board_vision.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
+#include "game_display.h"
 #include "test_home.h"
 #include "widgets/image_preview.h"
-#include "x_session.h"
 
 namespace {
 
@@ -32,7 +32,6 @@ constexpr int kW = 959, kH = 719;
 constexpr int kMotifW = 766, kMotifH = 575;
 
 int Px(int canvas) { return static_cast<int>(static_cast<double>(kS) * canvas); }
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 std::string SourcePath(const std::string& name) { return std::string(VUD_SOURCE_DIR) + "/" + name; }
 
@@ -84,13 +83,15 @@ class RoadTest : public testing::Test {
     home_ = TestHome() + "/game-home";
     std::filesystem::create_directories(home_);
   }
-  void TearDown() override {
-    if (game_ > 0) XSession::Wait(game_, 0);  // kills it if it still runs
-  }
 
   FloatImage TakeShot(const char* what) {
-    FloatImage b = x_.Screenshot(window_, kW, kH);
+    const std::string rgb = x_.Shot();
+    FloatImage b;
+    if (rgb.size() == size_t{kW} * kH * 3) b = FloatImage::FromRgb(rgb, kW, kH);
     EXPECT_GT(b.w, 0) << "no screenshot " << what;
+    // The plate stands for a few seconds only; reading the board between
+    // two shots may take longer on a loaded machine.
+    if (b.w > 0 && plate_shot_.w == 0 && ShowsPlate(b) > 0.8f) plate_shot_ = b;
     // VUD_E2E_SHOTS names a folder that keeps every screenshot (as PPM).
     if (const char* folder = std::getenv("VUD_E2E_SHOTS"); folder && b.w > 0) {
       char name[64];
@@ -102,27 +103,29 @@ class RoadTest : public testing::Test {
     }
     return b;
   }
-  // A loaded machine can leave the game frames behind the pointer: the
-  // board is read only once two screenshots in a row agree.
+  // The board is read once two screenshots a few presented frames apart
+  // agree: nothing moves any more.
   FloatImage SteadyShot(const char* what) {
     FloatImage before = TakeShot(what);
-    for (int n = 0; n < 20; ++n) {
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (Clock::now() < deadline) {
       // The plate bobs until it fades: the board is finished, nothing to wait for.
-      if (before.w > 0 && ShowsPlate(before) > 0.8f) return before;
-      Pause(60);
+      if (plate_shot_.w > 0) return before;
+      if (!x_.NextFrames(3)) break;
       FloatImage latest = TakeShot(what);
       if (Alike(before, latest)) return latest;
       before = std::move(latest);
     }
     return before;
   }
-  // Screenshots until `good` holds or `seconds` have passed; the last one.
+  // Screenshots, one per presented frame at most, until `good` holds or
+  // `seconds` have passed; the last one.
   template <class F>
   FloatImage Until(const char* what, double seconds, F good) {
     const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
     FloatImage b = TakeShot(what);
     while (!(b.w > 0 && good(b)) && Clock::now() < deadline) {
-      Pause(100);
+      x_.NextFrames(1, 10);
       b = TakeShot(what);
     }
     return b;
@@ -134,28 +137,29 @@ class RoadTest : public testing::Test {
     return true;
   }
 
-  // ---- the player's hands
+  // ---- the player's hands: each input waits until the game has presented
+  // a frame that saw it (the game sees buttons as held at its frames).
+  void Act(const std::vector<std::string>& args) {
+    EXPECT_TRUE(x_.Act(args)) << "the game presented no frames after " << args[0];
+  }
   void PointAt(int x, int y) {
-    x_.Xdotool({"mousemove", "--window", window_, std::to_string(x), std::to_string(y)});
+    Act({"mousemove", "--window", window_, std::to_string(x), std::to_string(y)});
   }
   void MouseButton(int button, bool down) {
-    x_.Xdotool({down ? "mousedown" : "mouseup", std::to_string(button)});
+    Act({down ? "mousedown" : "mouseup", std::to_string(button)});
   }
-  // Held for a few frames: the game sees buttons as held at its frames.
   void Click(int x, int y) {
     PointAt(x, y);
-    Pause(80);
     MouseButton(1, true);
-    Pause(100);
     MouseButton(1, false);
-    Pause(80);
   }
+  void Key(const std::string& key) { Act({"key", key}); }
   void PointAway() { PointAt(700, 20); }  // over plain background, no widget hovered
   void TurnWheel(int steps) {
     if (steps == 0) return;
     // Button 4 is the wheel away from the player (the position grows).
-    x_.Xdotool({"click", "--repeat", std::to_string(std::abs(steps)), "--delay", "40",
-                steps > 0 ? "4" : "5"});
+    Act({"click", "--repeat", std::to_string(std::abs(steps)), "--delay", "40",
+         steps > 0 ? "4" : "5"});
   }
 
   // ---- what the screen should show
@@ -287,14 +291,12 @@ class RoadTest : public testing::Test {
       Grip(SteadyShot("before turning"), k, x, y);
       if (HasFailure()) return;
       PointAt(x, y);
-      Pause(100);
       const float current = std::fmod(std::fmod(poses_[k].angle, 360.0f) + 360.0f, 360.0f);
       // A wheel position that grows turns the piece counter-clockwise.
       const int steps = current <= 180 ? std::max(1, static_cast<int>(current / 5))
                                        : -static_cast<int>(std::ceil((360 - current) / 5));
       const int batch = std::clamp(steps, -9, 9);
       TurnWheel(batch);
-      Pause(150);
       Pose expected = poses_[k];
       expected.angle = current - 5.0f * batch;
       TrackAll(SteadyShot("after turning"), k, expected);
@@ -310,16 +312,9 @@ class RoadTest : public testing::Test {
     const int dx = static_cast<int>(std::lround(target.x - poses_[held].x));
     const int dy = static_cast<int>(std::lround(target.y - poses_[held].y));
     PointAt(x0, y0);
-    Pause(100);
     MouseButton(1, true);
-    Pause(80);
-    for (int n = 1; n <= 4; ++n) {
-      PointAt(x0 + dx * n / 4, y0 + dy * n / 4);
-      Pause(50);
-    }
-    Pause(80);
+    for (int n = 1; n <= 4; ++n) PointAt(x0 + dx * n / 4, y0 + dy * n / 4);
     MouseButton(1, false);
-    Pause(200);
     const FloatImage shot = SteadyShot("after dragging");
     if (joining < 0) {  // the compound moved, no piece to join
       TrackAll(shot, held, target);
@@ -341,45 +336,42 @@ class RoadTest : public testing::Test {
     Grip(SteadyShot("before a tap"), k, x, y);
     if (HasFailure()) return;
     Click(x, y);
-    Pause(100);
   }
+  // The first shot that showed the plate, waited for if none has.
   bool WaitForPlate(double seconds, FloatImage& shot) {
-    auto plate = [&](const FloatImage& b) { return ShowsPlate(b) > 0.8f; };
-    shot = Until("for the congratulations", seconds, plate);
-    return shot.w > 0 && plate(shot);
+    Until("for the congratulations", seconds, [&](const FloatImage&) { return plate_shot_.w > 0; });
+    shot = plate_shot_;
+    return shot.w > 0;
   }
 
-  XSession x_;
+  GameDisplay x_;
   std::array<Pose, 4> poses_;
   std::vector<int> group_;
   int anchor_ = -1;
   int shots_ = 0;
-  pid_t game_ = -1;
   std::string window_, home_;
-  FloatImage background_, plate_, rose_, lake_;
+  FloatImage background_, plate_, rose_, lake_, plate_shot_;
   std::unique_ptr<Board> board_;
 };
 
 TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
   const auto start = Clock::now();
-  game_ = x_.Start({VUD_GAME}, home_);
-  ASSERT_GT(game_, 0);
-  window_ = x_.Output({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible",
-                       "--name", "^VudivUdover$"}, 25);
-  window_ = window_.substr(0, window_.find('\n'));
+  ASSERT_TRUE(x_.Start({VUD_GAME}, home_));
+  window_ = x_.FindWindow();
   ASSERT_FALSE(window_.empty()) << "no game window";
 
   // The intro: its lines over the background.
   PointAway();
-  Pause(300);
-  FloatImage shot = TakeShot("of the intro");
-  EXPECT_GT(Share(shot, 0, 0, kW - 1, kH - 1, 16,
-                  [&](int x, int y, const float* f) { return IsBackground(x, y, f); }),
-            0.7f);
+  auto bright = [&](const FloatImage& b) {
+    return Share(b, 0, 0, kW - 1, kH - 1, 16,
+                 [&](int x, int y, const float* f) { return IsBackground(x, y, f); });
+  };
+  FloatImage shot = Until("of the intro", 60, [&](const FloatImage& b) { return bright(b) > 0.7f; });
+  EXPECT_GT(bright(shot), 0.7f);
 
   // A character ends it; the menu shows the rose with 24 pieces.
-  x_.Xdotool({"key", "a"});
-  shot = Until("of the menu", 10,
+  Key("a");
+  shot = Until("of the menu", 60,
                [&](const FloatImage& b) { return ShowsPreview(b, rose_) > 0.75f; });
   EXPECT_GT(ShowsPreview(shot, rose_), 0.75f) << "the rose is not in the preview";
   EXPECT_LT(TensDigitBlank(shot), 0.9f) << "no two-digit piece count";
@@ -390,7 +382,7 @@ TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
     Click(Px(1494) - 20, Px(563) - whole / 2 + static_cast<int>(2.5 * whole / 16));
   }
   PointAway();
-  shot = Until("with the lake chosen", 10,
+  shot = Until("with the lake chosen", 60,
                      [&](const FloatImage& b) { return ShowsPreview(b, lake_) > 0.75f; });
   EXPECT_GT(ShowsPreview(shot, lake_), 0.75f) << "the lake is not in the preview";
   EXPECT_LT(ShowsPreview(shot, rose_), 0.5f);
@@ -399,18 +391,12 @@ TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
   {
     const int kx = Px(675), ky = Px(650);
     PointAt(kx, ky);
-    Pause(100);
     MouseButton(1, true);
-    Pause(80);
-    for (int x = kx - 40; x >= kx - 200; x -= 40) {
-      PointAt(x, ky);
-      Pause(40);
-    }
-    Pause(80);
+    for (int x = kx - 40; x >= kx - 200; x -= 40) PointAt(x, ky);
     MouseButton(1, false);
   }
   PointAway();
-  shot = Until("with 4 pieces", 5, [&](const FloatImage& b) { return TensDigitBlank(b) > 0.97f; });
+  shot = Until("with 4 pieces", 60, [&](const FloatImage& b) { return TensDigitBlank(b) > 0.97f; });
   EXPECT_GT(TensDigitBlank(shot), 0.97f) << "the count still has two digits";
   EXPECT_LT(Share(shot, Px(600), Px(140), Px(638), Px(200), 2,
                   [&](int x, int y, const float* f) { return IsBackground(x, y, f); }),
@@ -422,15 +408,9 @@ TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
   Click(Px(750), Px(410));
   // On a first run the help opens after the fly-in and darkens the board;
   // F1 closes it.
-  auto bright = [&](const FloatImage& b) {
-    return Share(b, 0, 0, kW - 1, kH - 1, 16,
-                 [&](int x, int y, const float* f) { return IsBackground(x, y, f); });
-  };
-  Pause(1500);
-  shot = Until("with the help", 10, [&](const FloatImage& b) { return bright(b) < 0.2f; });
+  shot = Until("with the help", 120, [&](const FloatImage& b) { return bright(b) < 0.2f; });
   EXPECT_LT(bright(shot), 0.2f) << "no help over the board";
-  x_.Xdotool({"key", "F1"});
-  Pause(300);
+  Key("F1");
   shot = SteadyShot("after the fly-in");
   board_ = std::make_unique<Board>(lake_);
   poses_ = board_->Recognise(shot, kW, kH);
@@ -474,8 +454,8 @@ TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
   bool complete = false;
   for (int attempt = 0; attempt < 12 && group_.size() < 4; ++attempt) {
     const FloatImage latest = SteadyShot("choosing the next piece");
-    if (ShowsPlate(latest) > 0.8f) {
-      shot = latest;
+    if (plate_shot_.w > 0) {
+      shot = plate_shot_;
       complete = true;
       break;
     }
@@ -523,12 +503,12 @@ TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
   // The last join starts the congratulations; a piece that lies in place
   // without having joined joins when it is tapped.
   // The plate grows in with an overshoot and rests at its size from 3 s.
-  complete = complete || WaitForPlate(5.0, shot);
+  complete = complete || WaitForPlate(30, shot);
   for (int round = 0; round < 2 && !complete; ++round) {
     for (int k = 0; k < 4 && !complete; ++k) {
       Tap(k);
       if (HasFailure()) return;
-      complete = WaitForPlate(3.5, shot);
+      complete = WaitForPlate(15, shot);
     }
   }
   ASSERT_TRUE(complete) << "no congratulations; " << Describe();
@@ -537,19 +517,22 @@ TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
 
   // A character opens the menu again, with the lake and 4 pieces.
   PointAway();
-  x_.Xdotool({"key", "m"});
-  Pause(700);
-  shot = TakeShot("of the menu after the game");
+  Key("m");
+  shot = Until("of the menu after the game", 60, [&](const FloatImage& b) {
+    return ShowsPreview(b, lake_) > 0.75f && TensDigitBlank(b) > 0.97f;
+  });
   EXPECT_GT(ShowsPreview(shot, lake_), 0.75f);
   EXPECT_GT(TensDigitBlank(shot), 0.97f);
 
-  // "SAVE & CLOSE", the last command: the game ends and writes its settings.
+  // "SAVE & CLOSE", the last command: the game ends at the release and
+  // writes its settings.
   {
     const int whole = Px(945);
-    Click(Px(750) - whole / 2 + static_cast<int>(8.5 * whole / 9), Px(900) - 3);
+    PointAt(Px(750) - whole / 2 + static_cast<int>(8.5 * whole / 9), Px(900) - 3);
+    MouseButton(1, true);
+    x_.Xdotool({"mouseup", "1"});
   }
-  EXPECT_EQ(XSession::Wait(game_, 15), 0);
-  game_ = -1;
+  EXPECT_EQ(x_.WaitForExit(60), 0);
   std::ifstream ini(home_ + "/.VudivUdover.ini", std::ios::binary);
   std::string width, height;
   std::getline(ini, width);

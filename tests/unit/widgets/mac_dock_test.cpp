@@ -97,9 +97,9 @@ TEST_F(DockTest, MotifBarMetrics) {
   EXPECT_EQ(b->HalfFrameWidth, 100);
   EXPECT_FLOAT_EQ(b->Interval, 58.0f);
   EXPECT_EQ(b->GeneralZoom, 58.0f / 150.0f);
-  EXPECT_EQ(b->Right_X, 77);
+  EXPECT_EQ(b->Depth_X, 77);
   EXPECT_EQ(b->MemoSelectedFrame, 0);
-  EXPECT_EQ(Right()->Left_X, 77);
+  EXPECT_EQ(Right()->Depth_X, 77);
 }
 
 TEST_F(DockTest, CommandBarHitRegionAtRest) {
@@ -398,9 +398,9 @@ TEST_F(DockTest, MotifBarSlotsAndHitDepthGrowth) {
     EXPECT_EQ(b->MemoSelectedFrame, slot) << row;
   }
   ShowBar(*b, 30, 99 + 58 * 5 + 29, 6, 563);  // a slot centre
-  EXPECT_EQ(b->Right_X, 200);
+  EXPECT_EQ(b->Depth_X, 200);
   ShowBar(*b, 30, 99 + 58 * 5, 6, 563);  // a slot boundary
-  EXPECT_EQ(b->Right_X, 169);
+  EXPECT_EQ(b->Depth_X, 169);
   ShowBar(*b, 6 + 169, 99 + 58 * 5, 6, 563);
   EXPECT_EQ(b->Animation, 1);  // still inside at the grown depth
 

@@ -4,43 +4,27 @@
 // runs in an Xvfb of its own; its boxes are found as X windows of its title.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "app/startup.h"
-#include "child_process.h"
-#include "core/globals.h"
+#include "game_display.h"
 #include "menus/menu.h"
-#include "platform/platform.h"
-#include "platform/testing.h"
-#include "puzzle/gitter_preview.h"
-#include "puzzle/puzzle.h"
-#include "storage/settings.h"
+#include "stored_board.h"
 #include "test_home.h"
-#include "widgets/horizontal_bar.h"
-#include "widgets/image_preview.h"
 
 // The settings are written by the game's own code, without any menu.
 int Menu() { return 0; }
 
 namespace {
 
-using child::Child;
-
 constexpr int kPieceX = 480, kPieceY = 360;  // piece 0/0, on top
 const char* const kNotSaved =
     "vudivudover: The ini-file with your personal configuration couldn't be saved.";
-
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -52,26 +36,20 @@ std::string ReadFile(const std::string& path) {
 // on top at (kPieceX, kPieceY), the others far from it and turned, so that
 // nothing snaps when it turns.
 std::string PuzzleSettings() {
-  plat::test::Install();
-  plat::test::SetDesktop(1024, 768);
-  std::filesystem::remove(TestHome() + "/.VudivUdover.ini");
-  StartUp();
-  SetHorizontalBarValue(0, 0.5f);
-  GridForMotif();
-  CutPreviewMotif();
-  TPuzzle& p = *Puzzle;
-  EXPECT_EQ(p.Spalten * p.Reihen, 4);
-  const float corners[4][3] = {
-      {kPieceX, kPieceY, 0}, {150, 600, 90}, {800, 120, 180}, {820, 600, 270}};
-  for (int k = 0; k < 4; ++k) {
-    p.Puzzleteil_X[k / 2][k % 2] = corners[k][0];
-    p.Puzzleteil_Y[k / 2][k % 2] = corners[k][1];
-    p.Puzzleteil_Drehwinkel[k / 2][k % 2] = corners[k][2];
-  }
-  std::erase(*p.Reihenfolge, 0);
-  p.Reihenfolge->push_back(0);
-  SaveIniFile();
-  return ReadFile(TestHome() + "/.VudivUdover.ini");
+  const bool written = WriteStoredBoard(TestHome(), 0, 0, 1024, 768, 0.5f, [](TPuzzle& p) {
+    if (p.Spalten * p.Reihen != 4) return false;
+    const float corners[4][3] = {
+        {kPieceX, kPieceY, 0}, {150, 600, 90}, {800, 120, 180}, {820, 600, 270}};
+    for (int k = 0; k < 4; ++k) {
+      p.Puzzleteil_X[k / 2][k % 2] = corners[k][0];
+      p.Puzzleteil_Y[k / 2][k % 2] = corners[k][1];
+      p.Puzzleteil_Drehwinkel[k / 2][k % 2] = corners[k][2];
+    }
+    std::erase(*p.Reihenfolge, 0);
+    p.Reihenfolge->push_back(0);
+    return true;
+  });
+  return written ? ReadFile(TestHome() + "/.VudivUdover.ini") : "";
 }
 
 // The angle of piece 0/0 in a settings file: after the window size, the
@@ -90,39 +68,16 @@ float FirstPieceAngle(const std::string& settings) {
 class CloseWindowTest : public testing::Test {
  protected:
   void SetUp() override {
-    display_ = child::StartXvfb("1024x768x24", xvfb_);
-    ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
-    dir_ = TestHome() + "/game";
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override {
-    if (game_.pid > 0) child::WaitFor(game_.pid, 0);  // kills it
-    child::Stop(xvfb_);
+    ASSERT_TRUE(x_.Ready()) << "Xvfb did not start";
+    dir_ = x_.Dir();
   }
 
-  // The game's environment with HOME at home (a folder or not).
-  std::vector<std::string> Env(const std::string& home) const {
-    std::vector<std::string> env = child::GameEnv(display_, dir_);
-    for (std::string& e : env)
-      if (e.rfind("HOME=", 0) == 0) e = "HOME=" + home;
-    return env;
-  }
-  std::string Output(const std::vector<std::string>& argv) const {
-    return child::Output(argv, Env(dir_));
-  }
-  bool Xdotool(const std::vector<std::string>& args) const {
-    std::vector<std::string> argv = {"timeout", "10", "xdotool"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const pid_t pid = child::Spawn(argv, Env(dir_), false).pid;
-    return pid > 0 && child::WaitFor(pid, 15) == 0;
-  }
+  std::string Output(const std::vector<std::string>& argv) const { return x_.Output(argv); }
+  bool Xdotool(const std::vector<std::string>& args) const { return x_.Xdotool(args); }
 
   void StartGame(const std::string& home) {
-    game_ = child::Spawn({VUD_GAME}, Env(home), false, -1, dir_ + "/stderr");
-    ASSERT_GT(game_.pid, 0);
-    const std::string found = Output({"timeout", "20", "xdotool", "search", "--sync",
-                                      "--onlyvisible", "--name", "^VudivUdover$"});
-    window_ = found.substr(0, found.find('\n'));
+    ASSERT_TRUE(x_.Start({VUD_GAME}, home, {}, false, dir_ + "/stderr"));
+    window_ = x_.FindWindow();
     ASSERT_FALSE(window_.empty()) << "no game window";
     ASSERT_TRUE(Xdotool({"windowfocus", "--sync", window_}));
   }
@@ -146,61 +101,42 @@ class CloseWindowTest : public testing::Test {
     }
     return boxes;
   }
-  // A box that is not among `known`, waited for (long: beside other tests a
-  // start can be slow); "" when none came.
-  std::string NewBox(const std::set<std::string>& known = {}, int seconds = 30) const {
-    const auto end = child::Clock::now() + std::chrono::seconds(seconds);
-    while (child::Clock::now() < end) {
-      for (const std::string& b : Boxes())
-        if (!known.count(b)) return b;
-      Pause(100);
-    }
+  // A box that is not among `known` now, "" when there is none.
+  std::string NewBoxNow(const std::set<std::string>& known) const {
+    for (const std::string& b : Boxes())
+      if (!known.count(b)) return b;
     return "";
+  }
+  // A box that is not among `known`, waited for; "" when none came.
+  std::string NewBox(const std::set<std::string>& known = {}) const {
+    std::string box;
+    GameDisplay::Until([&] { return !(box = NewBoxNow(known)).empty(); }, 60);
+    return box;
   }
   static std::string Id(const std::string& box) { return box.substr(0, box.find(' ')); }
-  // The window's picture, "" when it could not be read.
-  std::string Shot() const {
-    return Output({"import", "-display", display_, "-window", window_, "-depth", "8", "rgb:-"});
-  }
-  // Waits until the picture stands still for a few frames, after it has
-  // changed from `from` when one is given; the still picture, "" when none.
-  std::string StillPicture(const std::string* from = nullptr) const {
-    std::string last = Shot();
-    bool moved = !from || last != *from;
-    for (int k = 0, still = 0; k < 150; ++k) {
-      Pause(150);
-      std::string now = Shot();
-      if (now.empty() || now != last) {
-        moved = true;
-        still = 0;
-      } else if (moved && ++still == 2) {
-        return now;
-      }
-      last = std::move(now);
-    }
-    return "";
-  }
   // Escape held at one of the game's frames asks the question: held until
-  // the box stands. A press that comes while the game still starts is
-  // flushed with the start's input: pressed again then.
+  // the box stands. The game presents no frames while its box stands;
+  // frames that go on without a box mean that the press came while the
+  // game still started and was flushed with the start's input: pressed
+  // again then.
   std::string AskToQuit() {
     for (int k = 0; k < 10; ++k) {
+      const long frame = x_.Frames();
       Xdotool({"keydown", "Escape"});
-      const std::string box = NewBox({}, 3);
+      std::string box;
+      GameDisplay::Until(
+          [&] { return !(box = NewBoxNow({})).empty() || x_.Frames() >= frame + 6; }, 60);
       Xdotool({"keyup", "Escape"});
       if (!box.empty()) return box;
     }
     return "";
   }
   // SIGTERM or another signal; the exit status, -1 when the game still ran
-  // after 10 s.
+  // after 30 s.
   int Terminate(int signal = SIGTERM) {
-    kill(game_.pid, signal);
-    const int status = child::WaitFor(game_.pid, 10);
-    game_.pid = -1;
-    return status;
+    if (x_.Game().pid > 0) kill(x_.Game().pid, signal);
+    return x_.WaitForExit(30);
   }
-
 
   // The game resumed in `home` on the stored 4-piece puzzle, with piece 0/0
   // turned by one wheel step away: 5 degrees counter-clockwise.
@@ -212,16 +148,18 @@ class CloseWindowTest : public testing::Test {
 
     StartGame(home);
     // A typed character ends the intro; the stored puzzle flies in (1.5 s).
-    const std::string first = Shot();
+    const std::string first = x_.Shot();
     Xdotool({"mousemove", "--window", window_, "10", "10", "type", "a"});
-    ASSERT_FALSE(StillPicture(&first).empty()) << "the puzzle did not fly in";
-    Xdotool({"mousemove", "--window", window_, std::to_string(kPieceX), std::to_string(kPieceY)});
-    const std::string hovered = StillPicture();
+    ASSERT_FALSE(x_.ChangedFrom(first).empty() || x_.Still().empty())
+        << "the puzzle did not fly in";
+    ASSERT_TRUE(x_.Act(
+        {"mousemove", "--window", window_, std::to_string(kPieceX), std::to_string(kPieceY)}));
+    const std::string hovered = x_.Still();
     // A step that comes in the frame that first sees the pointer over the
     // piece turns nothing.
     for (int k = 0; k < 3; ++k) {
-      Xdotool({"click", "4"});
-      const std::string now = StillPicture();
+      ASSERT_TRUE(x_.Act({"click", "4"}));
+      const std::string now = x_.Still();
       if (!now.empty() && now != hovered) break;
     }
   }
@@ -232,14 +170,13 @@ class CloseWindowTest : public testing::Test {
     if (asked) {
       ASSERT_FALSE(AskToQuit().empty()) << "no quit question";
     }
-    child::Stop(xvfb_);
-    EXPECT_GE(child::WaitFor(game_.pid, 10), 0) << "the game did not end";
-    game_.pid = -1;
+    x_.StopX();
+    EXPECT_GE(x_.WaitForExit(30), 0) << "the game did not end";
     EXPECT_EQ(FirstPieceAngle(ReadFile(home + "/.VudivUdover.ini")), -5.0f);
   }
 
-  Child xvfb_, game_;
-  std::string display_, dir_, window_;
+  GameDisplay x_;
+  std::string dir_, window_;
 };
 
 TEST_F(CloseWindowTest, SigtermWithTheQuitQuestionOpenEndsAndKeepsTheTurnedPiece) {
@@ -302,11 +239,8 @@ TEST_F(CloseWindowTest, AGameKilledWhileItsBoxStandsLeavesNoBox) {
   std::filesystem::create_directories(home);
   StartGame(home);
   ASSERT_FALSE(AskToQuit().empty()) << "no quit question";
-  kill(game_.pid, SIGKILL);
-  child::WaitFor(game_.pid, 10);
-  game_.pid = -1;
-  const auto end = child::Clock::now() + std::chrono::seconds(10);
-  while (!Boxes().empty() && child::Clock::now() < end) Pause(100);
+  x_.KillGame();
+  GameDisplay::Until([&] { return Boxes().empty(); }, 30);
   EXPECT_TRUE(Boxes().empty());
 }
 

@@ -12,7 +12,7 @@
 
 #include "child_process.h"
 #include "menus/menu.h"
-#include "stored_board.h"
+#include "resumed_board.h"
 #include "test_home.h"
 
 // The settings are written without any menu.

@@ -25,8 +25,8 @@
 #include <utility>
 #include <vector>
 
+#include "game_display.h"
 #include "platform/platform.h"
-#include "child_process.h"
 #include "test_home.h"
 
 namespace {
@@ -40,17 +40,15 @@ using child::WaitFor;
 class ProgramWindowTest : public testing::Test {
  protected:
   void SetUp() override {
-    display_ = child::StartXvfb("1024x768x24", xvfb_);
-    ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
+    ASSERT_TRUE(x_.Ready()) << "Xvfb did not start";
     home_ = TestHome() + "/game-home";
     std::filesystem::create_directories(home_);
   }
-  void TearDown() override { child::Stop(xvfb_); }
 
-  std::vector<std::string> Env() const { return child::GameEnv(display_, home_); }
+  std::vector<std::string> Env() const { return x_.GameEnv(home_); }
 
-  // The game's window, "" when none showed.
-  std::string GameWindow(const std::vector<std::string>& env) const {
+  // The game's window on the display of `env`, "" when none showed.
+  static std::string GameWindow(const std::vector<std::string>& env) {
     const std::string found = Output(
         {"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^VudivUdover$"},
         env);
@@ -58,7 +56,7 @@ class ProgramWindowTest : public testing::Test {
   }
   // The window's size as the X server has it.
   std::pair<int, int> Size(const std::string& wid) const {
-    std::istringstream geo(Output({"xwininfo", "-id", wid}, Env()));
+    std::istringstream geo(x_.Output({"xwininfo", "-id", wid}));
     int width = 0, height = 0;
     for (std::string line; std::getline(geo, line);) {
       if (line.find("Width:") != std::string::npos) width = std::stoi(line.substr(line.find(':') + 1));
@@ -68,8 +66,8 @@ class ProgramWindowTest : public testing::Test {
     return {width, height};
   }
 
-  Child xvfb_;
-  std::string display_, home_;
+  GameDisplay x_;
+  std::string home_;
 };
 
 // The background picture stretched over a w x h window, sampled bilinearly
@@ -97,13 +95,9 @@ struct Stretched {
 };
 
 TEST_F(ProgramWindowTest, ShowsTheBackgroundAndSavesItsSizeOnClose) {
-  Child game = Spawn({VUD_GAME}, Env(), false);
-  ASSERT_GT(game.pid, 0);
-  const std::string found = Output({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible",
-                                 "--name", "^VudivUdover$"},
-                                Env());
-  ASSERT_FALSE(found.empty()) << "no game window";
-  const std::string wid = found.substr(0, found.find('\n'));
+  ASSERT_TRUE(x_.Start({VUD_GAME}, home_));
+  const std::string wid = x_.FindWindow();
+  ASSERT_FALSE(wid.empty()) << "no game window";
 
   const auto [width, height] = Size(wid);
   EXPECT_EQ(width, 959);
@@ -113,13 +107,12 @@ TEST_F(ProgramWindowTest, ShowsTheBackgroundAndSavesItsSizeOnClose) {
   if (std::filesystem::exists(background) && width > 0 && height > 0) {
     const Stretched expected{plat::LoadPixmap(background), width, height};
     ASSERT_NE(expected.pic, nullptr);
-    // Poll until the window shows the picture: most sample points must match
-    // (the intro's letters may cover a few).
+    // A frame at a time until the window shows the picture: most sample
+    // points must match (the intro's letters may cover a few).
     double best = 0;
-    const auto end = Clock::now() + std::chrono::seconds(10);
-    while (best < 0.9 && Clock::now() < end) {
-      const std::string rgb =
-          Output({"import", "-display", display_, "-window", wid, "-depth", "8", "rgb:-"}, Env());
+    const auto end = child::Clock::now() + std::chrono::seconds(60);
+    while (best < 0.9 && child::Clock::now() < end && x_.NextFrames(1)) {
+      const std::string rgb = x_.Shot();
       if (rgb.size() == static_cast<size_t>(width) * height * 3) {
         int good = 0, all = 0;
         for (int y = 5; y < height; y += height / 16)
@@ -133,8 +126,7 @@ TEST_F(ProgramWindowTest, ShowsTheBackgroundAndSavesItsSizeOnClose) {
   }
 
   // SDL turns SIGTERM into a quit event: a close request.
-  kill(game.pid, SIGTERM);
-  EXPECT_EQ(WaitFor(game.pid, 20), 0);
+  EXPECT_EQ(x_.Terminate(), 0);
   std::ifstream settings(home_ + "/.VudivUdover.ini", std::ios::binary);
   std::string first, second;
   std::getline(settings, first);

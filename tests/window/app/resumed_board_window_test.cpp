@@ -5,30 +5,17 @@
 // framebuffer functions by their EXT names or draws straight.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include "core/globals.h"
-#include "app/startup.h"
-#include "child_process.h"
+#include "game_display.h"
 #include "platform/platform.h"
-#include "platform/testing.h"
-#include "puzzle/gitter_preview.h"
-#include "puzzle/puzzle.h"
-#include "storage/settings.h"
-#include "test_home.h"
-#include "widgets/horizontal_bar.h"
-#include "widgets/image_preview.h"
+#include "stored_board.h"
 
 // Only the settings are written here; no menu opens.
 int Menu() { return 0; }
@@ -39,18 +26,8 @@ constexpr int kWidth = 1024, kHeight = 768;
 
 // A played board of the built-in motif, its pieces spread over the window in
 // rows and turned a little, six of them turned across the window's edges and
-// corners, stored as the game stores it.
-bool WriteSettings(const std::string& home) {
-  setenv("HOME", home.c_str(), 1);
-  std::ofstream(home + "/.VudivUdover.ini") << kWidth << "\r\n" << kHeight << "\r\n";
-  plat::test::Install();
-  plat::test::SetDesktop(1280, 1024);
-  StartUp();
-  if (WindowWidth != kWidth || WindowHeight != kHeight) return false;
-  SetHorizontalBarValue(0, 6.5f);
-  GridForMotif();
-  CutPreviewMotif();
-  TPuzzle& p = *Puzzle;
+// corners.
+bool LayOut(TPuzzle& p) {
   const int columns = p.Spalten, rows = p.Reihen;
   if (columns * rows < 12) return false;
   plat::SeedRnd(7);
@@ -70,8 +47,7 @@ bool WriteSettings(const std::string& home) {
     p.Puzzleteil_Y[i][j] = across[k][1];
     p.Puzzleteil_Drehwinkel[i][j] = across[k][2];
   }
-  SaveIniFile();
-  return plat::FileSize(home + "/.VudivUdover.ini") > 100;
+  return true;
 }
 
 std::string ReadFile(const std::string& path) {
@@ -84,68 +60,34 @@ struct GameRun {
   GameRun(const char* w, std::vector<std::string> h) : what(w), hide(std::move(h)) {}
   const char* what;
   std::vector<std::string> hide;  // NAME=value of the driver's overrides
-  child::Child xvfb, game;
-  std::string display, home, wid, pixels;
+  GameDisplay x{"1280x1024x24"};
+  std::string home, pixels;
 
-  std::vector<std::string> Env() const {
-    std::vector<std::string> env = child::GameEnv(display, home);
-    env.insert(env.end(), hide.begin(), hide.end());
-    return env;
-  }
   bool Start(const std::string& settings) {
-    display = child::StartXvfb("1280x1024x24", xvfb);
-    if (display.empty()) return false;
-    home = TestHome() + "/" + std::to_string(xvfb.pid);
+    if (!x.Ready()) return false;
+    home = x.Dir() + "/home";
     std::filesystem::create_directories(home);
     std::filesystem::copy_file(settings, home + "/.VudivUdover.ini");
-    game = child::Spawn({VUD_GAME}, Env(), false, -1, home + "/game.log");
-    return game.pid > 0;
-  }
-  bool Xdotool(std::vector<std::string> args) const {
-    args.insert(args.begin(), "xdotool");
-    const child::Child c = child::Spawn(args, Env(), false);
-    return c.pid > 0 && child::WaitFor(c.pid, 20) == 0;
+    return x.Start({VUD_GAME}, home, hide, false, home + "/game.log");
   }
   // A typed character ends the intro, but the cut of the stored board drops
   // what was typed before it. The first frame shows the background; the
   // next change on screen comes after that (the cut's progress or the intro).
   bool SkipIntro() {
-    wid = child::Output({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name",
-                         "^VudivUdover$"},
-                        Env());
-    wid = wid.substr(0, wid.find('\n'));
-    if (wid.empty() || !Xdotool({"windowfocus", "--sync", wid}) ||
-        !Xdotool({"mousemove", "--window", wid, "10", "10"}))
+    const std::string wid = x.FindWindow();
+    if (wid.empty() || !x.Xdotool({"windowfocus", "--sync", wid}) ||
+        !x.Xdotool({"mousemove", "--window", wid, "10", "10"}))
       return false;
-    const auto end = child::Clock::now() + std::chrono::seconds(20);
-    while (ReadFile(home + "/game.log").find("video driver") == std::string::npos) {
-      if (child::Clock::now() > end) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    const std::string first = Shot();
-    while (Shot() == first)
-      if (child::Clock::now() > end) return false;
-    return Xdotool({"type", "a"});
+    if (!GameDisplay::Until(
+            [&] { return ReadFile(home + "/game.log").find("video driver") != std::string::npos; },
+            60))
+      return false;
+    return !x.ChangedFrom(x.Shot()).empty() && x.Xdotool({"type", "a"});
   }
-  std::string Shot() const {
-    return child::Output({"import", "-display", display, "-window", wid, "-depth", "8", "rgb:-"},
-                         Env());
-  }
-  // The window once two shots in a row agree: the fly-in is over.
+  // The window once it stays the same over a few frames: the fly-in is over.
   bool Settle() {
-    const auto end = child::Clock::now() + std::chrono::seconds(30);
-    std::string last;
-    while (child::Clock::now() < end) {
-      pixels = Shot();
-      if (pixels.size() == size_t{kWidth} * kHeight * 3 && pixels == last) return true;
-      last = pixels;
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
-    return false;
-  }
-  void Stop() {
-    child::Stop(game);
-    child::Stop(xvfb);
+    pixels = x.Still();
+    return pixels.size() == size_t{kWidth} * kHeight * 3;
   }
 };
 
@@ -159,31 +101,28 @@ int DifferingPixels(const std::string& a, const std::string& b) {
 TEST(ResumedBoardWindow, SamePixelsWithAndWithoutTheDriversFramebufferFeatures) {
   const std::string settings_home = TestHome() + "/settings";
   std::filesystem::create_directories(settings_home);
-  ASSERT_TRUE(WriteSettings(settings_home));
+  ASSERT_TRUE(WriteStoredBoard(settings_home, kWidth, kHeight, 1280, 1024, 6.5f, LayOut));
   const std::string settings = settings_home + "/.VudivUdover.ini";
 
-  std::vector<GameRun> runs = {
-      {"as the driver is", {}},
-      {"without clip control", {"MESA_EXTENSION_OVERRIDE=-GL_ARB_clip_control"}},
-      {"framebuffer objects only by their EXT names",
-       {"MESA_EXTENSION_OVERRIDE=-GL_ARB_framebuffer_object", "MESA_GL_VERSION_OVERRIDE=2.1"}},
-  };
-  struct StopAll {
-    std::vector<GameRun>& runs;
-    ~StopAll() {
-      for (GameRun& r : runs) r.Stop();
-    }
-  } stop_all{runs};
+  std::vector<std::unique_ptr<GameRun>> runs;
+  runs.push_back(std::make_unique<GameRun>("as the driver is", std::vector<std::string>{}));
+  runs.push_back(std::make_unique<GameRun>(
+      "without clip control",
+      std::vector<std::string>{"MESA_EXTENSION_OVERRIDE=-GL_ARB_clip_control"}));
+  runs.push_back(std::make_unique<GameRun>(
+      "framebuffer objects only by their EXT names",
+      std::vector<std::string>{"MESA_EXTENSION_OVERRIDE=-GL_ARB_framebuffer_object",
+                               "MESA_GL_VERSION_OVERRIDE=2.1"}));
   // All at once: each waits mostly for its fly-in.
-  for (GameRun& r : runs) ASSERT_TRUE(r.Start(settings)) << r.what;
-  for (GameRun& r : runs) EXPECT_TRUE(r.SkipIntro()) << r.what << ": no game window";
-  for (GameRun& r : runs) EXPECT_TRUE(r.Settle()) << r.what << ": the board never came to rest";
+  for (auto& r : runs) ASSERT_TRUE(r->Start(settings)) << r->what;
+  for (auto& r : runs) EXPECT_TRUE(r->SkipIntro()) << r->what << ": no game window";
+  for (auto& r : runs) EXPECT_TRUE(r->Settle()) << r->what << ": the board never came to rest";
 
-  const std::string log = ReadFile(runs[0].home + "/game.log");
+  const std::string log = ReadFile(runs[0]->home + "/game.log");
   if (log.find("Mesa") == std::string::npos) GTEST_SKIP() << "the driver is not Mesa: " << log;
   for (size_t k = 1; k < runs.size(); ++k)
-    EXPECT_EQ(DifferingPixels(runs[0].pixels, runs[k].pixels), 0)
-        << runs[k].what << "\n" << ReadFile(runs[k].home + "/game.log");
+    EXPECT_EQ(DifferingPixels(runs[0]->pixels, runs[k]->pixels), 0)
+        << runs[k]->what << "\n" << ReadFile(runs[k]->home + "/game.log");
 }
 
 }  // namespace

@@ -3,15 +3,14 @@
 // by each advance times the scale.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 
 #include "font/fenwix_font.h"
 #include "font_builders.h"
-#include "offscreen.h"
 #include "platform/embedded.h"
 #include "platform/platform.h"
+#include "sdl_window.h"
 
 using namespace fonttest;
 
@@ -23,15 +22,7 @@ constexpr int kTw = 20, kTh = 16;
 class FontWindow : public testing::Test {
  protected:
   void SetUp() override {
-    static bool installed = false;
-    if (!installed) {
-      setenv("SDL_AUDIODRIVER", "dummy", 1);
-      OffscreenWithoutDisplay();
-      plat::SetGraphicsDriver();
-      plat::SetAppTitle("VudivUdover fonts");
-      InitBmpFont();
-      installed = true;
-    }
+    if (InstallSdlOnce("VudivUdover fonts")) InitBmpFont();
     ASSERT_TRUE(plat::Graphics(kW, kH));
     plat::SetBlend(plat::ALPHABLEND);
     plat::SetClsColor(0, 0, 0);

@@ -2,13 +2,13 @@
 // angle 0 they give the picture back, the concave cell's notch included.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 
 #include "core/globals.h"
-#include "offscreen.h"
 #include "platform/platform.h"
 #include "puzzle/puzzle.h"
+#include "sdl_window.h"
 #include "widgets/image_preview.h"
 
 namespace {
@@ -27,14 +27,7 @@ plat::Argb PixelColour(int x, int y) {
 class CutWindow : public testing::Test {
  protected:
   void SetUp() override {
-    static bool installed = false;
-    if (!installed) {
-      setenv("SDL_AUDIODRIVER", "dummy", 1);
-      OffscreenWithoutDisplay();
-      plat::SetGraphicsDriver();
-      plat::SetAppTitle("VudivUdover");
-      installed = true;
-    }
+    InstallSdlOnce("VudivUdover");
     ResetProgramGlobals();
     ASSERT_TRUE(plat::Graphics(kW, kH));
     WindowWidth = plat::GraphicsWidth();

@@ -1,9 +1,12 @@
 // A small puzzle in a real window, played by input from outside: the board
 // is cut, flies in and then runs frame by frame as the main loop runs it.
-// Prints each piece's start pose and solved centre, then "ready"; once one
-// compound holds every piece it prints the compounds and ends with status 0.
+// Prints each piece's start pose and solved centre, then "ready"; then
+// "seen X Y BUTTON WHEEL" whenever a frame saw the mouse otherwise than the
+// frame before; once one compound holds every piece it prints the compounds
+// and ends with status 0.
 #include <cstdio>
 #include <cstdlib>
+#include <tuple>
 
 #include "core/globals.h"
 #include "core/shared.h"
@@ -79,12 +82,23 @@ int main() {
 
   // The main loop's frame as far as the board goes; at most two minutes.
   int after = -1;
+  std::tuple<int, int, bool, int> seen{-1, -1, false, 0};
   for (int frame = 0; frame < 7200; ++frame) {
     ResetAllGraphics();
     plat::SetScale(BackgroundZoom[0], BackgroundZoom[1]);
     if (Background) plat::DrawImage(Background, 0, 0);
     plat::SetScale(1, 1);
     p.verwenden();
+    // What this frame's moves went by: the test sends its next input once
+    // the game has seen the last.
+    const std::tuple<int, int, bool, int> now{plat::MouseX(), plat::MouseY(), plat::MouseDown(1),
+                                              plat::MouseZ()};
+    if (now != seen) {
+      seen = now;
+      std::printf("seen %d %d %d %d\n", std::get<0>(now), std::get<1>(now), std::get<2>(now),
+                  std::get<3>(now));
+      std::fflush(stdout);
+    }
     plat::SetRotation(0);
     plat::SetColor(255, 255, 255);
     plat::Flip();

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
+#include "game_display.h"
 #include "test_home.h"
 
 namespace {
@@ -51,36 +51,46 @@ class LineReader {
   std::string buf_;
 };
 
+// A "seen X Y BUTTON WHEEL" line of the game: what a frame saw of the mouse.
+struct Seen {
+  int x = -1, y = -1, down = 0, wheel = 0;
+};
+
 class PlayWindow : public testing::Test {
  protected:
   void SetUp() override {
-    display_ = child::StartXvfb("1280x1024x24", xvfb_);
-    ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
+    ASSERT_TRUE(x_.Ready()) << "Xvfb did not start";
     home_ = TestHome() + "/play-home";
     std::filesystem::create_directories(home_);
   }
-  void TearDown() override {
-    if (game_.pid > 0) child::WaitFor(game_.pid, 0);
-    child::Stop(xvfb_);
-  }
-  std::vector<std::string> Env() const { return child::GameEnv(display_, home_); }
-  bool Xdo(std::vector<std::string> args) {
-    args.insert(args.begin(), "xdotool");
-    child::Child c = child::Spawn(args, Env(), false);
-    return c.pid > 0 && child::WaitFor(c.pid, 20) == 0;
+  // Reads the game's lines until a frame has seen the mouse as `want` says;
+  // the last such line. The game may have seen the input in any frame since
+  // it was sent, and each step waits for it before the next.
+  template <class F>
+  bool WaitSeen(LineReader& out, F want, Seen& seen) {
+    const auto end = child::Clock::now() + 60s;
+    for (std::string line; out.Next(line, end);) {
+      std::istringstream in(line);
+      std::string word;
+      Seen s;
+      if (in >> word >> s.x >> s.y >> s.down >> s.wheel && word == "seen") {
+        seen = s;
+        if (want(s)) return true;
+      }
+    }
+    return false;
   }
 
-  child::Child xvfb_, game_;
-  std::string display_, home_;
+  GameDisplay x_{"1280x1024x24"};
+  std::string home_;
 };
 
 TEST_F(PlayWindow, SixPiecesDraggedOntoTheirPlacesEndInOneCompound) {
-  game_ = child::Spawn({VUD_PLAY_GAME}, Env(), true);
-  ASSERT_GT(game_.pid, 0);
-  LineReader out(game_.out);
+  ASSERT_TRUE(x_.Start({VUD_PLAY_GAME}, home_, {}, true));
+  LineReader out(x_.Game().out);
   std::vector<Piece> pieces;
   std::string line;
-  const auto start = child::Clock::now() + 30s;
+  const auto start = child::Clock::now() + 60s;
   while (out.Next(line, start) && line != "ready") {
     std::istringstream in(line);
     std::string word;
@@ -90,46 +100,49 @@ TEST_F(PlayWindow, SixPiecesDraggedOntoTheirPlacesEndInOneCompound) {
   }
   ASSERT_EQ(line, "ready") << "the game did not get ready";
   ASSERT_EQ(pieces.size(), 6u);
+  const std::string wid = x_.FindWindow();
+  ASSERT_FALSE(wid.empty()) << "no game window";
 
-  const std::string found = child::Output(
-      {"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^VudivUdover$"},
-      Env());
-  ASSERT_FALSE(found.empty()) << "no game window";
-  const std::string wid = found.substr(0, found.find('\n'));
-
-  auto settle = [](auto d) { std::this_thread::sleep_for(d); };
+  Seen seen;
   for (const Piece& t : pieces) {
-    const std::string x = std::to_string(std::lround(t.x)), y = std::to_string(std::lround(t.y));
-    ASSERT_TRUE(Xdo({"mousemove", "--window", wid, x, y}));
-    settle(150ms);
+    SCOPED_TRACE(testing::Message() << "piece " << t.i << "/" << t.j);
+    const int x = static_cast<int>(std::lround(t.x)), y = static_cast<int>(std::lround(t.y));
+    ASSERT_TRUE(x_.Xdotool({"mousemove", "--window", wid, std::to_string(x), std::to_string(y)}));
+    ASSERT_TRUE(WaitSeen(out, [&](const Seen& s) { return s.x == x && s.y == y; }, seen))
+        << "the game never saw the pointer over the piece";
     // Upright again: a step away from the player turns 5 degrees
     // counter-clockwise (button 4), a step towards it clockwise.
     const int d = static_cast<int>(std::lround(t.d));
     const int steps = d <= 180 ? d / 5 : (360 - d + 4) / 5;
     if (steps > 0) {
-      ASSERT_TRUE(Xdo({"click", "--repeat", std::to_string(steps), "--delay", "15",
-                       d <= 180 ? "4" : "5"}));
+      const int wheel = seen.wheel + (d <= 180 ? steps : -steps);
+      ASSERT_TRUE(x_.Xdotool({"click", "--repeat", std::to_string(steps), "--delay", "15",
+                              d <= 180 ? "4" : "5"}));
+      ASSERT_TRUE(WaitSeen(out, [&](const Seen& s) { return s.wheel == wheel; }, seen))
+          << "the game never saw the wheel at " << wheel;
     }
-    settle(150ms);
-    ASSERT_TRUE(Xdo({"mousedown", "1"}));
-    settle(100ms);
-    ASSERT_TRUE(Xdo({"mousemove", "--window", wid, std::to_string(std::lround(t.tx)),
-                     std::to_string(std::lround(t.ty))}));
-    settle(150ms);
-    ASSERT_TRUE(Xdo({"mouseup", "1"}));
-    settle(150ms);
+    ASSERT_TRUE(x_.Xdotool({"mousedown", "1"}));
+    ASSERT_TRUE(WaitSeen(out, [](const Seen& s) { return s.down == 1; }, seen))
+        << "the game never saw the button down";
+    const int tx = static_cast<int>(std::lround(t.tx)), ty = static_cast<int>(std::lround(t.ty));
+    ASSERT_TRUE(
+        x_.Xdotool({"mousemove", "--window", wid, std::to_string(tx), std::to_string(ty)}));
+    ASSERT_TRUE(WaitSeen(out, [&](const Seen& s) { return s.x == tx && s.y == ty; }, seen))
+        << "the game never saw the piece dragged to its place";
+    ASSERT_TRUE(x_.Xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(WaitSeen(out, [](const Seen& s) { return s.down == 0; }, seen))
+        << "the game never saw the button up";
   }
 
   std::vector<std::string> compounds;
   int finished = -1;
-  const auto end = child::Clock::now() + 20s;
+  const auto end = child::Clock::now() + 60s;
   while (out.Next(line, end) && line != "done" && line != "not finished") {
     if (line.rfind("compound ", 0) == 0) compounds.push_back(line.substr(9));
     if (line.rfind("finished ", 0) == 0) finished = std::stoi(line.substr(9));
   }
   EXPECT_EQ(line, "done");
-  EXPECT_EQ(child::WaitFor(game_.pid, 20), 0);
-  game_.pid = -1;
+  EXPECT_EQ(x_.WaitForExit(30), 0);
   int full = 0;
   for (const std::string& v : compounds)
     if (!v.empty()) {

@@ -49,7 +49,9 @@ class TMacDockImitat_Horizontal {
   int32_t NewGlobalScale(int32_t wholeWidth, int32_t frameWidth, int32_t frameHeight);
 };
 
-class TMacDockImitat_Vertikal_Left {
+// The two motif bars: the same members; Left stands on the window's left
+// edge and magnifies rightwards, Right on its right edge and leftwards.
+class TMacDockImitat_Vertikal {
  public:
   int32_t WholeHeight = 0;
   int32_t HalfHeight = 0;
@@ -58,7 +60,7 @@ class TMacDockImitat_Vertikal_Left {
   int32_t FrameHeight = 0;
   int32_t HalfFrameWidth = 0;
   float GeneralZoom = 0.0f;     // Interval / FrameHeight
-  int32_t Right_X = 0;          // hit depth right of the left edge
+  int32_t Depth_X = 0;          // hit depth from the bar's edge into the window
   float Interval = 0.0f;
   std::shared_ptr<TSpeedControl> SpeedControl;
   uint8_t Animation = 0;
@@ -71,44 +73,26 @@ class TMacDockImitat_Vertikal_Left {
   float MemoDifference = 0.0f;
   int32_t State = 0;
 
+  int32_t StopAnimation();
+  int32_t NewGlobalScale(int32_t wholeHeight, int32_t frameWidth, int32_t frameHeight);
+};
+
+class TMacDockImitat_Vertikal_Left : public TMacDockImitat_Vertikal {
+ public:
   static std::shared_ptr<TMacDockImitat_Vertikal_Left> build(int32_t wholeHeight, int32_t frames,
                                                              const std::string& imagePath,
                                                              int32_t frameWidth,
                                                              int32_t frameHeight);
   // x the bar's left edge, y its centre (canvas units); the frame clicked or -1.
   int32_t show(int32_t x, int32_t y);
-  int32_t StopAnimation();
-  int32_t NewGlobalScale(int32_t wholeHeight, int32_t frameWidth, int32_t frameHeight);
 };
 
-class TMacDockImitat_Vertikal_Right {
+class TMacDockImitat_Vertikal_Right : public TMacDockImitat_Vertikal {
  public:
-  int32_t WholeHeight = 0;
-  int32_t HalfHeight = 0;
-  int32_t FrameCount = 0;
-  plat::ImageRef Image;
-  int32_t FrameHeight = 0;
-  int32_t HalfFrameWidth = 0;
-  float GeneralZoom = 0.0f;
-  int32_t Left_X = 0;           // hit depth left of the right edge
-  float Interval = 0.0f;
-  std::shared_ptr<TSpeedControl> SpeedControl;
-  uint8_t Animation = 0;
-  float AnimationZoom = 0.0f;
-  float MemoAnimationZoom = 0.0f;
-  float AnimationFactor = 0.0f;
-  float AnimationStartValue = 0.0f;
-  std::vector<float> AddZoom;
-  int32_t MemoSelectedFrame = 0;
-  float MemoDifference = 0.0f;
-  int32_t State = 0;
-
   static std::shared_ptr<TMacDockImitat_Vertikal_Right> build(int32_t wholeHeight, int32_t frames,
                                                               const std::string& imagePath,
                                                               int32_t frameWidth,
                                                               int32_t frameHeight);
   // x the bar's right edge, y its centre (canvas units); the frame clicked or -1.
   int32_t show(int32_t x, int32_t y);
-  int32_t StopAnimation();
-  int32_t NewGlobalScale(int32_t wholeHeight, int32_t frameWidth, int32_t frameHeight);
 };

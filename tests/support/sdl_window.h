@@ -1,5 +1,7 @@
-// Window tests share one backend per process (each test runs in a process of
-// its own under ctest; a direct run of a test program runs them all).
+// Window tests that open the real backend in their own process share its
+// start: silent audio, the graphics driver and the title, once per process
+// (each test runs in a process of its own under ctest; a direct run of a
+// test program runs them all). True the first time.
 #pragma once
 
 #include <cstdlib>

@@ -2,21 +2,18 @@
 // on a played puzzle: an unfinished 100-piece puzzle of the built-in motif in
 // a 1500 x 1125 window (a desktop of at least 1600 x 1200 takes it), spread
 // over the window in rows and turned a little, written as the game writes its
-// settings, on the test backend. The program defines Menu().
+// settings, on the test backend (tests/support/stored_board.h). The program
+// defines Menu().
 #pragma once
 
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "app/startup.h"
-#include "core/globals.h"
-#include "motif_board.h"
 #include "platform/platform.h"
-#include "platform/testing.h"
 #include "puzzle/puzzle.h"
 #include "storage/settings.h"
 #include "storage/state_text.h"
+#include "stored_board.h"
 
 namespace bench {
 
@@ -25,16 +22,8 @@ constexpr int kStoredWidth = 1500, kStoredHeight = 1125;
 constexpr int kHeldI = 5, kHeldJ = 5;
 constexpr int kHeldX = 750, kHeldY = 560;
 
-// Writes $home/.VudivUdover.ini (and sets HOME to it); false when the board
-// did not come out as planned.
-inline bool WriteStoredBoard(const std::string& home) {
-  setenv("HOME", home.c_str(), 1);
-  std::ofstream(home + "/.VudivUdover.ini") << kStoredWidth << "\r\n" << kStoredHeight << "\r\n";
-  plat::test::Install();
-  plat::test::SetDesktop(2000, 1500);
-  StartUp();
-  if (WindowWidth != kStoredWidth || WindowHeight != kStoredHeight) return false;
-  TPuzzle& p = CutMotif(23.5f);
+// The layout of the stored board; false when the cut did not give 100 pieces.
+inline bool LayOutStoredBoard(TPuzzle& p) {
   if (p.Spalten * p.Reihen != 100) return false;
   plat::SeedRnd(7);
   for (int i = 0; i < p.Spalten; ++i)
@@ -53,8 +42,14 @@ inline bool WriteStoredBoard(const std::string& home) {
   std::erase(order, held);
   order.push_back(held);
   p.Verbund = {",0/0,1/0,", "", ",8/8,8/9,"};
-  SaveIniFile();
-  return plat::FileSize(home + "/.VudivUdover.ini") > 100;
+  return true;
+}
+
+// Writes $home/.VudivUdover.ini (and sets HOME to it); false when the board
+// did not come out as planned.
+inline bool WriteStoredBoard(const std::string& home) {
+  return ::WriteStoredBoard(home, kStoredWidth, kStoredHeight, 2000, 1500, 23.5f,
+                            LayOutStoredBoard);
 }
 
 // The state block of a settings file as the game reads it; false when it

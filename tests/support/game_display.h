@@ -1,0 +1,194 @@
+// A program under test in an X server of its own, driven and watched from
+// outside: xdotool for the player's hands, import for screenshots, and the
+// present_log shim (VUD_PRESENT_LOG_LIB, preloaded into the program) for the
+// frames it presents. Every wait is for something the program did: its
+// window, a presented frame, a changed or a still picture, with a generous
+// time limit as the only clock.
+#pragma once
+
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "child_process.h"
+#include "test_home.h"
+
+#ifndef VUD_PRESENT_LOG_LIB
+#error "a test that drives a game names the present_log shim in VUD_PRESENT_LOG_LIB"
+#endif
+
+class GameDisplay {
+ public:
+  // Starts the Xvfb; Ready() tells whether it did.
+  explicit GameDisplay(const std::string& screen = "1024x768x24",
+                       const std::vector<std::string>& xvfbOptions = {}) {
+    display_ = child::StartXvfb(screen, xvfb_, xvfbOptions);
+    dir_ = TestHome() + "/display" + display_.substr(display_.find(':') + 1);
+    std::filesystem::create_directories(dir_);
+  }
+  ~GameDisplay() {
+    KillGame();
+    StopX();
+  }
+  GameDisplay(const GameDisplay&) = delete;
+  GameDisplay& operator=(const GameDisplay&) = delete;
+
+  bool Ready() const { return !display_.empty(); }
+  const std::string& Display() const { return display_; }
+  // A folder of the display's own, for homes, logs and answers.
+  const std::string& Dir() const { return dir_; }
+  // The X server ends (as when the session or the server goes away).
+  void StopX() { child::Stop(xvfb_); }
+
+  // The game's environment: this display, HOME at `home` (a folder or not),
+  // its frames logged; `extra` (NAME=value) replaces inherited variables.
+  std::vector<std::string> GameEnv(const std::string& home,
+                                   const std::vector<std::string>& extra = {}) const {
+    std::vector<std::string> env = child::GameEnv(display_, dir_);
+    for (std::string& e : env)
+      if (e.rfind("HOME=", 0) == 0) e = "HOME=" + home;
+    env.push_back(std::string("LD_PRELOAD=") + VUD_PRESENT_LOG_LIB);
+    env.push_back("VUD_PRESENT_LOG=" + log_);
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
+  }
+  // Starts the game; its stdout is Game().out when captured, its stderr goes
+  // to errPath when one is named.
+  bool Start(const std::vector<std::string>& argv, const std::string& home,
+             const std::vector<std::string>& extra = {}, bool capture = false,
+             const std::string& errPath = "") {
+    log_ = dir_ + "/present" + std::to_string(++starts_) + ".log";
+    std::ofstream(log_, std::ios::trunc).close();
+    log_read_ = 0;
+    frames_ = 0;
+    window_.clear();
+    game_ = child::Spawn(argv, GameEnv(home, extra), capture, -1, errPath);
+    return game_.pid > 0;
+  }
+  const child::Child& Game() const { return game_; }
+  // The game's exit status within `seconds`, -1 when it still ran (it is
+  // killed then).
+  int WaitForExit(double seconds) {
+    if (game_.pid <= 0) return -1;
+    const int status = child::WaitFor(game_.pid, seconds);
+    game_.pid = -1;
+    return status;
+  }
+  // SIGTERM, as a desktop's close request at logout; the exit status.
+  int Terminate(double seconds = 30) {
+    if (game_.pid > 0) kill(game_.pid, SIGTERM);
+    return WaitForExit(seconds);
+  }
+  void KillGame() {
+    if (game_.pid > 0) WaitForExit(0);
+  }
+
+  // The game's window once it shows (its title "VudivUdover"); "" when none
+  // came within the time.
+  const std::string& FindWindow(double seconds = 60) {
+    const std::string found =
+        Output({"timeout", std::to_string(static_cast<int>(seconds)), "xdotool", "search",
+                "--sync", "--onlyvisible", "--name", "^VudivUdover$"},
+               seconds + 10);
+    window_ = found.substr(0, found.find('\n'));
+    return window_;
+  }
+  const std::string& Window() const { return window_; }
+
+  // stdout of a program on the display, "" when it failed or hung.
+  std::string Output(const std::vector<std::string>& argv, double seconds = 30) const {
+    child::Child c = child::Spawn(argv, child::GameEnv(display_, dir_), true);
+    if (c.pid < 0) return "";
+    // Read on a thread, so that a hung program is killed on time and its
+    // pipe closes.
+    std::string out;
+    std::thread reader([&] { out = child::ReadAll(c.out); });
+    const int rc = child::WaitFor(c.pid, seconds);
+    reader.join();
+    return rc == 0 ? out : "";
+  }
+  // An xdotool command; it returns once the X server has taken its input.
+  bool Xdotool(const std::vector<std::string>& args) const {
+    std::vector<std::string> argv = {"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const pid_t pid = child::Spawn(argv, child::GameEnv(display_, dir_), false).pid;
+    return pid > 0 && child::WaitFor(pid, 30) == 0;
+  }
+  // Input the game has seen: the xdotool command, then two presented
+  // frames. The frame after the first present polls the input and the
+  // second shows what came of it.
+  bool Act(const std::vector<std::string>& args) { return Xdotool(args) && NextFrames(2); }
+
+  // The window's pixels as RGB bytes, "" when they could not be read.
+  std::string Shot() const {
+    if (window_.empty()) return "";
+    return Output({"import", "-display", display_, "-window", window_, "-depth", "8", "rgb:-"});
+  }
+
+  // Frames the game has presented since it started.
+  long Frames() const {
+    std::ifstream in(log_, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(log_read_));
+    std::string line;
+    while (std::getline(in, line)) {
+      if (in.eof()) break;  // a line still being written
+      log_read_ += line.size() + 1;
+      // "start ..." lines come from every program started with the shim.
+      if (!line.empty() && line[0] != 's') ++frames_;
+    }
+    return frames_;
+  }
+  // Waits until n more frames than now are presented; false when they did
+  // not come in time (the game stands still, hangs or ended).
+  bool NextFrames(int n = 2, double seconds = 60) const {
+    return UntilFrame(Frames() + n, seconds);
+  }
+  bool UntilFrame(long frame, double seconds = 60) const {
+    return Until([&] { return Frames() >= frame; }, seconds);
+  }
+
+  // Polls `done` until it holds; false when it did not within the time.
+  template <class F>
+  static bool Until(F done, double seconds) {
+    const auto end = child::Clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+      if (child::Clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  }
+
+  // The window's picture once it differs from `from`; "" when it did not
+  // change in time.
+  std::string ChangedFrom(const std::string& from, double seconds = 60) const {
+    std::string now;
+    Until([&] { return !(now = Shot()).empty() && now != from; }, seconds);
+    return now != from ? now : "";
+  }
+  // The window's picture once it stayed the same over `frames` presented
+  // frames; "" when it kept changing (or no frame came) in time.
+  std::string Still(int frames = 3, double seconds = 60) const {
+    const auto end = child::Clock::now() + std::chrono::duration<double>(seconds);
+    std::string last = Shot();
+    while (child::Clock::now() < end) {
+      const double left = std::chrono::duration<double>(end - child::Clock::now()).count();
+      if (!NextFrames(frames, left)) return "";
+      std::string now = Shot();
+      if (!now.empty() && now == last) return now;
+      last = std::move(now);
+    }
+    return "";
+  }
+
+ private:
+  child::Child xvfb_, game_;
+  std::string display_, dir_, window_, log_;
+  int starts_ = 0;
+  mutable size_t log_read_ = 0;
+  mutable long frames_ = 0;
+};

@@ -1,0 +1,41 @@
+// The settings of a played board of the built-in motif, written by the
+// game's own code on the test backend as the game writes them at its end,
+// for tests and benches that resume the real game on it.
+#pragma once
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "app/startup.h"
+#include "core/globals.h"
+#include "platform/platform.h"
+#include "platform/testing.h"
+#include "puzzle/gitter_preview.h"
+#include "puzzle/puzzle.h"
+#include "storage/settings.h"
+#include "widgets/horizontal_bar.h"
+
+// Into home/.VudivUdover.ini: the board for a width x height window (0 x 0:
+// the size start-up picks) on a desktop of desktopW x desktopH, cut with the
+// piece-count slider at `slider` and laid out by `arrange`, which may refuse
+// the board it got. False when any step failed.
+inline bool WriteStoredBoard(const std::string& home, int width, int height, int desktopW,
+                             int desktopH, float slider,
+                             const std::function<bool(TPuzzle&)>& arrange) {
+  setenv("HOME", home.c_str(), 1);
+  const std::string path = home + "/.VudivUdover.ini";
+  std::remove(path.c_str());
+  if (width > 0) std::ofstream(path, std::ios::binary) << width << "\r\n" << height << "\r\n";
+  plat::test::Install();
+  plat::test::SetDesktop(desktopW, desktopH);
+  StartUp();
+  if (width > 0 && (WindowWidth != width || WindowHeight != height)) return false;
+  SetHorizontalBarValue(0, slider);
+  GridForMotif();
+  CutPreviewMotif();
+  if (!arrange(*Puzzle)) return false;
+  SaveIniFile();
+  return plat::FileSize(path) > 100;
+}
