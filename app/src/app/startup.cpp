@@ -107,7 +107,6 @@ std::shared_ptr<TIntro> StartUp() {
   WindowWidth = plat::GraphicsWidth();
   WindowHeight = plat::GraphicsHeight();
   plat::SetBlend(plat::ALPHABLEND);
-  plat::OnEnd([] { SaveIniFile(); });
 
   Background = plat::LoadImage(background.get());
   FitBackground();
@@ -137,6 +136,12 @@ std::shared_ptr<TIntro> StartUp() {
   GitterPreview = std::make_shared<TGitterPreview>();
 
   IniFileFound = ReadIniFile();
+  // Until the settings are restored whole there is nothing new to keep: an
+  // end before (out of memory, say) leaves the file as it was, and so does a
+  // close request that came while they were read, which may have stopped the
+  // reading of their pictures half-way.
+  if (plat::AppTerminate()) plat::End();
+  plat::OnEnd([] { SaveIniFile(); });
   std::shared_ptr<TIntro> intro = TIntro::start({"HAVE FUN", "WITH", "KAVRO", "PUZZLE"});
   GetKey = static_cast<uint8_t>(plat::GetChar() & 0xFF);
   return intro;
