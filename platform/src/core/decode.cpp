@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "core/front.h"
@@ -34,26 +35,28 @@ PixmapRef Decode(const uint8_t* data, size_t size) {
 PixmapRef ReadAndDecode(TStream& s) {
   const int64_t size = s.Size();
   if (size < 4 || static_cast<uint64_t>(size) > kMaxPictureFileBytes) return nullptr;
-  std::vector<uint8_t> bytes(std::min<size_t>(static_cast<size_t>(size), kHeadBytes));
-  if (s.Read(bytes.data(), bytes.size()) != bytes.size()) return nullptr;
-  if (bytes.size() >= 8 && std::memcmp(bytes.data(), kPng, 8) == 0)
+  uint8_t head[kHeadBytes];
+  const size_t head_size = std::min<size_t>(static_cast<size_t>(size), kHeadBytes);
+  if (s.Read(head, head_size) != head_size) return nullptr;
+  if (head_size >= 8 && std::memcmp(head, kPng, 8) == 0)
     return s.Seek(0) ? detail::DecodePng(s) : nullptr;
   uint64_t need = static_cast<uint64_t>(size);
-  if (bytes[0] == 'B' && bytes[1] == 'M')
-    need = detail::BmpFileBytes(bytes.data(), bytes.size(), need);
-  else if (!IsJpeg(bytes.data()))
-    need = detail::TgaFileBytes(bytes.data(), bytes.size(), need);
-  if (need < bytes.size()) return nullptr;
-  size_t got = bytes.size();
-  bytes.resize(static_cast<size_t>(need));
+  if (head[0] == 'B' && head[1] == 'M')
+    need = detail::BmpFileBytes(head, head_size, need);
+  else if (!IsJpeg(head))
+    need = detail::TgaFileBytes(head, head_size, need);
+  if (need < head_size) return nullptr;
+  // Not zeroed first: only what is read takes memory.
+  std::unique_ptr<uint8_t[]> bytes(new uint8_t[need]);
+  std::memcpy(bytes.get(), head, head_size);
   // In blocks, so that a close request is answered while a large file is read.
-  while (got < bytes.size()) {
+  for (size_t got = head_size; got < need;) {
     if (detail::StopReading()) return nullptr;
-    const size_t n = s.Read(bytes.data() + got, std::min<size_t>(bytes.size() - got, 1 << 20));
+    const size_t n = s.Read(bytes.get() + got, std::min<size_t>(need - got, 1 << 20));
     if (n == 0) return nullptr;
     got += n;
   }
-  return Decode(bytes.data(), bytes.size());
+  return Decode(bytes.get(), need);
 }
 
 }  // namespace
