@@ -137,10 +137,7 @@ std::shared_ptr<TIntro> StartUp() {
 
   IniFileFound = ReadIniFile();
   // Until the settings are restored whole there is nothing new to keep: an
-  // end before (out of memory, say) leaves the file as it was, and so does a
-  // close request that came while they were read, which may have stopped the
-  // reading of their pictures half-way.
-  if (plat::AppTerminate()) plat::End();
+  // end before (out of memory, say) leaves the file as it was.
   plat::OnEnd([] { SaveIniFile(); });
   std::shared_ptr<TIntro> intro = TIntro::start({"HAVE FUN", "WITH", "KAVRO", "PUZZLE"});
   GetKey = static_cast<uint8_t>(plat::GetChar() & 0xFF);

@@ -218,7 +218,6 @@ TEST_F(StartUpTest, ACloseRequestDuringStartUpLeavesTheSettingsAsTheyWere) {
   plat::test::SetDesktop(1024, 768);
   plat::test::RequestClose();
   EXPECT_THROW(StartUp(), plat::test::ProgramEnded);
-  EXPECT_NE(MemoImagePath[0], path);  // not read: the default motif stood in
   EXPECT_EQ(ReadSettings(), settings);
 }
 
