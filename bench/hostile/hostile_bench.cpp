@@ -6,15 +6,24 @@
 // exit and of its peak resident memory over the runs.
 //
 //   hostile_bench [--runs N] [--cores LIST] [--display N] [--only NAME,...]
-//                 [--game PATH]...
+//                 [--after MS] [--game PATH]...
 //
-// The files, made here in a temporary folder (about 460 MiB) that is removed
-// at the end; all carry the same 1000 x 1000 picture (0.1 MiB):
+// The files, made here in a temporary folder (about 2.3 GiB with all of them)
+// that is removed at the end; the PNGs carry the same 1000 x 1000 picture
+// (0.1 MiB):
 //   plain   the picture alone, the reference
 //   ztxt    250 zTXt chunks of 7.9 MB of text each before it (2.0 MiB)
 //   itxt    the same as compressed iTXt chunks (2.0 MiB)
 //   text    60 tEXt chunks of 7.9 MB (452 MiB)
 //   zeros   4 GiB of zeros in the pixel stream after the last row (4.2 MiB)
+//   idat    40 million empty pixel-data chunks before the stream (458 MiB)
+//   chunks  60 000 uncompressed tEXt chunks of 8000 bytes (458 MiB)
+//   nought  500 MB of zeros, no picture at all (477 MiB)
+// and two pictures at the size cap, 8192 x 8192 with 24 bits a pixel:
+//   bmp     a bottom-up BMP (192 MiB)
+//   tga     an uncompressed TGA (192 MiB)
+// --after MS sends SIGTERM MS milliseconds after the first frame instead of
+// at it, so that it comes while the picture is being read.
 // --game may be given more than once (e.g. an older build): the games take
 // turns on every file, so that a change in the machine's load meets all alike.
 // --cores pins the X server and the game (taskset's list syntax, e.g. 6,7);
@@ -118,6 +127,36 @@ Bytes Rows() {
 
 Bytes Head(const char* text, size_t n) { return Bytes(text, text + n); }
 
+// A raw picture at the size cap, written row by row.
+bool WriteCapPicture(const std::string& path, bool bmp) {
+  constexpr uint32_t kCap = 8192;
+  std::ofstream out(path, std::ios::binary);
+  Bytes head;
+  const auto le = [&](uint32_t v, int n) {
+    for (int k = 0; k < n; ++k) head.push_back(uint8_t(v >> (8 * k)));
+  };
+  const uint32_t pixels = kCap * kCap * 3;
+  if (bmp) {
+    head = {'B', 'M'};
+    le(54 + pixels, 4), le(0, 4), le(54, 4);
+    le(40, 4), le(kCap, 4), le(kCap, 4), le(1, 2), le(24, 2), le(0, 4), le(pixels, 4);
+    le(2835, 4), le(2835, 4), le(0, 4), le(0, 4);
+  } else {
+    head = {0, 0, 2};
+    le(0, 2), le(0, 2), head.push_back(0);
+    le(0, 2), le(0, 2), le(kCap, 2), le(kCap, 2), head.push_back(24), head.push_back(0);
+  }
+  out.write(reinterpret_cast<const char*>(head.data()), std::streamsize(head.size()));
+  Bytes row(size_t{kCap} * 3);
+  for (uint32_t y = 0; y < kCap; ++y) {
+    for (uint32_t x = 0; x < kCap; ++x)
+      row[3 * x] = uint8_t(x >> 5), row[3 * x + 1] = uint8_t(y >> 5), row[3 * x + 2] = 128;
+    out.write(reinterpret_cast<const char*>(row.data()), std::streamsize(row.size()));
+  }
+  out.close();
+  return !out.fail();
+}
+
 // The files by name; false when one could not be written.
 bool MakeFiles(const std::string& dir, const std::vector<std::string>& names,
                std::map<std::string, std::string>& paths) {
@@ -126,7 +165,23 @@ bool MakeFiles(const std::string& dir, const std::vector<std::string>& names,
   const Bytes letters(kTextBytes, 'a');
   const Bytes squeezed = png_bytes::Compressed(letters, 9);
   for (const std::string& name : names) {
-    const std::string path = dir + "/" + name + ".png";
+    const std::string path = dir + "/" + name + (name == "bmp" ? ".bmp" : name == "tga" ? ".tga" : ".png");
+    if (name == "bmp" || name == "tga") {
+      if (!WriteCapPicture(path, name == "bmp")) return false;
+      paths[name] = path;
+      continue;
+    }
+    if (name == "nought") {
+      std::ofstream out(path, std::ios::binary);
+      const Bytes block(1 << 20, 0);
+      for (size_t at = 0; at < 500000000; at += block.size())
+        out.write(reinterpret_cast<const char*>(block.data()),
+                  std::streamsize(std::min(block.size(), 500000000 - at)));
+      out.close();
+      if (out.fail()) return false;
+      paths[name] = path;
+      continue;
+    }
     PngFile png(path);
     if (name == "ztxt") {
       for (int i = 0; i < 250; ++i) png.Chunk("zTXt", {Head("Comment\0\0", 9), squeezed});
@@ -134,6 +189,11 @@ bool MakeFiles(const std::string& dir, const std::vector<std::string>& names,
       for (int i = 0; i < 250; ++i) png.Chunk("iTXt", {Head("Comment\0\1\0\0\0", 12), squeezed});
     } else if (name == "text") {
       for (int i = 0; i < 60; ++i) png.Chunk("tEXt", {Head("Comment\0", 8), letters});
+    } else if (name == "chunks") {
+      const Bytes few(8000 - 8, 'a');
+      for (int i = 0; i < 60000; ++i) png.Chunk("tEXt", {Head("Comment\0", 8), few});
+    } else if (name == "idat") {
+      for (int i = 0; i < 40000000; ++i) png.Chunk("IDAT", {});
     }
     if (!png.Finish(name == "zeros" ? ZlibStream(rows, 4ull << 30) : stream)) return false;
     paths[name] = path;
@@ -168,7 +228,7 @@ struct Run {
 // One start of `game` on the settings file: SIGTERM at its first presented
 // frame, then the time until it ends and its peak resident memory.
 Run RunOnce(const std::string& game, const std::string& settings, const std::string& shim,
-            const std::string& display, const cpu_set_t* pin) {
+            const std::string& display, const cpu_set_t* pin, double after_ms) {
   char tmpl[] = "/tmp/vud-hostile-run-XXXXXX";
   const char* made = mkdtemp(tmpl);
   if (!made) return {};
@@ -192,6 +252,7 @@ Run RunOnce(const std::string& game, const std::string& settings, const std::str
   while (pid > 0 && bench::Presents(log, 0, 1e300).empty() && bench::NowMs() < deadline &&
          waitpid(pid, nullptr, WNOHANG) == 0)
     bench::Sleep(1);
+  if (after_ms > 0) bench::Sleep(after_ms);
   if (pid > 0 && kill(pid, SIGTERM) == 0) {
     const double sent = bench::NowMs();
     rusage usage{};
@@ -219,14 +280,18 @@ int main(int argc, char** argv) {
   std::optional<cpu_set_t> cores;
   std::optional<int> display_number;
   int runs = 3;
+  double after_ms = 0;
   std::vector<std::string> games;
-  std::vector<std::string> names = {"plain", "ztxt", "itxt", "text", "zeros"};
+  std::vector<std::string> names = {"plain", "ztxt",  "itxt", "text", "zeros",
+                                    "idat",  "chunks", "nought", "bmp", "tga"};
   for (int k = 1; k < argc; ++k) {
     const std::string a = argv[k];
     const char* v = k + 1 < argc ? argv[k + 1] : nullptr;
     if (a == "--cores" && v && (cores = bench::ParseCores(v))) {
     } else if (a == "--runs" && v) {
       runs = std::max(1, std::atoi(v));
+    } else if (a == "--after" && v) {
+      after_ms = std::max(0.0, std::atof(v));
     } else if (a == "--game" && v) {
       games.push_back(fs::absolute(v).string());
     } else if (a == "--display" && v) {
@@ -238,7 +303,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: hostile_bench [--runs N] [--cores LIST] [--display N] "
-                   "[--only NAME,...] [--game PATH]...\n");
+                   "[--only NAME,...] [--after MS] [--game PATH]...\n");
       return 2;
     }
     ++k;
@@ -269,8 +334,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "hostile_bench: Xvfb did not start\n");
       break;
     }
-    std::printf("hostile_bench: %d runs, %s, cores %s\n", runs, display.c_str(),
-                pin ? "pinned" : "any");
+    std::printf("hostile_bench: %d runs, %s, cores %s, SIGTERM %.0f ms after the first frame\n",
+                runs, display.c_str(), pin ? "pinned" : "any", after_ms);
     for (size_t g = 0; g < games.size(); ++g) std::printf("  game %zu: %s\n", g + 1, games[g].c_str());
     std::printf("%-6s %-5s %9s  %-28s %s\n", "file", "game", "MiB", "SIGTERM to exit",
                 "peak resident memory");
@@ -278,7 +343,8 @@ int main(int argc, char** argv) {
       std::vector<std::vector<Run>> results(games.size());
       for (int r = 0; r < runs; ++r)
         for (size_t g = 0; g < games.size(); ++g)
-          results[g].push_back(RunOnce(games[g], dir + "/" + name + ".ini", shim, display, pin));
+          results[g].push_back(
+              RunOnce(games[g], dir + "/" + name + ".ini", shim, display, pin, after_ms));
       for (size_t g = 0; g < games.size(); ++g) {
         std::vector<double> close, peak;
         for (const Run& run : results[g]) close.push_back(run.close_ms), peak.push_back(run.peak_mb);

@@ -34,6 +34,13 @@ bool PictureFitsBoard(const TPuzzleState& s, const plat::ImageRef& picture) {
   return GridFitsPicture(s.x, s.y, s.Spalten, s.Reihen, picture, 1.0f + 0.05f * longer);
 }
 
+// The reading of a picture from a file stops at a close request: one that
+// gave nothing then may be whole on the disk. The game ends at once and the
+// settings stay as they are (start-up registers their writer only later).
+void EndIfReadingStopped(const std::string& path) {
+  if (!ImagePreview->Image && !plat::IsResourceUrl(path) && plat::AppTerminate()) plat::End();
+}
+
 // The first run's motif and its grid for the slider's piece count.
 uint8_t WithoutSettings() {
   MemoImagePath[0] = kDefaultMotif;
@@ -67,6 +74,7 @@ uint8_t ReadIniFile() {
   if (Usable(s.PuzzlePicture) && Puzzle->Spalten > 0) {
     MemoImagePath[1] = s.PuzzlePicture;
     LoadMotif(s.PuzzlePicture);
+    EndIfReadingStopped(s.PuzzlePicture);
     // A name that decodes to no picture, or to one of another size than the
     // puzzle was cut from, gives no puzzle to resume.
     if (ImagePreview->Image && PictureFitsBoard(s, ImagePreview->Image)) {
@@ -81,6 +89,7 @@ uint8_t ReadIniFile() {
   if (hasMenuPicture) {
     MemoImagePath[0] = s.MenuPicture;
     if (MemoImagePath[1] != MemoImagePath[0]) LoadMotif(MemoImagePath[0]);
+    EndIfReadingStopped(MemoImagePath[0]);
   }
   // Also a menu picture that does not decode, or that has become too small
   // to cut (a file replaced since), gives way to the default motif.

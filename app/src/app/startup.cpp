@@ -137,8 +137,9 @@ std::shared_ptr<TIntro> StartUp() {
   GitterPreview = std::make_shared<TGitterPreview>();
 
   IniFileFound = ReadIniFile();
-  // Only now is there a whole state to store: before, an end (the display
-  // lost during the cut of the stored board) leaves the settings as they are.
+  // Only now is there a whole state to store: an end before (the display
+  // lost during the cut of the stored board, a shortage of memory) leaves the
+  // settings as they are.
   plat::OnEnd([] { SaveIniFile(); });
   std::shared_ptr<TIntro> intro = TIntro::start({"HAVE FUN", "WITH", "KAVRO", "PUZZLE"});
   GetKey = static_cast<uint8_t>(plat::GetChar() & 0xFF);

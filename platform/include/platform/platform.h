@@ -64,7 +64,7 @@ class TPixmap {
 
  private:
   TPixmap() = default;
-  std::shared_ptr<std::vector<uint8_t>> storage_;
+  std::shared_ptr<uint8_t> storage_;
   uint8_t* pixels_ = nullptr;
   int width_ = 0, height_ = 0, pitch_ = 0;
   PixFormat format_ = PixFormat::RGBA8888;

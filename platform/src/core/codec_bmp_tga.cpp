@@ -294,4 +294,51 @@ PixmapRef DecodeTga(const uint8_t* d, size_t size) {
   return pix;
 }
 
+// The byte counts below follow the decoders' own checks: a file they refuse
+// for being too short is refused here, before it is read.
+
+uint64_t BmpFileBytes(const uint8_t* d, size_t n, uint64_t file_size) {
+  if (n < 26 || n > file_size) return 0;
+  const uint64_t off_bits = U32(d + 10), dib = U32(d + 14);
+  int64_t width, height;
+  uint32_t bpp, compression = 0;
+  if (dib == 12) {
+    width = U16(d + 18);
+    height = static_cast<int16_t>(U16(d + 20));
+    bpp = U16(d + 24);
+  } else if (dib >= 40 && dib <= 1024 && 14 + dib <= n) {
+    width = static_cast<int32_t>(U32(d + 18));
+    height = static_cast<int32_t>(U32(d + 22));
+    bpp = U16(d + 28);
+    compression = U32(d + 30);
+  } else {
+    return 0;
+  }
+  if (height < 0) height = -height;
+  if (width <= 0 || height <= 0 || !DecodeSizeOk(width, height) || bpp == 0 || bpp > 32) return 0;
+  // Other codings than plain rows and bit fields are read whole.
+  if (compression != 0 && compression != 3 && compression != 6) return file_size;
+  const uint64_t stride = (uint64_t(width) * bpp + 31) / 32 * 4;
+  const uint64_t need = off_bits + stride * uint64_t(height);
+  if (need > file_size) return 0;
+  return std::max<uint64_t>(need, n);
+}
+
+uint64_t TgaFileBytes(const uint8_t* d, size_t n, uint64_t file_size) {
+  if (n < 18 || n > file_size) return 0;
+  const uint32_t id_len = d[0], map_type = d[1], type = d[2];
+  const uint32_t map_len = U16(d + 5), map_bits = d[7];
+  const uint64_t width = U16(d + 12), height = U16(d + 14);
+  const uint32_t depth = d[16];
+  if (map_type > 1 || width == 0 || height == 0 || depth == 0 || depth > 32) return 0;
+  if (type != 1 && type != 2 && type != 3 && type != 9 && type != 10 && type != 11) return 0;
+  const uint64_t map_entry = map_type ? (map_bits + 7) / 8 : 0;
+  const uint64_t data_pos = 18 + id_len + map_len * map_entry;
+  const uint64_t in_bpp = (depth + 7) / 8, count = width * height;
+  // A run-length file needs at most one packet of one pixel for each.
+  const uint64_t need = data_pos + count * (type >= 9 ? 1 + in_bpp : in_bpp);
+  if (type < 9 && need > file_size) return 0;
+  return std::max<uint64_t>(std::min(need, file_size), n);
+}
+
 }  // namespace plat::detail

@@ -6,6 +6,7 @@
 #include <jerror.h>
 
 #include <csetjmp>
+#include <new>
 
 #include "core/front.h"
 
@@ -102,13 +103,20 @@ bool ReadJpeg(JpegRead* r) {
   if (comps != (cmyk ? 4 : 3)) OnError(reinterpret_cast<j_common_ptr>(&cinfo));
   r->pixmap = TPixmap::Create(cinfo.output_width, cinfo.output_height, PixFormat::RGB888);
   if (!r->pixmap) OnError(reinterpret_cast<j_common_ptr>(&cinfo));
-  r->row.resize(size_t{cinfo.output_width} * comps);
+  bool row_made = true;
+  try {
+    r->row.resize(size_t{cinfo.output_width} * comps);
+  } catch (const std::bad_alloc&) {
+    row_made = false;
+  }
+  if (!row_made) OnError(reinterpret_cast<j_common_ptr>(&cinfo));
   // Adobe writes CMYK inverted; that is what the marker tells.
   const bool inverted = cinfo.saw_Adobe_marker;
   while (cinfo.output_scanline < cinfo.output_height) {
     JSAMPROW row = r->row.data();
     const JDIMENSION y = cinfo.output_scanline;
-    if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) OnError(reinterpret_cast<j_common_ptr>(&cinfo));
+    if ((y % 64 == 0 && StopReading()) || jpeg_read_scanlines(&cinfo, &row, 1) != 1)
+      OnError(reinterpret_cast<j_common_ptr>(&cinfo));
     uint8_t* d = r->pixmap->Pixels() + size_t{y} * r->pixmap->Pitch();
     if (!cmyk) {
       std::copy_n(r->row.data(), r->row.size(), d);

@@ -3,7 +3,10 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstring>
+#include <new>
 
 #include "core/front.h"
 
@@ -16,9 +19,6 @@ namespace {
 constexpr png_alloc_size_t kMaxChunkBytes = 8000000;
 
 struct PngRead {
-  PngRead(const uint8_t* d, size_t n) : data(d), size(n) {}
-  const uint8_t* data;
-  size_t size;
   PixmapRef pixmap;
   int last_pass = 0;
   bool done = false;
@@ -59,13 +59,99 @@ void OnRow(png_structp png, png_bytep row, png_uint_32 y, int pass) {
   }
 }
 
-// libpng's progressive reader over the whole file at once (fed in pieces, it
-// would copy whatever a chunk leaves over into a growing buffer). Stopping it
-// from the row callback with png_process_data_pause is not safe: its count of
-// the bytes left wraps round, and it reads on past the end of the data or
+// Where the bytes of a file come from, in order: memory or a stream.
+class Source {
+ public:
+  virtual ~Source() = default;
+  // Up to `want` bytes at p, valid until the next call; 0 at the end.
+  virtual size_t Next(size_t want, const uint8_t*& p) = 0;
+  // Passes over n bytes; false when the file has fewer.
+  virtual bool Skip(uint64_t n) = 0;
+
+  bool Exact(uint8_t* to, size_t n) {
+    while (n > 0) {
+      const uint8_t* p;
+      const size_t got = Next(n, p);
+      if (got == 0) return false;
+      std::memcpy(to, p, got);
+      to += got, n -= got;
+    }
+    return true;
+  }
+};
+
+class MemorySource final : public Source {
+ public:
+  MemorySource(const uint8_t* d, size_t n) : data_(d), size_(n) {}
+  size_t Next(size_t want, const uint8_t*& p) override {
+    const size_t n = std::min(want, size_ - pos_);
+    p = data_ + pos_;
+    pos_ += n;
+    return n;
+  }
+  bool Skip(uint64_t n) override {
+    if (n > size_ - pos_) return false;
+    pos_ += n;
+    return true;
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_, pos_ = 0;
+};
+
+class StreamSource final : public Source {
+ public:
+  StreamSource(TStream& s, std::vector<uint8_t>& block) : stream_(s), block_(block) {}
+  size_t Next(size_t want, const uint8_t*& p) override {
+    p = block_.data();
+    return stream_.Read(block_.data(), std::min(want, block_.size()));
+  }
+  bool Skip(uint64_t n) override {
+    const int64_t at = stream_.Pos();
+    if (n > uint64_t(std::max<int64_t>(stream_.Size() - at, 0))) return false;
+    return stream_.Seek(at + int64_t(n));
+  }
+
+ private:
+  TStream& stream_;
+  std::vector<uint8_t>& block_;
+};
+
+uint32_t Be32(const uint8_t* p) {
+  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
+// No encoder needs more chunks than this for the largest picture (its pixel
+// stream in chunks of 256 bytes); millions of empty ones only cost time.
+constexpr uint64_t kMaxChunks = 1 << 20;
+constexpr size_t kBlockBytes = 1 << 20;
+
+// The most pixel-stream bytes an encoder can write for the picture a header
+// claims: the filtered rows (of every pass, when interlaced), an eighth more
+// for the worst deflate coding, and a margin. 0 for a header that can't be.
+uint64_t MaxStreamBytes(const uint8_t* ihdr) {
+  const uint64_t width = Be32(ihdr), height = Be32(ihdr + 4);
+  const uint32_t depth = ihdr[8], colour = ihdr[9];
+  static const uint8_t kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
+  if (width == 0 || height == 0 || width > 32768 || height > 32768 || colour > 6 ||
+      kChannels[colour] == 0 || depth == 0 || depth > 16)
+    return 0;
+  const uint64_t row = (width * kChannels[colour] * depth + 7) / 8;
+  const uint64_t raw = height * row + 4 * height + 16;
+  return raw + raw / 8 + (1 << 20);
+}
+
+// libpng's progressive reader, fed only the chunks that decoding needs
+// (IHDR, PLTE, tRNS, IDAT, IEND): text chunks, profiles and the rest are
+// passed over in the file, never read nor stored, and so is everything after
+// the last row. Fed the whole file at once, it would hold all of it; fed
+// other chunks in pieces, it would copy each into a growing buffer. Stopping
+// it from the row callback with png_process_data_pause is not safe: its count
+// of the bytes left wraps round, and it reads on past the end of the data or
 // loops for ever. A jump out of the callback stops it as an error does; the
 // picture is whole only when the last row came in.
-bool ReadPng(PngRead* r) {
+bool ReadPng(PngRead* r, Source& src) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -79,14 +165,56 @@ bool ReadPng(PngRead* r) {
   }
   png_set_user_limits(png, 32768, 32768);
   png_set_chunk_malloc_max(png, kMaxChunkBytes);
-  // Only what decoding needs (IHDR, PLTE, tRNS, IDAT) is kept: text chunks,
-  // profiles and the rest are passed over, never inflated nor stored.
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_set_progressive_read_fn(png, r, OnInfo, OnRow, nullptr);
-  // libpng only reads the buffer, whatever its type says.
-  png_process_data(png, info, const_cast<png_bytep>(r->data), r->size);
-  png_destroy_read_struct(&png, &info, nullptr);
-  return false;
+  // libpng only reads the buffers, whatever their type says.
+  const auto feed = [&](const uint8_t* p, size_t n) {
+    if (n) png_process_data(png, info, const_cast<png_bytep>(p), n);
+  };
+  uint8_t head[13];
+  if (!src.Exact(head, 8)) png_longjmp(png, 1);
+  feed(head, 8);
+  uint64_t stream_left = 0;
+  for (uint64_t chunks = 0;; ++chunks) {
+    if (chunks == kMaxChunks || !src.Exact(head, 8)) png_longjmp(png, 1);
+    const uint32_t length = Be32(head);
+    const uint8_t* type = head + 4;
+    if (length > 0x7FFFFFFF) png_longjmp(png, 1);
+    const bool idat = std::memcmp(type, "IDAT", 4) == 0;
+    const bool iend = std::memcmp(type, "IEND", 4) == 0;
+    const bool ihdr = std::memcmp(type, "IHDR", 4) == 0;
+    if ((chunks == 0) != ihdr) png_longjmp(png, 1);
+    if (!idat && !iend && !ihdr && std::memcmp(type, "PLTE", 4) != 0 &&
+        std::memcmp(type, "tRNS", 4) != 0) {
+      // An unknown critical chunk means a picture this reader can't show.
+      if (!(type[0] & 0x20) || !src.Skip(uint64_t{length} + 4)) png_longjmp(png, 1);
+      continue;
+    }
+    if (idat) {
+      if (length > stream_left) png_longjmp(png, 1);
+      stream_left -= length;
+    } else if (length > 1024) {
+      png_longjmp(png, 1);  // no header, palette or transparency is that long
+    }
+    feed(head, 8);
+    if (ihdr) {
+      if (length != 13 || !src.Exact(head, 13)) png_longjmp(png, 1);
+      stream_left = MaxStreamBytes(head);
+      feed(head, 13);
+    } else {
+      for (uint64_t left = length; left > 0;) {
+        if (StopReading()) png_longjmp(png, 1);
+        const uint8_t* p;
+        const size_t got = src.Next(std::min<uint64_t>(left, kBlockBytes), p);
+        if (got == 0) png_longjmp(png, 1);
+        feed(p, got);
+        left -= got;
+      }
+    }
+    if (!src.Exact(head, 4)) png_longjmp(png, 1);
+    feed(head, 4);
+    if (iend) png_longjmp(png, 1);  // the last row never came
+  }
 }
 
 struct PngWrite {
@@ -163,8 +291,22 @@ bool WritePng(PngWrite* w) {
 }  // namespace
 
 PixmapRef DecodePng(const uint8_t* data, size_t size) {
-  PngRead r(data, size);
-  return ReadPng(&r) ? std::move(r.pixmap) : nullptr;
+  PngRead r;
+  MemorySource src(data, size);
+  return ReadPng(&r, src) ? std::move(r.pixmap) : nullptr;
+}
+
+PixmapRef DecodePng(TStream& stream) {
+  PngRead r;
+  std::vector<uint8_t> block;
+  try {
+    SoftAllocations soft;
+    block.resize(kBlockBytes);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  StreamSource src(stream, block);
+  return ReadPng(&r, src) ? std::move(r.pixmap) : nullptr;
 }
 
 bool EncodePng(const TPixmap& pixmap, int level, std::vector<uint8_t>& out, bool rgba) {

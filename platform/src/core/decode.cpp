@@ -1,6 +1,9 @@
 // Picture files: the content picks the decoder, never the name.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "core/front.h"
 
@@ -10,22 +13,77 @@ namespace {
 // No picture file the game can use comes near this; larger ones are refused
 // before they are read.
 constexpr size_t kMaxPictureFileBytes = 512u << 20;
-}  // namespace
+// The head of a file, read before anything else: every format's header, a
+// BMP's colour masks and palette, fit in it.
+constexpr size_t kHeadBytes = 64 << 10;
 
-PixmapRef LoadPixmapFromMemory(const uint8_t* data, size_t size) {
-  if (!data || size < 4) return nullptr;
-  static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+bool IsJpeg(const uint8_t* d) { return d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF; }
+
+PixmapRef Decode(const uint8_t* data, size_t size) {
   if (size >= 8 && std::memcmp(data, kPng, 8) == 0) return detail::DecodePng(data, size);
-  if (data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return detail::DecodeJpeg(data, size);
+  if (IsJpeg(data)) return detail::DecodeJpeg(data, size);
   if (data[0] == 'B' && data[1] == 'M') return detail::DecodeBmp(data, size);
   // TGA has no signature: its header is checked field by field instead.
   return detail::DecodeTga(data, size);
 }
 
+// A PNG streams from the file chunk by chunk. Of any other file its head
+// tells how many bytes the picture it claims can take: one whose file is too
+// short for that is refused unread, and what lies beyond is never read.
+PixmapRef ReadAndDecode(TStream& s) {
+  const int64_t size = s.Size();
+  if (size < 4 || static_cast<uint64_t>(size) > kMaxPictureFileBytes) return nullptr;
+  uint8_t head[kHeadBytes];
+  const size_t head_size = std::min<size_t>(static_cast<size_t>(size), kHeadBytes);
+  if (s.Read(head, head_size) != head_size) return nullptr;
+  if (head_size >= 8 && std::memcmp(head, kPng, 8) == 0)
+    return s.Seek(0) ? detail::DecodePng(s) : nullptr;
+  uint64_t need = static_cast<uint64_t>(size);
+  if (head[0] == 'B' && head[1] == 'M')
+    need = detail::BmpFileBytes(head, head_size, need);
+  else if (!IsJpeg(head))
+    need = detail::TgaFileBytes(head, head_size, need);
+  if (need < head_size) return nullptr;
+  // Not zeroed first: only what is read takes memory.
+  std::unique_ptr<uint8_t[]> bytes(new uint8_t[need]);
+  std::memcpy(bytes.get(), head, head_size);
+  // In blocks, so that a close request is answered while a large file is read.
+  for (size_t got = head_size; got < need;) {
+    if (detail::StopReading()) return nullptr;
+    const size_t n = s.Read(bytes.get() + got, std::min<size_t>(need - got, 1 << 20));
+    if (n == 0) return nullptr;
+    got += n;
+  }
+  return Decode(bytes.get(), need);
+}
+
+}  // namespace
+
+// Every size here comes from a file: what the memory can't hold is refused
+// like a picture that does not decode.
+PixmapRef LoadPixmapFromMemory(const uint8_t* data, size_t size) {
+  if (!data || size < 4) return nullptr;
+  try {
+    detail::SoftAllocations soft;
+    return Decode(data, size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
 PixmapRef LoadPixmap(const std::string& url) {
-  const auto bytes = ReadAllBytes(url, kMaxPictureFileBytes);
-  if (bytes.empty()) return nullptr;
-  return LoadPixmapFromMemory(bytes.data(), bytes.size());
+  try {
+    detail::SoftAllocations soft;
+    auto s = ReadStream(url);
+    if (!s) return nullptr;
+    if (IsResourceUrl(url)) return ReadAndDecode(*s);
+    detail::StoppableRead stoppable;
+    return ReadAndDecode(*s);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 bool SavePixmapPNG(const PixmapRef& pixmap, const std::string& path, int level, bool rgba) {

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "core/front.h"
 
@@ -388,7 +389,13 @@ std::vector<uint8_t> ReadAllBytes(const std::string& url, size_t max_bytes) {
   if (!s) return {};
   const int64_t size = s->Size();
   if (size <= 0 || static_cast<uint64_t>(size) > max_bytes) return {};
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  std::vector<uint8_t> bytes;
+  try {
+    detail::SoftAllocations soft;
+    bytes.resize(static_cast<size_t>(size));
+  } catch (const std::bad_alloc&) {
+    return {};  // a size the memory can't hold is refused like one too large
+  }
   bytes.resize(s->Read(bytes.data(), bytes.size()));
   return bytes;
 }

@@ -1,8 +1,14 @@
 // The backend in use, the window, Flip with its frame limiter, the clock,
 // dialogs and the end of the program.
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
+#include <thread>
 
 #include "core/front.h"
 
@@ -196,6 +202,60 @@ bool detail::SystemGone() { return W().system_gone; }
 void detail::EndWithoutSystem() {
   W().system_gone = true;
   RunEndHooks();
+}
+
+// ---------------------------------------------------------------- memory
+
+namespace {
+
+const std::thread::id g_game_thread = std::this_thread::get_id();
+thread_local int t_soft_allocations = 0;
+// Given back when the memory runs out, so that the end hooks can still save.
+void* g_reserve = std::malloc(4 << 20);
+
+void OnOutOfMemory() {
+  if (t_soft_allocations > 0) throw std::bad_alloc();
+  static std::atomic<bool> ending{false};
+  constexpr char kLine[] = "vudivudover: out of memory\n";
+  if (ending.exchange(true)) _exit(EXIT_FAILURE);  // again, in the hooks or another thread
+  std::free(g_reserve);
+  g_reserve = nullptr;
+  [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, kLine, sizeof kLine - 1);
+  // The hooks touch the game's state, which only its own thread may.
+  if (std::this_thread::get_id() == g_game_thread) detail::EndWithoutSystem();
+  _exit(EXIT_FAILURE);
+}
+
+const bool g_out_of_memory_ends = (std::set_new_handler(OnOutOfMemory), true);
+
+}  // namespace
+
+namespace {
+int g_stoppable_reads = 0;  // on the game's thread only
+}
+
+detail::SoftAllocations::SoftAllocations() { ++t_soft_allocations; }
+detail::SoftAllocations::~SoftAllocations() { --t_soft_allocations; }
+
+detail::StoppableRead::StoppableRead() {
+  if (std::this_thread::get_id() == g_game_thread) ++g_stoppable_reads;
+}
+detail::StoppableRead::~StoppableRead() {
+  if (std::this_thread::get_id() == g_game_thread) --g_stoppable_reads;
+}
+
+bool detail::StopReading() {
+  if (std::this_thread::get_id() != g_game_thread || g_stoppable_reads == 0 || !HasBackend())
+    return false;
+  using Clock = std::chrono::steady_clock;
+  static Clock::time_point next{};
+  static bool stop = false;
+  const Clock::time_point now = Clock::now();
+  if (stop || now >= next) {
+    next = now + std::chrono::milliseconds(10);
+    stop = CloseRequested();
+  }
+  return stop;
 }
 
 }  // namespace plat

@@ -45,6 +45,32 @@ void ResetWindow();
 // Whether a close request has come, read or not (takes in pending events).
 bool CloseRequested();
 
+// Whether a picture being read should stop: a close request has come. Looks
+// at most every few milliseconds, only while a StoppableRead lives, and only
+// on the thread that runs the game (only there may events be taken in).
+bool StopReading();
+// Around the reading of a file from outside; the game's own pictures are
+// read to their end.
+class StoppableRead {
+ public:
+  StoppableRead();
+  ~StoppableRead();
+  StoppableRead(const StoppableRead&) = delete;
+  StoppableRead& operator=(const StoppableRead&) = delete;
+};
+
+// While one lives on a thread, an allocation there that the memory can't give
+// throws std::bad_alloc, to be caught by the reader that asked for the size
+// (never inside a C library's frames). Elsewhere a shortage ends the game:
+// one line on standard error, the end hooks, exit status 1.
+class SoftAllocations {
+ public:
+  SoftAllocations();
+  ~SoftAllocations();
+  SoftAllocations(const SoftAllocations&) = delete;
+  SoftAllocations& operator=(const SoftAllocations&) = delete;
+};
+
 // True once EndWithoutSystem (backend.h) has begun.
 bool SystemGone();
 
@@ -119,6 +145,14 @@ PixmapRef DecodePng(const uint8_t* data, size_t size);
 PixmapRef DecodeJpeg(const uint8_t* data, size_t size);
 PixmapRef DecodeBmp(const uint8_t* data, size_t size);
 PixmapRef DecodeTga(const uint8_t* data, size_t size);
+// A PNG read from the stream's position chunk by chunk, without the chunks
+// decoding does not need.
+PixmapRef DecodePng(TStream& stream);
+// How many bytes from its start a file of file_size bytes whose head (at
+// least its first 64 KiB, or all of it) is given needs for the picture it
+// claims: never more than file_size, and 0 when no such picture can be in it.
+uint64_t BmpFileBytes(const uint8_t* head, size_t head_size, uint64_t file_size);
+uint64_t TgaFileBytes(const uint8_t* head, size_t head_size, uint64_t file_size);
 // The size limits every decoder checks before it allocates.
 bool DecodeSizeOk(int64_t width, int64_t height);
 

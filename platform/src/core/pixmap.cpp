@@ -1,6 +1,8 @@
 // Pixmaps: pixels in memory, read and written as ARGB whatever the format.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "core/front.h"
 
@@ -30,18 +32,31 @@ bool detail::DecodeSizeOk(int64_t width, int64_t height) {
          width * height <= kMaxDecodePixels;
 }
 
+// Never throws, also when called from a decoder's callback inside a C
+// library: a size the memory can't hold gives nullptr, like one too large.
 PixmapRef TPixmap::Create(int width, int height, PixFormat format) {
   const int bpp = BytesPerPixel(format);
   if (bpp == 0 || !detail::DecodeSizeOk(width, height)) return nullptr;
-  PixmapRef p(new TPixmap());
-  p->width_ = width;
-  p->height_ = height;
-  p->format_ = format;
-  p->pitch_ = (width * bpp + 3) & ~3;
-  p->storage_ = std::make_shared<std::vector<uint8_t>>(
-      static_cast<size_t>(p->pitch_) * static_cast<size_t>(height));
-  p->pixels_ = p->storage_->data();
-  return p;
+  const int pitch = (width * bpp + 3) & ~3;
+  // calloc, not operator new: its failure is an answer, not the end of the
+  // game, and the pages of a large block stay untouched until written.
+  auto* pixels = static_cast<uint8_t*>(
+      std::calloc(std::max<size_t>(size_t(pitch) * size_t(height), 1), 1));
+  if (!pixels) return nullptr;
+  try {
+    detail::SoftAllocations soft;
+    std::shared_ptr<uint8_t> storage(pixels, std::free);
+    PixmapRef p(new TPixmap());
+    p->width_ = width;
+    p->height_ = height;
+    p->format_ = format;
+    p->pitch_ = pitch;
+    p->storage_ = std::move(storage);
+    p->pixels_ = pixels;
+    return p;
+  } catch (const std::bad_alloc&) {
+    return nullptr;  // the shared_ptr's constructor frees the pixels itself
+  }
 }
 
 namespace {

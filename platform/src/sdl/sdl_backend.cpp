@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -34,6 +35,12 @@ SdlBackend* g_backend = nullptr;
 const bool g_no_vertex_compiler = setenv("DRAW_USE_LLVM", "0", 0) == 0;
 // The same goes for the shader cache's setting (shader_cache.h).
 const bool g_no_cache_on_a_full_disk = KeepShaderCacheOffAFullDisk();
+
+// The C library gives each of the rasteriser's twenty-odd threads an arena
+// of 64 MiB of address space: under a limit of 1 GiB of it (ulimit -v) the
+// driver found none left for its context and crashed. A few arenas serve as
+// well. Set before any thread starts; a value the user set stays.
+const bool g_few_arenas = std::getenv("MALLOC_ARENA_MAX") || mallopt(M_ARENA_MAX, 4) == 1;
 
 // The X library ends the process itself when the display goes away (the X
 // server ended before the game). Its handler for that is ours, so that the

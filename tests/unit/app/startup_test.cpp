@@ -198,4 +198,27 @@ TEST_F(StartUpTest, CharacterTypedDuringStartUpIsTaken) {
   EXPECT_EQ(plat::GetChar(), 0);
 }
 
+// A close request that comes while start-up reads the settings stops the
+// reading of their picture, and the file stays as it was: what was restored
+// up to then is not written over it.
+TEST_F(StartUpTest, ACloseRequestDuringStartUpLeavesTheSettingsAsTheyWere) {
+  StartAndEnd();
+  const auto picture = plat::TPixmap::Create(800, 600, plat::PixFormat::RGB888);
+  const std::string path = TestHome() + "/menu picture.png";
+  ASSERT_TRUE(plat::SavePixmapPNG(picture, path));
+  std::string settings = ReadSettings();
+  const std::string rose = "incbin::medien/Reihe1/Rose.jpg";
+  const size_t at = settings.rfind(rose);
+  ASSERT_NE(at, std::string::npos);
+  settings.replace(at, rose.size(), path);
+  WriteSettings(settings);
+
+  ResetProgramGlobals();
+  plat::test::Install();
+  plat::test::SetDesktop(1024, 768);
+  plat::test::RequestClose();
+  EXPECT_THROW(StartUp(), plat::test::ProgramEnded);
+  EXPECT_EQ(ReadSettings(), settings);
+}
+
 }  // namespace

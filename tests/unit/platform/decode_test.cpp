@@ -5,14 +5,18 @@
 // sends every coefficient bit by bit, 704 scans, the most one component has;
 // and redblue_3_scans.jpg: the red | blue halves, 4:4:4, one scan for each
 // component.
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "child_process.h"
 #include "fixture.h"
@@ -302,17 +306,19 @@ struct Cost {
   double peak_mb = -1;
 };
 
-Cost DecodeInChild(const std::function<Bytes()>& make, int w, int h, const PixelFn& want) {
+Cost CostInChild(const std::function<void()>& prepare,
+                 const std::function<plat::PixmapRef()>& decode, int w, int h,
+                 const PixelFn& want) {
   int fds[2];
   if (pipe(fds) != 0) return {};
   const pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
-    const Bytes file = make();
+    prepare();
     std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
     const long start_kb = StatusKb("VmHWM");
     const auto t0 = std::chrono::steady_clock::now();
-    const plat::PixmapRef p = Decode(file);
+    const plat::PixmapRef p = decode();
     Cost c;
     c.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     c.peak_mb = double(StatusKb("VmHWM") - start_kb) / 1024;
@@ -326,6 +332,31 @@ Cost DecodeInChild(const std::function<Bytes()>& make, int w, int h, const Pixel
   if (pid < 0 || child::WaitFor(pid, 120) != 0 || read(fds[0], &c, sizeof c) != sizeof c) c = {};
   close(fds[0]);
   return c;
+}
+
+Cost DecodeInChild(const std::function<Bytes()>& make, int w, int h, const PixelFn& want) {
+  Bytes file;
+  return CostInChild([&] { file = make(); }, [&] { return Decode(file); }, w, h, want);
+}
+
+// A file in TestHome of the given parts, each some bytes and then a gap of
+// zeros that takes no room on the disk.
+struct Part {
+  Bytes bytes;
+  uint64_t gap = 0;
+};
+std::string SparseFile(const std::string& name, const std::vector<Part>& parts) {
+  const std::string path = TestHome() + "/" + name;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return "";
+  uint64_t size = 0;
+  for (const Part& p : parts) {
+    std::fwrite(p.bytes.data(), 1, p.bytes.size(), f);
+    size += p.bytes.size() + p.gap;
+    fseeko(f, off_t(size), SEEK_SET);
+  }
+  const bool ok = std::fclose(f) == 0 && truncate(path.c_str(), off_t(size)) == 0;
+  return ok ? path : "";
 }
 
 class Decoders : public PlatformTest {};
@@ -767,6 +798,128 @@ TEST_F(Decoders, DamagedFilesGiveNothingAndNeverCrash) {
   const Bytes text = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!', '!', '!',
                       '!', '!', '!', '!', '!'};
   EXPECT_FALSE(Decode(text));
+}
+
+// Files near the read limit cost no more than the picture they give: what
+// decoding does not use is passed over unread, what lies after the picture
+// is never read, and what can't be a picture of the size its header claims
+// is refused unread.
+TEST_F(Decoders, HostileFilesAreRefusedOrReadOnlyAsFarAsTheirPictureNeeds) {
+  constexpr uint64_t kGap = 400u << 20;
+  const Bytes head = PngHeader(16, 16);
+  const Bytes png = Png(16, 16, ZlibStream(PatternRows(16, 16), 0));
+  const Bytes rest(png.begin() + long(head.size()), png.end());  // IDAT and IEND
+  // Four text chunks of 100 MB, their data holes in the file.
+  std::vector<Part> texts = {{head}};
+  for (int k = 0; k < 4; ++k) {
+    Bytes chunk_head;
+    Put32BE(chunk_head, 100u << 20);
+    chunk_head.insert(chunk_head.end(), {'t', 'E', 'X', 't'});
+    texts.push_back({chunk_head, 100u << 20});
+    texts.push_back({{0, 0, 0, 0}});  // its checksum, never looked at
+  }
+  texts.push_back({rest});
+  // 1.1 million empty pixel-data chunks before the picture's own.
+  Bytes empties = head;
+  Bytes empty;
+  PutChunk(empty, "IDAT", {});
+  for (int i = 0; i < 1100000; ++i) empties.insert(empties.end(), empty.begin(), empty.end());
+  empties.insert(empties.end(), rest.begin(), rest.end());
+  // A pixel stream of 1.5 MB for 16 x 16 pixels: empty stored blocks first.
+  const Bytes rows = PatternRows(16, 16);
+  Bytes padded = {0x78, 0x01};
+  for (int i = 0; i < 300000; ++i) padded.insert(padded.end(), {0, 0, 0, 0xFF, 0xFF});
+  padded.insert(padded.end(), {1, uint8_t(rows.size()), uint8_t(rows.size() >> 8),
+                               uint8_t(~rows.size()), uint8_t(~rows.size() >> 8)});
+  padded.insert(padded.end(), rows.begin(), rows.end());
+  Put32BE(padded, uint32_t(adler32(1, rows.data(), uInt(rows.size()))));
+  const struct {
+    const char* name;
+    std::string path;
+    bool decodes;
+  } cases[] = {
+      {"400 MB of zeros", SparseFile("zeros", {{{}, kGap}}), false},
+      {"PNG, 1.1 million empty pixel-data chunks", SparseFile("empties.png", {{empties}}), false},
+      {"PNG, a pixel stream longer than any coding of its picture",
+       SparseFile("padded.png", {{Png(16, 16, padded)}}), false},
+      {"PNG, text chunks of 400 MB", SparseFile("texts.png", texts), true},
+      {"PNG, 400 MB after its end", SparseFile("after.png", {{png, kGap}}), true},
+      {"BMP, 400 MB after its rows",
+       SparseFile("after.bmp", {{Bmp(16, 16, 24, false, Pattern), kGap}}), true},
+      {"TGA, 400 MB after its pixels",
+       SparseFile("after.tga", {{Tga(16, 16, false, 24, Pattern), kGap}}), true},
+  };
+  for (const auto& c : cases) {
+    ASSERT_FALSE(c.path.empty()) << c.name;
+    const Cost cost = CostInChild([] {}, [&] { return plat::LoadPixmap(c.path); }, 16, 16,
+                                  c.decodes ? PixelFn(Pattern) : PixelFn());
+    EXPECT_TRUE(cost.as_wanted) << c.name;
+    EXPECT_LT(cost.peak_mb, 8) << c.name;
+  }
+}
+
+// A close request stops the reading of a file from outside half-way; the
+// game's own pictures are still read to their end.
+TEST_F(Decoders, ACloseRequestStopsTheReadingOfAFile) {
+  constexpr int kSide = 2048;  // 12 MiB of rows
+  const Bytes bmp = Bmp(1, 1, 24, false, Pattern);
+  Bytes head(bmp.begin(), bmp.begin() + 54);
+  const uint32_t rows = kSide * kSide * 3;
+  for (auto [at, v] : {std::pair{2, 54 + rows}, {18, kSide}, {22, kSide}})
+    for (int k = 0; k < 4; ++k) head[at + k] = uint8_t(v >> (8 * k));
+  const std::string path = SparseFile("large.bmp", {{head, rows}});
+  ASSERT_FALSE(path.empty());
+  const plat::PixmapRef whole = plat::LoadPixmap(path);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->Height(), kSide);
+  EXPECT_EQ(whole->ReadPixel(kSide - 1, kSide - 1), 0xFF000000u);
+  const Bytes own = Bmp(6, 5, 24, false, Pattern);
+  plat::RegisterResource("test/own.bmp", own.data(), own.size());
+  plat::test::RequestClose();
+  EXPECT_FALSE(plat::LoadPixmap(path));
+  ExpectPixels(plat::LoadPixmap("incbin::test/own.bmp"), 6, 5, Pattern);
+}
+
+// Without the memory a picture from outside asks for, it is refused as one
+// that does not decode: also where the shortage meets the decoder inside the
+// C library's callback. Elsewhere a shortage ends the program with one line
+// on standard error, after the end hooks.
+TEST_F(Decoders, AMemoryShortageRefusesThePictureAndEndsOnlyWhereTheGameNeedsTheMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory leaves no room for an address-space limit";
+#endif
+  const std::string err = TestHome() + "/shortage.err", marker = TestHome() + "/hook-ran";
+  const Bytes bmp = Bmp(1, 1, 24, false, Pattern);
+  Bytes head(bmp.begin(), bmp.begin() + 54);
+  for (auto [at, v] : {std::pair{18, 4096u}, {22, 4096u}})
+    for (int k = 0; k < 4; ++k) head[at + k] = uint8_t(v >> (8 * k));
+  const std::string large = SparseFile("shortage.bmp", {{head, 4096u * 4096 * 3}});
+  ASSERT_FALSE(large.empty());
+  Bytes huge_png = PngHeader(8192, 8192);
+  PutChunk(huge_png, "IDAT", ZlibStream(Bytes(1000, 0), 0));
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, STDERR_FILENO);
+    // Room for 32 MiB more than the process holds now.
+    const rlimit limit{rlim_t(StatusKb("VmSize") + (32 << 10)) << 10, RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(10);
+    if (Decode(huge_png)) _exit(11);
+    if (plat::LoadPixmap(large)) _exit(12);
+    if (!Decode(Bmp(6, 5, 24, false, Pattern))) _exit(13);
+    plat::OnEnd([&] { std::ofstream(marker) << "saved"; });
+    std::vector<char> board(64 << 20, 1);  // memory the program itself needs
+    _exit(14);
+  }
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  std::ifstream in(err);
+  const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(said, "vudivudover: out of memory\n");
+  EXPECT_EQ(plat::FileSize(marker), 5);
 }
 
 }  // namespace
