@@ -210,10 +210,19 @@ void Renderer::UseTarget(int width, int height) {
   target_w_ = width;
   target_h_ = height;
   glViewport(0, 0, width, height);
+  Project(width, height, false);
+}
+
+void Renderer::Project(int width, int height, bool rows_top_down) {
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  // Window pixels, y down, pixel centres at +0.5.
-  glOrtho(0, width, height, 0, -1, 1);
+  // Window pixels, y down, pixel centres at +0.5; the target's first row is
+  // the window's bottom one, or its top one when turned.
+  if (rows_top_down) {
+    glOrtho(0, width, 0, height, -1, 1);
+  } else {
+    glOrtho(0, width, height, 0, -1, 1);
+  }
   glMatrixMode(GL_MODELVIEW);
 }
 
@@ -856,15 +865,24 @@ void Renderer::EndStill() {
     // Upper-left origin on a target laid out as the window (StillTarget): the
     // rasteriser sees the very coordinates it sees for the window and takes
     // the same path, so every pixel comes out as it would there. The
-    // picture's rows then run top down.
-    pClipControl(GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    // picture's rows then run top down. Without clip control a projection
+    // turned upside down puts the rows the same way, with the same pixels.
+    if (features_.clip_control) {
+      pClipControl(GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    } else {
+      Project(w, h, true);
+    }
     glEnable(GL_SCISSOR_TEST);
     glScissor(ix0, iy0, ix1 - ix0, iy1 - iy0);
     // Redrawn from black, as a picture made whole would be.
     ClearTo(0, 0, 0);
     DrawStillOps();
     glDisable(GL_SCISSOR_TEST);
-    pClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    if (features_.clip_control) {
+      pClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    } else {
+      Project(w, h, false);
+    }
     pBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
   std::swap(still_now_, still_last_);

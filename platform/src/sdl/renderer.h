@@ -2,9 +2,9 @@
 // frames (small ones packed into atlas pages), batched triangles, an
 // offscreen target and read-back. Draws with a GL 2.1 context. The still
 // picture also needs framebuffer objects with blitting (GL 3.0,
-// ARB_framebuffer_object, or EXT_framebuffer_object with EXT_framebuffer_blit)
-// and clip control (GL 4.5 or ARB_clip_control); without them everything is
-// drawn straight and the offscreen target is the back buffer. Mipmaps come
+// ARB_framebuffer_object, or EXT_framebuffer_object with EXT_framebuffer_blit);
+// without them everything is drawn straight and the offscreen target is the
+// back buffer. Mipmaps come
 // from glGenerateMipmap, else from GL_GENERATE_MIPMAP.
 #pragma once
 
@@ -58,10 +58,9 @@ class Renderer {
     bool auto_mipmap = false;      // GL_GENERATE_MIPMAP, levels built at each upload
   };
   const Features& features() const { return features_; }
-  // The still picture needs all three; without them everything draws straight.
-  bool StillPossible() const {
-    return features_.fbo && features_.blit && features_.clip_control;
-  }
+  // The still picture needs both; without them everything draws straight.
+  // Clip control only chooses how its rows are turned top down.
+  bool StillPossible() const { return features_.fbo && features_.blit; }
   // Uses only what is both found and allowed, as a driver without the rest
   // would (for tests); allowing everything again gives back what was found.
   void LimitFeatures(const Features& allowed);
@@ -86,6 +85,7 @@ class Renderer {
     float x, y, u, v, r, g, b, a;
   };
   void UseTarget(int width, int height);
+  void Project(int width, int height, bool rows_top_down);
   FrameTex* Prepare(TImage& image, int frame);
   void Upload(TImage& image, int frame, FrameTex& ft);
   void ReleaseFrame(FrameTex& ft);

@@ -544,7 +544,7 @@ TEST_F(GlPixels, TheRendererUsesWhatTheDriverOffersAndNoMore) {
   if (limited) {
     EXPECT_FALSE(f.fbo || f.blit || f.generate_mipmap);
   }
-  EXPECT_EQ(r->StillPossible(), f.fbo && f.blit && f.clip_control);
+  EXPECT_EQ(r->StillPossible(), f.fbo && f.blit);
 }
 
 TEST_F(GlPixels, DesktopSizeIsTheScreen) {
