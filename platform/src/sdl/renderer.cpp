@@ -518,7 +518,11 @@ void Renderer::ApplyBlend(Blend blend) {
 void Renderer::Flush() {
   if (recording_) EndStill();
   if (verts_.empty()) return;
-  if (bound_tex_ != batch_tex_) {
+  // Texture 0: a batch drawn in its vertices' colour alone.
+  const bool textured = batch_tex_ != 0;
+  if (!textured) {
+    glDisable(GL_TEXTURE_2D);
+  } else if (bound_tex_ != batch_tex_) {
     glBindTexture(GL_TEXTURE_2D, batch_tex_);
     bound_tex_ = batch_tex_;
     ++stats_.texture_binds;
@@ -533,6 +537,7 @@ void Renderer::Flush() {
   glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), base + 2 * sizeof(float));
   glColorPointer(4, GL_FLOAT, sizeof(Vertex), base + 4 * sizeof(float));
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts_.size()));
+  if (!textured) glEnable(GL_TEXTURE_2D);
   ++stats_.draw_calls;
   verts_.clear();
 }
@@ -625,7 +630,21 @@ void Renderer::DrawImage(TImage& image, int frame, const detail::Quad& q, const 
 
 void Renderer::DrawRect(const detail::Quad& q, const DrawState& s) {
   if (!ready_) return;
-  PushQuadUntextured(q.x, q.y, s);
+  // A rectangle over much of the window (a backdrop) is filled without a
+  // texture: llvmpipe fills it several times faster than through the white
+  // block, to the same pixels. Small ones stay in the batch around them.
+  const float area = 0.5f * std::fabs((q.x[0] - q.x[2]) * (q.y[1] - q.y[3]) -
+                                      (q.x[1] - q.x[3]) * (q.y[0] - q.y[2]));
+  if (area < kUntexturedArea) {
+    PushQuadUntextured(q.x, q.y, s);
+    return;
+  }
+  float c[4];
+  StateColor(s, c);
+  draw_key_[0] = draw_key_[1] = draw_key_[2] = 0;
+  Begin(0, nullptr, s.blend);
+  const int order[6] = {0, 1, 2, 0, 2, 3};
+  for (int i : order) Push(q.x[i], q.y[i], 0, 0, c);
 }
 
 void Renderer::DrawLine(float x1, float y1, float x2, float y2, const DrawState& s) {

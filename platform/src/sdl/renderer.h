@@ -75,6 +75,7 @@ class Renderer {
   static constexpr int kPageSize = 2048;
   static constexpr int kMipPageSize = 1024;
   static constexpr int kAtlasMaxSide = 512;
+  static constexpr float kUntexturedArea = 256 * 256;  // pixels
 
   struct Page;
   struct FrameTex;

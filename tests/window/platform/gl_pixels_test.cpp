@@ -364,6 +364,55 @@ TEST_F(GlPixels, AnImageDroppedAfterDrawingKeepsWhatItDrew) {
   EXPECT_EQ(At(65, 15), kGreen);
 }
 
+// A rectangle over much of the window (a backdrop) is filled without a
+// texture, small ones through the atlas' white block: the two must blend to
+// the same pixels, in every blend and at every alpha the overlays use.
+TEST_F(GlPixels, ABackdropBlendsAsSmallRectanglesDo) {
+  plat::PixmapRef pm = plat::TPixmap::Create(320, 240, plat::PixFormat::RGBA8888);
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 320; ++x)
+      pm->WritePixel(x, y, 0xFF000000u | ((x * 255 / 320) << 16) | ((y * 255 / 240) << 8) |
+                               static_cast<unsigned>((x * 7 + y * 13) & 255));
+  plat::ImageRef ground = plat::LoadImage(pm);
+  struct Case {
+    plat::Blend blend;
+    int r, g, b;
+    float alpha;
+  };
+  const Case cases[] = {{plat::ALPHABLEND, 0, 0, 0, 0.8f},       {plat::ALPHABLEND, 0, 0, 0, 0.37f},
+                        {plat::ALPHABLEND, 200, 90, 30, 0.55f}, {plat::Blend::Light, 60, 120, 250, 0.5f},
+                        {plat::Blend::Shade, 180, 200, 90, 1},  {plat::Blend::Solid, 20, 40, 60, 1}};
+  // 300 x 220 whole, or as four quarters of 150 x 110.
+  static_assert(300 * 220 >= plat::sdl::Renderer::kUntexturedArea &&
+                150 * 110 < plat::sdl::Renderer::kUntexturedArea);
+  auto draw = [&](const Case& c, bool whole) {
+    plat::SetBlend(plat::ALPHABLEND);
+    plat::SetAlpha(1);
+    plat::SetColor(255, 255, 255);
+    plat::DrawImage(ground, 0, 0);
+    plat::SetBlend(c.blend);
+    plat::SetColor(c.r, c.g, c.b);
+    plat::SetAlpha(c.alpha);
+    if (whole) {
+      plat::DrawRect(10, 10, 300, 220);
+    } else {
+      for (int k = 0; k < 4; ++k)
+        plat::DrawRect(10.0f + 150.0f * (k % 2), 10.0f + 110.0f * (k / 2), 150, 110);
+    }
+    plat::SetBlend(plat::ALPHABLEND);
+    plat::SetAlpha(1);
+    plat::SetColor(255, 255, 255);
+    return plat::GrabPixmap(0, 0, 320, 240);
+  };
+  for (const Case& c : cases) {
+    const plat::PixmapRef whole = draw(c, true), quarters = draw(c, false);
+    int differ = 0;
+    for (int y = 0; y < 240; ++y)
+      for (int x = 0; x < 320; ++x) differ += whole->ReadPixel(x, y) != quarters->ReadPixel(x, y);
+    EXPECT_EQ(differ, 0) << "blend " << static_cast<int>(c.blend) << ", alpha " << c.alpha;
+  }
+}
+
 // A board as the game draws it: a stretched opaque background, turned
 // half-transparent pieces and a probe pixel, changed from frame to frame.
 // Through the still picture every frame must equal the same frame drawn
