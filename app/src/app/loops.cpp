@@ -72,13 +72,12 @@ void RunIntro(std::shared_ptr<TIntro> intro) {
 void MainLoop() {
   for (;;) {
     ResetAllGraphics();
-    // The board changes little from frame to frame: the still picture
-    // redraws only what moved.
+    // The board changes little from frame to frame, nor do the overlays
+    // over it: the still picture redraws only what moved.
     plat::BeginStill();
     DrawBackground();
     plat::SetScale(1, 1);
     Puzzle->verwenden();
-    plat::EndStill();
     plat::SetRotation(0);
     plat::SetColor(255, 255, 255);
     // The overlays clear their global when their run ends, so hold a
@@ -90,6 +89,7 @@ void MainLoop() {
       plat::SetScale(GlobalXScale, GlobalYSCale);
       credits->show();
     }
+    plat::EndStill();
     plat::Flip();
     if (plat::KeyHit(plat::KEY_F1) > 0) {
       if (!Help) {
