@@ -171,9 +171,14 @@ int Menu() {
     }
     if (GetSelectedFrame[2] >= 0) {
       // A command may draw frames of its own, read the window back or open
-      // a dialog: what was drawn so far goes into the window first.
+      // a dialog: what was drawn so far goes into the window first, and the
+      // overlays are drawn straight over it.
       plat::EndStill();
       if (RunCommand(GetSelectedFrame[2])) return 0;
+    } else if (Help || Credits) {
+      // An overlay changes where the menu does not: a layer of its own.
+      plat::EndStill();
+      plat::BeginStill();
     }
 
     // The overlays drop their globals when their run ends; hold them here.

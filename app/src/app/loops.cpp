@@ -72,14 +72,19 @@ void RunIntro(std::shared_ptr<TIntro> intro) {
 void MainLoop() {
   for (;;) {
     ResetAllGraphics();
-    // The board changes little from frame to frame, nor do the overlays
-    // over it: the still picture redraws only what moved.
+    // The board changes little from frame to frame: the still picture
+    // redraws only what moved.
     plat::BeginStill();
     DrawBackground();
     plat::SetScale(1, 1);
     Puzzle->verwenden();
     plat::SetRotation(0);
     plat::SetColor(255, 255, 255);
+    // An overlay changes where the board does not: a layer of its own.
+    if (Help || Credits) {
+      plat::EndStill();
+      plat::BeginStill();
+    }
     // The overlays clear their global when their run ends, so hold a
     // reference of our own while one draws.
     if (std::shared_ptr<THelp> help = Help) {

@@ -182,13 +182,13 @@ void Renderer::Shutdown() {
   if (fbo_) pDeleteFramebuffers(1, &fbo_);
   if (fbo_tex_) glDeleteTextures(1, &fbo_tex_);
   fbo_ = fbo_tex_ = 0;
-  if (still_fbo_) pDeleteFramebuffers(1, &still_fbo_);
-  if (still_tex_) glDeleteTextures(1, &still_tex_);
-  still_fbo_ = still_tex_ = 0;
-  still_w_ = still_h_ = 0;
+  for (StillLayer& l : layers_) {
+    FreeStillLayer(l);
+    l.now.reset();
+    l = StillLayer();
+  }
   recording_ = false;
-  still_now_.reset();
-  still_last_.reset();
+  pending_ = stack_on_ = -1;
   fbo_w_ = fbo_h_ = 0;
   offscreen_ = false;
   batch_tex_ = bound_tex_ = 0;
@@ -517,12 +517,15 @@ void Renderer::ApplyBlend(Blend blend) {
 
 void Renderer::Flush() {
   if (recording_) EndStill();
+  // Whatever comes now is drawn over the still picture, or shows it.
+  if (pending_ >= 0) {
+    const int layer = pending_;
+    pending_ = -1;
+    ShowStillLayer(layer);
+  }
+  stack_on_ = -1;
   if (verts_.empty()) return;
-  // Texture 0: a batch drawn in its vertices' colour alone.
-  const bool textured = batch_tex_ != 0;
-  if (!textured) {
-    glDisable(GL_TEXTURE_2D);
-  } else if (bound_tex_ != batch_tex_) {
+  if (bound_tex_ != batch_tex_) {
     glBindTexture(GL_TEXTURE_2D, batch_tex_);
     bound_tex_ = batch_tex_;
     ++stats_.texture_binds;
@@ -537,15 +540,15 @@ void Renderer::Flush() {
   glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), base + 2 * sizeof(float));
   glColorPointer(4, GL_FLOAT, sizeof(Vertex), base + 4 * sizeof(float));
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts_.size()));
-  if (!textured) glEnable(GL_TEXTURE_2D);
   ++stats_.draw_calls;
   verts_.clear();
 }
 
 void Renderer::Begin(GLuint texture, Page* page, Blend blend) {
   if (recording_) {
-    still_now_->ops.push_back({{draw_key_[0], draw_key_[1], draw_key_[2]}, texture, page,
-                               static_cast<int>(blend), still_now_->verts.size(), 0});
+    StillRecord& r = *layers_[layer_].now;
+    r.ops.push_back({{draw_key_[0], draw_key_[1], draw_key_[2]}, texture, page,
+                     static_cast<int>(blend), r.verts.size(), 0});
     return;
   }
   if (texture != batch_tex_ || static_cast<int>(blend) != batch_blend_) {
@@ -570,8 +573,9 @@ Renderer::Page* Renderer::BeginUntextured(Blend blend) {
 
 void Renderer::Push(float x, float y, float u, float v, const float c[4]) {
   if (recording_) {
-    still_now_->verts.push_back({x, y, u, v, c[0], c[1], c[2], c[3]});
-    ++still_now_->ops.back().count;
+    StillRecord& r = *layers_[layer_].now;
+    r.verts.push_back({x, y, u, v, c[0], c[1], c[2], c[3]});
+    ++r.ops.back().count;
     return;
   }
   verts_.push_back({x, y, u, v, c[0], c[1], c[2], c[3]});
@@ -594,8 +598,9 @@ void Renderer::Clear(const DrawState& s) {
   const float g = std::clamp(s.cls_green, 0, 255) / 255.0f;
   const float b = std::clamp(s.cls_blue, 0, 255) / 255.0f;
   if (recording_) {
-    still_now_->ops.push_back({{0, 0, 0}, 0, nullptr, kClearOp, still_now_->verts.size(), 1});
-    still_now_->verts.push_back({0, 0, 0, 0, r, g, b, 1});
+    StillRecord& rec = *layers_[layer_].now;
+    rec.ops.push_back({{0, 0, 0}, 0, nullptr, kClearOp, rec.verts.size(), 1});
+    rec.verts.push_back({0, 0, 0, 0, r, g, b, 1});
     return;
   }
   Flush();
@@ -630,21 +635,7 @@ void Renderer::DrawImage(TImage& image, int frame, const detail::Quad& q, const 
 
 void Renderer::DrawRect(const detail::Quad& q, const DrawState& s) {
   if (!ready_) return;
-  // A rectangle over much of the window (a backdrop) is filled without a
-  // texture: llvmpipe fills it several times faster than through the white
-  // block, to the same pixels. Small ones stay in the batch around them.
-  const float area = 0.5f * std::fabs((q.x[0] - q.x[2]) * (q.y[1] - q.y[3]) -
-                                      (q.x[1] - q.x[3]) * (q.y[0] - q.y[2]));
-  if (area < kUntexturedArea) {
-    PushQuadUntextured(q.x, q.y, s);
-    return;
-  }
-  float c[4];
-  StateColor(s, c);
-  draw_key_[0] = draw_key_[1] = draw_key_[2] = 0;
-  Begin(0, nullptr, s.blend);
-  const int order[6] = {0, 1, 2, 0, 2, 3};
-  for (int i : order) Push(q.x[i], q.y[i], 0, 0, c);
+  PushQuadUntextured(q.x, q.y, s);
 }
 
 void Renderer::DrawLine(float x1, float y1, float x2, float y2, const DrawState& s) {
@@ -765,20 +756,31 @@ void Renderer::EndOffscreen() {
 
 void Renderer::BeginStill() {
   if (!ready_ || offscreen_ || !StillPossible() || recording_) return;
-  Flush();
-  if (!still_now_) still_now_ = std::make_unique<StillRecord>();
-  still_now_->ops.clear();
-  still_now_->verts.clear();
+  // Right after another still part, with nothing drawn in between, the part
+  // is a layer over that one's picture; otherwise it starts the frame's.
+  const bool stacked = stack_on_ >= 0 && stack_on_ + 1 < kStillLayers && verts_.empty();
+  if (stacked) {
+    layer_ = stack_on_ + 1;
+    pending_ = -1;  // the upper picture goes into the window instead
+  } else {
+    Flush();
+    layer_ = 0;
+  }
+  stack_on_ = -1;
+  StillLayer& l = layers_[layer_];
+  if (!l.now) l.now = std::make_unique<StillRecord>();
+  l.now->ops.clear();
+  l.now->verts.clear();
   recording_ = true;
 }
 
-bool Renderer::StillTarget(bool& fresh) {
+bool Renderer::StillTarget(StillLayer& l, bool& fresh) {
   fresh = false;
-  if (still_fbo_ && still_w_ == target_w_ && still_h_ == target_h_) return true;
-  if (!still_fbo_) pGenFramebuffers(1, &still_fbo_);
-  if (!still_tex_) glGenTextures(1, &still_tex_);
-  glBindTexture(GL_TEXTURE_2D, still_tex_);
-  bound_tex_ = still_tex_;
+  if (l.fbo && l.w == target_w_ && l.h == target_h_) return true;
+  if (!l.fbo) pGenFramebuffers(1, &l.fbo);
+  if (!l.tex) glGenTextures(1, &l.tex);
+  glBindTexture(GL_TEXTURE_2D, l.tex);
+  bound_tex_ = l.tex;
   ++stats_.texture_binds;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -791,26 +793,30 @@ bool Renderer::StillTarget(bool& fresh) {
   // format lets the driver take the layout of the pixels named.
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, target_w_, target_h_, 0, GL_BGRA, GL_UNSIGNED_BYTE,
                nullptr);
-  pBindFramebuffer(GL_FRAMEBUFFER, still_fbo_);
-  pFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, still_tex_, 0);
+  pBindFramebuffer(GL_FRAMEBUFFER, l.fbo);
+  pFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, l.tex, 0);
   const bool ok = pCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   pBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (!ok) {
-    pDeleteFramebuffers(1, &still_fbo_);
-    glDeleteTextures(1, &still_tex_);
-    if (bound_tex_ == still_tex_) bound_tex_ = 0;
-    still_fbo_ = still_tex_ = 0;
-    still_w_ = still_h_ = 0;
+    FreeStillLayer(l);
     return false;
   }
-  still_w_ = target_w_;
-  still_h_ = target_h_;
+  l.w = target_w_;
+  l.h = target_h_;
   fresh = true;
   return true;
 }
 
-void Renderer::DrawStillOps() {
-  const StillRecord& r = *still_now_;
+void Renderer::FreeStillLayer(StillLayer& l) {
+  if (l.fbo) pDeleteFramebuffers(1, &l.fbo);
+  if (l.tex) glDeleteTextures(1, &l.tex);
+  if (bound_tex_ == l.tex) bound_tex_ = 0;
+  l.fbo = l.tex = 0;
+  l.w = l.h = 0;
+  l.last.reset();
+}
+
+void Renderer::DrawStillOps(const StillRecord& r) {
   for (const StillOp& op : r.ops) {
     if (op.blend == kClearOp) {
       Flush();
@@ -825,28 +831,43 @@ void Renderer::DrawStillOps() {
   Flush();
 }
 
+void Renderer::ShowStillLayer(int layer) {
+  // The picture into the window, texel for pixel, turned the right way up.
+  // It brings its alpha along, which is 1 as in the window.
+  const StillLayer& l = layers_[layer];
+  pBindFramebuffer(GL_READ_FRAMEBUFFER, l.fbo);
+  pBlitFramebuffer(0, 0, l.w, l.h, 0, l.h, l.w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  pBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
 void Renderer::EndStill() {
   if (!recording_) return;
   recording_ = false;
+  const int index = layer_;
+  StillLayer& l = layers_[index];
+  StillLayer* below = index > 0 ? &layers_[index - 1] : nullptr;
   bool fresh = false;
-  if (!StillTarget(fresh)) {
-    DrawStillOps();
-    still_last_.reset();
+  if (!StillTarget(l, fresh)) {
+    if (below && !below->straight) ShowStillLayer(index - 1);
+    DrawStillOps(*l.now);
+    l.last.reset();
     return;
   }
 
   // The area to redraw: every pixel a draw that differs from last frame's
-  // touched then or touches now; all of it when the draws don't pair up.
-  const StillRecord& now = *still_now_;
-  const StillRecord* last = still_last_.get();
+  // touched then or touches now; all of it when the draws don't pair up. A
+  // layer also redraws what changed beneath it, and all of it when it was
+  // not made on the picture beneath of the frame before.
+  const StillRecord& now = *l.now;
+  const StillRecord* last = l.last.get();
   const int w = target_w_, h = target_h_;
   float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  auto all = [&] {
+    x0 = y0 = -1e30f;
+    x1 = y1 = 1e30f;
+  };
   auto grow = [&](const StillRecord& r, const StillOp& op) {
-    if (op.blend == kClearOp) {
-      x0 = y0 = -1e30f;
-      x1 = y1 = 1e30f;
-      return;
-    }
+    if (op.blend == kClearOp) return all();
     for (size_t k = op.first; k < op.first + op.count; ++k) {
       x0 = std::min(x0, r.verts[k].x);
       y0 = std::min(y0, r.verts[k].y);
@@ -854,9 +875,9 @@ void Renderer::EndStill() {
       y1 = std::max(y1, r.verts[k].y);
     }
   };
-  if (fresh || !last || last->ops.size() != now.ops.size()) {
-    x0 = y0 = -1e30f;
-    x1 = y1 = 1e30f;
+  if (!last || last->ops.size() != now.ops.size() ||
+      (below && (below->straight || below->version != l.below_version + 1))) {
+    all();
   } else {
     for (size_t i = 0; i < now.ops.size(); ++i) {
       const StillOp& a = last->ops[i];
@@ -869,49 +890,76 @@ void Renderer::EndStill() {
       grow(*last, a);
       grow(now, b);
     }
+    if (below && below->changed.x0 < below->changed.x1) {
+      x0 = std::min(x0, static_cast<float>(below->changed.x0));
+      y0 = std::min(y0, static_cast<float>(below->changed.y0));
+      x1 = std::max(x1, static_cast<float>(below->changed.x1));
+      y1 = std::max(y1, static_cast<float>(below->changed.y1));
+    }
   }
   // A pixel beyond the vertices' bounds on each side, for the rounding;
   // limited to the target first, so that the conversion cannot overflow.
   auto inside = [](float v, int size) {
     return std::fmax(-2.0f, std::fmin(v, static_cast<float>(size) + 2.0f));
   };
-  const int ix0 = std::max(0, static_cast<int>(std::floor(inside(x0, w))) - 1);
-  const int iy0 = std::max(0, static_cast<int>(std::floor(inside(y0, h))) - 1);
-  const int ix1 = std::min(w, static_cast<int>(std::ceil(inside(x1, w))) + 1);
-  const int iy1 = std::min(h, static_cast<int>(std::ceil(inside(y1, h))) + 1);
-  if (ix0 < ix1 && iy0 < iy1) {
-    pBindFramebuffer(GL_FRAMEBUFFER, still_fbo_);
-    // Upper-left origin on a target laid out as the window (StillTarget): the
-    // rasteriser sees the very coordinates it sees for the window and takes
-    // the same path, so every pixel comes out as it would there. The
-    // picture's rows then run top down. Without clip control a projection
-    // turned upside down puts the rows the same way, with the same pixels.
-    if (features_.clip_control) {
-      pClipControl(GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
-    } else {
-      Project(w, h, true);
-    }
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(ix0, iy0, ix1 - ix0, iy1 - iy0);
-    // Redrawn from black, as a picture made whole would be.
-    ClearTo(0, 0, 0);
-    DrawStillOps();
-    glDisable(GL_SCISSOR_TEST);
-    if (features_.clip_control) {
-      pClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
-    } else {
-      Project(w, h, false);
-    }
-    pBindFramebuffer(GL_FRAMEBUFFER, 0);
-  }
-  std::swap(still_now_, still_last_);
-  if (!still_now_) still_now_ = std::make_unique<StillRecord>();
+  PixelRect& r = l.changed;
+  r.x0 = std::max(0, static_cast<int>(std::floor(inside(x0, w))) - 1);
+  r.y0 = std::max(0, static_cast<int>(std::floor(inside(y0, h))) - 1);
+  r.x1 = std::min(w, static_cast<int>(std::ceil(inside(x1, w))) + 1);
+  r.y1 = std::min(h, static_cast<int>(std::ceil(inside(y1, h))) + 1);
+  const bool whole = r.x0 == 0 && r.y0 == 0 && r.x1 == w && r.y1 == h;
+  ++l.version;
+  if (below) l.below_version = below->version;
 
-  // The picture into the window, texel for pixel, turned the right way up.
-  // It brings its alpha along, which is 1 as in the window.
-  pBindFramebuffer(GL_READ_FRAMEBUFFER, still_fbo_);
-  pBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  pBindFramebuffer(GL_FRAMEBUFFER, 0);
+  // A layer changed whole (an overlay fading) is drawn straight over the
+  // picture beneath, which saves a copy; its own picture then waits for a
+  // frame that changes less, and is made whole then.
+  l.straight = below && whole;
+  if (!l.straight && (fresh || l.stale)) r = {0, 0, w, h};
+  if (l.straight) {
+    if (!below->straight) ShowStillLayer(index - 1);
+    DrawStillOps(now);
+    l.stale = true;
+  } else {
+    if (r.x0 < r.x1 && r.y0 < r.y1) {
+      pBindFramebuffer(GL_FRAMEBUFFER, l.fbo);
+      // Upper-left origin on a target laid out as the window (StillTarget):
+      // the rasteriser sees the very coordinates it sees for the window and
+      // takes the same path, so every pixel comes out as it would there. The
+      // picture's rows then run top down. Without clip control a projection
+      // turned upside down puts the rows the same way, with the same pixels.
+      if (features_.clip_control) {
+        pClipControl(GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+      } else {
+        Project(w, h, true);
+      }
+      if (below) {
+        // What lies beneath, as its own picture holds it.
+        pBindFramebuffer(GL_READ_FRAMEBUFFER, below->fbo);
+        pBlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1, GL_COLOR_BUFFER_BIT,
+                         GL_NEAREST);
+        pBindFramebuffer(GL_READ_FRAMEBUFFER, l.fbo);
+      }
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+      // A picture of its own is redrawn from black, as one made whole would be.
+      if (!below) ClearTo(0, 0, 0);
+      DrawStillOps(now);
+      glDisable(GL_SCISSOR_TEST);
+      if (features_.clip_control) {
+        pClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+      } else {
+        Project(w, h, false);
+      }
+      pBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    l.stale = false;
+    // Into the window at the next draw outside the still picture (or the
+    // present), unless a layer over this one comes first.
+    pending_ = index;
+  }
+  std::swap(l.now, l.last);
+  stack_on_ = index;
 }
 
 }  // namespace plat::sdl

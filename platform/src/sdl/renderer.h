@@ -42,7 +42,9 @@ class Renderer {
   void EndOffscreen();
   // The still picture: draws in between are recorded; EndStill redraws the
   // kept picture where the record differs from the last one and puts it into
-  // the window. Anything that flushes in between ends the record early.
+  // the window (at the next draw outside it, or the present). A part begun
+  // right after another lies over its picture as a layer of its own.
+  // Anything that flushes in between ends the record early.
   void BeginStill();
   void EndStill();
   void ImageChanged(TImage& image, int frame);
@@ -75,7 +77,6 @@ class Renderer {
   static constexpr int kPageSize = 2048;
   static constexpr int kMipPageSize = 1024;
   static constexpr int kAtlasMaxSide = 512;
-  static constexpr float kUntexturedArea = 256 * 256;  // pixels
 
   struct Page;
   struct FrameTex;
@@ -99,8 +100,12 @@ class Renderer {
   void ApplyBlend(Blend blend);
   void DropEmptyPages();
   struct StillOp;
-  void DrawStillOps();
-  bool StillTarget(bool& fresh);  // the still picture at the target's size
+  struct StillRecord;
+  struct StillLayer;
+  void DrawStillOps(const StillRecord& r);
+  bool StillTarget(StillLayer& l, bool& fresh);  // its picture at the target's size
+  void FreeStillLayer(StillLayer& l);
+  void ShowStillLayer(int layer);
 
   bool ready_ = false;
   bool atlas_enabled_ = true;
@@ -114,17 +119,34 @@ class Renderer {
   int fbo_w_ = 0, fbo_h_ = 0;
   bool offscreen_ = false;
 
-  // The still picture and the draws it was made of (ops index into verts).
+  // The still picture's layers: the frame's bottom one, and one over it (the
+  // overlays), each with its picture and the draws it was made of (ops index
+  // into verts).
   struct StillRecord {
     std::vector<StillOp> ops;
     std::vector<Vertex> verts;
   };
+  struct PixelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // rows top down
+  };
+  struct StillLayer {
+    GLuint fbo = 0, tex = 0;
+    int w = 0, h = 0;
+    std::unique_ptr<StillRecord> now, last;
+    PixelRect changed;           // what its last redraw covered
+    uint64_t version = 0;        // counts its redraws
+    uint64_t below_version = 0;  // the layer beneath's, when it was last made on it
+    bool straight = false;       // went straight into the window this time
+    bool stale = false;          // its picture lacks what `last` drew
+  };
+  static constexpr int kStillLayers = 2;
   bool recording_ = false;
   uint64_t draw_key_[3] = {0, 0, 0};  // what the next recorded draw shows
   uint64_t next_serial_ = 1;
-  std::unique_ptr<StillRecord> still_now_, still_last_;
-  GLuint still_fbo_ = 0, still_tex_ = 0;
-  int still_w_ = 0, still_h_ = 0;
+  StillLayer layers_[kStillLayers];
+  int layer_ = 0;      // the one being recorded
+  int pending_ = -1;   // the one the window still waits for
+  int stack_on_ = -1;  // the one just ended, which a next part may lie over
 
   std::vector<std::unique_ptr<Page>> pages_;
   std::vector<Vertex> verts_;

@@ -364,55 +364,6 @@ TEST_F(GlPixels, AnImageDroppedAfterDrawingKeepsWhatItDrew) {
   EXPECT_EQ(At(65, 15), kGreen);
 }
 
-// A rectangle over much of the window (a backdrop) is filled without a
-// texture, small ones through the atlas' white block: the two must blend to
-// the same pixels, in every blend and at every alpha the overlays use.
-TEST_F(GlPixels, ABackdropBlendsAsSmallRectanglesDo) {
-  plat::PixmapRef pm = plat::TPixmap::Create(320, 240, plat::PixFormat::RGBA8888);
-  for (int y = 0; y < 240; ++y)
-    for (int x = 0; x < 320; ++x)
-      pm->WritePixel(x, y, 0xFF000000u | ((x * 255 / 320) << 16) | ((y * 255 / 240) << 8) |
-                               static_cast<unsigned>((x * 7 + y * 13) & 255));
-  plat::ImageRef ground = plat::LoadImage(pm);
-  struct Case {
-    plat::Blend blend;
-    int r, g, b;
-    float alpha;
-  };
-  const Case cases[] = {{plat::ALPHABLEND, 0, 0, 0, 0.8f},       {plat::ALPHABLEND, 0, 0, 0, 0.37f},
-                        {plat::ALPHABLEND, 200, 90, 30, 0.55f}, {plat::Blend::Light, 60, 120, 250, 0.5f},
-                        {plat::Blend::Shade, 180, 200, 90, 1},  {plat::Blend::Solid, 20, 40, 60, 1}};
-  // 300 x 220 whole, or as four quarters of 150 x 110.
-  static_assert(300 * 220 >= plat::sdl::Renderer::kUntexturedArea &&
-                150 * 110 < plat::sdl::Renderer::kUntexturedArea);
-  auto draw = [&](const Case& c, bool whole) {
-    plat::SetBlend(plat::ALPHABLEND);
-    plat::SetAlpha(1);
-    plat::SetColor(255, 255, 255);
-    plat::DrawImage(ground, 0, 0);
-    plat::SetBlend(c.blend);
-    plat::SetColor(c.r, c.g, c.b);
-    plat::SetAlpha(c.alpha);
-    if (whole) {
-      plat::DrawRect(10, 10, 300, 220);
-    } else {
-      for (int k = 0; k < 4; ++k)
-        plat::DrawRect(10.0f + 150.0f * (k % 2), 10.0f + 110.0f * (k / 2), 150, 110);
-    }
-    plat::SetBlend(plat::ALPHABLEND);
-    plat::SetAlpha(1);
-    plat::SetColor(255, 255, 255);
-    return plat::GrabPixmap(0, 0, 320, 240);
-  };
-  for (const Case& c : cases) {
-    const plat::PixmapRef whole = draw(c, true), quarters = draw(c, false);
-    int differ = 0;
-    for (int y = 0; y < 240; ++y)
-      for (int x = 0; x < 320; ++x) differ += whole->ReadPixel(x, y) != quarters->ReadPixel(x, y);
-    EXPECT_EQ(differ, 0) << "blend " << static_cast<int>(c.blend) << ", alpha " << c.alpha;
-  }
-}
-
 // A board as the game draws it: a stretched opaque background, turned
 // half-transparent pieces and a probe pixel, changed from frame to frame.
 // Through the still picture every frame must equal the same frame drawn
@@ -494,6 +445,91 @@ TEST_F(GlPixels, StillPictureShowsWhatDrawingStraightShows) {
   plat::Cls();
   EXPECT_EQ(At(5, 5), kBlue);
   plat::EndStill();
+}
+
+// An overlay as its own still part over the board's: whatever changes, in
+// the board, in the overlay, in its backdrop over the whole window, or a
+// frame without the overlay, both parts together must show what drawing
+// straight shows, and a frame that changed nothing draws nothing.
+TEST_F(GlPixels, StillPictureInLayersShowsWhatDrawingStraightShows) {
+  plat::ImageRef ground = Solid(8, 6, 0xFF406080u, 0xFF806040u, plat::FILTEREDIMAGE);
+  plat::ImageRef piece = Solid(50, 40, 0xC0FF4000u, 0xFF2080FFu, plat::FILTEREDIMAGE);
+  plat::ImageRef letter = Solid(12, 16, 0xFFFFFFFFu, 0x80FFFF00u, plat::FILTEREDIMAGE);
+  plat::MidHandleImage(piece);
+  plat::MidHandleImage(letter);
+  struct Scene {
+    float px = 100, py = 80, turn = 10;    // a piece of the board
+    float lx = 150, ly = 120, swing = 0;   // a letter of the overlay
+    float backdrop = 0.8f;                 // the overlay's black over all
+    bool overlay = true;
+  } sc;
+  auto board = [&] {
+    plat::SetScale(40, 40);
+    plat::DrawImage(ground, 0, 0);
+    plat::SetScale(1, 1);
+    plat::SetRotation(sc.turn);
+    plat::DrawImage(piece, sc.px, sc.py);
+    plat::SetRotation(0);
+  };
+  auto overlay = [&] {
+    plat::SetColor(0, 0, 0);
+    plat::SetAlpha(sc.backdrop);
+    plat::DrawRect(0, 0, 320, 240);
+    plat::SetColor(255, 255, 255);
+    plat::SetAlpha(1);
+    for (int k = 0; k < 5; ++k) {
+      plat::SetRotation(sc.swing * (k % 2 ? 1.0f : -1.0f));
+      plat::DrawImage(letter, sc.lx + 16.0f * k, sc.ly);
+    }
+    plat::SetRotation(0);
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"first frame", [] {}},
+      // The overlay's first frame went straight into the window; its own
+      // picture is made now.
+      {"the same again", [] {}},
+      {"nothing changed", [] {}},
+      {"a letter swung", [&] { sc.swing = 20; }},
+      {"the piece moved under the letters", [&] { sc.px = 160, sc.py = 118; }},
+      {"nothing changed again", [] {}},
+      {"the backdrop faded", [&] { sc.backdrop = 0.6f; }},
+      {"the backdrop faded on", [&] { sc.backdrop = 0.5f; }},
+      {"the backdrop stands", [] {}},
+      {"nothing changed after the fade", [] {}},
+      {"no overlay", [&] { sc.overlay = false; }},
+      {"the piece moved without it", [&] { sc.px = 60; }},
+      {"the overlay back", [&] { sc.overlay = true; }},
+      {"the letters moved", [&] { sc.lx = 40, sc.ly = 200; }},
+  };
+  plat::sdl::Renderer* r = plat::sdl::ActiveRenderer();
+  ASSERT_NE(r, nullptr);
+  for (const auto& [what, change] : steps) {
+    change();
+    r->Flush();
+    r->TakeStats();
+    plat::BeginStill();
+    board();
+    if (sc.overlay) {
+      plat::EndStill();
+      plat::BeginStill();
+      overlay();
+    }
+    plat::EndStill();
+    r->Flush();
+    const int calls = r->TakeStats().draw_calls;
+    if (std::string(what).starts_with("nothing changed") && r->StillPossible()) {
+      EXPECT_EQ(calls, 0) << what;
+    }
+    plat::PixmapRef still = plat::GrabPixmap(0, 0, 320, 240);
+    board();
+    if (sc.overlay) overlay();
+    plat::PixmapRef straight = plat::GrabPixmap(0, 0, 320, 240);
+    int differ = 0;
+    for (int y = 0; y < 240; ++y)
+      for (int x = 0; x < 320; ++x) differ += still->ReadPixel(x, y) != straight->ReadPixel(x, y);
+    EXPECT_EQ(differ, 0) << what;
+    plat::Flip();
+  }
 }
 
 // Turned and scaled pieces that reach past each edge and corner of the
