@@ -50,6 +50,36 @@ class GlPixels : public testing::Test {
   static plat::ImageRef Solid(int w, int h, Argb c, int flags = 0) { return Solid(w, h, c, c, flags); }
 
   static Argb At(int x, int y) { return plat::GrabPixmap(x, y, 1, 1)->ReadPixel(0, 0); }
+
+  using Steps = std::vector<std::pair<const char*, std::function<void()>>>;
+  // Each step changes the scene, then draws a frame through the still
+  // picture and the same frame straight: the window must show the same
+  // pixels, and a step named "nothing changed..." draws nothing but copies.
+  static void ExpectStillAsStraight(const Steps& steps, const std::function<void()>& through_still,
+                                    const std::function<void()>& straight) {
+    plat::sdl::Renderer* r = plat::sdl::ActiveRenderer();
+    ASSERT_NE(r, nullptr);
+    for (const auto& [what, change] : steps) {
+      change();
+      r->Flush();
+      r->TakeStats();
+      through_still();
+      r->Flush();
+      const int calls = r->TakeStats().draw_calls;
+      // Without what the still picture needs, everything is drawn straight.
+      if (std::string(what).starts_with("nothing changed") && r->StillPossible()) {
+        EXPECT_EQ(calls, 0) << what;
+      }
+      plat::PixmapRef still = plat::GrabPixmap(0, 0, 320, 240);
+      straight();
+      plat::PixmapRef drawn = plat::GrabPixmap(0, 0, 320, 240);
+      int differ = 0;
+      for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) differ += still->ReadPixel(x, y) != drawn->ReadPixel(x, y);
+      EXPECT_EQ(differ, 0) << what;
+      plat::Flip();
+    }
+  }
   static int Chan(Argb c, int shift) { return static_cast<int>((c >> shift) & 255); }
   static void ExpectNear(Argb got, int r, int g, int b, int tol, const char* what) {
     EXPECT_NEAR(Chan(got, 16), r, tol) << what;
@@ -400,7 +430,7 @@ TEST_F(GlPixels, StillPictureShowsWhatDrawingStraightShows) {
     }
     plat::SetRotation(0);
   };
-  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+  const Steps steps = {
       {"first frame", [] {}},
       {"nothing changed", [] {}},
       {"the probe moved", [&] { board.mx = 62, board.my = 61; }},
@@ -414,30 +444,14 @@ TEST_F(GlPixels, StillPictureShowsWhatDrawingStraightShows) {
       {"a piece went", [&] { board.count = 3; }},
       {"the clear colour changed", [&] { board.cls = 200; }},
   };
-  plat::sdl::Renderer* r = plat::sdl::ActiveRenderer();
-  ASSERT_NE(r, nullptr);
-  for (const auto& [what, change] : steps) {
-    change();
-    r->Flush();
-    r->TakeStats();
-    plat::BeginStill();
-    draw();
-    plat::EndStill();
-    r->Flush();
-    const int calls = r->TakeStats().draw_calls;
-    // Without what the still picture needs, everything is drawn straight.
-    if (std::string(what) == "nothing changed" && r->StillPossible()) {
-      EXPECT_EQ(calls, 0) << what;
-    }
-    plat::PixmapRef still = plat::GrabPixmap(0, 0, 320, 240);
-    draw();
-    plat::PixmapRef straight = plat::GrabPixmap(0, 0, 320, 240);
-    int differ = 0;
-    for (int y = 0; y < 240; ++y)
-      for (int x = 0; x < 320; ++x) differ += still->ReadPixel(x, y) != straight->ReadPixel(x, y);
-    EXPECT_EQ(differ, 0) << what;
-    plat::Flip();
-  }
+  ExpectStillAsStraight(
+      steps,
+      [&] {
+        plat::BeginStill();
+        draw();
+        plat::EndStill();
+      },
+      draw);
 
   // A grab inside the still part sees what was drawn so far.
   plat::BeginStill();
@@ -483,7 +497,7 @@ TEST_F(GlPixels, StillPictureInLayersShowsWhatDrawingStraightShows) {
     }
     plat::SetRotation(0);
   };
-  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+  const Steps steps = {
       {"first frame", [] {}},
       // The overlay's first frame went straight into the window; its own
       // picture is made now.
@@ -501,35 +515,22 @@ TEST_F(GlPixels, StillPictureInLayersShowsWhatDrawingStraightShows) {
       {"the overlay back", [&] { sc.overlay = true; }},
       {"the letters moved", [&] { sc.lx = 40, sc.ly = 200; }},
   };
-  plat::sdl::Renderer* r = plat::sdl::ActiveRenderer();
-  ASSERT_NE(r, nullptr);
-  for (const auto& [what, change] : steps) {
-    change();
-    r->Flush();
-    r->TakeStats();
-    plat::BeginStill();
-    board();
-    if (sc.overlay) {
-      plat::EndStill();
-      plat::BeginStill();
-      overlay();
-    }
-    plat::EndStill();
-    r->Flush();
-    const int calls = r->TakeStats().draw_calls;
-    if (std::string(what).starts_with("nothing changed") && r->StillPossible()) {
-      EXPECT_EQ(calls, 0) << what;
-    }
-    plat::PixmapRef still = plat::GrabPixmap(0, 0, 320, 240);
-    board();
-    if (sc.overlay) overlay();
-    plat::PixmapRef straight = plat::GrabPixmap(0, 0, 320, 240);
-    int differ = 0;
-    for (int y = 0; y < 240; ++y)
-      for (int x = 0; x < 320; ++x) differ += still->ReadPixel(x, y) != straight->ReadPixel(x, y);
-    EXPECT_EQ(differ, 0) << what;
-    plat::Flip();
-  }
+  ExpectStillAsStraight(
+      steps,
+      [&] {
+        plat::BeginStill();
+        board();
+        if (sc.overlay) {
+          plat::EndStill();
+          plat::BeginStill();
+          overlay();
+        }
+        plat::EndStill();
+      },
+      [&] {
+        board();
+        if (sc.overlay) overlay();
+      });
 }
 
 // Turned and scaled pieces that reach past each edge and corner of the
