@@ -163,6 +163,9 @@ bool TWindowSizeMenu::Frame(uint8_t& result) {
   const float r = DesktopAspectFactor;
   const int mx = plat::MouseX(), my = plat::MouseY();
 
+  // Only the miniature and the slider change: the still picture redraws
+  // just them.
+  plat::BeginStill();
   DrawBackground();
   DrawMenuTable(kMenuLayout);
   plat::SetScale(sx * r, sy);
@@ -214,10 +217,12 @@ bool TWindowSizeMenu::Frame(uint8_t& result) {
   plat::SetScale(sx, sy);
   const int32_t b = ShowButton(0, 1);
   if (b == 0 || MiniScreenClicked == 1) {
+    plat::EndStill();
     result = PendingWindowWidth == WindowWidth ? Unchanged() : Apply();
     return true;
   }
   if (b == 1) {
+    plat::EndStill();
     result = Unchanged();
     return true;
   }
@@ -248,6 +253,7 @@ bool TWindowSizeMenu::Frame(uint8_t& result) {
   plat::DrawText(width, sx * static_cast<float>(680 - plat::TextWidth(width)), y);
   plat::DrawText(" x " + plat::IntToText(PendingWindowHeight), sx * 680.0f, y);
 
+  plat::EndStill();
   plat::Flip();
   if (ESCAPE_Control("Do you really want to close?") == 1) Puzzle->SyncMouseWheel();
   return false;

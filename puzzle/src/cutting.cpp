@@ -85,6 +85,91 @@ void ProgressFrame(const TPuzzle& p, int32_t reached) {
   plat::Flip();
 }
 
+// A new cut starts from an empty board: fields sized for the grid, no
+// compounds, nothing held, a fresh order of the start cells.
+void ResetForCut(TPuzzle& p, int32_t S, int32_t R) {
+  p.Puzzleteil_X.assign(S, std::vector<float>(R, 0.0f));
+  p.Puzzleteil_Y.assign(S, std::vector<float>(R, 0.0f));
+  p.Puzzleteil_Drehwinkel.assign(S, std::vector<float>(R, 0.0f));
+  p.Ziel_X.assign(S, std::vector<float>(R, 0.0f));
+  p.Ziel_Y.assign(S, std::vector<float>(R, 0.0f));
+  p.Verbund.clear();
+  p.Abgehandelter_Verbund.clear();
+  p.Zufallsposition = CreatePermutation(S * R);
+  p.fertig = 0;
+  p.Puzzleteil.assign(S, std::vector<plat::ImageRef>(R));
+  p.Nachbar_Winkel.assign(S, std::vector<std::array<float, 4>>(R, {0, 0, 0, 0}));
+  p.Nachbar_Abstand.assign(S, std::vector<std::array<float, 4>>(R, {0, 0, 0, 0}));
+  p.Auswahl_i = -1;
+  p.Auswahl_j = -1;
+  p.Aktiv_Sensor = TPuzzle::Idle;
+}
+
+// A cell's corners (window pixels, held near the window) and the box of its
+// piece (PieceBox).
+struct CellBox {
+  float x00, x01, x10, x11, y00, y01, y10, y11;
+  int32_t left, top, width, height;
+};
+
+template <class X, class Y>
+CellBox BoxOf(X kx, Y ky, int32_t i, int32_t j, int32_t S, int32_t R) {
+  CellBox c;
+  c.x00 = kx(i, j), c.x01 = kx(i, j + 1), c.x10 = kx(i + 1, j), c.x11 = kx(i + 1, j + 1);
+  c.y00 = ky(i, j), c.y01 = ky(i, j + 1), c.y10 = ky(i + 1, j), c.y11 = ky(i + 1, j + 1);
+  const TPieceBox box = PieceBox(c.x00, c.x01, c.x10, c.x11, c.y00, c.y01, c.y10, c.y11, i, j, S, R);
+  c.left = box.left, c.top = box.top, c.width = box.width, c.height = box.height;
+  return c;
+}
+
+// Where piece (i, j), the n-th cut, belongs on the solved board and where it
+// starts: in its cell of the start order, at a random angle.
+void PlacePiece(TPuzzle& p, int32_t i, int32_t j, int32_t n, const CellBox& c, int32_t pw,
+                int32_t ph) {
+  const int32_t S = p.Spalten, R = p.Reihen;
+  p.Ziel_X[i][j] = (WindowWidth - pw) * 0.5f + c.left + c.width * 0.5f;
+  p.Ziel_Y[i][j] = (WindowHeight - ph) * 0.5f + c.top + c.height * 0.5f;
+  const int32_t q = size_t(n) < p.Zufallsposition.size() ? p.Zufallsposition[n] : n;
+  p.Puzzleteil_X[i][j] =
+      (static_cast<float>(q / R) + 0.5f) * static_cast<float>(WindowWidth) / static_cast<float>(S);
+  p.Puzzleteil_Y[i][j] =
+      (static_cast<float>(q % R) + 0.5f) * static_cast<float>(WindowHeight) / static_cast<float>(R);
+  p.Puzzleteil_Drehwinkel[i][j] = static_cast<float>(plat::Rand(0, 360));
+}
+
+// The mask at the box's own coordinates: the outline grown by 2, by 1 and
+// exact, each corner pushed diagonally away from the piece.
+plat::PixmapRef RasteriseMask(const CellBox& c) {
+  auto mask = plat::TPixmap::Create(c.width, c.height, plat::PixFormat::RGBA8888);
+  mask->ClearPixels(kGrey(10));
+  const float fl = static_cast<float>(c.left), ft = static_cast<float>(c.top);
+  const int steps[3] = {75, 160, 245};
+  for (int g = 2; g >= 0; --g) {
+    const float d = static_cast<float>(g);
+    const float poly[8] = {(c.x00 - d) - fl, (c.y00 - d) - ft, (c.x01 - d) - fl, (c.y01 + d) - ft,
+                           (c.x11 + d) - fl, (c.y11 + d) - ft, (c.x10 + d) - fl, (c.y10 - d) - ft};
+    plat::RasterFillPoly(*mask, poly, kGrey(steps[2 - g]));
+  }
+  return mask;
+}
+
+// Angle and distance from each piece's solved centre to each neighbour's.
+void NeighbourTables(TPuzzle& p, int32_t S, int32_t R) {
+  for (int32_t i = 0; i < S; ++i) {
+    for (int32_t j = 0; j < R; ++j) {
+      for (int k = 0; k < 4; ++k) {
+        const int32_t a = i + board::kDi[k], b = j + board::kDj[k];
+        if (a < 0 || a >= S || b < 0 || b >= R) continue;
+        const double dx = double(p.Ziel_X[a][b]) - double(p.Ziel_X[i][j]);
+        const double dy = double(p.Ziel_Y[a][b]) - double(p.Ziel_Y[i][j]);
+        p.Nachbar_Abstand[i][j][k] = static_cast<float>(std::sqrt(dx * dx + dy * dy));
+        p.Nachbar_Winkel[i][j][k] =
+            Steigungswinkel(p.Ziel_X[i][j], p.Ziel_Y[i][j], p.Ziel_X[a][b], p.Ziel_Y[a][b]);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 int32_t TPuzzle::zerschneiden() {
@@ -95,22 +180,7 @@ int32_t TPuzzle::zerschneiden() {
   if (!Bild) return 0;
 
   const int32_t S = std::max(Spalten, 0), R = std::max(Reihen, 0);
-  Puzzleteil_X.assign(S, std::vector<float>(R, 0.0f));
-  Puzzleteil_Y.assign(S, std::vector<float>(R, 0.0f));
-  Puzzleteil_Drehwinkel.assign(S, std::vector<float>(R, 0.0f));
-  Ziel_X.assign(S, std::vector<float>(R, 0.0f));
-  Ziel_Y.assign(S, std::vector<float>(R, 0.0f));
-  Verbund.clear();
-  Abgehandelter_Verbund.clear();
-  Zufallsposition = CreatePermutation(S * R);
-  fertig = 0;
-  Puzzleteil.assign(S, std::vector<plat::ImageRef>(R));
-  Nachbar_Winkel.assign(S, std::vector<std::array<float, 4>>(R, {0, 0, 0, 0}));
-  Nachbar_Abstand.assign(S, std::vector<std::array<float, 4>>(R, {0, 0, 0, 0}));
-  Auswahl_i = -1;
-  Auswahl_j = -1;
-  Aktiv_Sensor = Idle;
-
+  ResetForCut(*this, S, R);
   plat::FlushMouse();
   plat::FlushKeys();
 
@@ -138,44 +208,17 @@ int32_t TPuzzle::zerschneiden() {
       plat::SetScale(1.0f, 1.0f);
       plat::Cls();
 
-      const float x00 = kx(i, j), x01 = kx(i, j + 1), x10 = kx(i + 1, j), x11 = kx(i + 1, j + 1);
-      const float y00 = ky(i, j), y01 = ky(i, j + 1), y10 = ky(i + 1, j), y11 = ky(i + 1, j + 1);
-      const TPieceBox box = PieceBox(x00, x01, x10, x11, y00, y01, y10, y11, i, j, S, R);
-      const int32_t left = box.left, top = box.top, width = box.width, height = box.height;
-
-      plat::ImageRef piece = plat::CreateImage(width, height, 1);
+      const CellBox box = BoxOf(kx, ky, i, j, S, R);
+      plat::ImageRef piece = plat::CreateImage(box.width, box.height, 1);
       Puzzleteil[i][j] = piece;
       plat::MidHandleImage(piece);
+      PlacePiece(*this, i, j, n++, box, pw, ph);
 
-      Ziel_X[i][j] = (WindowWidth - pw) * 0.5f + left + width * 0.5f;
-      Ziel_Y[i][j] = (WindowHeight - ph) * 0.5f + top + height * 0.5f;
-
-      const int32_t q = size_t(n) < Zufallsposition.size() ? Zufallsposition[n] : n;
-      Puzzleteil_X[i][j] =
-          (static_cast<float>(q / R) + 0.5f) * static_cast<float>(WindowWidth) / static_cast<float>(S);
-      Puzzleteil_Y[i][j] =
-          (static_cast<float>(q % R) + 0.5f) * static_cast<float>(WindowHeight) / static_cast<float>(R);
-
-      Puzzleteil_Drehwinkel[i][j] = static_cast<float>(plat::Rand(0, 360));
-      ++n;
-
-      // The mask at the box's own coordinates: the outline grown by 2, by 1
-      // and exact, each corner pushed diagonally away from the piece.
-      auto mask = plat::TPixmap::Create(width, height, plat::PixFormat::RGBA8888);
-      mask->ClearPixels(kGrey(10));
-      const float fl = static_cast<float>(left), ft = static_cast<float>(top);
-      const int steps[3] = {75, 160, 245};
-      for (int g = 2; g >= 0; --g) {
-        const float d = static_cast<float>(g);
-        const float poly[8] = {(x00 - d) - fl, (y00 - d) - ft, (x01 - d) - fl, (y01 + d) - ft,
-                               (x11 + d) - fl, (y11 + d) - ft, (x10 + d) - fl, (y10 - d) - ft};
-        plat::RasterFillPoly(*mask, poly, kGrey(steps[2 - g]));
-      }
+      const plat::PixmapRef mask = RasteriseMask(box);
       plat::SetColor(255, 255, 255);
-
       plat::PixmapRef target = plat::LockImage(piece);
       if (target) {
-        CopyMasked(*mask, *source, *target, left, top);
+        CopyMasked(*mask, *source, *target, box.left, box.top);
         plat::UnlockImage(piece);
       }
 
@@ -185,19 +228,7 @@ int32_t TPuzzle::zerschneiden() {
   }
   if (locked) plat::UnlockImage(Bild);
 
-  for (int32_t i = 0; i < S; ++i) {
-    for (int32_t j = 0; j < R; ++j) {
-      for (int k = 0; k < 4; ++k) {
-        const int32_t a = i + board::kDi[k], b = j + board::kDj[k];
-        if (a < 0 || a >= S || b < 0 || b >= R) continue;
-        const double dx = double(Ziel_X[a][b]) - double(Ziel_X[i][j]);
-        const double dy = double(Ziel_Y[a][b]) - double(Ziel_Y[i][j]);
-        Nachbar_Abstand[i][j][k] = static_cast<float>(std::sqrt(dx * dx + dy * dy));
-        Nachbar_Winkel[i][j][k] = Steigungswinkel(Ziel_X[i][j], Ziel_Y[i][j], Ziel_X[a][b], Ziel_Y[a][b]);
-      }
-    }
-  }
-
+  NeighbourTables(*this, S, R);
   plat::SetColor(255, 255, 255);
   ProgressFrame(*this, frames);
   return 0;

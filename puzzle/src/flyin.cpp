@@ -49,7 +49,11 @@ int32_t TPuzzle::FlyIn() {
   while (timer.Duration < 1500) {
     plat::SetAlpha(1.0f);
     plat::SetRotation(0.0f);
+    // The background stays as it was under the flying pieces: kept as the
+    // still picture, it costs one copy.
+    plat::BeginStill();
     DrawBackground();
+    plat::EndStill();
     timer.UpdateTime();
     for (int32_t n = 0; n < static_cast<int32_t>(order.size()); ++n) {
       int32_t i, j;

@@ -78,9 +78,13 @@ void MainLoop() {
     DrawBackground();
     plat::SetScale(1, 1);
     Puzzle->verwenden();
-    plat::EndStill();
     plat::SetRotation(0);
     plat::SetColor(255, 255, 255);
+    // An overlay changes where the board does not: a layer of its own.
+    if (Help || Credits) {
+      plat::EndStill();
+      plat::BeginStill();
+    }
     // The overlays clear their global when their run ends, so hold a
     // reference of our own while one draws.
     if (std::shared_ptr<THelp> help = Help) {
@@ -90,6 +94,7 @@ void MainLoop() {
       plat::SetScale(GlobalXScale, GlobalYSCale);
       credits->show();
     }
+    plat::EndStill();
     plat::Flip();
     if (plat::KeyHit(plat::KEY_F1) > 0) {
       if (!Help) {

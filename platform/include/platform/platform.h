@@ -263,6 +263,9 @@ void EndOffscreen();
 // the back buffer. The window shows the same as when drawn straight; whatever
 // must see the drawing (a grab, an offscreen target) ends the part early.
 // Where the driver lacks what the picture needs, the part is drawn straight.
+// A part begun right after another, with nothing drawn in between, is a
+// layer over that one's picture (an overlay); any other part starts the
+// frame's picture and covers what was drawn before it.
 void BeginStill();
 void EndStill();
 

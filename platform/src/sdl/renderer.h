@@ -2,9 +2,9 @@
 // frames (small ones packed into atlas pages), batched triangles, an
 // offscreen target and read-back. Draws with a GL 2.1 context. The still
 // picture also needs framebuffer objects with blitting (GL 3.0,
-// ARB_framebuffer_object, or EXT_framebuffer_object with EXT_framebuffer_blit)
-// and clip control (GL 4.5 or ARB_clip_control); without them everything is
-// drawn straight and the offscreen target is the back buffer. Mipmaps come
+// ARB_framebuffer_object, or EXT_framebuffer_object with EXT_framebuffer_blit);
+// without them everything is drawn straight and the offscreen target is the
+// back buffer. Mipmaps come
 // from glGenerateMipmap, else from GL_GENERATE_MIPMAP.
 #pragma once
 
@@ -42,7 +42,9 @@ class Renderer {
   void EndOffscreen();
   // The still picture: draws in between are recorded; EndStill redraws the
   // kept picture where the record differs from the last one and puts it into
-  // the window. Anything that flushes in between ends the record early.
+  // the window (at the next draw outside it, or the present). A part begun
+  // right after another lies over its picture as a layer of its own.
+  // Anything that flushes in between ends the record early.
   void BeginStill();
   void EndStill();
   void ImageChanged(TImage& image, int frame);
@@ -58,10 +60,9 @@ class Renderer {
     bool auto_mipmap = false;      // GL_GENERATE_MIPMAP, levels built at each upload
   };
   const Features& features() const { return features_; }
-  // The still picture needs all three; without them everything draws straight.
-  bool StillPossible() const {
-    return features_.fbo && features_.blit && features_.clip_control;
-  }
+  // The still picture needs both; without them everything draws straight.
+  // Clip control only chooses how its rows are turned top down.
+  bool StillPossible() const { return features_.fbo && features_.blit; }
   // Uses only what is both found and allowed, as a driver without the rest
   // would (for tests); allowing everything again gives back what was found.
   void LimitFeatures(const Features& allowed);
@@ -86,6 +87,7 @@ class Renderer {
     float x, y, u, v, r, g, b, a;
   };
   void UseTarget(int width, int height);
+  void Project(int width, int height, bool rows_top_down);
   FrameTex* Prepare(TImage& image, int frame);
   void Upload(TImage& image, int frame, FrameTex& ft);
   void ReleaseFrame(FrameTex& ft);
@@ -98,8 +100,12 @@ class Renderer {
   void ApplyBlend(Blend blend);
   void DropEmptyPages();
   struct StillOp;
-  void DrawStillOps();
-  bool StillTarget(bool& fresh);  // the still picture at the target's size
+  struct StillRecord;
+  struct StillLayer;
+  void DrawStillOps(const StillRecord& r);
+  bool StillTarget(StillLayer& l, bool& fresh);  // its picture at the target's size
+  void FreeStillLayer(StillLayer& l);
+  void ShowStillLayer(int layer);
 
   bool ready_ = false;
   bool atlas_enabled_ = true;
@@ -113,17 +119,34 @@ class Renderer {
   int fbo_w_ = 0, fbo_h_ = 0;
   bool offscreen_ = false;
 
-  // The still picture and the draws it was made of (ops index into verts).
+  // The still picture's layers: the frame's bottom one, and one over it (the
+  // overlays), each with its picture and the draws it was made of (ops index
+  // into verts).
   struct StillRecord {
     std::vector<StillOp> ops;
     std::vector<Vertex> verts;
   };
+  struct PixelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // rows top down
+  };
+  struct StillLayer {
+    GLuint fbo = 0, tex = 0;
+    int w = 0, h = 0;
+    std::unique_ptr<StillRecord> now, last;
+    PixelRect changed;           // what its last redraw covered
+    uint64_t version = 0;        // counts its redraws
+    uint64_t below_version = 0;  // the layer beneath's, when it was last made on it
+    bool straight = false;       // went straight into the window this time
+    bool stale = false;          // its picture lacks what `last` drew
+  };
+  static constexpr int kStillLayers = 2;
   bool recording_ = false;
   uint64_t draw_key_[3] = {0, 0, 0};  // what the next recorded draw shows
   uint64_t next_serial_ = 1;
-  std::unique_ptr<StillRecord> still_now_, still_last_;
-  GLuint still_fbo_ = 0, still_tex_ = 0;
-  int still_w_ = 0, still_h_ = 0;
+  StillLayer layers_[kStillLayers];
+  int layer_ = 0;      // the one being recorded
+  int pending_ = -1;   // the one the window still waits for
+  int stack_on_ = -1;  // the one just ended, which a next part may lie over
 
   std::vector<std::unique_ptr<Page>> pages_;
   std::vector<Vertex> verts_;

@@ -50,6 +50,36 @@ class GlPixels : public testing::Test {
   static plat::ImageRef Solid(int w, int h, Argb c, int flags = 0) { return Solid(w, h, c, c, flags); }
 
   static Argb At(int x, int y) { return plat::GrabPixmap(x, y, 1, 1)->ReadPixel(0, 0); }
+
+  using Steps = std::vector<std::pair<const char*, std::function<void()>>>;
+  // Each step changes the scene, then draws a frame through the still
+  // picture and the same frame straight: the window must show the same
+  // pixels, and a step named "nothing changed..." draws nothing but copies.
+  static void ExpectStillAsStraight(const Steps& steps, const std::function<void()>& through_still,
+                                    const std::function<void()>& straight) {
+    plat::sdl::Renderer* r = plat::sdl::ActiveRenderer();
+    ASSERT_NE(r, nullptr);
+    for (const auto& [what, change] : steps) {
+      change();
+      r->Flush();
+      r->TakeStats();
+      through_still();
+      r->Flush();
+      const int calls = r->TakeStats().draw_calls;
+      // Without what the still picture needs, everything is drawn straight.
+      if (std::string(what).starts_with("nothing changed") && r->StillPossible()) {
+        EXPECT_EQ(calls, 0) << what;
+      }
+      plat::PixmapRef still = plat::GrabPixmap(0, 0, 320, 240);
+      straight();
+      plat::PixmapRef drawn = plat::GrabPixmap(0, 0, 320, 240);
+      int differ = 0;
+      for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) differ += still->ReadPixel(x, y) != drawn->ReadPixel(x, y);
+      EXPECT_EQ(differ, 0) << what;
+      plat::Flip();
+    }
+  }
   static int Chan(Argb c, int shift) { return static_cast<int>((c >> shift) & 255); }
   static void ExpectNear(Argb got, int r, int g, int b, int tol, const char* what) {
     EXPECT_NEAR(Chan(got, 16), r, tol) << what;
@@ -400,7 +430,7 @@ TEST_F(GlPixels, StillPictureShowsWhatDrawingStraightShows) {
     }
     plat::SetRotation(0);
   };
-  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+  const Steps steps = {
       {"first frame", [] {}},
       {"nothing changed", [] {}},
       {"the probe moved", [&] { board.mx = 62, board.my = 61; }},
@@ -414,30 +444,14 @@ TEST_F(GlPixels, StillPictureShowsWhatDrawingStraightShows) {
       {"a piece went", [&] { board.count = 3; }},
       {"the clear colour changed", [&] { board.cls = 200; }},
   };
-  plat::sdl::Renderer* r = plat::sdl::ActiveRenderer();
-  ASSERT_NE(r, nullptr);
-  for (const auto& [what, change] : steps) {
-    change();
-    r->Flush();
-    r->TakeStats();
-    plat::BeginStill();
-    draw();
-    plat::EndStill();
-    r->Flush();
-    const int calls = r->TakeStats().draw_calls;
-    // Without what the still picture needs, everything is drawn straight.
-    if (std::string(what) == "nothing changed" && r->StillPossible()) {
-      EXPECT_EQ(calls, 0) << what;
-    }
-    plat::PixmapRef still = plat::GrabPixmap(0, 0, 320, 240);
-    draw();
-    plat::PixmapRef straight = plat::GrabPixmap(0, 0, 320, 240);
-    int differ = 0;
-    for (int y = 0; y < 240; ++y)
-      for (int x = 0; x < 320; ++x) differ += still->ReadPixel(x, y) != straight->ReadPixel(x, y);
-    EXPECT_EQ(differ, 0) << what;
-    plat::Flip();
-  }
+  ExpectStillAsStraight(
+      steps,
+      [&] {
+        plat::BeginStill();
+        draw();
+        plat::EndStill();
+      },
+      draw);
 
   // A grab inside the still part sees what was drawn so far.
   plat::BeginStill();
@@ -445,6 +459,78 @@ TEST_F(GlPixels, StillPictureShowsWhatDrawingStraightShows) {
   plat::Cls();
   EXPECT_EQ(At(5, 5), kBlue);
   plat::EndStill();
+}
+
+// An overlay as its own still part over the board's: whatever changes, in
+// the board, in the overlay, in its backdrop over the whole window, or a
+// frame without the overlay, both parts together must show what drawing
+// straight shows, and a frame that changed nothing draws nothing.
+TEST_F(GlPixels, StillPictureInLayersShowsWhatDrawingStraightShows) {
+  plat::ImageRef ground = Solid(8, 6, 0xFF406080u, 0xFF806040u, plat::FILTEREDIMAGE);
+  plat::ImageRef piece = Solid(50, 40, 0xC0FF4000u, 0xFF2080FFu, plat::FILTEREDIMAGE);
+  plat::ImageRef letter = Solid(12, 16, 0xFFFFFFFFu, 0x80FFFF00u, plat::FILTEREDIMAGE);
+  plat::MidHandleImage(piece);
+  plat::MidHandleImage(letter);
+  struct Scene {
+    float px = 100, py = 80, turn = 10;    // a piece of the board
+    float lx = 150, ly = 120, swing = 0;   // a letter of the overlay
+    float backdrop = 0.8f;                 // the overlay's black over all
+    bool overlay = true;
+  } sc;
+  auto board = [&] {
+    plat::SetScale(40, 40);
+    plat::DrawImage(ground, 0, 0);
+    plat::SetScale(1, 1);
+    plat::SetRotation(sc.turn);
+    plat::DrawImage(piece, sc.px, sc.py);
+    plat::SetRotation(0);
+  };
+  auto overlay = [&] {
+    plat::SetColor(0, 0, 0);
+    plat::SetAlpha(sc.backdrop);
+    plat::DrawRect(0, 0, 320, 240);
+    plat::SetColor(255, 255, 255);
+    plat::SetAlpha(1);
+    for (int k = 0; k < 5; ++k) {
+      plat::SetRotation(sc.swing * (k % 2 ? 1.0f : -1.0f));
+      plat::DrawImage(letter, sc.lx + 16.0f * k, sc.ly);
+    }
+    plat::SetRotation(0);
+  };
+  const Steps steps = {
+      {"first frame", [] {}},
+      // The overlay's first frame went straight into the window; its own
+      // picture is made now.
+      {"the same again", [] {}},
+      {"nothing changed", [] {}},
+      {"a letter swung", [&] { sc.swing = 20; }},
+      {"the piece moved under the letters", [&] { sc.px = 160, sc.py = 118; }},
+      {"nothing changed again", [] {}},
+      {"the backdrop faded", [&] { sc.backdrop = 0.6f; }},
+      {"the backdrop faded on", [&] { sc.backdrop = 0.5f; }},
+      {"the backdrop stands", [] {}},
+      {"nothing changed after the fade", [] {}},
+      {"no overlay", [&] { sc.overlay = false; }},
+      {"the piece moved without it", [&] { sc.px = 60; }},
+      {"the overlay back", [&] { sc.overlay = true; }},
+      {"the letters moved", [&] { sc.lx = 40, sc.ly = 200; }},
+  };
+  ExpectStillAsStraight(
+      steps,
+      [&] {
+        plat::BeginStill();
+        board();
+        if (sc.overlay) {
+          plat::EndStill();
+          plat::BeginStill();
+          overlay();
+        }
+        plat::EndStill();
+      },
+      [&] {
+        board();
+        if (sc.overlay) overlay();
+      });
 }
 
 // Turned and scaled pieces that reach past each edge and corner of the
@@ -544,7 +630,7 @@ TEST_F(GlPixels, TheRendererUsesWhatTheDriverOffersAndNoMore) {
   if (limited) {
     EXPECT_FALSE(f.fbo || f.blit || f.generate_mipmap);
   }
-  EXPECT_EQ(r->StillPossible(), f.fbo && f.blit && f.clip_control);
+  EXPECT_EQ(r->StillPossible(), f.fbo && f.blit);
 }
 
 TEST_F(GlPixels, DesktopSizeIsTheScreen) {

@@ -1,0 +1,113 @@
+// Batching: draws that share a texture and a blend go to GL as one array
+// of triangles; while the still picture records, they go into its record.
+#include "renderer_parts.h"
+
+namespace plat::sdl {
+
+void Renderer::ApplyBlend(Blend blend) {
+  if (applied_blend_ == static_cast<int>(blend)) return;
+  applied_blend_ = static_cast<int>(blend);
+  switch (blend) {
+    case Blend::Alpha:
+      glEnable(GL_BLEND);
+      glDisable(GL_ALPHA_TEST);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      break;
+    case Blend::Light:
+      glEnable(GL_BLEND);
+      glDisable(GL_ALPHA_TEST);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+      break;
+    case Blend::Shade:
+      glEnable(GL_BLEND);
+      glDisable(GL_ALPHA_TEST);
+      glBlendFunc(GL_DST_COLOR, GL_ZERO);
+      break;
+    case Blend::Mask:
+      glDisable(GL_BLEND);
+      glEnable(GL_ALPHA_TEST);
+      break;
+    case Blend::Solid:
+    default:
+      glDisable(GL_BLEND);
+      glDisable(GL_ALPHA_TEST);
+      break;
+  }
+}
+
+void Renderer::Flush() {
+  if (recording_) EndStill();
+  // Whatever comes now is drawn over the still picture, or shows it.
+  if (pending_ >= 0) {
+    const int layer = pending_;
+    pending_ = -1;
+    ShowStillLayer(layer);
+  }
+  stack_on_ = -1;
+  if (verts_.empty()) return;
+  if (bound_tex_ != batch_tex_) {
+    glBindTexture(GL_TEXTURE_2D, batch_tex_);
+    bound_tex_ = batch_tex_;
+    ++stats_.texture_binds;
+  }
+  if (batch_page_ && batch_page_->mips_dirty) {
+    if (features_.generate_mipmap) pGenerateMipmap(GL_TEXTURE_2D);
+    batch_page_->mips_dirty = false;
+  }
+  ApplyBlend(static_cast<Blend>(batch_blend_));
+  const auto* base = reinterpret_cast<const uint8_t*>(verts_.data());
+  glVertexPointer(2, GL_FLOAT, sizeof(Vertex), base);
+  glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), base + 2 * sizeof(float));
+  glColorPointer(4, GL_FLOAT, sizeof(Vertex), base + 4 * sizeof(float));
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts_.size()));
+  ++stats_.draw_calls;
+  verts_.clear();
+}
+
+void Renderer::Begin(GLuint texture, Page* page, Blend blend) {
+  if (recording_) {
+    StillRecord& r = *layers_[layer_].now;
+    r.ops.push_back({{draw_key_[0], draw_key_[1], draw_key_[2]}, texture, page,
+                     static_cast<int>(blend), r.verts.size(), 0});
+    return;
+  }
+  if (texture != batch_tex_ || static_cast<int>(blend) != batch_blend_) {
+    Flush();
+    batch_tex_ = texture;
+    batch_page_ = page;
+    batch_blend_ = static_cast<int>(blend);
+  }
+}
+
+Renderer::Page* Renderer::BeginUntextured(Blend blend) {
+  Page* page = batch_page_;
+  if (!page) {
+    // Any page has the white block; prefer the one last drawn from.
+    if (pages_.empty()) NewPage(true, false);
+    page = pages_.front().get();
+  }
+  draw_key_[0] = draw_key_[1] = draw_key_[2] = 0;
+  Begin(page->texture, page, blend);
+  return page;
+}
+
+void Renderer::Push(float x, float y, float u, float v, const float c[4]) {
+  if (recording_) {
+    StillRecord& r = *layers_[layer_].now;
+    r.verts.push_back({x, y, u, v, c[0], c[1], c[2], c[3]});
+    ++r.ops.back().count;
+    return;
+  }
+  verts_.push_back({x, y, u, v, c[0], c[1], c[2], c[3]});
+}
+
+void Renderer::PushQuadUntextured(const float x[4], const float y[4], const DrawState& s) {
+  float c[4];
+  StateColor(s, c);
+  const Page* page = BeginUntextured(s.blend);
+  const float u = page->white_u, v = page->white_v;
+  const int order[6] = {0, 1, 2, 0, 2, 3};
+  for (int i : order) Push(x[i], y[i], u, v, c);
+}
+
+}  // namespace plat::sdl

@@ -1,0 +1,89 @@
+// The drawing calls: clears, image quads, rectangles, lines and polygons,
+// each turned into triangles for the batch.
+#include "renderer_parts.h"
+
+#include <cmath>
+
+#include "triangulate.h"
+
+namespace plat::sdl {
+
+void Renderer::Clear(const DrawState& s) {
+  if (!ready_) return;
+  const float r = std::clamp(s.cls_red, 0, 255) / 255.0f;
+  const float g = std::clamp(s.cls_green, 0, 255) / 255.0f;
+  const float b = std::clamp(s.cls_blue, 0, 255) / 255.0f;
+  if (recording_) {
+    StillRecord& rec = *layers_[layer_].now;
+    rec.ops.push_back({{0, 0, 0}, 0, nullptr, kClearOp, rec.verts.size(), 1});
+    rec.verts.push_back({0, 0, 0, 0, r, g, b, 1});
+    return;
+  }
+  Flush();
+  ClearTo(r, g, b);
+}
+
+void Renderer::DrawImage(TImage& image, int frame, const detail::Quad& q, const DrawState& s) {
+  if (!ready_) return;
+  FrameTex* ft = Prepare(image, frame);
+  if (!ft) return;
+  float c[4];
+  StateColor(s, c);
+  // An opaque picture at full alpha covers what lies beneath whatever the
+  // blend; without blending the software rasteriser fills faster. Only big
+  // pictures gain: atlas entries keep the blend so they stay in one batch.
+  Blend blend = s.blend;
+  if (ft->opaque && c[3] >= 1.0f && (blend == Blend::Alpha || blend == Blend::Mask))
+    blend = Blend::Solid;
+  auto* it = static_cast<ImageTex*>(image.backend_data.get());
+  draw_key_[0] = it->serial;
+  draw_key_[1] = static_cast<uint64_t>(frame);
+  draw_key_[2] = ft->version;
+  if (ft->page)
+    Begin(ft->page->texture, ft->page, blend);
+  else
+    Begin(ft->own_texture, nullptr, blend);
+  const float u[4] = {ft->u0, ft->u1, ft->u1, ft->u0};
+  const float v[4] = {ft->v0, ft->v0, ft->v1, ft->v1};
+  const int order[6] = {0, 1, 2, 0, 2, 3};
+  for (int i : order) Push(q.x[i], q.y[i], u[i], v[i], c);
+}
+
+void Renderer::DrawRect(const detail::Quad& q, const DrawState& s) {
+  if (!ready_) return;
+  PushQuadUntextured(q.x, q.y, s);
+}
+
+void Renderer::DrawLine(float x1, float y1, float x2, float y2, const DrawState& s) {
+  if (!ready_) return;
+  // A line is a rectangle along it, as wide as the line width, reaching half
+  // the width beyond both ends so that the end pixels are covered.
+  float dx = x2 - x1, dy = y2 - y1;
+  float len = std::sqrt(dx * dx + dy * dy);
+  if (len < 1e-6f) {
+    dx = 1;
+    dy = 0;
+  } else {
+    dx /= len;
+    dy /= len;
+  }
+  const float half = std::max(1.0f, s.line_width) * 0.5f;
+  const float ex = dx * half, ey = dy * half;  // along
+  const float nx = -dy * half, ny = dx * half; // across
+  const float x[4] = {x1 - ex + nx, x2 + ex + nx, x2 + ex - nx, x1 - ex - nx};
+  const float y[4] = {y1 - ey + ny, y2 + ey + ny, y2 + ey - ny, y1 - ey - ny};
+  PushQuadUntextured(x, y, s);
+}
+
+void Renderer::DrawPoly(const std::vector<float>& xy, const DrawState& s) {
+  if (!ready_) return;
+  std::vector<int> tris = Triangulate(xy);
+  if (tris.empty()) return;
+  float c[4];
+  StateColor(s, c);
+  const Page* page = BeginUntextured(s.blend);
+  const float u = page->white_u, v = page->white_v;
+  for (int i : tris) Push(xy[2 * i], xy[2 * i + 1], u, v, c);
+}
+
+}  // namespace plat::sdl

@@ -1,0 +1,220 @@
+// The still picture: the draws between BeginStill and EndStill are recorded
+// and kept as a picture in a framebuffer object of the window's size, which
+// is redrawn only where the draws differ from the last frame's, in layers
+// (an overlay over the board or the menu), and put into the window.
+#include "renderer_parts.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace plat::sdl {
+
+void Renderer::BeginStill() {
+  if (!ready_ || offscreen_ || !StillPossible() || recording_) return;
+  // Right after another still part, with nothing drawn in between, the part
+  // is a layer over that one's picture; otherwise it starts the frame's.
+  const bool stacked = stack_on_ >= 0 && stack_on_ + 1 < kStillLayers && verts_.empty();
+  if (stacked) {
+    layer_ = stack_on_ + 1;
+    pending_ = -1;  // the upper picture goes into the window instead
+  } else {
+    Flush();
+    layer_ = 0;
+  }
+  stack_on_ = -1;
+  StillLayer& l = layers_[layer_];
+  if (!l.now) l.now = std::make_unique<StillRecord>();
+  l.now->ops.clear();
+  l.now->verts.clear();
+  recording_ = true;
+}
+
+bool Renderer::StillTarget(StillLayer& l, bool& fresh) {
+  fresh = false;
+  if (l.fbo && l.w == target_w_ && l.h == target_h_) return true;
+  if (!l.fbo) pGenFramebuffers(1, &l.fbo);
+  if (!l.tex) glGenTextures(1, &l.tex);
+  glBindTexture(GL_TEXTURE_2D, l.tex);
+  bound_tex_ = l.tex;
+  ++stats_.texture_binds;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  // Laid out as the window is, 8-bit BGRA without depth: on such targets
+  // llvmpipe hands triangles that reach past the edge to the rasteriser
+  // whole (a guard band), on others (RGBA) it clips them into new triangles
+  // first, whose edges and shades come out a little different. The unsized
+  // format lets the driver take the layout of the pixels named.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, target_w_, target_h_, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+               nullptr);
+  pBindFramebuffer(GL_FRAMEBUFFER, l.fbo);
+  pFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, l.tex, 0);
+  const bool ok = pCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  pBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!ok) {
+    FreeStillLayer(l);
+    return false;
+  }
+  l.w = target_w_;
+  l.h = target_h_;
+  fresh = true;
+  return true;
+}
+
+void Renderer::FreeStillLayer(StillLayer& l) {
+  if (l.fbo) pDeleteFramebuffers(1, &l.fbo);
+  if (l.tex) glDeleteTextures(1, &l.tex);
+  if (bound_tex_ == l.tex) bound_tex_ = 0;
+  l.fbo = l.tex = 0;
+  l.w = l.h = 0;
+  l.last.reset();
+}
+
+void Renderer::DrawStillOps(const StillRecord& r) {
+  for (const StillOp& op : r.ops) {
+    if (op.blend == kClearOp) {
+      Flush();
+      const Vertex& c = r.verts[op.first];
+      ClearTo(c.r, c.g, c.b);
+      continue;
+    }
+    Begin(op.texture, op.page, static_cast<Blend>(op.blend));
+    verts_.insert(verts_.end(), r.verts.begin() + static_cast<long>(op.first),
+                  r.verts.begin() + static_cast<long>(op.first + op.count));
+  }
+  Flush();
+}
+
+void Renderer::ShowStillLayer(int layer) {
+  // The picture into the window, texel for pixel, turned the right way up.
+  // It brings its alpha along, which is 1 as in the window.
+  const StillLayer& l = layers_[layer];
+  pBindFramebuffer(GL_READ_FRAMEBUFFER, l.fbo);
+  pBlitFramebuffer(0, 0, l.w, l.h, 0, l.h, l.w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  pBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Renderer::EndStill() {
+  if (!recording_) return;
+  recording_ = false;
+  const int index = layer_;
+  StillLayer& l = layers_[index];
+  StillLayer* below = index > 0 ? &layers_[index - 1] : nullptr;
+  bool fresh = false;
+  if (!StillTarget(l, fresh)) {
+    if (below && !below->straight) ShowStillLayer(index - 1);
+    DrawStillOps(*l.now);
+    l.last.reset();
+    return;
+  }
+
+  // The area to redraw: every pixel a draw that differs from last frame's
+  // touched then or touches now; all of it when the draws don't pair up. A
+  // layer also redraws what changed beneath it, and all of it when it was
+  // not made on the picture beneath of the frame before.
+  const StillRecord& now = *l.now;
+  const StillRecord* last = l.last.get();
+  const int w = target_w_, h = target_h_;
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  auto all = [&] {
+    x0 = y0 = -1e30f;
+    x1 = y1 = 1e30f;
+  };
+  auto grow = [&](const StillRecord& r, const StillOp& op) {
+    if (op.blend == kClearOp) return all();
+    for (size_t k = op.first; k < op.first + op.count; ++k) {
+      x0 = std::min(x0, r.verts[k].x);
+      y0 = std::min(y0, r.verts[k].y);
+      x1 = std::max(x1, r.verts[k].x);
+      y1 = std::max(y1, r.verts[k].y);
+    }
+  };
+  if (!last || last->ops.size() != now.ops.size() ||
+      (below && (below->straight || below->version != l.below_version + 1))) {
+    all();
+  } else {
+    for (size_t i = 0; i < now.ops.size(); ++i) {
+      const StillOp& a = last->ops[i];
+      const StillOp& b = now.ops[i];
+      const bool same =
+          std::memcmp(a.key, b.key, sizeof a.key) == 0 && a.texture == b.texture &&
+          a.blend == b.blend && a.count == b.count &&
+          std::memcmp(&last->verts[a.first], &now.verts[b.first], a.count * sizeof(Vertex)) == 0;
+      if (same) continue;
+      grow(*last, a);
+      grow(now, b);
+    }
+    if (below && below->changed.x0 < below->changed.x1) {
+      x0 = std::min(x0, static_cast<float>(below->changed.x0));
+      y0 = std::min(y0, static_cast<float>(below->changed.y0));
+      x1 = std::max(x1, static_cast<float>(below->changed.x1));
+      y1 = std::max(y1, static_cast<float>(below->changed.y1));
+    }
+  }
+  // A pixel beyond the vertices' bounds on each side, for the rounding;
+  // limited to the target first, so that the conversion cannot overflow.
+  auto inside = [](float v, int size) {
+    return std::fmax(-2.0f, std::fmin(v, static_cast<float>(size) + 2.0f));
+  };
+  PixelRect& r = l.changed;
+  r.x0 = std::max(0, static_cast<int>(std::floor(inside(x0, w))) - 1);
+  r.y0 = std::max(0, static_cast<int>(std::floor(inside(y0, h))) - 1);
+  r.x1 = std::min(w, static_cast<int>(std::ceil(inside(x1, w))) + 1);
+  r.y1 = std::min(h, static_cast<int>(std::ceil(inside(y1, h))) + 1);
+  const bool whole = r.x0 == 0 && r.y0 == 0 && r.x1 == w && r.y1 == h;
+  ++l.version;
+  if (below) l.below_version = below->version;
+
+  // A layer changed whole (an overlay fading) is drawn straight over the
+  // picture beneath, which saves a copy; its own picture then waits for a
+  // frame that changes less, and is made whole then.
+  l.straight = below && whole;
+  if (!l.straight && (fresh || l.stale)) r = {0, 0, w, h};
+  if (l.straight) {
+    if (!below->straight) ShowStillLayer(index - 1);
+    DrawStillOps(now);
+    l.stale = true;
+  } else {
+    if (r.x0 < r.x1 && r.y0 < r.y1) {
+      pBindFramebuffer(GL_FRAMEBUFFER, l.fbo);
+      // Upper-left origin on a target laid out as the window (StillTarget):
+      // the rasteriser sees the very coordinates it sees for the window and
+      // takes the same path, so every pixel comes out as it would there. The
+      // picture's rows then run top down. Without clip control a projection
+      // turned upside down puts the rows the same way, with the same pixels.
+      if (features_.clip_control) {
+        pClipControl(GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+      } else {
+        Project(w, h, true);
+      }
+      if (below) {
+        // What lies beneath, as its own picture holds it.
+        pBindFramebuffer(GL_READ_FRAMEBUFFER, below->fbo);
+        pBlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1, GL_COLOR_BUFFER_BIT,
+                         GL_NEAREST);
+        pBindFramebuffer(GL_READ_FRAMEBUFFER, l.fbo);
+      }
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+      // A picture of its own is redrawn from black, as one made whole would be.
+      if (!below) ClearTo(0, 0, 0);
+      DrawStillOps(now);
+      glDisable(GL_SCISSOR_TEST);
+      if (features_.clip_control) {
+        pClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+      } else {
+        Project(w, h, false);
+      }
+      pBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    l.stale = false;
+    // Into the window at the next draw outside the still picture (or the
+    // present), unless a layer over this one comes first.
+    pending_ = index;
+  }
+  std::swap(l.now, l.last);
+  stack_on_ = index;
+}
+
+}  // namespace plat::sdl
