@@ -41,7 +41,11 @@ inline bool LayOutStoredBoard(TPuzzle& p) {
   const int32_t held = kHeldI * p.Reihen + kHeldJ;
   std::erase(order, held);
   order.push_back(held);
+  // Two compounds, their members laid out around the first as play lays
+  // them (the state reader refuses members out of their places).
   p.Verbund = {",0/0,1/0,", "", ",8/8,8/9,"};
+  p.Verbund_positionieren(0, 0, 0);
+  p.Verbund_positionieren(8, 8, 2);
   return true;
 }
 
