@@ -20,15 +20,17 @@ with_display() {
 with_display ctest --test-dir build "${ctest_args[@]}" || status=$?
 
 # Leaks are looked for in the unit tier only: SDL's D-Bus connection and the
-# GL driver keep memory to the end of a window test. The close tests of the
-# real game stay out: a sanitized game starts slower than their time limits.
+# GL driver keep memory to the end of a window test. The tests that watch the
+# game's frames preload a small library of ours ahead of the sanitizer's
+# runtime, which it then has to accept. The close tests of the real game stay
+# out: a sanitized game starts slower than their time limits.
 san="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVUD_BENCH=OFF "-DVUD_TEST_TIERS=unit;window" \
   "-DCMAKE_C_FLAGS=$san" "-DCMAKE_CXX_FLAGS=$san" "-DCMAKE_EXE_LINKER_FLAGS=$san" >/dev/null
 cmake --build build-asan -j"$(nproc)"
 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -L unit "${ctest_args[@]}" || status=$?
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0 UBSAN_OPTIONS=print_stacktrace=1 \
   with_display ctest --test-dir build-asan -L window -E '^CloseWindowTest[.]' "${ctest_args[@]}" ||
   status=$?
 exit "$status"

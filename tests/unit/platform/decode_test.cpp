@@ -351,7 +351,7 @@ std::string SparseFile(const std::string& name, const std::vector<Part>& parts) 
   if (!f) return "";
   uint64_t size = 0;
   for (const Part& p : parts) {
-    std::fwrite(p.bytes.data(), 1, p.bytes.size(), f);
+    if (!p.bytes.empty()) std::fwrite(p.bytes.data(), 1, p.bytes.size(), f);
     size += p.bytes.size() + p.gap;
     fseeko(f, off_t(size), SEEK_SET);
   }

@@ -226,6 +226,9 @@ TEST_F(ProgramWindowTest, AFullDiskUnderTheShaderCacheStillStartsTheGame) {
   for (std::string& e : env_strings)
     if (e.rfind("MESA_SHADER_CACHE_DIR=", 0) == 0) e = "MESA_SHADER_CACHE_DIR=" + cache;
   env_strings.push_back("PATH=/usr/bin:/bin");
+  // A sanitized build's game needs the run's sanitizer options too.
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
+    if (const char* value = std::getenv(name)) env_strings.push_back(std::string(name) + "=" + value);
   std::vector<char*> envp;
   for (std::string& e : env_strings) envp.push_back(e.data());
   envp.push_back(nullptr);
