@@ -106,6 +106,10 @@ int main(int argc, char** argv) {
       p.Puzzleteil_Drehwinkel[i][j] = static_cast<float>(plat::Rnd(-720, 720));
     }
   p.Verbund = {",0/0,1/0,2/0,", "", ",5/5,5/6,6/6,7/6,"};
+  // Members lie around their first piece as play lays them: the state
+  // reader refuses a compound out of its places.
+  p.Verbund_positionieren(0, 0, 0);
+  p.Verbund_positionieren(5, 5, 2);
   const int n = p.Spalten * p.Reihen;
 
   std::vector<double> save, open, requester, frames;
