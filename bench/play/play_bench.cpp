@@ -1,8 +1,8 @@
 // Times one frame of TPuzzle::verwenden with 100 pieces in a 1500 x 1125
 // window while a compound of 50 is dragged (the mouse moves every frame, so
-// the whole compound is laid out anew each time), and for comparison while a
-// loose piece is hovered (the hit test runs down the drawing order). No frame
-// limiter. Reported: the main thread's CPU time inside verwenden (the game's
+// the whole compound is laid out anew each time), and for comparison with
+// nothing under the mouse (the hit test runs all 100 collision tests). No
+// frame limiter. Reported: the main thread's CPU time inside verwenden (the game's
 // own work: logic and building and submitting the draw calls), and for the
 // whole frame with the present the main thread's CPU time (the driver's work
 // on that thread included) and the wall time.
