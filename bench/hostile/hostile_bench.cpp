@@ -8,7 +8,7 @@
 //   hostile_bench [--runs N] [--cores LIST] [--display N] [--only NAME,...]
 //                 [--after MS] [--game PATH]...
 //
-// The files, made here in a temporary folder (about 2.3 GiB with all of them)
+// The files, made here in a temporary folder (about 2.2 GiB with all of them)
 // that is removed at the end; the PNGs carry the same 1000 x 1000 picture
 // (0.1 MiB):
 //   plain   the picture alone, the reference
