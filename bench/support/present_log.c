@@ -1,5 +1,6 @@
-/* LD_PRELOAD shim for the benches: appends the CLOCK_MONOTONIC time in
- * nanoseconds of every presented frame to the file named by VUD_PRESENT_LOG.
+/* LD_PRELOAD shim for the benches and the tests that watch a game's frames:
+ * appends the CLOCK_MONOTONIC time in nanoseconds of every presented frame to
+ * the file named by VUD_PRESENT_LOG.
  * Each line goes out with one write(), so a killed game leaves whole lines.
  *
  * The first line is "start <ns>": the launcher's own CLOCK_MONOTONIC time
