@@ -365,7 +365,8 @@ std::vector<uint8_t> ReadAllBytes(const std::string& url, size_t max_bytes = SIZ
 // target that were stopped half-way are removed. Where no temporary file may
 // be made (a folder the user may not write, a name too long), `write` fills
 // a file in memory, which then overwrites the target once the disk has room
-// for all of it; a write failing after that puts the old bytes back. False,
+// for all of it; a write failing after that puts the old bytes back (without
+// memory files `write` fills the target itself, as a plain write would). False,
 // with the target untouched, when the target is a folder or may not be
 // written (in place: nor read), the links loop, `write` returns false, the
 // disk is full, a write fails or the rename fails.
