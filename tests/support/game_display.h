@@ -8,6 +8,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -91,12 +92,26 @@ class GameDisplay {
   // The game's window once it shows (its title "VudivUdover"); "" when none
   // came within the time.
   const std::string& FindWindow(double seconds = 60) {
-    const std::string found =
-        Output({"timeout", std::to_string(static_cast<int>(seconds)), "xdotool", "search",
-                "--sync", "--onlyvisible", "--name", "^VudivUdover$"},
-               seconds + 10);
-    window_ = found.substr(0, found.find('\n'));
+    window_ = SearchWindow(child::GameEnv(display_, dir_), seconds);
     return window_;
+  }
+  // The same on the display of `env`. xdotool ends on an X error when a
+  // window it looks at goes away meanwhile (SDL's short-lived probe window
+  // at the start): it looks again then.
+  static std::string SearchWindow(const std::vector<std::string>& env, double seconds) {
+    const auto end = child::Clock::now() + std::chrono::duration<double>(seconds);
+    std::string found;
+    Until(
+        [&] {
+          const double left = std::chrono::duration<double>(end - child::Clock::now()).count();
+          found = child::Output({"timeout", std::to_string(std::max(1, static_cast<int>(left))),
+                                 "xdotool", "search", "--sync", "--onlyvisible", "--name",
+                                 "^VudivUdover$"},
+                                env);
+          return !found.empty();
+        },
+        seconds);
+    return found.substr(0, found.find('\n'));
   }
   const std::string& Window() const { return window_; }
 

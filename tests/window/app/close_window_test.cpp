@@ -146,27 +146,51 @@ class CloseWindowTest : public testing::Test {
     std::filesystem::create_directories(home);
     std::ofstream(home + "/.VudivUdover.ini", std::ios::binary) << stored;
 
-    StartGame(home);
-    // A typed character ends the intro; the stored puzzle flies in (1.5 s).
-    const std::string first = x_.Shot();
-    Xdotool({"mousemove", "--window", window_, "10", "10", "type", "a"});
-    ASSERT_FALSE(x_.ChangedFrom(first).empty() || x_.Still().empty())
-        << "the puzzle did not fly in";
+    ASSERT_NO_FATAL_FAILURE(StartGame(home));
+    // A typed character ends the intro, and the stored puzzle flies in
+    // (1.5 s). The cut of the stored board drops what was typed before it;
+    // its progress shows from the second frame on.
+    ASSERT_TRUE(x_.UntilFrame(2)) << "the game did not begin its start";
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", window_, "10", "10", "type", "a"}));
     ASSERT_TRUE(x_.Act(
         {"mousemove", "--window", window_, std::to_string(kPieceX), std::to_string(kPieceY)}));
-    const std::string hovered = x_.Still();
-    // A step that comes in the frame that first sees the pointer over the
-    // piece turns nothing.
-    for (int k = 0; k < 3; ++k) {
+    // Stepped until the game shows the step taken. A step turns nothing
+    // while the fly-in still runs, nor in the frame that first sees the
+    // pointer over the piece; a still picture before the board's (the cut's
+    // progress, the intro's end) differs from the next one all over the
+    // window.
+    for (int k = 0; k < 20; ++k) {
+      const std::string before = x_.Still();
+      ASSERT_FALSE(before.empty()) << "the game did not stand still";
       ASSERT_TRUE(x_.Act({"click", "4"}));
-      const std::string now = x_.Still();
-      if (!now.empty() && now != hovered) break;
+      const std::string after = x_.Still();
+      ASSERT_FALSE(after.empty()) << "the game did not stand still";
+      if (OnlyThePieceChanged(before, after)) return;
     }
+    FAIL() << "the piece never turned";
+  }
+
+  // Whether two pictures of the window differ, and only within the reach
+  // of piece 0/0 turned about its centre: about 440 x 185 pixels with its
+  // tabs, so half its diagonal and room to spare.
+  static bool OnlyThePieceChanged(const std::string& before, const std::string& after) {
+    constexpr int kWidth = 959, kHeight = 719, kReach = 300;
+    if (before.size() != size_t{kWidth} * kHeight * 3 || after.size() != before.size())
+      return false;
+    bool changed = false;
+    for (size_t i = 0; i < before.size(); i += 3) {
+      if (before.compare(i, 3, after, i, 3) == 0) continue;
+      const int dx = static_cast<int>(i / 3 % kWidth) - kPieceX;
+      const int dy = static_cast<int>(i / 3 / kWidth) - kPieceY;
+      if (dx * dx + dy * dy > kReach * kReach) return false;
+      changed = true;
+    }
+    return changed;
   }
 
   void LoseTheDisplay(bool asked) {
     const std::string home = dir_ + "/home";
-    ResumeAndTurnAPiece(home);
+    ASSERT_NO_FATAL_FAILURE(ResumeAndTurnAPiece(home));
     if (asked) {
       ASSERT_FALSE(AskToQuit().empty()) << "no quit question";
     }
@@ -181,7 +205,7 @@ class CloseWindowTest : public testing::Test {
 
 TEST_F(CloseWindowTest, SigtermWithTheQuitQuestionOpenEndsAndKeepsTheTurnedPiece) {
   const std::string home = dir_ + "/home";
-  ResumeAndTurnAPiece(home);
+  ASSERT_NO_FATAL_FAILURE(ResumeAndTurnAPiece(home));
   ASSERT_FALSE(AskToQuit().empty()) << "no quit question";
   EXPECT_EQ(Terminate(), 0);
   EXPECT_EQ(FirstPieceAngle(ReadFile(home + "/.VudivUdover.ini")), -5.0f);
@@ -193,7 +217,7 @@ TEST_F(CloseWindowTest, SighupEndsAsSigtermDoesAndKeepsTheTurnedPiece) {
   const std::string home = dir_ + "/home";
   for (bool asked : {false, true}) {
     SCOPED_TRACE(asked ? "with the quit question open" : "in play");
-    ResumeAndTurnAPiece(home);
+    ASSERT_NO_FATAL_FAILURE(ResumeAndTurnAPiece(home));
     if (asked) {
       ASSERT_FALSE(AskToQuit().empty()) << "no quit question";
     }
@@ -218,7 +242,7 @@ TEST_F(CloseWindowTest, SigtermWhenTheSettingsCannotBeSavedEndsAndReportsOnStder
   std::ofstream(home) << "x";
   for (bool escape_ok : {false, true}) {
     SCOPED_TRACE(escape_ok ? "Escape, OK, then SIGTERM with the message open" : "SIGTERM");
-    StartGame(home);
+    ASSERT_NO_FATAL_FAILURE(StartGame(home));
     if (escape_ok) {
       const std::string question = AskToQuit();
       ASSERT_FALSE(question.empty()) << "no quit question";
@@ -237,7 +261,7 @@ TEST_F(CloseWindowTest, SigtermWhenTheSettingsCannotBeSavedEndsAndReportsOnStder
 TEST_F(CloseWindowTest, AGameKilledWhileItsBoxStandsLeavesNoBox) {
   const std::string home = dir_ + "/home";
   std::filesystem::create_directories(home);
-  StartGame(home);
+  ASSERT_NO_FATAL_FAILURE(StartGame(home));
   ASSERT_FALSE(AskToQuit().empty()) << "no quit question";
   x_.KillGame();
   GameDisplay::Until([&] { return Boxes().empty(); }, 30);

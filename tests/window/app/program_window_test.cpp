@@ -6,14 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <chrono>
 #include <cstdlib>
@@ -49,10 +53,7 @@ class ProgramWindowTest : public testing::Test {
 
   // The game's window on the display of `env`, "" when none showed.
   static std::string GameWindow(const std::vector<std::string>& env) {
-    const std::string found = Output(
-        {"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^VudivUdover$"},
-        env);
-    return found.substr(0, found.find('\n'));
+    return GameDisplay::SearchWindow(env, 20);
   }
   // The window's size as the X server has it.
   std::pair<int, int> Size(const std::string& wid) const {
@@ -177,12 +178,30 @@ TEST_F(ProgramWindowTest, WithoutADisplayItEndsWithAMessage) {
 // that starts both at once): the game waits a little for it, and shows its
 // window there.
 TEST_F(ProgramWindowTest, ADisplayThatIsNotReadyYetIsWaitedFor) {
-  const std::string late = ":" + std::to_string(FreeDisplayNumber());
-  const auto started = Clock::now();
+  const int number = FreeDisplayNumber();
+  const std::string late = ":" + std::to_string(number);
+  // The server starts once the game has tried the display and failed: the
+  // X library tries the display's abstract socket first, where the test
+  // takes the connection and closes it.
+  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
+  std::memcpy(addr.sun_path + 1, name.data(), name.size());
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr),
+                 static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size())),
+            0);
+  ASSERT_EQ(listen(listener, 1), 0);
   const std::string err = home_ + "/stderr";
   Child game = Spawn({VUD_GAME}, child::GameEnv(late, home_), false, -1, err);
   ASSERT_GT(game.pid, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  pollfd tried{listener, POLLIN, 0};
+  const bool knocked = poll(&tried, 1, 60000) == 1;
+  const int first = knocked ? accept4(listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+  if (first >= 0) close(first);
+  close(listener);
+  const auto refused = Clock::now();
   int ready[2];
   ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
   Child xvfb = Spawn({"Xvfb", late, "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten",
@@ -194,14 +213,15 @@ TEST_F(ProgramWindowTest, ADisplayThatIsNotReadyYetIsWaitedFor) {
   while (read(ready[0], &ch, 1) == 1 && ch != '\n') {
   }
   close(ready[0]);
-  const auto took = Clock::now() - started;
-  const std::string wid = GameWindow(child::GameEnv(late, home_));
+  const auto took = Clock::now() - refused;
+  const std::string wid = knocked ? GameWindow(child::GameEnv(late, home_)) : "";
   const bool ended = waitpid(game.pid, nullptr, WNOHANG) == game.pid;
   if (!ended) {
     kill(game.pid, SIGTERM);
     WaitFor(game.pid, 20);
   }
   child::Stop(xvfb);
+  ASSERT_TRUE(knocked) << "the game never tried the display";
   // Beside a busy machine's other work the server may take longer to start
   // than the game waits: the game has given up then, with its message.
   if (ended && took > std::chrono::milliseconds(1800) &&

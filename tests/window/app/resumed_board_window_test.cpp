@@ -72,21 +72,19 @@ struct GameRun {
   }
   // A typed character ends the intro, but the cut of the stored board drops
   // what was typed before it. The first frame shows the background; the
-  // next change on screen comes after that (the cut's progress or the intro).
+  // cut's progress shows from the second on.
   bool SkipIntro() {
     const std::string wid = x.FindWindow();
-    if (wid.empty() || !x.Xdotool({"windowfocus", "--sync", wid}) ||
-        !x.Xdotool({"mousemove", "--window", wid, "10", "10"}))
-      return false;
-    if (!GameDisplay::Until(
-            [&] { return ReadFile(home + "/game.log").find("video driver") != std::string::npos; },
-            60))
-      return false;
-    return !x.ChangedFrom(x.Shot()).empty() && x.Xdotool({"type", "a"});
+    return !wid.empty() && x.Xdotool({"windowfocus", "--sync", wid}) &&
+           x.Xdotool({"mousemove", "--window", wid, "10", "10"}) && x.UntilFrame(2) &&
+           x.Xdotool({"type", "a"});
   }
-  // The window once it stays the same over a few frames: the fly-in is over.
+  // The window once it stays the same over a second's frames (at the most
+  // the game shows): the fly-in is over. The cut repeats a frame of its
+  // progress now and then, and the intro ends on the background alone, but
+  // far shorter.
   bool Settle() {
-    pixels = x.Still();
+    pixels = x.Still(60);
     return pixels.size() == size_t{kWidth} * kHeight * 3;
   }
 };

@@ -1,9 +1,11 @@
 // The window-size menu in a real OpenGL window: OK re-creates the window, and
 // the drawable really has the new size.
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -19,9 +21,48 @@
 
 namespace {
 
+// The frames this process presents, counted on their way to the driver:
+// the menu runs here, so each input waits for the frames that saw it.
+std::atomic<long> g_frames{0};
+// Set once the menu has returned: no frames come then.
+std::atomic<bool> g_returned{false};
+
+}  // namespace
+
+extern "C" void SDL_GL_SwapWindow(void* window) {
+  static const auto real = reinterpret_cast<void (*)(void*)>(dlsym(RTLD_NEXT, "SDL_GL_SwapWindow"));
+  real(window);
+  ++g_frames;
+}
+
+namespace {
+
 bool HaveX() {
   const char* d = std::getenv("DISPLAY");
   return d && *d && !child::FindProgram("xdotool").empty();
+}
+
+// Waits for n more presented frames; false when they did not come in time
+// or the menu has returned.
+bool NextFrames(int n) {
+  const long frame = g_frames + n;
+  const auto end = child::Clock::now() + std::chrono::seconds(30);
+  while (g_frames < frame) {
+    if (g_returned || child::Clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// An xdotool command, then two frames: the one after the next present
+// takes the input in, the second shows what came of it. False when the
+// command failed (the window not found, covered or gone meanwhile) or the
+// frames did not come.
+bool Act(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {"xdotool"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const pid_t pid = child::Spawn(argv, {}, false).pid;
+  return pid > 0 && child::WaitFor(pid, 30) == 0 && NextFrames(2);
 }
 
 TEST(WindowSizeWindow, OkGivesTheWindowTheNewSize) {
@@ -39,21 +80,17 @@ TEST(WindowSizeWindow, OkGivesTheWindowTheNewSize) {
   // has returned.
   const std::string x = std::to_string(static_cast<int>(GlobalXScale * 630.0f));
   const std::string y = std::to_string(static_cast<int>(GlobalYSCale * 810.0f));
-  const std::vector<std::string> click = {
-      "xdotool",  "search", "--onlyvisible", "--pid", std::to_string(getpid()), "--name",
-      "^VudivUdover$", "windowraise", "%1", "mousemove", "--window", "%1", x, y, "sleep", "0.15",
-      "mousedown", "1", "sleep", "0.15", "mouseup", "1"};
-  std::atomic<bool> returned{false};
+  const std::vector<std::string> point = {
+      "search", "--onlyvisible", "--pid", std::to_string(getpid()), "--name", "^VudivUdover$",
+      "windowraise", "%1", "mousemove", "--window", "%1", x, y};
   std::thread clicker([&] {
-    for (int k = 0; k < 60 && !returned; ++k) {
-      const pid_t pid = child::Spawn(click, {}, false).pid;
-      if (pid > 0) child::WaitFor(pid, 10);
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
+    const auto end = child::Clock::now() + std::chrono::seconds(90);
+    while (!g_returned && child::Clock::now() < end)
+      if (!(Act(point) && Act({"mousedown", "1"}) && Act({"mouseup", "1"}))) NextFrames(1);
   });
 
   EXPECT_EQ(WindowSizeMenu(), 1);
-  returned = true;
+  g_returned = true;
   clicker.join();
   EXPECT_EQ(WindowWidth, 800);
   EXPECT_EQ(WindowHeight, 600);

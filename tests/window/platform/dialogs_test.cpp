@@ -21,7 +21,9 @@
 #include <iterator>
 #include <set>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "child_process.h"
 #include "core/front.h"
@@ -203,23 +205,28 @@ TEST_F(Dialogs, BoxOpensWhileAButtonIsHeld) {
   ASSERT_EQ(windows.size(), 1u);
   const std::string window = *windows.begin();
   Capture({"timeout", "5", "xdotool", "windowfocus", "--sync", window});
-  // The press comes once the window has seen the pointer over it.
-  for (int k = 0; k < 50 && (plat::MouseX() != 100 || plat::MouseY() != 75); ++k) {
-    Capture({"timeout", "5", "xdotool", "mousemove", "--window", window, "100", "75"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ASSERT_EQ(plat::MouseX(), 100);
+  // The press comes once the window has seen the pointer over it. Each
+  // input is sent again now and then until it is seen, within one
+  // generous limit for both.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  auto seen = [&end](const std::vector<std::string>& input, const std::function<bool()>& done) {
+    while (!done() && std::chrono::steady_clock::now() < end) {
+      Capture(input);
+      const auto again = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+      while (!done() && std::chrono::steady_clock::now() < again)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+  };
+  ASSERT_TRUE(seen({"timeout", "5", "xdotool", "mousemove", "--window", window, "100", "75"},
+                   [] { return plat::MouseX() == 100 && plat::MouseY() == 75; }));
   struct Release {
     ~Release() { Capture({"timeout", "5", "xdotool", "mouseup", "1"}); }
   } release;
   // SDL drops a click that comes right after the window got the focus:
   // pressed again then.
-  for (int k = 0; k < 5 && !plat::MouseDown(1); ++k) {
-    Capture({"timeout", "5", "xdotool", "mouseup", "1", "mousedown", "1"});
-    for (int n = 0; n < 25 && !plat::MouseDown(1); ++n)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ASSERT_TRUE(plat::MouseDown(1));
+  ASSERT_TRUE(seen({"timeout", "5", "xdotool", "mouseup", "1", "mousedown", "1"},
+                   [] { return plat::MouseDown(1); }));
   BoxAnswer answer(kTitle, "Return");
   EXPECT_TRUE(plat::Confirm("Do you really want to close?"));
   EXPECT_TRUE(answer.Found());
