@@ -413,7 +413,7 @@ TEST_F(GlPixels, StillPictureShowsWhatDrawingStraightShows) {
   struct Board {
     float x[4] = {60, 120, 180, 240}, y[4] = {60, 90, 120, 150}, turn[4] = {0, 15, -30, 45};
     int order[4] = {0, 1, 2, 3};
-    int count = 4, mx = 10, my = 10, cls = 0;
+    int count = 4, gone = -1, mx = 10, my = 10, cls = 0;
   } board;
   plat::ImageRef probe = Solid(1, 1, 0x80400800u);
   auto draw = [&] {
@@ -424,6 +424,7 @@ TEST_F(GlPixels, StillPictureShowsWhatDrawingStraightShows) {
     plat::SetScale(1, 1);
     plat::DrawImage(probe, static_cast<float>(board.mx), static_cast<float>(board.my));
     for (int k = 0; k < board.count; ++k) {
+      if (k == board.gone) continue;
       const int i = board.order[k];
       plat::SetRotation(board.turn[i]);
       plat::DrawImage(pieces[i], board.x[i], board.y[i]);
@@ -442,6 +443,12 @@ TEST_F(GlPixels, StillPictureShowsWhatDrawingStraightShows) {
        }},
       {"the order changed", [&] { std::swap(board.order[1], board.order[3]); }},
       {"a piece went", [&] { board.count = 3; }},
+      {"it came back", [&] { board.count = 4; }},
+      // Draws that come or go between others, with a change beside them.
+      {"one in the middle went, the probe moved", [&] { board.gone = 1, board.mx = 200; }},
+      {"it came back, another turned", [&] { board.gone = -1, board.turn[0] = 70; }},
+      {"two went and one moved", [&] { board.gone = 2, board.count = 3, board.x[0] = 250; }},
+      {"nothing changed with fewer draws", [] {}},
       {"the clear colour changed", [&] { board.cls = 200; }},
   };
   ExpectStillAsStraight(
