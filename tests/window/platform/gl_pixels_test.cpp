@@ -398,6 +398,59 @@ TEST_F(GlPixels, AnImageDroppedAfterDrawingKeepsWhatItDrew) {
 // half-transparent pieces and a probe pixel, changed from frame to frame.
 // Through the still picture every frame must equal the same frame drawn
 // straight, and a frame that changed nothing draws nothing but the copy.
+// A rectangle over much of the window (a backdrop) takes its white from a
+// page without mipmaps, small ones from the page drawn from last: after a
+// mipmapped image both must blend to the same pixels, in each blend and at
+// the alphas the overlays fade through.
+TEST_F(GlPixels, ABackdropBlendsAsSmallRectanglesDo) {
+  plat::PixmapRef pm = plat::TPixmap::Create(320, 240, plat::PixFormat::RGBA8888);
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 320; ++x)
+      pm->WritePixel(x, y, 0xFF000000u | ((x * 255 / 320) << 16) | ((y * 255 / 240) << 8) |
+                               static_cast<unsigned>((x * 7 + y * 13) & 255));
+  plat::ImageRef ground = plat::LoadImage(pm);
+  plat::ImageRef mipmapped = Solid(4, 4, 0x01000000u, plat::FILTEREDIMAGE | plat::MIPMAPPEDIMAGE);
+  struct Case {
+    plat::Blend blend;
+    int r, g, b;
+    float alpha;
+  };
+  const Case cases[] = {{plat::ALPHABLEND, 0, 0, 0, 0.8f},      {plat::ALPHABLEND, 0, 0, 0, 0.37f},
+                        {plat::ALPHABLEND, 0, 0, 0, 0.013f},    {plat::ALPHABLEND, 200, 90, 30, 0.55f},
+                        {plat::Blend::Light, 60, 120, 250, 0.5f}, {plat::Blend::Shade, 180, 200, 90, 1},
+                        {plat::Blend::Solid, 20, 40, 60, 1}};
+  // 300 x 220 whole, or as sixteen pieces of 75 x 55.
+  static_assert(300 * 220 >= plat::sdl::Renderer::kLargeArea &&
+                75 * 55 < plat::sdl::Renderer::kLargeArea);
+  auto draw = [&](const Case& c, bool whole) {
+    plat::SetBlend(plat::ALPHABLEND);
+    plat::SetAlpha(1);
+    plat::SetColor(255, 255, 255);
+    plat::DrawImage(ground, 0, 0);
+    plat::DrawImage(mipmapped, 0, 0);  // nearly transparent: the page in use
+    plat::SetBlend(c.blend);
+    plat::SetColor(c.r, c.g, c.b);
+    plat::SetAlpha(c.alpha);
+    if (whole) {
+      plat::DrawRect(10, 10, 300, 220);
+    } else {
+      for (int k = 0; k < 16; ++k)
+        plat::DrawRect(10.0f + 75.0f * (k % 4), 10.0f + 55.0f * (k / 4), 75, 55);
+    }
+    plat::SetBlend(plat::ALPHABLEND);
+    plat::SetAlpha(1);
+    plat::SetColor(255, 255, 255);
+    return plat::GrabPixmap(0, 0, 320, 240);
+  };
+  for (const Case& c : cases) {
+    const plat::PixmapRef whole = draw(c, true), pieces = draw(c, false);
+    int differ = 0;
+    for (int y = 0; y < 240; ++y)
+      for (int x = 0; x < 320; ++x) differ += whole->ReadPixel(x, y) != pieces->ReadPixel(x, y);
+    EXPECT_EQ(differ, 0) << "blend " << static_cast<int>(c.blend) << ", alpha " << c.alpha;
+  }
+}
+
 TEST_F(GlPixels, StillPictureShowsWhatDrawingStraightShows) {
   plat::PixmapRef bg = plat::TPixmap::Create(640, 480, plat::PixFormat::RGBA8888);
   for (int y = 0; y < 480; ++y)
