@@ -521,6 +521,57 @@ TEST_F(GlPixels, StillPictureShowsWhatDrawingStraightShows) {
   plat::EndStill();
 }
 
+// The fly-in: the background and the pieces that have landed form the still
+// part, the pieces still flying are drawn straight after it. As pieces land
+// one by one the part grows at its end; the window must show what drawing
+// everything straight shows.
+TEST_F(GlPixels, StillPictureWithStraightDrawsAfterItShowsWhatDrawingStraightShows) {
+  plat::ImageRef ground = Solid(8, 6, 0xFF406080u, 0xFF806040u, plat::FILTEREDIMAGE);
+  std::vector<plat::ImageRef> pieces;
+  for (int i = 0; i < 5; ++i) {
+    pieces.push_back(Solid(60, 50, 0xC0FF4000u + 0x2000u * i, 0xFF2080FFu, plat::FILTEREDIMAGE));
+    plat::MidHandleImage(pieces.back());
+  }
+  int landed = 0;
+  float flight = 0;  // how far the flying ones are
+  auto piece = [&](int i) {
+    const bool down = i < landed;
+    const float f = down ? 1.0f : flight;
+    plat::SetScale(0.5f + 0.5f * f, 0.5f + 0.5f * f);
+    plat::SetRotation((1 - f) * 200.0f + 15.0f * i);
+    plat::DrawImage(pieces[i], 40.0f + 50.0f * i + (1 - f) * 90.0f, 120.0f - (1 - f) * 70.0f);
+  };
+  auto reset = [] {
+    plat::SetScale(1, 1);
+    plat::SetRotation(0);
+  };
+  const Steps steps = {
+      {"first frame", [] {}},
+      {"they fly", [&] { flight = 0.3f; }},
+      {"the first landed", [&] { landed = 1, flight = 0.6f; }},
+      {"two more landed", [&] { landed = 3, flight = 0.8f; }},
+      {"the rest landed", [&] { landed = 5; }},
+      {"nothing changed", [] {}},
+  };
+  ExpectStillAsStraight(
+      steps,
+      [&] {
+        plat::BeginStill();
+        plat::SetScale(40, 40);
+        plat::DrawImage(ground, 0, 0);
+        for (int i = 0; i < landed; ++i) piece(i);
+        plat::EndStill();
+        for (int i = landed; i < 5; ++i) piece(i);
+        reset();
+      },
+      [&] {
+        plat::SetScale(40, 40);
+        plat::DrawImage(ground, 0, 0);
+        for (int i = 0; i < 5; ++i) piece(i);
+        reset();
+      });
+}
+
 // An overlay as its own still part over the board's: whatever changes, in
 // the board, in the overlay, in its backdrop over the whole window, or a
 // frame without the overlay, both parts together must show what drawing
