@@ -89,6 +89,13 @@ class Backend {
   // Time.
   virtual int32_t Millisecs() = 0;
   virtual void Delay(int ms) = 0;
+  // The frame limiter's clock and wait, finer than a millisecond: a frame
+  // that waits to whole milliseconds comes up to one late, each by another
+  // amount.
+  virtual int64_t Microsecs() { return static_cast<int64_t>(Millisecs()) * 1000; }
+  virtual void DelayMicros(int64_t us) {
+    if (us > 0) Delay(static_cast<int>((us + 999) / 1000));
+  }
 
   // Closing at the end of the program: window and audio.
   virtual void Shutdown() = 0;

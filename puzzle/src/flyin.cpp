@@ -49,17 +49,23 @@ int32_t TPuzzle::FlyIn() {
   while (timer.Duration < 1500) {
     plat::SetAlpha(1.0f);
     plat::SetRotation(0.0f);
-    // The background stays as it was under the flying pieces: kept as the
-    // still picture, it costs one copy.
+    // The background stays as it was under the flying pieces, and so does
+    // every piece that has landed: kept as the still picture, they cost one
+    // copy. Pieces land in their drawing order, so the landed ones are the
+    // first drawn and the picture keeps the order.
     plat::BeginStill();
     DrawBackground();
-    plat::EndStill();
+    bool still = true;
     timer.UpdateTime();
     for (int32_t n = 0; n < static_cast<int32_t>(order.size()); ++n) {
       int32_t i, j;
       if (!PieceAt(*this, order[n], i, j)) continue;
       timer.UpdateStates(750, n * 750 / N);
       const float f = timer.GetValue(kWaveRamp, kCurveSineOut);
+      if (still && timer.Repetitions < 1) {  // still flying, or yet to start
+        plat::EndStill();
+        still = false;
+      }
       const float s = 0.5f + 0.5f * f;
       plat::SetScale(s, s);
       const float D = Puzzleteil_Drehwinkel[i][j];
@@ -69,6 +75,7 @@ int32_t TPuzzle::FlyIn() {
                       (1.0f - f) * static_cast<float>(StartX[i][j]) + f * Puzzleteil_X[i][j],
                       (1.0f - f) * static_cast<float>(StartY[i][j]) + f * Puzzleteil_Y[i][j]);
     }
+    if (still) plat::EndStill();
     plat::Flip();
     GetKey = static_cast<uint8_t>(plat::GetChar() & 0xFF);
     if (GetKey != 0) {

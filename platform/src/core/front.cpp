@@ -30,33 +30,25 @@ Backend& Current() {
 
 void Install(std::unique_ptr<Backend> backend) { g_backend = std::move(backend); }
 
-int FrameLimiter::Wait(int32_t now, int hertz) {
+int64_t FrameLimiter::Wait(int64_t now, int hertz) {
   if (hertz <= 0) {
     started_ = false;
     return 0;
   }
-  const double period = 1000.0 / hertz;
+  const double period = 1e6 / hertz;
+  const double t = static_cast<double>(now);
   if (!started_) {
     started_ = true;
-    base_ = now;
-    deadline_ = period;
+    deadline_ = t + period;
     return 0;
   }
-  // Differences in 32-bit wrap-around arithmetic.
-  const int32_t elapsed = static_cast<int32_t>(static_cast<uint32_t>(now) -
-                                               static_cast<uint32_t>(base_));
-  double rel = deadline_ - elapsed;
-  int wait = 0;
-  if (rel > 0) {
-    wait = static_cast<int>(std::ceil(rel));
-    deadline_ = rel + period;
-  } else if (rel > -period) {
-    deadline_ = rel + period;
+  const double rel = deadline_ - t;
+  if (rel > -period) {
+    deadline_ += period;
   } else {
-    deadline_ = period;  // far behind: start afresh rather than hurry
+    deadline_ = t + period;  // far behind: start afresh rather than hurry
   }
-  base_ = now;
-  return wait;
+  return rel > 0 ? static_cast<int64_t>(std::ceil(rel)) : 0;
 }
 
 }  // namespace plat::detail
@@ -136,8 +128,8 @@ void Flip() {
     // The frame is drawn to its end before the wait and shown after it, so
     // frames appear on the beat however long each took to draw.
     b.FinishDrawing();
-    int wait = W().limiter.Wait(b.Millisecs(), W().hertz);
-    if (wait > 0) b.Delay(wait);
+    const int64_t wait = W().limiter.Wait(b.Microsecs(), W().hertz);
+    if (wait > 0) b.DelayMicros(wait);
   }
   b.Present();
   PollSystem();

@@ -121,18 +121,19 @@ class RandomHook {
 };
 void SetRandomHook(RandomHook* hook);
 
-// Holds a frame rate on a millisecond clock: returns how long to wait now.
-// The debt is bounded: a frame that comes more than one period late restarts
-// the schedule instead of making later frames hurry.
+// Holds a frame rate on a microsecond clock: returns how long to wait now.
+// Frames are due at deadlines one period apart, so a wait that ends late
+// shortens the next one instead of shifting every frame after it. The debt
+// is bounded: a frame that comes more than one period late restarts the
+// schedule instead of making later frames hurry.
 class FrameLimiter {
  public:
   void Reset() { started_ = false; }
-  int Wait(int32_t now, int hertz);
+  int64_t Wait(int64_t now, int hertz);
 
  private:
   bool started_ = false;
-  int32_t base_ = 0;
-  double deadline_ = 0;  // relative to base_
+  double deadline_ = 0;  // when the next frame is due
 };
 
 // The built-in font that SetImageFont(nullptr) selects.

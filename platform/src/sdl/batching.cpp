@@ -2,6 +2,8 @@
 // of triangles; while the still picture records, they go into its record.
 #include "renderer_parts.h"
 
+#include <cmath>
+
 namespace plat::sdl {
 
 void Renderer::ApplyBlend(Blend blend) {
@@ -79,8 +81,22 @@ void Renderer::Begin(GLuint texture, Page* page, Blend blend) {
   }
 }
 
-Renderer::Page* Renderer::BeginUntextured(Blend blend) {
+Renderer::Page* Renderer::BeginUntextured(Blend blend, bool large) {
   Page* page = batch_page_;
+  if (large) {
+    // Over much of the window the sampling counts: llvmpipe fills from a
+    // page without mipmaps (nearest best) faster, and white is white there.
+    Page* plain = nullptr;
+    for (const auto& p : pages_) {
+      if (p->mipmapped) continue;
+      if (!p->filtered) {
+        plain = p.get();
+        break;
+      }
+      if (!plain) plain = p.get();
+    }
+    if (plain) page = plain;
+  }
   if (!page) {
     // Any page has the white block; prefer the one last drawn from.
     if (pages_.empty()) NewPage(true, false);
@@ -104,7 +120,9 @@ void Renderer::Push(float x, float y, float u, float v, const float c[4]) {
 void Renderer::PushQuadUntextured(const float x[4], const float y[4], const DrawState& s) {
   float c[4];
   StateColor(s, c);
-  const Page* page = BeginUntextured(s.blend);
+  const float area =
+      0.5f * std::fabs((x[0] - x[2]) * (y[1] - y[3]) - (x[1] - x[3]) * (y[0] - y[2]));
+  const Page* page = BeginUntextured(s.blend, area >= kLargeArea);
   const float u = page->white_u, v = page->white_v;
   const int order[6] = {0, 1, 2, 0, 2, 3};
   for (int i : order) Push(x[i], y[i], u, v, c);

@@ -77,6 +77,7 @@ class Renderer {
   static constexpr int kPageSize = 2048;
   static constexpr int kMipPageSize = 1024;
   static constexpr int kAtlasMaxSide = 512;
+  static constexpr float kLargeArea = 256 * 256;  // pixels of an untextured fill
 
   struct Page;
   struct FrameTex;
@@ -94,7 +95,8 @@ class Renderer {
   GLuint NewTexture(bool filtered, bool mipmapped);  // bound, parameters set
   Page* NewPage(bool filtered, bool mipmapped);
   void Begin(GLuint texture, Page* page, Blend blend);
-  Page* BeginUntextured(Blend blend);  // the page whose white block to use
+  // The page whose white block to use; a large fill takes one without mipmaps.
+  Page* BeginUntextured(Blend blend, bool large = false);
   void Push(float x, float y, float u, float v, const float rgba[4]);
   void PushQuadUntextured(const float x[4], const float y[4], const DrawState& s);
   void ApplyBlend(Blend blend);

@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "backend.h"
 #include "dialogs.h"
@@ -313,6 +315,14 @@ class SdlBackend final : public detail::Backend {
   int32_t Millisecs() override { return static_cast<int32_t>(SDL_GetTicks()); }
   void Delay(int ms) override {
     if (ms > 0) SDL_Delay(static_cast<Uint32>(ms));
+  }
+  int64_t Microsecs() override {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+  void DelayMicros(int64_t us) override {
+    if (us > 0) std::this_thread::sleep_for(std::chrono::microseconds(us));
   }
 
   void Shutdown() override {

@@ -110,7 +110,7 @@ void Renderer::EndStill() {
   }
 
   // The area to redraw: every pixel a draw that differs from last frame's
-  // touched then or touches now; all of it when the draws don't pair up. A
+  // touched then or touches now; all of it when there is no last frame. A
   // layer also redraws what changed beneath it, and all of it when it was
   // not made on the picture beneath of the frame before.
   const StillRecord& now = *l.now;
@@ -130,27 +130,38 @@ void Renderer::EndStill() {
       y1 = std::max(y1, r.verts[k].y);
     }
   };
-  if (!last || last->ops.size() != now.ops.size() ||
-      (below && (below->straight || below->version != l.below_version + 1))) {
+  auto same = [&](const StillOp& a, const StillOp& b) {
+    return std::memcmp(a.key, b.key, sizeof a.key) == 0 && a.texture == b.texture &&
+           a.blend == b.blend && a.count == b.count &&
+           std::memcmp(&last->verts[a.first], &now.verts[b.first], a.count * sizeof(Vertex)) == 0;
+  };
+  if (!last || (below && (below->straight || below->version != l.below_version + 1))) {
     all();
-  } else {
+  } else if (last->ops.size() == now.ops.size()) {
     for (size_t i = 0; i < now.ops.size(); ++i) {
-      const StillOp& a = last->ops[i];
-      const StillOp& b = now.ops[i];
-      const bool same =
-          std::memcmp(a.key, b.key, sizeof a.key) == 0 && a.texture == b.texture &&
-          a.blend == b.blend && a.count == b.count &&
-          std::memcmp(&last->verts[a.first], &now.verts[b.first], a.count * sizeof(Vertex)) == 0;
-      if (same) continue;
-      grow(*last, a);
-      grow(now, b);
+      if (same(last->ops[i], now.ops[i])) continue;
+      grow(*last, last->ops[i]);
+      grow(now, now.ops[i]);
     }
-    if (below && below->changed.x0 < below->changed.x1) {
-      x0 = std::min(x0, static_cast<float>(below->changed.x0));
-      y0 = std::min(y0, static_cast<float>(below->changed.y0));
-      x1 = std::max(x1, static_cast<float>(below->changed.x1));
-      y1 = std::max(y1, static_cast<float>(below->changed.y1));
-    }
+  } else {
+    // Draws came or went (a grid of another piece count, a number with one
+    // more digit): the draws in front and behind still pair up, the ones in
+    // between are redrawn where they lay and where they lie. A pixel outside
+    // them sees the same draws in the same order as before.
+    const size_t n_last = last->ops.size(), n_now = now.ops.size();
+    size_t head = 0, tail = 0;
+    while (head < n_last && head < n_now && same(last->ops[head], now.ops[head])) ++head;
+    while (tail < n_last - head && tail < n_now - head &&
+           same(last->ops[n_last - 1 - tail], now.ops[n_now - 1 - tail]))
+      ++tail;
+    for (size_t i = head; i < n_last - tail; ++i) grow(*last, last->ops[i]);
+    for (size_t i = head; i < n_now - tail; ++i) grow(now, now.ops[i]);
+  }
+  if (below && below->changed.x0 < below->changed.x1) {
+    x0 = std::min(x0, static_cast<float>(below->changed.x0));
+    y0 = std::min(y0, static_cast<float>(below->changed.y0));
+    x1 = std::max(x1, static_cast<float>(below->changed.x1));
+    y1 = std::max(y1, static_cast<float>(below->changed.y1));
   }
   // A pixel beyond the vertices' bounds on each side, for the rounding;
   // limited to the target first, so that the conversion cannot overflow.

@@ -173,22 +173,30 @@ TEST_F(Loop, InstallStartsAfresh) {
 
 TEST(FrameLimiter, HoldsTheRateWithoutDebt) {
   plat::detail::FrameLimiter limiter;
-  int32_t now = INT32_MAX - 500;  // runs across the clock's wrap-around
+  int64_t now = 1'000'000'007;  // microseconds
   EXPECT_EQ(limiter.Wait(now, 60), 0);  // the first frame has nothing to hold
-  const int32_t start = now;
+  const int64_t start = now;
   for (int frame = 0; frame < 60; ++frame) {
-    now = static_cast<int32_t>(static_cast<uint32_t>(now) + 5);  // the frame's work
-    const int wait = limiter.Wait(now, 60);
-    EXPECT_GE(wait, 11);
-    EXPECT_LE(wait, 12);
-    now = static_cast<int32_t>(static_cast<uint32_t>(now) + wait);
+    now += 5000;  // the frame's work
+    const int64_t wait = limiter.Wait(now, 60);
+    EXPECT_GE(wait, 11666);
+    EXPECT_LE(wait, 11667);
+    now += wait;
   }
-  EXPECT_NEAR(static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(start)), 1000, 1);
-  // A long stall is not made up by hurrying the frames after it.
-  now = static_cast<int32_t>(static_cast<uint32_t>(now) + 300);
+  EXPECT_NEAR(static_cast<double>(now - start), 1e6, 1);
+  // A wait that ended late, or a frame that took longer than the period,
+  // is made up by the next frame: the frames stay on the beat.
+  now += 700 + 5000;
+  EXPECT_NEAR(static_cast<double>(limiter.Wait(now, 60)), 11666.67 - 700, 1);
+  now += 11666 - 700 + 20000;
   EXPECT_EQ(limiter.Wait(now, 60), 0);
-  now = static_cast<int32_t>(static_cast<uint32_t>(now) + 5);
-  EXPECT_GE(limiter.Wait(now, 60), 11);
+  now += 5000;
+  EXPECT_NEAR(static_cast<double>(limiter.Wait(now, 60)), 16666.67 * 2 - 20000 - 5000, 2);
+  // A long stall is not made up by hurrying the frames after it.
+  now += 300'000;
+  EXPECT_EQ(limiter.Wait(now, 60), 0);
+  now += 5000;
+  EXPECT_NEAR(static_cast<double>(limiter.Wait(now, 60)), 11666.67, 1);
   EXPECT_EQ(limiter.Wait(now, 0), 0);  // no rate, no holding
 }
 

@@ -398,6 +398,59 @@ TEST_F(GlPixels, AnImageDroppedAfterDrawingKeepsWhatItDrew) {
 // half-transparent pieces and a probe pixel, changed from frame to frame.
 // Through the still picture every frame must equal the same frame drawn
 // straight, and a frame that changed nothing draws nothing but the copy.
+// A rectangle over much of the window (a backdrop) takes its white from a
+// page without mipmaps, small ones from the page drawn from last: after a
+// mipmapped image both must blend to the same pixels, in each blend and at
+// the alphas the overlays fade through.
+TEST_F(GlPixels, ABackdropBlendsAsSmallRectanglesDo) {
+  plat::PixmapRef pm = plat::TPixmap::Create(320, 240, plat::PixFormat::RGBA8888);
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 320; ++x)
+      pm->WritePixel(x, y, 0xFF000000u | ((x * 255 / 320) << 16) | ((y * 255 / 240) << 8) |
+                               static_cast<unsigned>((x * 7 + y * 13) & 255));
+  plat::ImageRef ground = plat::LoadImage(pm);
+  plat::ImageRef mipmapped = Solid(4, 4, 0x01000000u, plat::FILTEREDIMAGE | plat::MIPMAPPEDIMAGE);
+  struct Case {
+    plat::Blend blend;
+    int r, g, b;
+    float alpha;
+  };
+  const Case cases[] = {{plat::ALPHABLEND, 0, 0, 0, 0.8f},      {plat::ALPHABLEND, 0, 0, 0, 0.37f},
+                        {plat::ALPHABLEND, 0, 0, 0, 0.013f},    {plat::ALPHABLEND, 200, 90, 30, 0.55f},
+                        {plat::Blend::Light, 60, 120, 250, 0.5f}, {plat::Blend::Shade, 180, 200, 90, 1},
+                        {plat::Blend::Solid, 20, 40, 60, 1}};
+  // 300 x 220 whole, or as sixteen pieces of 75 x 55.
+  static_assert(300 * 220 >= plat::sdl::Renderer::kLargeArea &&
+                75 * 55 < plat::sdl::Renderer::kLargeArea);
+  auto draw = [&](const Case& c, bool whole) {
+    plat::SetBlend(plat::ALPHABLEND);
+    plat::SetAlpha(1);
+    plat::SetColor(255, 255, 255);
+    plat::DrawImage(ground, 0, 0);
+    plat::DrawImage(mipmapped, 0, 0);  // nearly transparent: the page in use
+    plat::SetBlend(c.blend);
+    plat::SetColor(c.r, c.g, c.b);
+    plat::SetAlpha(c.alpha);
+    if (whole) {
+      plat::DrawRect(10, 10, 300, 220);
+    } else {
+      for (int k = 0; k < 16; ++k)
+        plat::DrawRect(10.0f + 75.0f * (k % 4), 10.0f + 55.0f * (k / 4), 75, 55);
+    }
+    plat::SetBlend(plat::ALPHABLEND);
+    plat::SetAlpha(1);
+    plat::SetColor(255, 255, 255);
+    return plat::GrabPixmap(0, 0, 320, 240);
+  };
+  for (const Case& c : cases) {
+    const plat::PixmapRef whole = draw(c, true), pieces = draw(c, false);
+    int differ = 0;
+    for (int y = 0; y < 240; ++y)
+      for (int x = 0; x < 320; ++x) differ += whole->ReadPixel(x, y) != pieces->ReadPixel(x, y);
+    EXPECT_EQ(differ, 0) << "blend " << static_cast<int>(c.blend) << ", alpha " << c.alpha;
+  }
+}
+
 TEST_F(GlPixels, StillPictureShowsWhatDrawingStraightShows) {
   plat::PixmapRef bg = plat::TPixmap::Create(640, 480, plat::PixFormat::RGBA8888);
   for (int y = 0; y < 480; ++y)
@@ -413,7 +466,7 @@ TEST_F(GlPixels, StillPictureShowsWhatDrawingStraightShows) {
   struct Board {
     float x[4] = {60, 120, 180, 240}, y[4] = {60, 90, 120, 150}, turn[4] = {0, 15, -30, 45};
     int order[4] = {0, 1, 2, 3};
-    int count = 4, mx = 10, my = 10, cls = 0;
+    int count = 4, gone = -1, mx = 10, my = 10, cls = 0;
   } board;
   plat::ImageRef probe = Solid(1, 1, 0x80400800u);
   auto draw = [&] {
@@ -424,6 +477,7 @@ TEST_F(GlPixels, StillPictureShowsWhatDrawingStraightShows) {
     plat::SetScale(1, 1);
     plat::DrawImage(probe, static_cast<float>(board.mx), static_cast<float>(board.my));
     for (int k = 0; k < board.count; ++k) {
+      if (k == board.gone) continue;
       const int i = board.order[k];
       plat::SetRotation(board.turn[i]);
       plat::DrawImage(pieces[i], board.x[i], board.y[i]);
@@ -442,6 +496,12 @@ TEST_F(GlPixels, StillPictureShowsWhatDrawingStraightShows) {
        }},
       {"the order changed", [&] { std::swap(board.order[1], board.order[3]); }},
       {"a piece went", [&] { board.count = 3; }},
+      {"it came back", [&] { board.count = 4; }},
+      // Draws that come or go between others, with a change beside them.
+      {"one in the middle went, the probe moved", [&] { board.gone = 1, board.mx = 200; }},
+      {"it came back, another turned", [&] { board.gone = -1, board.turn[0] = 70; }},
+      {"two went and one moved", [&] { board.gone = 2, board.count = 3, board.x[0] = 250; }},
+      {"nothing changed with fewer draws", [] {}},
       {"the clear colour changed", [&] { board.cls = 200; }},
   };
   ExpectStillAsStraight(
@@ -459,6 +519,57 @@ TEST_F(GlPixels, StillPictureShowsWhatDrawingStraightShows) {
   plat::Cls();
   EXPECT_EQ(At(5, 5), kBlue);
   plat::EndStill();
+}
+
+// The fly-in: the background and the pieces that have landed form the still
+// part, the pieces still flying are drawn straight after it. As pieces land
+// one by one the part grows at its end; the window must show what drawing
+// everything straight shows.
+TEST_F(GlPixels, StillPictureWithStraightDrawsAfterItShowsWhatDrawingStraightShows) {
+  plat::ImageRef ground = Solid(8, 6, 0xFF406080u, 0xFF806040u, plat::FILTEREDIMAGE);
+  std::vector<plat::ImageRef> pieces;
+  for (int i = 0; i < 5; ++i) {
+    pieces.push_back(Solid(60, 50, 0xC0FF4000u + 0x2000u * i, 0xFF2080FFu, plat::FILTEREDIMAGE));
+    plat::MidHandleImage(pieces.back());
+  }
+  int landed = 0;
+  float flight = 0;  // how far the flying ones are
+  auto piece = [&](int i) {
+    const bool down = i < landed;
+    const float f = down ? 1.0f : flight;
+    plat::SetScale(0.5f + 0.5f * f, 0.5f + 0.5f * f);
+    plat::SetRotation((1 - f) * 200.0f + 15.0f * i);
+    plat::DrawImage(pieces[i], 40.0f + 50.0f * i + (1 - f) * 90.0f, 120.0f - (1 - f) * 70.0f);
+  };
+  auto reset = [] {
+    plat::SetScale(1, 1);
+    plat::SetRotation(0);
+  };
+  const Steps steps = {
+      {"first frame", [] {}},
+      {"they fly", [&] { flight = 0.3f; }},
+      {"the first landed", [&] { landed = 1, flight = 0.6f; }},
+      {"two more landed", [&] { landed = 3, flight = 0.8f; }},
+      {"the rest landed", [&] { landed = 5; }},
+      {"nothing changed", [] {}},
+  };
+  ExpectStillAsStraight(
+      steps,
+      [&] {
+        plat::BeginStill();
+        plat::SetScale(40, 40);
+        plat::DrawImage(ground, 0, 0);
+        for (int i = 0; i < landed; ++i) piece(i);
+        plat::EndStill();
+        for (int i = landed; i < 5; ++i) piece(i);
+        reset();
+      },
+      [&] {
+        plat::SetScale(40, 40);
+        plat::DrawImage(ground, 0, 0);
+        for (int i = 0; i < 5; ++i) piece(i);
+        reset();
+      });
 }
 
 // An overlay as its own still part over the board's: whatever changes, in
