@@ -204,54 +204,76 @@ class RoadTest : public testing::Test {
   }
 
   // ---- solving
-  // The pieces as last seen. Those in `group_` lie joined to the anchor
-  // (or were dropped where they join it) and are followed as one body, so
-  // that loose pieces on top of the compound do not hide it.
-  bool Joined(int k) const {
-    return std::find(group_.begin(), group_.end(), k) != group_.end();
+  // The pieces as last seen, and the compounds the game has made of them as
+  // far as the screen showed: `compound_[k]` names piece k's compound. The
+  // game moves a piece only when the test moves it or when the snap test
+  // lays it beside the piece that was handled, so every pose follows from
+  // the test's own moves; a screenshot only sharpens it and tells which
+  // snaps happened. Nothing is looked for far from where it must be.
+  bool Together(int a, int b) const { return compound_[a] == compound_[b]; }
+  bool Joined(int k) const { return anchor_ >= 0 && Together(k, anchor_); }
+  std::vector<int> Members(int k) const {
+    std::vector<int> m;
+    for (int a = 0; a < 4; ++a)
+      if (Together(a, k)) m.push_back(a);
+    return m;
   }
-  // Finds every piece again after piece `moved` was turned or dropped
-  // where `expected` says.
+  static bool GridNeighbours(int a, int b) {
+    return std::abs(a / 2 - b / 2) + std::abs(a % 2 - b % 2) == 1;
+  }
+  static float AngleApart(float a, float b) {
+    const float d = std::fmod(std::fabs(a - b), 360.0f);
+    return std::min(d, 360.0f - d);
+  }
+  // Every piece again after piece `moved` (with its compound) was turned,
+  // dropped or tapped so that it should lie as `expected`.
   void TrackAll(const FloatImage& shot, int moved, const Pose& expected) {
-    // When a piece is not seen (covered by loose pieces), it lies where it
-    // was put: where it was dropped if it was moved, else where it was.
-    auto seenOr = [](const Pose& guess, Pose seen) {
-      if (seen.match >= 0.3f) return seen;
-      seen = guess;
-      seen.match = 0;
-      return seen;
-    };
+    const std::vector<int> body = Members(moved);
     std::array<Pose, 4> next = poses_;
-    if (!group_.empty()) {
-      // A dropped piece stays where it was let go; the compound it joins
-      // jumps to it.
-      Pose there = poses_[anchor_];
-      if (moved == anchor_) there = expected;
-      else if (Joined(moved)) there = Board::Beside(expected, poses_[anchor_]);
-      next[anchor_] = seenOr(there, board_->Track(shot, {poses_[anchor_], there}, group_,
-                                                  Joined(moved)));
-      for (int k : group_) next[k] = Board::Beside(next[anchor_], poses_[k]);
+    // A loose piece that was handled lies on top, so it must show where it
+    // was put; a compound lies under the loose pieces and may be hidden.
+    Pose held = board_->Track(shot, {expected}, body, false);
+    if (held.match < 0.5f && body.size() == 1) {
+      std::printf("piece %d not where it was put; looking for it in the whole window\n", moved);
+      held = board_->Track(shot, {expected}, body, true);
     }
-    for (int k = 0; k < 4; ++k) {
-      if (Joined(k)) continue;
-      std::vector<Pose> v = {poses_[k]};
-      if (k == moved) v.push_back(expected);
-      // Moved without knowing which: any loose piece may lie there now.
-      if (moved < 0) {
-        Pose here = poses_[k];
-        here.x = expected.x;
-        here.y = expected.y;
-        here.angle = expected.angle;
-        v.push_back(here);
+    if (held.match < 0.3f) {
+      held = expected;
+      held.match = 0;
+    }
+    next[moved] = held;
+    for (int k : body)
+      if (k != moved) next[k] = Board::Beside(held, poses_[k]);
+    // Every other compound lies where it was, unless the snap test joined
+    // it to the handled one and laid it beside it.
+    for (int r = 0; r < 4; ++r) {
+      if (Together(r, moved) || Members(r).front() != r) continue;
+      const std::vector<int> other = Members(r);
+      bool touches = false;
+      for (int a : body)
+        for (int b : other) touches = touches || GridNeighbours(a, b);
+      const Pose stay = board_->Track(shot, {poses_[r]}, other, false);
+      if (touches) {
+        const Pose there = Board::Beside(held, poses_[r]);
+        const Pose snapped = board_->Track(shot, {there}, other, false);
+        if (snapped.match >= 0.5f && snapped.match >= stay.match &&
+            std::hypot(snapped.x - there.x, snapped.y - there.y) < 8 &&
+            AngleApart(snapped.angle, there.angle) < 3) {
+          for (int k : other) {
+            compound_[k] = compound_[moved];
+            next[k] = Board::Beside(held, poses_[k]);
+          }
+          continue;
+        }
       }
-      // A wheel turn or a drop runs the snap test: a neighbour may have
-      // jumped to the piece that was handled.
-      for (int a = 0; a < 4; ++a)
-        if (a != k) v.push_back(Board::Beside(poses_[a], poses_[k]));
-      const bool wide = k == moved || moved < 0;
-      next[k] = seenOr(k == moved ? expected : poses_[k], board_->Track(shot, v, {}, wide));
+      // Unmoved; a clear view sharpens the estimate.
+      if (stay.match >= 0.8f && std::hypot(stay.x - poses_[r].x, stay.y - poses_[r].y) < 6 &&
+          AngleApart(stay.angle, poses_[r].angle) < 3) {
+        for (int k : other) next[k] = k == r ? stay : Board::Beside(stay, poses_[k]);
+      }
     }
     poses_ = next;
+    std::printf("seen: %s\n", Describe().c_str());
   }
   static float OffUpright(float angle) {  // the angle's distance from upright
     const float r = std::fmod(std::fmod(angle, 360.0f) + 360.0f, 360.0f);
@@ -260,7 +282,7 @@ class RoadTest : public testing::Test {
   std::vector<Pose> Loose(int except) const {
     std::vector<Pose> v;
     for (int a = 0; a < 4; ++a)
-      if (a != except && !(Joined(a) && Joined(except))) v.push_back(poses_[a]);
+      if (!Together(a, except)) v.push_back(poses_[a]);
     return v;
   }
   std::string Describe() const {
@@ -304,10 +326,10 @@ class RoadTest : public testing::Test {
     EXPECT_LE(OffUpright(poses_[k].angle), 2.5f) << "piece " << k << " not upright";
   }
   // Drags piece `held`, gripped at (x0, y0), so that its box centre
-  // lands on `target`, which brings piece `joining` beside the compound:
-  // either `joining` is held, or a piece of the compound is held and
-  // `joining` jumps to it; `joining` -1 moves the compound only. True when
-  // `joining` is seen where it belongs.
+  // lands on `target`, which should bring piece `joining` into the
+  // anchor's compound: either `joining` is held, or a piece of the compound
+  // is held and `joining` jumps to it; `joining` -1 moves the compound only.
+  // True when the join is seen.
   bool Drag(int held, int x0, int y0, const Pose& target, int joining) {
     const int dx = static_cast<int>(std::lround(target.x - poses_[held].x));
     const int dy = static_cast<int>(std::lround(target.y - poses_[held].y));
@@ -315,19 +337,12 @@ class RoadTest : public testing::Test {
     MouseButton(1, true);
     for (int n = 1; n <= 4; ++n) PointAt(x0 + dx * n / 4, y0 + dy * n / 4);
     MouseButton(1, false);
-    const FloatImage shot = SteadyShot("after dragging");
-    if (joining < 0) {  // the compound moved, no piece to join
-      TrackAll(shot, held, target);
-      return true;
-    }
-    // Near its place only: joined, the piece may lie under loose ones.
-    const Pose wanted = held == joining ? target : Board::Beside(target, poses_[joining]);
-    const Pose seen = board_->Track(shot, {wanted}, {}, false);
-    const bool arrived =
-        seen.match >= 0.25f && std::hypot(seen.x - wanted.x, seen.y - wanted.y) < 25;
-    if (arrived) group_.push_back(joining);
-    TrackAll(shot, held, target);
-    return arrived;
+    // The piece follows the pointer by whole pixels.
+    Pose expected = poses_[held];
+    expected.x += dx;
+    expected.y += dy;
+    TrackAll(SteadyShot("after dragging"), held, expected);
+    return joining < 0 || Joined(joining);
   }
   // A press and release on the piece without moving it: the release runs
   // the snap test for it and everything joined to it.
@@ -336,6 +351,7 @@ class RoadTest : public testing::Test {
     Grip(SteadyShot("before a tap"), k, x, y);
     if (HasFailure()) return;
     Click(x, y);
+    TrackAll(SteadyShot("after a tap"), k, poses_[k]);
   }
   // The first shot that showed the plate, waited for if none has.
   bool WaitForPlate(double seconds, FloatImage& shot) {
@@ -346,7 +362,7 @@ class RoadTest : public testing::Test {
 
   GameDisplay x_;
   std::array<Pose, 4> poses_;
-  std::vector<int> group_;
+  std::array<int, 4> compound_ = {0, 1, 2, 3};
   int anchor_ = -1;
   int shots_ = 0;
   std::string window_, home_;
@@ -433,7 +449,6 @@ TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
   // piece's centre must stay inside the window). A piece hidden under a
   // loose one waits for another turn.
   anchor_ = 0;
-  group_ = {0};
   auto inWindow = [](const Pose& place) {
     return place.x > 10 && place.x < kW - 10 && place.y > 10 && place.y < kH - 10;
   };
@@ -442,8 +457,8 @@ TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
   // the whole compound must stay in view.
   auto inView = [&](int h, const Pose& place) {
     if (!inWindow(place)) return false;
-    if (!Joined(h)) return true;
-    for (int g : group_) {
+    for (int g : Members(h)) {
+      if (g == h) continue;
       const Pose m = Board::Beside(place, poses_[g]);
       if (m.x < 30 || m.x > kW - 30 || m.y < 30 || m.y > kH - 30) return false;
     }
@@ -452,7 +467,8 @@ TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
   // The last join may come sooner than the pieces are seen to lie together
   // (the growing plate covers them): the plate ends the solving.
   bool complete = false;
-  for (int attempt = 0; attempt < 12 && group_.size() < 4; ++attempt) {
+  for (int attempt = 0; attempt < 12 && Members(anchor_).size() < 4; ++attempt) {
+    const std::vector<int> group = Members(anchor_);
     const FloatImage latest = SteadyShot("choosing the next piece");
     if (plate_shot_.w > 0) {
       shot = plate_shot_;
@@ -464,10 +480,10 @@ TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
     for (int n = 0; n < 4 && held < 0; ++n) {
       if (Joined(n)) continue;
       bool neighbour = false;
-      for (int g : group_) neighbour = neighbour || std::abs(g / 2 - n / 2) + std::abs(g % 2 - n % 2) == 1;
+      for (int g : group) neighbour = neighbour || GridNeighbours(g, n);
       if (!neighbour) continue;
       std::vector<std::pair<int, Pose>> ways = {{n, Board::Beside(poses_[anchor_], poses_[n])}};
-      for (int g : group_) ways.push_back({g, Board::Beside(poses_[n], poses_[g])});
+      for (int g : group) ways.push_back({g, Board::Beside(poses_[n], poses_[g])});
       for (const auto& [h, place] : ways) {
         float fx, fy;
         if (held < 0 && inView(h, place) &&
@@ -483,7 +499,7 @@ TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
     // Where every way leads beyond the window, the compound moves to where
     // the solved picture lies, centred in the window; from there every
     // piece's place is inside.
-    for (int g : group_) {
+    for (int g : group) {
       float fx, fy;
       if (held < 0 && board_->GripPoint(latest, poses_[g], Loose(g), fx, fy)) {
         held = g;
@@ -498,7 +514,7 @@ TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
     ASSERT_GE(held, 0) << "no piece to take; " << Describe();
     Drag(held, gx, gy, target, joining);
   }
-  ASSERT_TRUE(complete || group_.size() == 4u)
+  ASSERT_TRUE(complete || Members(anchor_).size() == 4u)
       << "not every piece brought to the compound; " << Describe();
   // The last join starts the congratulations; a piece that lies in place
   // without having joined joins when it is tapped.
