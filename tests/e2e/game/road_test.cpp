@@ -225,9 +225,22 @@ class RoadTest : public testing::Test {
     const float d = std::fmod(std::fabs(a - b), 360.0f);
     return std::min(d, 360.0f - d);
   }
+  // The game's snap test for piece b beside piece a, both as they lie: 1
+  // when it joins them, -1 when not, 0 when too near its limits (19 pixels
+  // off the solved distance, 9 degrees off the solved direction or angle)
+  // for the test's estimates to tell.
+  static int SnapVerdict(const Pose& a, const Pose& b) {
+    constexpr float kDegree = 3.14159265358979f / 180.0f;
+    const Pose want = Board::Beside(a, b);
+    const float vx = b.x - a.x, vy = b.y - a.y, wx = want.x - a.x, wy = want.y - a.y;
+    const float worst = std::max({std::fabs(std::hypot(vx, vy) - std::hypot(wx, wy)) / 19.0f,
+                                  AngleApart(std::atan2(vy, vx) / kDegree, std::atan2(wy, wx) / kDegree) / 9.0f,
+                                  AngleApart(a.angle, b.angle) / 9.0f});
+    return worst < 0.7f ? 1 : worst > 1.3f ? -1 : 0;
+  }
   // Every piece again after piece `moved` (with its compound) was turned,
   // dropped or tapped so that it should lie as `expected`.
-  void TrackAll(const FloatImage& shot, int moved, const Pose& expected) {
+  void TrackAll(const FloatImage& shot, int moved, Pose expected) {
     const std::vector<int> body = Members(moved);
     std::array<Pose, 4> next = poses_;
     // A loose piece that was handled lies on top, so it must show where it
@@ -236,8 +249,11 @@ class RoadTest : public testing::Test {
     if (held.match < 0.5f && body.size() == 1) {
       std::printf("piece %d not where it was put; looking for it in the whole window\n", moved);
       held = board_->Track(shot, {expected}, body, true);
+      if (held.match >= 0.6f) expected = held;
     }
-    if (held.match < 0.3f) {
+    // It moved with the pointer, by whole pixels, or turned in place; only
+    // a snap changes its angle a little.
+    if (held.match < 0.3f || std::hypot(held.x - expected.x, held.y - expected.y) > 4) {
       held = expected;
       held.match = 0;
     }
@@ -254,11 +270,27 @@ class RoadTest : public testing::Test {
         for (int b : other) touches = touches || GridNeighbours(a, b);
       const Pose stay = board_->Track(shot, {poses_[r]}, other, false);
       if (touches) {
+        // The test knows the poses well enough to judge as the snap test
+        // does; the screen decides where that is too close to call, and
+        // overrules it where it clearly shows otherwise (a joined piece sinks
+        // under the loose ones and may be hidden).
+        int verdict = -1;
+        for (int a : body)
+          for (int b : other)
+            if (GridNeighbours(a, b)) verdict = std::max(verdict, SnapVerdict(next[a], poses_[b]));
         const Pose there = Board::Beside(held, poses_[r]);
         const Pose snapped = board_->Track(shot, {there}, other, false);
-        if (snapped.match >= 0.5f && snapped.match >= stay.match &&
-            std::hypot(snapped.x - there.x, snapped.y - there.y) < 8 &&
-            AngleApart(snapped.angle, there.angle) < 3) {
+        auto near = [](const Pose& p, const Pose& q) {
+          return std::hypot(p.x - q.x, p.y - q.y) < 8 && AngleApart(p.angle, q.angle) < 3;
+        };
+        const bool moves = !near(there, poses_[r]);
+        const bool seenThere = snapped.match >= 0.5f && snapped.match >= stay.match && near(snapped, there);
+        const bool seenHere = moves && stay.match >= 0.5f && stay.match > snapped.match + 0.1f &&
+                              near(stay, poses_[r]) && !near(stay, there);
+        const bool join = verdict > 0 ? !seenHere : seenThere && (verdict == 0 || moves);
+        if (verdict > 0 && !join) std::printf("piece %d did not join as expected\n", r);
+        if (verdict < 0 && join) std::printf("piece %d joined unexpectedly\n", r);
+        if (join) {
           for (int k : other) {
             compound_[k] = compound_[moved];
             next[k] = Board::Beside(held, poses_[k]);
