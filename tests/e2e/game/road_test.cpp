@@ -188,19 +188,26 @@ class RoadTest : public testing::Test {
                  [&](int x, int y, const float* f) { return IsBackground(x, y, f); });
   }
   // The congratulations plate, twice the window scale, centred at
-  // (0.485, 0.505) of the window; its lower band, below the word.
+  // (0.485, 0.505) of the window; its lower band, below the word. It grows
+  // in, overshooting by a tenth, and rests at its size until it fades: a
+  // size a little off counts too, so that a busy test catches it early.
   float ShowsPlate(const FloatImage& shot) const {
-    const float s = 2 * kS, cx = 0.485f * kW, cy = 0.505f * kH;
-    int hits = 0, total = 0;
-    for (int py = 106; py <= 126; py += 4)
-      for (int px = 60; px <= 380; px += 8) {
-        const float x = cx + (px + 0.5f - plate_.w / 2.0f) * s, y = cy + (py + 0.5f - plate_.h / 2.0f) * s;
-        float e[3];
-        plate_.Bilinear(px + 0.5f, py + 0.5f, e);
-        ++total;
-        hits += Near(shot.At(x, y), e, 60);
-      }
-    return static_cast<float>(hits) / total;
+    float best = 0;
+    for (float size : {1.0f, 1.05f, 1.1f, 0.95f}) {
+      const float s = 2 * kS * size, cx = 0.485f * kW, cy = 0.505f * kH;
+      int hits = 0, total = 0;
+      for (int py = 106; py <= 126; py += 4)
+        for (int px = 60; px <= 380; px += 8) {
+          const float x = cx + (px + 0.5f - plate_.w / 2.0f) * s,
+                      y = cy + (py + 0.5f - plate_.h / 2.0f) * s;
+          float e[3];
+          plate_.Bilinear(px + 0.5f, py + 0.5f, e);
+          ++total;
+          hits += shot.Contains(x, y) && Near(shot.At(x, y), e, 60);
+        }
+      best = std::max(best, static_cast<float>(hits) / total);
+    }
+    return best;
   }
 
   // ---- solving
@@ -260,6 +267,24 @@ class RoadTest : public testing::Test {
     next[moved] = held;
     for (int k : body)
       if (k != moved) next[k] = Board::Beside(held, poses_[k]);
+    // The plate stands a few seconds only, less than reading the board
+    // takes on a busy machine: when the snap test may have joined every
+    // piece, it is looked for first.
+    {
+      size_t reach = body.size();
+      for (int b = 0; b < 4; ++b) {
+        if (Together(b, moved)) continue;
+        bool maybe = false;
+        for (int a : body)
+          if (GridNeighbours(a, b)) maybe = maybe || SnapVerdict(next[a], poses_[b]) >= 0;
+        for (int c : Members(b))  // joined through its compound
+          for (int a : body)
+            if (GridNeighbours(a, c)) maybe = maybe || SnapVerdict(next[a], poses_[c]) >= 0;
+        reach += maybe;
+      }
+      FloatImage plate;
+      if (reach == 4 && WaitForPlate(20, plate)) return;
+    }
     // Every other compound lies where it was, unless the snap test joined
     // it to the handled one and laid it beside it.
     for (int r = 0; r < 4; ++r) {
@@ -340,7 +365,11 @@ class RoadTest : public testing::Test {
   // step turns by 5 degrees onto a multiple of 5. At most 45 degrees at a
   // time, so the piece stays under the resting pointer.
   void TurnUpright(int k) {
-    for (int attempt = 0; attempt < 10 && OffUpright(poses_[k].angle) > 2.5f; ++attempt) {
+    // A piece not clearly seen is turned at least once, to be seen on top.
+    bool unsure = poses_[k].match < 0.9f;
+    for (int attempt = 0; attempt < 10 && (unsure || OffUpright(poses_[k].angle) > 2.5f);
+         ++attempt) {
+      unsure = false;
       int x, y;
       Grip(SteadyShot("before turning"), k, x, y);
       if (HasFailure()) return;
@@ -349,11 +378,19 @@ class RoadTest : public testing::Test {
       // A wheel position that grows turns the piece counter-clockwise.
       const int steps = current <= 180 ? std::max(1, static_cast<int>(current / 5))
                                        : -static_cast<int>(std::ceil((360 - current) / 5));
-      const int batch = std::clamp(steps, -9, 9);
+      const int batch = OffUpright(current) <= 2.5f ? 1 : std::clamp(steps, -9, 9);
       TurnWheel(batch);
       Pose expected = poses_[k];
       expected.angle = current - 5.0f * batch;
-      TrackAll(SteadyShot("after turning"), k, expected);
+      const FloatImage after = SteadyShot("after turning");
+      // A loose piece turned comes on top, turned about its box centre:
+      // seen whole, it shows its angle and box better than a start among
+      // overlapping pieces did.
+      if (Members(k).size() == 1) {
+        const Pose fresh = board_->AtCentre(after, expected.i, expected.j, expected.x, expected.y);
+        if (fresh.match >= 0.9f) expected = fresh;
+      }
+      TrackAll(after, k, expected);
     }
     EXPECT_LE(OffUpright(poses_[k].angle), 2.5f) << "piece " << k << " not upright";
   }
@@ -469,8 +506,12 @@ TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
   }
   if (HasFailure()) return;
 
-  // Every piece upright, one after the other.
-  for (int k = 0; k < 4; ++k) {
+  // Every piece upright, one after the other, the least clearly seen
+  // first: a piece turned comes on top of the others.
+  std::array<int, 4> byMatch = {0, 1, 2, 3};
+  std::stable_sort(byMatch.begin(), byMatch.end(),
+                   [&](int a, int b) { return poses_[a].match < poses_[b].match; });
+  for (int k : byMatch) {
     TurnUpright(k);
     if (HasFailure()) return;
   }
