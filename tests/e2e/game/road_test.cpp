@@ -250,14 +250,9 @@ class RoadTest : public testing::Test {
   void TrackAll(const FloatImage& shot, int moved, Pose expected) {
     const std::vector<int> body = Members(moved);
     std::array<Pose, 4> next = poses_;
-    // A loose piece that was handled lies on top, so it must show where it
-    // was put; a compound lies under the loose pieces and may be hidden.
+    // Where it was put, as far as it shows: a compound lies under the loose
+    // pieces, and a piece may reach beyond the window.
     Pose held = board_->Track(shot, {expected}, body, false);
-    if (held.match < 0.5f && body.size() == 1) {
-      std::printf("piece %d not where it was put; looking for it in the whole window\n", moved);
-      held = board_->Track(shot, {expected}, body, true);
-      if (held.match >= 0.6f) expected = held;
-    }
     // It moved with the pointer, by whole pixels, or turned in place; only
     // a snap changes its angle a little.
     if (held.match < 0.3f || std::hypot(held.x - expected.x, held.y - expected.y) > 4) {
@@ -422,6 +417,54 @@ class RoadTest : public testing::Test {
     Click(x, y);
     TrackAll(SteadyShot("after a tap"), k, poses_[k]);
   }
+  // Pieces that the fly-in left hidden under others: the clearly seen ones
+  // are drawn apart, toward the window's corners, and the hidden ones are
+  // looked at again where they lie, each start cell's centre.
+  void Uncover() {
+    std::vector<int> unsure;
+    for (int k = 0; k < 4; ++k)
+      if (poses_[k].match < 0.9f) unsure.push_back(k);
+    if (unsure.empty()) return;
+    for (int p = 0; p < 4; ++p) {
+      if (poses_[p].match < 0.9f) continue;
+      float fx, fy;
+      if (!board_->GripPoint(SteadyShot("before drawing apart"), poses_[p], Loose(p), fx, fy)) continue;
+      const int gx = static_cast<int>(fx), gy = static_cast<int>(fy);
+      // The pointer stays inside the window, or the piece would stop short.
+      const float dx = std::clamp((poses_[p].x < kW / 2 ? 80.0f : kW - 80.0f) - poses_[p].x,
+                                  8.0f - gx, kW - 8.0f - gx);
+      const float dy = std::clamp((poses_[p].y < kH / 2 ? 80.0f : kH - 80.0f) - poses_[p].y,
+                                  8.0f - gy, kH - 8.0f - gy);
+      Pose target = poses_[p];
+      target.x += dx;
+      target.y += dy;
+      Drag(p, gx, gy, target, -1);
+    }
+    // Each hidden piece in one of the hidden pieces' cells, as they fit best.
+    const FloatImage shot = SteadyShot("drawn apart");
+    std::vector<int> cells = unsure;
+    std::vector<std::vector<Pose>> seen(4, std::vector<Pose>(4));
+    for (int k : unsure)
+      for (int c : cells)
+        seen[k][c] = board_->AtCentre(shot, poses_[k].i, poses_[k].j, poses_[c].x, poses_[c].y);
+    std::vector<int> order = cells, best = cells;
+    float bestSum = -1;
+    do {
+      float sum = 0;
+      for (size_t n = 0; n < unsure.size(); ++n) sum += seen[unsure[n]][order[n]].match;
+      if (sum > bestSum) {
+        bestSum = sum;
+        best = order;
+      }
+    } while (std::next_permutation(order.begin(), order.end()));
+    std::array<Pose, 4> next = poses_;
+    for (size_t n = 0; n < unsure.size(); ++n) {
+      next[unsure[n]] = seen[unsure[n]][best[n]];
+      EXPECT_GT(next[unsure[n]].match, 0.6f) << "piece " << unsure[n] << " not found";
+    }
+    poses_ = next;
+    std::printf("drawn apart: %s\n", Describe().c_str());
+  }
   // The first shot that showed the plate, waited for if none has.
   bool WaitForPlate(double seconds, FloatImage& shot) {
     Until("for the congratulations", seconds, [&](const FloatImage&) { return plate_shot_.w > 0; });
@@ -499,11 +542,8 @@ TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
   shot = SteadyShot("after the fly-in");
   board_ = std::make_unique<Board>(lake_);
   poses_ = board_->Recognise(shot, kW, kH);
-  for (const Pose& l : poses_) {
-    std::printf("piece %d/%d at (%.1f, %.1f), %.1f degrees, box centre (%.1f, %.1f), %.2f\n", l.i,
-                l.j, l.x, l.y, l.angle, l.mx, l.my, l.match);
-    EXPECT_GT(l.match, 0.3f) << "piece " << l.i << "/" << l.j << " not found";
-  }
+  std::printf("after the fly-in: %s\n", Describe().c_str());
+  Uncover();
   if (HasFailure()) return;
 
   // Every piece upright, one after the other, the least clearly seen
