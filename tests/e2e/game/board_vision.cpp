@@ -103,7 +103,8 @@ float Board::Score(const FloatImage& shot, const std::vector<Probe>& p, float x,
 const FloatImage& Board::Soft(const FloatImage& shot, int r) const {
   // Every look at a screenshot softens it the same way: once per shot.
   double sum = 0;
-  for (size_t k = 0; k < shot.rgb.size(); k += 1009) sum += shot.rgb[k] * static_cast<double>(k % 7 + 1);
+  for (size_t k = 0; k < shot.rgb.size(); k += 1009)
+    sum += shot.rgb[k] * static_cast<double>(k % 7 + 1);
   Softened& c = r == 1 ? fine_shot_ : soft_shot_;
   if (c.data != shot.rgb.data() || c.size != shot.rgb.size() || c.sum != sum) {
     c.image = shot.Blurred(r);

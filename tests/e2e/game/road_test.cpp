@@ -240,9 +240,10 @@ class RoadTest : public testing::Test {
     constexpr float kDegree = 3.14159265358979f / 180.0f;
     const Pose want = Board::Beside(a, b);
     const float vx = b.x - a.x, vy = b.y - a.y, wx = want.x - a.x, wy = want.y - a.y;
-    const float worst = std::max({std::fabs(std::hypot(vx, vy) - std::hypot(wx, wy)) / 19.0f,
-                                  AngleApart(std::atan2(vy, vx) / kDegree, std::atan2(wy, wx) / kDegree) / 9.0f,
-                                  AngleApart(a.angle, b.angle) / 9.0f});
+    const float length = std::fabs(std::hypot(vx, vy) - std::hypot(wx, wy));
+    const float direction = AngleApart(std::atan2(vy, vx) / kDegree, std::atan2(wy, wx) / kDegree);
+    const float worst =
+        std::max({length / 19.0f, direction / 9.0f, AngleApart(a.angle, b.angle) / 9.0f});
     return worst < 0.7f ? 1 : worst > 1.3f ? -1 : 0;
   }
   // Every piece again after piece `moved` (with its compound) was turned,
@@ -304,7 +305,8 @@ class RoadTest : public testing::Test {
           return std::hypot(p.x - q.x, p.y - q.y) < 8 && AngleApart(p.angle, q.angle) < 3;
         };
         const bool moves = !near(there, poses_[r]);
-        const bool seenThere = snapped.match >= 0.5f && snapped.match >= stay.match && near(snapped, there);
+        const bool seenThere =
+            snapped.match >= 0.5f && snapped.match >= stay.match && near(snapped, there);
         const bool seenHere = moves && stay.match >= 0.5f && stay.match > snapped.match + 0.1f &&
                               near(stay, poses_[r]) && !near(stay, there);
         const bool join = verdict > 0 ? !seenHere : seenThere && (verdict == 0 || moves);
@@ -428,7 +430,8 @@ class RoadTest : public testing::Test {
     for (int p = 0; p < 4; ++p) {
       if (poses_[p].match < 0.9f) continue;
       float fx, fy;
-      if (!board_->GripPoint(SteadyShot("before drawing apart"), poses_[p], Loose(p), fx, fy)) continue;
+      const FloatImage before = SteadyShot("before drawing apart");
+      if (!board_->GripPoint(before, poses_[p], Loose(p), fx, fy)) continue;
       const int gx = static_cast<int>(fx), gy = static_cast<int>(fy);
       // The pointer stays inside the window, or the piece would stop short.
       const float dx = std::clamp((poses_[p].x < kW / 2 ? 80.0f : kW - 80.0f) - poses_[p].x,
