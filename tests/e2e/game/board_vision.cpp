@@ -100,38 +100,59 @@ float Board::Score(const FloatImage& shot, const std::vector<Probe>& p, float x,
   return static_cast<float>(agreeing) / std::max<float>(inside, p.size() / 3.0f);
 }
 
+const FloatImage& Board::Soft(const FloatImage& shot, int r) const {
+  // Every look at a screenshot softens it the same way: once per shot.
+  double sum = 0;
+  for (size_t k = 0; k < shot.rgb.size(); k += 1009)
+    sum += shot.rgb[k] * static_cast<double>(k % 7 + 1);
+  Softened& c = r == 1 ? fine_shot_ : soft_shot_;
+  if (c.data != shot.rgb.data() || c.size != shot.rgb.size() || c.sum != sum) {
+    c.image = shot.Blurred(r);
+    c.data = shot.rgb.data();
+    c.size = shot.rgb.size();
+    c.sum = sum;
+  }
+  return c.image;
+}
+
+Pose Board::BestAt(const FloatImage& soft, int i, int j, float x, float y) const {
+  const float cw = motif_.w / 2, ch = motif_.h / 2;
+  const std::vector<Probe> p = Samples(i, j, {}, 16, soft_);
+  // Range of the box centre: half the box, the box reaching 0.6 to 1.4
+  // cells from the picture's corner.
+  Pose l;
+  l.i = i;
+  l.j = j;
+  l.x = x;
+  l.y = y;
+  l.match = -1;
+  for (float angle = 0; angle < 360; angle += 2)
+    for (float a = 0.3f * cw; a <= 0.7f * cw + 3; a += 6)
+      for (float b = 0.3f * ch; b <= 0.7f * ch + 3; b += 6) {
+        const float mx = i == 0 ? a : motif_.w - a, my = j == 0 ? b : motif_.h - b;
+        const float t = Score(soft, p, x, y, angle, mx, my);
+        if (t > l.match) {
+          l.match = t;
+          l.angle = angle;
+          l.mx = mx;
+          l.my = my;
+        }
+      }
+  return l;
+}
+
+Pose Board::AtCentre(const FloatImage& shot, int i, int j, float x, float y) const {
+  return Refine(shot, BestAt(Soft(shot, 3), i, j, x, y), true, {});
+}
+
 std::array<Pose, 4> Board::Recognise(const FloatImage& shot, int windowW, int windowH) const {
-  const FloatImage soft = shot.Blurred(3);
+  const FloatImage& soft = Soft(shot, 3);
   // bestPose[q][k]: the best pose of piece k (k = 2i + j) in start cell q.
   Pose bestPose[4][4];
-  const float cw = motif_.w / 2, ch = motif_.h / 2;
-  for (int k = 0; k < 4; ++k) {
-    const int i = k / 2, j = k % 2;
-    const std::vector<Probe> p = Samples(i, j, {}, 16, soft_);
-    // Range of the box centre: half the box, the box reaching 0.6 to 1.4
-    // cells from the picture's corner.
-    for (int q = 0; q < 4; ++q) {
-      Pose l;
-      l.i = i;
-      l.j = j;
-      l.x = static_cast<float>((q / 2 + 0.5) * windowW / 2);
-      l.y = static_cast<float>((q % 2 + 0.5) * windowH / 2);
-      l.match = -1;
-      for (float angle = 0; angle < 360; angle += 2)
-        for (float a = 0.3f * cw; a <= 0.7f * cw + 3; a += 6)
-          for (float b = 0.3f * ch; b <= 0.7f * ch + 3; b += 6) {
-            const float mx = i == 0 ? a : motif_.w - a, my = j == 0 ? b : motif_.h - b;
-            const float t = Score(soft, p, l.x, l.y, angle, mx, my);
-            if (t > l.match) {
-              l.match = t;
-              l.angle = angle;
-              l.mx = mx;
-              l.my = my;
-            }
-          }
-      bestPose[q][k] = l;
-    }
-  }
+  for (int k = 0; k < 4; ++k)
+    for (int q = 0; q < 4; ++q)
+      bestPose[q][k] = BestAt(soft, k / 2, k % 2, static_cast<float>((q / 2 + 0.5) * windowW / 2),
+                              static_cast<float>((q % 2 + 0.5) * windowH / 2));
   // Each start cell holds one piece: the assignment with the most agreement.
   std::array<int, 4> assignment = {0, 1, 2, 3}, best = assignment;
   float bestSum = -1;
@@ -152,7 +173,7 @@ std::array<Pose, 4> Board::Recognise(const FloatImage& shot, int windowW, int wi
 }
 
 Pose Board::Refine(const FloatImage& shot, Pose l, bool box, const std::vector<int>& joined) const {
-  const FloatImage soft = shot.Blurred(1);
+  const FloatImage& soft = Soft(shot, 1);
   const std::vector<Probe> p = Samples(l.i, l.j, joined, 5, fine_);
   // Two rounds of a small grid around the best so far: the box centre (or
   // the position) and the angle together.
@@ -185,7 +206,7 @@ Pose Board::Refine(const FloatImage& shot, Pose l, bool box, const std::vector<i
 
 Pose Board::Track(const FloatImage& shot, const std::vector<Pose>& guesses,
                   const std::vector<int>& joined, bool wide) const {
-  const FloatImage soft = shot.Blurred(3);
+  const FloatImage& soft = Soft(shot, 3);
   Pose best = guesses.front();
   best.match = -1;
   for (const Pose& v : guesses) {
@@ -246,7 +267,7 @@ Pose Board::Beside(const Pose& anchor, const Pose& piece) {
 }
 
 float Board::HitTest(const FloatImage& shot, const Pose& l, const std::vector<int>& joined) const {
-  return Score(shot.Blurred(1), Samples(l.i, l.j, joined, 5, fine_), l.x, l.y, l.angle, l.mx,
+  return Score(Soft(shot, 1), Samples(l.i, l.j, joined, 5, fine_), l.x, l.y, l.angle, l.mx,
                l.my);
 }
 
@@ -282,7 +303,7 @@ void Board::Patch(const FloatImage& soft, const Pose& l, float mx, float my, flo
 
 bool Board::GripPoint(const FloatImage& shot, const Pose& l, const std::vector<Pose>& others,
                       float& x, float& y) const {
-  const FloatImage soft = shot.Blurred(1);
+  const FloatImage& soft = Soft(shot, 1);
   auto toScreen = [](const Pose& p, float mx, float my, float& sx, float& sy) {
     const float c = std::cos(p.angle * kDegree), s = std::sin(p.angle * kDegree);
     const float dx = mx + 0.5f - p.mx, dy = my + 0.5f - p.my;

@@ -43,6 +43,8 @@ class Board {
   // of a start cell (the window split 2 x 2); finds which piece lies where,
   // its angle and its box.
   std::array<Pose, 4> Recognise(const FloatImage& shot, int windowW, int windowH) const;
+  // Piece (i, j) with its box centre at (x, y): its angle and box.
+  Pose AtCentre(const FloatImage& shot, int i, int j, float x, float y) const;
   // A piece near where it was expected (any of the guesses), position and
   // angle refined; the guesses' box in picture pixels is kept. `joined` names
   // pieces (2i + j) that lie joined to it and move with it. A piece that is
@@ -76,6 +78,7 @@ class Board {
                              const FloatImage& motif) const;
   float Score(const FloatImage& shot, const std::vector<Probe>& p, float x, float y, float angle,
               float mx, float my, float* error = nullptr) const;
+  Pose BestAt(const FloatImage& soft, int i, int j, float x, float y) const;
   Pose Refine(const FloatImage& shot, Pose l, bool box, const std::vector<int>& joined) const;
   // The piece anywhere in the window; `soft` is the screen softened by 3.
   Pose Search(const FloatImage& shot, const FloatImage& soft, Pose l,
@@ -89,5 +92,15 @@ class Board {
   void Patch(const FloatImage& soft, const Pose& l, float mx, float my, float& error,
              float& spread) const;
 
+  // The last screenshot softened by 1 and by 3.
+  struct Softened {
+    const float* data = nullptr;
+    size_t size = 0;
+    double sum = 0;
+    FloatImage image;
+  };
+  const FloatImage& Soft(const FloatImage& shot, int r) const;
+
   FloatImage motif_, soft_, fine_;
+  mutable Softened fine_shot_, soft_shot_;
 };

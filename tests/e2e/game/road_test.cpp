@@ -188,70 +188,146 @@ class RoadTest : public testing::Test {
                  [&](int x, int y, const float* f) { return IsBackground(x, y, f); });
   }
   // The congratulations plate, twice the window scale, centred at
-  // (0.485, 0.505) of the window; its lower band, below the word.
+  // (0.485, 0.505) of the window; its lower band, below the word. It grows
+  // in, overshooting by a tenth, and rests at its size until it fades: a
+  // size a little off counts too, so that a busy test catches it early.
   float ShowsPlate(const FloatImage& shot) const {
-    const float s = 2 * kS, cx = 0.485f * kW, cy = 0.505f * kH;
-    int hits = 0, total = 0;
-    for (int py = 106; py <= 126; py += 4)
-      for (int px = 60; px <= 380; px += 8) {
-        const float x = cx + (px + 0.5f - plate_.w / 2.0f) * s, y = cy + (py + 0.5f - plate_.h / 2.0f) * s;
-        float e[3];
-        plate_.Bilinear(px + 0.5f, py + 0.5f, e);
-        ++total;
-        hits += Near(shot.At(x, y), e, 60);
-      }
-    return static_cast<float>(hits) / total;
+    float best = 0;
+    for (float size : {1.0f, 1.05f, 1.1f, 0.95f}) {
+      const float s = 2 * kS * size, cx = 0.485f * kW, cy = 0.505f * kH;
+      int hits = 0, total = 0;
+      for (int py = 106; py <= 126; py += 4)
+        for (int px = 60; px <= 380; px += 8) {
+          const float x = cx + (px + 0.5f - plate_.w / 2.0f) * s,
+                      y = cy + (py + 0.5f - plate_.h / 2.0f) * s;
+          float e[3];
+          plate_.Bilinear(px + 0.5f, py + 0.5f, e);
+          ++total;
+          hits += shot.Contains(x, y) && Near(shot.At(x, y), e, 60);
+        }
+      best = std::max(best, static_cast<float>(hits) / total);
+    }
+    return best;
   }
 
   // ---- solving
-  // The pieces as last seen. Those in `group_` lie joined to the anchor
-  // (or were dropped where they join it) and are followed as one body, so
-  // that loose pieces on top of the compound do not hide it.
-  bool Joined(int k) const {
-    return std::find(group_.begin(), group_.end(), k) != group_.end();
+  // The pieces as last seen, and the compounds the game has made of them as
+  // far as the screen showed: `compound_[k]` names piece k's compound. The
+  // game moves a piece only when the test moves it or when the snap test
+  // lays it beside the piece that was handled, so every pose follows from
+  // the test's own moves; a screenshot only sharpens it and tells which
+  // snaps happened. Nothing is looked for far from where it must be.
+  bool Together(int a, int b) const { return compound_[a] == compound_[b]; }
+  bool Joined(int k) const { return anchor_ >= 0 && Together(k, anchor_); }
+  std::vector<int> Members(int k) const {
+    std::vector<int> m;
+    for (int a = 0; a < 4; ++a)
+      if (Together(a, k)) m.push_back(a);
+    return m;
   }
-  // Finds every piece again after piece `moved` was turned or dropped
-  // where `expected` says.
-  void TrackAll(const FloatImage& shot, int moved, const Pose& expected) {
-    // When a piece is not seen (covered by loose pieces), it lies where it
-    // was put: where it was dropped if it was moved, else where it was.
-    auto seenOr = [](const Pose& guess, Pose seen) {
-      if (seen.match >= 0.3f) return seen;
-      seen = guess;
-      seen.match = 0;
-      return seen;
-    };
+  static bool GridNeighbours(int a, int b) {
+    return std::abs(a / 2 - b / 2) + std::abs(a % 2 - b % 2) == 1;
+  }
+  static float AngleApart(float a, float b) {
+    const float d = std::fmod(std::fabs(a - b), 360.0f);
+    return std::min(d, 360.0f - d);
+  }
+  // The game's snap test for piece b beside piece a, both as they lie: 1
+  // when it joins them, -1 when not, 0 when too near its limits (19 pixels
+  // off the solved distance, 9 degrees off the solved direction or angle)
+  // for the test's estimates to tell.
+  static int SnapVerdict(const Pose& a, const Pose& b) {
+    constexpr float kDegree = 3.14159265358979f / 180.0f;
+    const Pose want = Board::Beside(a, b);
+    const float vx = b.x - a.x, vy = b.y - a.y, wx = want.x - a.x, wy = want.y - a.y;
+    const float length = std::fabs(std::hypot(vx, vy) - std::hypot(wx, wy));
+    const float direction = AngleApart(std::atan2(vy, vx) / kDegree, std::atan2(wy, wx) / kDegree);
+    const float worst =
+        std::max({length / 19.0f, direction / 9.0f, AngleApart(a.angle, b.angle) / 9.0f});
+    return worst < 0.7f ? 1 : worst > 1.3f ? -1 : 0;
+  }
+  // Every piece again after piece `moved` (with its compound) was turned,
+  // dropped or tapped so that it should lie as `expected`.
+  void TrackAll(const FloatImage& shot, int moved, Pose expected) {
+    const std::vector<int> body = Members(moved);
     std::array<Pose, 4> next = poses_;
-    if (!group_.empty()) {
-      // A dropped piece stays where it was let go; the compound it joins
-      // jumps to it.
-      Pose there = poses_[anchor_];
-      if (moved == anchor_) there = expected;
-      else if (Joined(moved)) there = Board::Beside(expected, poses_[anchor_]);
-      next[anchor_] = seenOr(there, board_->Track(shot, {poses_[anchor_], there}, group_,
-                                                  Joined(moved)));
-      for (int k : group_) next[k] = Board::Beside(next[anchor_], poses_[k]);
+    // Where it was put, as far as it shows: a compound lies under the loose
+    // pieces, and a piece may reach beyond the window.
+    Pose held = board_->Track(shot, {expected}, body, false);
+    // It moved with the pointer, by whole pixels, or turned in place; only
+    // a snap changes its angle a little.
+    if (held.match < 0.3f || std::hypot(held.x - expected.x, held.y - expected.y) > 4) {
+      held = expected;
+      held.match = 0;
     }
-    for (int k = 0; k < 4; ++k) {
-      if (Joined(k)) continue;
-      std::vector<Pose> v = {poses_[k]};
-      if (k == moved) v.push_back(expected);
-      // Moved without knowing which: any loose piece may lie there now.
-      if (moved < 0) {
-        Pose here = poses_[k];
-        here.x = expected.x;
-        here.y = expected.y;
-        here.angle = expected.angle;
-        v.push_back(here);
+    next[moved] = held;
+    for (int k : body)
+      if (k != moved) next[k] = Board::Beside(held, poses_[k]);
+    // The plate stands a few seconds only, less than reading the board
+    // takes on a busy machine: when the snap test may have joined every
+    // piece, it is looked for first.
+    {
+      size_t reach = body.size();
+      for (int b = 0; b < 4; ++b) {
+        if (Together(b, moved)) continue;
+        bool maybe = false;
+        for (int a : body)
+          if (GridNeighbours(a, b)) maybe = maybe || SnapVerdict(next[a], poses_[b]) >= 0;
+        for (int c : Members(b))  // joined through its compound
+          for (int a : body)
+            if (GridNeighbours(a, c)) maybe = maybe || SnapVerdict(next[a], poses_[c]) >= 0;
+        reach += maybe;
       }
-      // A wheel turn or a drop runs the snap test: a neighbour may have
-      // jumped to the piece that was handled.
-      for (int a = 0; a < 4; ++a)
-        if (a != k) v.push_back(Board::Beside(poses_[a], poses_[k]));
-      const bool wide = k == moved || moved < 0;
-      next[k] = seenOr(k == moved ? expected : poses_[k], board_->Track(shot, v, {}, wide));
+      FloatImage plate;
+      if (reach == 4 && WaitForPlate(20, plate)) return;
+    }
+    // Every other compound lies where it was, unless the snap test joined
+    // it to the handled one and laid it beside it.
+    for (int r = 0; r < 4; ++r) {
+      if (Together(r, moved) || Members(r).front() != r) continue;
+      const std::vector<int> other = Members(r);
+      bool touches = false;
+      for (int a : body)
+        for (int b : other) touches = touches || GridNeighbours(a, b);
+      const Pose stay = board_->Track(shot, {poses_[r]}, other, false);
+      if (touches) {
+        // The test knows the poses well enough to judge as the snap test
+        // does; the screen decides where that is too close to call, and
+        // overrules it where it clearly shows otherwise (a joined piece sinks
+        // under the loose ones and may be hidden).
+        int verdict = -1;
+        for (int a : body)
+          for (int b : other)
+            if (GridNeighbours(a, b)) verdict = std::max(verdict, SnapVerdict(next[a], poses_[b]));
+        const Pose there = Board::Beside(held, poses_[r]);
+        const Pose snapped = board_->Track(shot, {there}, other, false);
+        auto near = [](const Pose& p, const Pose& q) {
+          return std::hypot(p.x - q.x, p.y - q.y) < 8 && AngleApart(p.angle, q.angle) < 3;
+        };
+        const bool moves = !near(there, poses_[r]);
+        const bool seenThere =
+            snapped.match >= 0.5f && snapped.match >= stay.match && near(snapped, there);
+        const bool seenHere = moves && stay.match >= 0.5f && stay.match > snapped.match + 0.1f &&
+                              near(stay, poses_[r]) && !near(stay, there);
+        const bool join = verdict > 0 ? !seenHere : seenThere && (verdict == 0 || moves);
+        if (verdict > 0 && !join) std::printf("piece %d did not join as expected\n", r);
+        if (verdict < 0 && join) std::printf("piece %d joined unexpectedly\n", r);
+        if (join) {
+          for (int k : other) {
+            compound_[k] = compound_[moved];
+            next[k] = Board::Beside(held, poses_[k]);
+          }
+          continue;
+        }
+      }
+      // Unmoved; a clear view sharpens the estimate.
+      if (stay.match >= 0.8f && std::hypot(stay.x - poses_[r].x, stay.y - poses_[r].y) < 6 &&
+          AngleApart(stay.angle, poses_[r].angle) < 3) {
+        for (int k : other) next[k] = k == r ? stay : Board::Beside(stay, poses_[k]);
+      }
     }
     poses_ = next;
+    std::printf("seen: %s\n", Describe().c_str());
   }
   static float OffUpright(float angle) {  // the angle's distance from upright
     const float r = std::fmod(std::fmod(angle, 360.0f) + 360.0f, 360.0f);
@@ -260,7 +336,7 @@ class RoadTest : public testing::Test {
   std::vector<Pose> Loose(int except) const {
     std::vector<Pose> v;
     for (int a = 0; a < 4; ++a)
-      if (a != except && !(Joined(a) && Joined(except))) v.push_back(poses_[a]);
+      if (!Together(a, except)) v.push_back(poses_[a]);
     return v;
   }
   std::string Describe() const {
@@ -286,7 +362,11 @@ class RoadTest : public testing::Test {
   // step turns by 5 degrees onto a multiple of 5. At most 45 degrees at a
   // time, so the piece stays under the resting pointer.
   void TurnUpright(int k) {
-    for (int attempt = 0; attempt < 10 && OffUpright(poses_[k].angle) > 2.5f; ++attempt) {
+    // A piece not clearly seen is turned at least once, to be seen on top.
+    bool unsure = poses_[k].match < 0.9f;
+    for (int attempt = 0; attempt < 10 && (unsure || OffUpright(poses_[k].angle) > 2.5f);
+         ++attempt) {
+      unsure = false;
       int x, y;
       Grip(SteadyShot("before turning"), k, x, y);
       if (HasFailure()) return;
@@ -295,19 +375,27 @@ class RoadTest : public testing::Test {
       // A wheel position that grows turns the piece counter-clockwise.
       const int steps = current <= 180 ? std::max(1, static_cast<int>(current / 5))
                                        : -static_cast<int>(std::ceil((360 - current) / 5));
-      const int batch = std::clamp(steps, -9, 9);
+      const int batch = OffUpright(current) <= 2.5f ? 1 : std::clamp(steps, -9, 9);
       TurnWheel(batch);
       Pose expected = poses_[k];
       expected.angle = current - 5.0f * batch;
-      TrackAll(SteadyShot("after turning"), k, expected);
+      const FloatImage after = SteadyShot("after turning");
+      // A loose piece turned comes on top, turned about its box centre:
+      // seen whole, it shows its angle and box better than a start among
+      // overlapping pieces did.
+      if (Members(k).size() == 1) {
+        const Pose fresh = board_->AtCentre(after, expected.i, expected.j, expected.x, expected.y);
+        if (fresh.match >= 0.9f) expected = fresh;
+      }
+      TrackAll(after, k, expected);
     }
     EXPECT_LE(OffUpright(poses_[k].angle), 2.5f) << "piece " << k << " not upright";
   }
   // Drags piece `held`, gripped at (x0, y0), so that its box centre
-  // lands on `target`, which brings piece `joining` beside the compound:
-  // either `joining` is held, or a piece of the compound is held and
-  // `joining` jumps to it; `joining` -1 moves the compound only. True when
-  // `joining` is seen where it belongs.
+  // lands on `target`, which should bring piece `joining` into the
+  // anchor's compound: either `joining` is held, or a piece of the compound
+  // is held and `joining` jumps to it; `joining` -1 moves the compound only.
+  // True when the join is seen.
   bool Drag(int held, int x0, int y0, const Pose& target, int joining) {
     const int dx = static_cast<int>(std::lround(target.x - poses_[held].x));
     const int dy = static_cast<int>(std::lround(target.y - poses_[held].y));
@@ -315,19 +403,12 @@ class RoadTest : public testing::Test {
     MouseButton(1, true);
     for (int n = 1; n <= 4; ++n) PointAt(x0 + dx * n / 4, y0 + dy * n / 4);
     MouseButton(1, false);
-    const FloatImage shot = SteadyShot("after dragging");
-    if (joining < 0) {  // the compound moved, no piece to join
-      TrackAll(shot, held, target);
-      return true;
-    }
-    // Near its place only: joined, the piece may lie under loose ones.
-    const Pose wanted = held == joining ? target : Board::Beside(target, poses_[joining]);
-    const Pose seen = board_->Track(shot, {wanted}, {}, false);
-    const bool arrived =
-        seen.match >= 0.25f && std::hypot(seen.x - wanted.x, seen.y - wanted.y) < 25;
-    if (arrived) group_.push_back(joining);
-    TrackAll(shot, held, target);
-    return arrived;
+    // The piece follows the pointer by whole pixels.
+    Pose expected = poses_[held];
+    expected.x += dx;
+    expected.y += dy;
+    TrackAll(SteadyShot("after dragging"), held, expected);
+    return joining < 0 || Joined(joining);
   }
   // A press and release on the piece without moving it: the release runs
   // the snap test for it and everything joined to it.
@@ -336,6 +417,56 @@ class RoadTest : public testing::Test {
     Grip(SteadyShot("before a tap"), k, x, y);
     if (HasFailure()) return;
     Click(x, y);
+    TrackAll(SteadyShot("after a tap"), k, poses_[k]);
+  }
+  // Pieces that the fly-in left hidden under others: the clearly seen ones
+  // are drawn apart, toward the window's corners, and the hidden ones are
+  // looked at again where they lie, each start cell's centre.
+  void Uncover() {
+    std::vector<int> unsure;
+    for (int k = 0; k < 4; ++k)
+      if (poses_[k].match < 0.9f) unsure.push_back(k);
+    if (unsure.empty()) return;
+    for (int p = 0; p < 4; ++p) {
+      if (poses_[p].match < 0.9f) continue;
+      float fx, fy;
+      const FloatImage before = SteadyShot("before drawing apart");
+      if (!board_->GripPoint(before, poses_[p], Loose(p), fx, fy)) continue;
+      const int gx = static_cast<int>(fx), gy = static_cast<int>(fy);
+      // The pointer stays inside the window, or the piece would stop short.
+      const float dx = std::clamp((poses_[p].x < kW / 2 ? 80.0f : kW - 80.0f) - poses_[p].x,
+                                  8.0f - gx, kW - 8.0f - gx);
+      const float dy = std::clamp((poses_[p].y < kH / 2 ? 80.0f : kH - 80.0f) - poses_[p].y,
+                                  8.0f - gy, kH - 8.0f - gy);
+      Pose target = poses_[p];
+      target.x += dx;
+      target.y += dy;
+      Drag(p, gx, gy, target, -1);
+    }
+    // Each hidden piece in one of the hidden pieces' cells, as they fit best.
+    const FloatImage shot = SteadyShot("drawn apart");
+    std::vector<int> cells = unsure;
+    std::vector<std::vector<Pose>> seen(4, std::vector<Pose>(4));
+    for (int k : unsure)
+      for (int c : cells)
+        seen[k][c] = board_->AtCentre(shot, poses_[k].i, poses_[k].j, poses_[c].x, poses_[c].y);
+    std::vector<int> order = cells, best = cells;
+    float bestSum = -1;
+    do {
+      float sum = 0;
+      for (size_t n = 0; n < unsure.size(); ++n) sum += seen[unsure[n]][order[n]].match;
+      if (sum > bestSum) {
+        bestSum = sum;
+        best = order;
+      }
+    } while (std::next_permutation(order.begin(), order.end()));
+    std::array<Pose, 4> next = poses_;
+    for (size_t n = 0; n < unsure.size(); ++n) {
+      next[unsure[n]] = seen[unsure[n]][best[n]];
+      EXPECT_GT(next[unsure[n]].match, 0.6f) << "piece " << unsure[n] << " not found";
+    }
+    poses_ = next;
+    std::printf("drawn apart: %s\n", Describe().c_str());
   }
   // The first shot that showed the plate, waited for if none has.
   bool WaitForPlate(double seconds, FloatImage& shot) {
@@ -346,7 +477,7 @@ class RoadTest : public testing::Test {
 
   GameDisplay x_;
   std::array<Pose, 4> poses_;
-  std::vector<int> group_;
+  std::array<int, 4> compound_ = {0, 1, 2, 3};
   int anchor_ = -1;
   int shots_ = 0;
   std::string window_, home_;
@@ -414,15 +545,16 @@ TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
   shot = SteadyShot("after the fly-in");
   board_ = std::make_unique<Board>(lake_);
   poses_ = board_->Recognise(shot, kW, kH);
-  for (const Pose& l : poses_) {
-    std::printf("piece %d/%d at (%.1f, %.1f), %.1f degrees, box centre (%.1f, %.1f), %.2f\n", l.i,
-                l.j, l.x, l.y, l.angle, l.mx, l.my, l.match);
-    EXPECT_GT(l.match, 0.3f) << "piece " << l.i << "/" << l.j << " not found";
-  }
+  std::printf("after the fly-in: %s\n", Describe().c_str());
+  Uncover();
   if (HasFailure()) return;
 
-  // Every piece upright, one after the other.
-  for (int k = 0; k < 4; ++k) {
+  // Every piece upright, one after the other, the least clearly seen
+  // first: a piece turned comes on top of the others.
+  std::array<int, 4> byMatch = {0, 1, 2, 3};
+  std::stable_sort(byMatch.begin(), byMatch.end(),
+                   [&](int a, int b) { return poses_[a].match < poses_[b].match; });
+  for (int k : byMatch) {
     TurnUpright(k);
     if (HasFailure()) return;
   }
@@ -433,7 +565,6 @@ TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
   // piece's centre must stay inside the window). A piece hidden under a
   // loose one waits for another turn.
   anchor_ = 0;
-  group_ = {0};
   auto inWindow = [](const Pose& place) {
     return place.x > 10 && place.x < kW - 10 && place.y > 10 && place.y < kH - 10;
   };
@@ -442,8 +573,8 @@ TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
   // the whole compound must stay in view.
   auto inView = [&](int h, const Pose& place) {
     if (!inWindow(place)) return false;
-    if (!Joined(h)) return true;
-    for (int g : group_) {
+    for (int g : Members(h)) {
+      if (g == h) continue;
       const Pose m = Board::Beside(place, poses_[g]);
       if (m.x < 30 || m.x > kW - 30 || m.y < 30 || m.y > kH - 30) return false;
     }
@@ -452,7 +583,8 @@ TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
   // The last join may come sooner than the pieces are seen to lie together
   // (the growing plate covers them): the plate ends the solving.
   bool complete = false;
-  for (int attempt = 0; attempt < 12 && group_.size() < 4; ++attempt) {
+  for (int attempt = 0; attempt < 12 && Members(anchor_).size() < 4; ++attempt) {
+    const std::vector<int> group = Members(anchor_);
     const FloatImage latest = SteadyShot("choosing the next piece");
     if (plate_shot_.w > 0) {
       shot = plate_shot_;
@@ -464,10 +596,10 @@ TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
     for (int n = 0; n < 4 && held < 0; ++n) {
       if (Joined(n)) continue;
       bool neighbour = false;
-      for (int g : group_) neighbour = neighbour || std::abs(g / 2 - n / 2) + std::abs(g % 2 - n % 2) == 1;
+      for (int g : group) neighbour = neighbour || GridNeighbours(g, n);
       if (!neighbour) continue;
       std::vector<std::pair<int, Pose>> ways = {{n, Board::Beside(poses_[anchor_], poses_[n])}};
-      for (int g : group_) ways.push_back({g, Board::Beside(poses_[n], poses_[g])});
+      for (int g : group) ways.push_back({g, Board::Beside(poses_[n], poses_[g])});
       for (const auto& [h, place] : ways) {
         float fx, fy;
         if (held < 0 && inView(h, place) &&
@@ -483,7 +615,7 @@ TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
     // Where every way leads beyond the window, the compound moves to where
     // the solved picture lies, centred in the window; from there every
     // piece's place is inside.
-    for (int g : group_) {
+    for (int g : group) {
       float fx, fy;
       if (held < 0 && board_->GripPoint(latest, poses_[g], Loose(g), fx, fy)) {
         held = g;
@@ -498,7 +630,7 @@ TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
     ASSERT_GE(held, 0) << "no piece to take; " << Describe();
     Drag(held, gx, gy, target, joining);
   }
-  ASSERT_TRUE(complete || group_.size() == 4u)
+  ASSERT_TRUE(complete || Members(anchor_).size() == 4u)
       << "not every piece brought to the compound; " << Describe();
   // The last join starts the congratulations; a piece that lies in place
   // without having joined joins when it is tapped.
