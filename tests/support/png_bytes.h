@@ -39,7 +39,7 @@ inline Bytes ZlibStream(const Bytes& raw, uint64_t zeros = 0) {
     z.next_out = part.data();
     z.avail_out = uInt(part.size());
     deflate(&z, flush);
-    part.resize(part.size() - z.avail_out);
+    part.erase(part.end() - z.avail_out, part.end());  // only ever shrinks
     out.insert(out.end(), part.begin(), part.end());
     return part;
   };
