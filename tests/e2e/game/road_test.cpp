@@ -645,7 +645,11 @@ TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
   }
   ASSERT_TRUE(complete) << "no congratulations; " << Describe();
   // The picture is whole: the four pieces in one body, beside the plate.
-  EXPECT_GT(board_->HitTest(shot, poses_[anchor_], {0, 1, 2, 3}), 0.6f);
+  // Looked for afresh: a piece turned where it shows too little of itself
+  // (at the window's edge) is followed by its expected pose only, and the
+  // game joins it where it really lies.
+  const Pose whole = board_->Track(shot, {poses_[anchor_]}, {0, 1, 2, 3});
+  EXPECT_GT(board_->HitTest(shot, whole, {0, 1, 2, 3}), 0.6f) << Describe();
 
   // A character opens the menu again, with the lake and 4 pieces.
   PointAway();
