@@ -7,12 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <stop_token>
+#include <thread>
 
 #include "board_vision.h"
 #include "platform/platform.h"
@@ -89,9 +93,7 @@ class RoadTest : public testing::Test {
     FloatImage b;
     if (rgb.size() == size_t{kW} * kH * 3) b = FloatImage::FromRgb(rgb, kW, kH);
     EXPECT_GT(b.w, 0) << "no screenshot " << what;
-    // The plate stands for a few seconds only; reading the board between
-    // two shots may take longer on a loaded machine.
-    if (b.w > 0 && plate_shot_.w == 0 && ShowsPlate(b) > 0.8f) plate_shot_ = b;
+    if (b.w > 0 && !plate_seen_ && ShowsPlate(b) > 0.8f) KeepPlate(b);
     // VUD_E2E_SHOTS names a folder that keeps every screenshot (as PPM).
     if (const char* folder = std::getenv("VUD_E2E_SHOTS"); folder && b.w > 0) {
       char name[64];
@@ -110,7 +112,7 @@ class RoadTest : public testing::Test {
     const auto deadline = Clock::now() + std::chrono::seconds(60);
     while (Clock::now() < deadline) {
       // The plate bobs until it fades: the board is finished, nothing to wait for.
-      if (plate_shot_.w > 0) return before;
+      if (plate_seen_) return before;
       if (!x_.NextFrames(3)) break;
       FloatImage latest = TakeShot(what);
       if (Alike(before, latest)) return latest;
@@ -470,9 +472,35 @@ class RoadTest : public testing::Test {
   }
   // The first shot that showed the plate, waited for if none has.
   bool WaitForPlate(double seconds, FloatImage& shot) {
-    Until("for the congratulations", seconds, [&](const FloatImage&) { return plate_shot_.w > 0; });
-    shot = plate_shot_;
+    Until("for the congratulations", seconds, [&](const FloatImage&) { return plate_seen_.load(); });
+    shot = PlateShot();
     return shot.w > 0;
+  }
+  // The plate stands for a few seconds only, and reading the board between
+  // two shots may take longer on a loaded machine: while the test reads
+  // it, a watcher looks at the window until the plate shows.
+  void WatchForPlate() {
+    watcher_ = std::jthread([this](std::stop_token stop) {
+      while (!stop.stop_requested() && !plate_seen_) {
+        const std::string rgb = x_.Shot();
+        if (rgb.size() == size_t{kW} * kH * 3) {
+          FloatImage b = FloatImage::FromRgb(rgb, kW, kH);
+          if (ShowsPlate(b) > 0.8f) KeepPlate(std::move(b));
+        }
+        // A few looks a second leave the game and the test their cores.
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      }
+    });
+  }
+  void KeepPlate(FloatImage b) {
+    std::lock_guard<std::mutex> hold(plate_mutex_);
+    if (plate_seen_) return;
+    plate_shot_ = std::move(b);
+    plate_seen_ = true;
+  }
+  FloatImage PlateShot() {
+    std::lock_guard<std::mutex> hold(plate_mutex_);
+    return plate_shot_;
   }
 
   GameDisplay x_;
@@ -481,8 +509,12 @@ class RoadTest : public testing::Test {
   int anchor_ = -1;
   int shots_ = 0;
   std::string window_, home_;
-  FloatImage background_, plate_, rose_, lake_, plate_shot_;
+  FloatImage background_, plate_, rose_, lake_;
   std::unique_ptr<Board> board_;
+  std::mutex plate_mutex_;
+  FloatImage plate_shot_;  // the first shot that showed the plate
+  std::atomic<bool> plate_seen_{false};
+  std::jthread watcher_;  // last: stopped before the rest goes
 };
 
 TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
@@ -546,6 +578,7 @@ TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
   board_ = std::make_unique<Board>(lake_);
   poses_ = board_->Recognise(shot, kW, kH);
   std::printf("after the fly-in: %s\n", Describe().c_str());
+  WatchForPlate();
   Uncover();
   if (HasFailure()) return;
 
@@ -586,8 +619,8 @@ TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
   for (int attempt = 0; attempt < 12 && Members(anchor_).size() < 4; ++attempt) {
     const std::vector<int> group = Members(anchor_);
     const FloatImage latest = SteadyShot("choosing the next piece");
-    if (plate_shot_.w > 0) {
-      shot = plate_shot_;
+    if (plate_seen_) {
+      shot = PlateShot();
       complete = true;
       break;
     }
