@@ -107,12 +107,12 @@ class RoadTest : public testing::Test {
   }
   // The board is read once two screenshots a few presented frames apart
   // agree: nothing moves any more.
-  FloatImage SteadyShot(const char* what) {
+  FloatImage SteadyShot(const char* what, bool plate_ends = true) {
     FloatImage before = TakeShot(what);
     const auto deadline = Clock::now() + std::chrono::seconds(60);
     while (Clock::now() < deadline) {
       // The plate bobs until it fades: the board is finished, nothing to wait for.
-      if (plate_seen_) return before;
+      if (plate_ends && plate_seen_) return before;
       if (!x_.NextFrames(3)) break;
       FloatImage latest = TakeShot(what);
       if (Alike(before, latest)) return latest;
@@ -677,12 +677,15 @@ TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
     }
   }
   ASSERT_TRUE(complete) << "no congratulations; " << Describe();
-  // The picture is whole: the four pieces in one body, beside the plate.
-  // Looked for afresh: a piece turned where it shows too little of itself
-  // (at the window's edge) is followed by its expected pose only, and the
-  // game joins it where it really lies.
-  const Pose whole = board_->Track(shot, {poses_[anchor_]}, {0, 1, 2, 3});
-  EXPECT_GT(board_->HitTest(shot, whole, {0, 1, 2, 3}), 0.6f) << Describe();
+  // The picture is whole: the four pieces in one body, seen once the plate
+  // has faded from over it (the body may lie partly beyond the window's
+  // edge, and the plate would then cover much of what shows). Looked for
+  // afresh: a piece turned where it shows too little of itself is followed
+  // by its expected pose only, and the game joins it where it really lies.
+  Until("with the plate gone", 60, [&](const FloatImage& b) { return ShowsPlate(b) < 0.05f; });
+  const FloatImage solved = SteadyShot("of the solved picture", false);
+  const Pose whole = board_->Track(solved, {poses_[anchor_]}, {0, 1, 2, 3});
+  EXPECT_GT(board_->HitTest(solved, whole, {0, 1, 2, 3}), 0.6f) << Describe();
 
   // A character opens the menu again, with the lake and 4 pieces.
   PointAway();
