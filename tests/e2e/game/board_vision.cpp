@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr float kDegree = 3.14159265358979f / 180.0f;
 constexpr float kAgree = 60.0f;  // colour distance (sum of three channels) that still agrees
 
 float Distance(const float* a, const float* b) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+inline constexpr float kDegree = 3.14159265358979f / 180.0f;  // radians
+
 // A picture as float channels, for sampling and blurring.
 struct FloatImage {
   int w = 0, h = 0;

@@ -239,7 +239,6 @@ class RoadTest : public testing::Test {
   // off the solved distance, 9 degrees off the solved direction or angle)
   // for the test's estimates to tell.
   static int SnapVerdict(const Pose& a, const Pose& b) {
-    constexpr float kDegree = 3.14159265358979f / 180.0f;
     const Pose want = Board::Beside(a, b);
     const float vx = b.x - a.x, vy = b.y - a.y, wx = want.x - a.x, wy = want.y - a.y;
     const float length = std::fabs(std::hypot(vx, vy) - std::hypot(wx, wy));
@@ -331,10 +330,7 @@ class RoadTest : public testing::Test {
     poses_ = next;
     std::printf("seen: %s\n", Describe().c_str());
   }
-  static float OffUpright(float angle) {  // the angle's distance from upright
-    const float r = std::fmod(std::fmod(angle, 360.0f) + 360.0f, 360.0f);
-    return std::min(r, 360.0f - r);
-  }
+  static float OffUpright(float angle) { return AngleApart(angle, 0); }
   std::vector<Pose> Loose(int except) const {
     std::vector<Pose> v;
     for (int a = 0; a < 4; ++a)
