@@ -2,6 +2,7 @@
 // to a file.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -28,8 +29,13 @@ TEST(SdlAudio, ChannelsAreMixedOntoTheDevice) {
   auto b = backend.StartChannel(pcm);  // the same sound again: a channel of its own
   ASSERT_NE(a, b);
   EXPECT_TRUE(backend.ChannelPlaying(a));
+  // The device's thread may mix a period between the two starts, so the
+  // second sound can begin a little later: both are waited for, and every
+  // sample of both must reach both sides, summed where they overlap.
   const int32_t t0 = backend.Millisecs();
-  while (backend.ChannelPlaying(a) && backend.Millisecs() - t0 < 5000) backend.Delay(5);
+  while ((backend.ChannelPlaying(a) || backend.ChannelPlaying(b)) &&
+         backend.Millisecs() - t0 < 5000)
+    backend.Delay(5);
   EXPECT_FALSE(backend.ChannelPlaying(a));
   EXPECT_FALSE(backend.ChannelPlaying(b));
   backend.Shutdown();
@@ -37,9 +43,16 @@ TEST(SdlAudio, ChannelsAreMixedOntoTheDevice) {
   std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   ASSERT_GE(bytes.size(), 4410u * 4);
   const auto* s = reinterpret_cast<const int16_t*>(bytes.data());
-  int both = 0;
-  for (size_t i = 0; i < bytes.size() / 2; ++i) both += s[i] == 2000;
-  EXPECT_EQ(both, 4410 * 2) << "both channels, on both sides, for the whole sound";
+  int64_t sum = 0;
+  int both = 0, other = 0;
+  for (size_t i = 0; i < bytes.size() / 2; ++i) {
+    sum += s[i];
+    both += s[i] == 2000;
+    other += s[i] != 0 && s[i] != 1000 && s[i] != 2000;
+  }
+  EXPECT_EQ(sum, int64_t{4410} * 2 * 2 * 1000) << "both channels, on both sides, for the whole sound";
+  EXPECT_GT(both, 0) << "the two sounds mixed where they overlap";
+  EXPECT_EQ(other, 0) << "only silence, one sound or both";
 }
 
 }  // namespace
