@@ -88,6 +88,51 @@ Result Run(bool atlas, int frames) {
   return res;
 }
 
+// A fading overlay's backdrop: black at a changing alpha over the whole
+// window, as one rectangle (a plain fill) and as tiles below the large-fill
+// size (white sampled from an atlas page, as small rectangles are). Only
+// the fill is timed, from a finished pipeline to a finished one.
+void Backdrops(int frames) {
+  plat::sdl::Renderer* r = plat::sdl::ActiveRenderer();
+  plat::PixmapRef pm = plat::TPixmap::Create(1500, 1125, plat::PixFormat::RGBA8888);
+  for (int y = 0; y < 1125; ++y)
+    for (int x = 0; x < 1500; ++x)
+      pm->WritePixel(x, y, 0xFF000000u | static_cast<uint32_t>(x & 255) << 16 |
+                               static_cast<uint32_t>(y & 255) << 8 | ((x ^ y) & 255));
+  plat::ImageRef ground = plat::LoadImage(pm);
+  std::printf("\n%-34s %12s %12s\n", "backdrop, 1500x1125 at alpha 0-0.8", "median ms", "p90 ms");
+  for (bool whole : {true, false}) {
+    std::vector<double> ms;
+    for (int f = 0; f < frames + 5; ++f) {
+      plat::SetBlend(plat::ALPHABLEND);
+      plat::SetAlpha(1);
+      plat::SetColor(255, 255, 255);
+      plat::DrawImage(ground, 0, 0);
+      r->Flush();
+      glFinish();
+      const double t0 = Now(CLOCK_MONOTONIC);
+      plat::SetColor(0, 0, 0);
+      plat::SetAlpha(0.8f * static_cast<float>(f % 90) / 90.0f);
+      if (whole) {
+        plat::DrawRect(0, 0, 1500, 1125);
+      } else {
+        for (int y = 0; y < 1125; y += 100)
+          for (int x = 0; x < 1500; x += 100) plat::DrawRect(x, y, 100, std::min(100, 1125 - y));
+      }
+      r->Flush();
+      glFinish();
+      if (f >= 5) ms.push_back(Now(CLOCK_MONOTONIC) - t0);
+      plat::detail::Current().Present();
+      plat::PollSystem();
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("%-34s %12.3f %12.3f\n", whole ? "one rectangle (plain fill)" : "100x100 tiles (sampled white)",
+                ms[ms.size() / 2], ms[ms.size() * 9 / 10]);
+  }
+  plat::SetAlpha(1);
+  plat::SetColor(255, 255, 255);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,6 +153,7 @@ int main(int argc, char** argv) {
     std::printf("%-10s %16.3f %16.3f %16.3f %11d %9d\n", atlas ? "atlas" : "separate",
                 r.submit_cpu, r.submit_wall, r.frame_wall, r.draw_calls, r.binds);
   }
+  Backdrops(frames);
   plat::detail::Current().Shutdown();
   return 0;
 }

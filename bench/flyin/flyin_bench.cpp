@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -107,13 +108,17 @@ int Measure(const char* log, int reps) {
   const std::vector<Run> runs = ReadRuns(log);
   // Later frames grow with the pieces on screen; frames 2 to 10 show about
   // as much as the first, so they tell what the first one adds.
-  std::vector<double> longest_cut, first, near, beyond;
+  std::vector<double> longest_cut, first, near, beyond, longest_fly, longest_at;
   for (const Run& run : runs) {
     if (run.cut.empty() || run.fly.size() < 10) continue;
     longest_cut.push_back(*std::max_element(run.cut.begin(), run.cut.end()));
     first.push_back(run.fly[0]);
     near.push_back(bench::Quantile({run.fly.begin() + 1, run.fly.begin() + 10}, 0.5));
     beyond.push_back(first.back() - near.back());
+    // The heaviest frame of the flight, and when it came (ms into it).
+    const auto worst = std::max_element(run.fly.begin() + 1, run.fly.end());
+    longest_fly.push_back(*worst);
+    longest_at.push_back(std::accumulate(run.fly.begin(), worst + 1, 0.0));
   }
   std::printf("flyin_bench: %d pieces, picture 1200 x 900, window %d x %d, no frame limiter, "
               "%zu runs: median (min-max)\n",
@@ -122,6 +127,8 @@ int Measure(const char* log, int reps) {
   std::printf("  fly-in frame 1:                    %s\n", Spread(first).c_str());
   std::printf("  fly-in frames 2-10 (run's median): %s\n", Spread(near).c_str());
   std::printf("  frame 1 beyond frames 2-10:        %s\n", Spread(beyond).c_str());
+  std::printf("  longest frame after the first:     %s\n", Spread(longest_fly).c_str());
+  std::printf("  ... ending this far into the flight: %s\n", Spread(longest_at).c_str());
   return first.empty() ? 1 : 0;
 }
 

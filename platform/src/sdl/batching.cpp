@@ -47,7 +47,16 @@ void Renderer::Flush() {
   }
   stack_on_ = -1;
   if (verts_.empty()) return;
-  if (bound_tex_ != batch_tex_) {
+  // Texture 0: a plain fill, drawn with texturing off.
+  const bool textured = batch_tex_ != 0;
+  if (textured != texturing_) {
+    if (textured)
+      glEnable(GL_TEXTURE_2D);
+    else
+      glDisable(GL_TEXTURE_2D);
+    texturing_ = textured;
+  }
+  if (textured && bound_tex_ != batch_tex_) {
     glBindTexture(GL_TEXTURE_2D, batch_tex_);
     bound_tex_ = batch_tex_;
     ++stats_.texture_binds;
@@ -122,9 +131,20 @@ void Renderer::PushQuadUntextured(const float x[4], const float y[4], const Draw
   StateColor(s, c);
   const float area =
       0.5f * std::fabs((x[0] - x[2]) * (y[1] - y[3]) - (x[1] - x[3]) * (y[0] - y[2]));
-  const Page* page = BeginUntextured(s.blend, area >= kLargeArea);
-  const float u = page->white_u, v = page->white_v;
   const int order[6] = {0, 1, 2, 0, 2, 3};
+  if (area >= kLargeArea) {
+    // Over much of the window (a backdrop) a fill without texturing costs
+    // the software rasteriser a third. Its colour goes to the blend as it
+    // is, a sampled one in steps of 1/255: in those steps both give the
+    // same pixels.
+    for (float& v : c) v = std::round(v * 255.0f) / 255.0f;
+    draw_key_[0] = draw_key_[1] = draw_key_[2] = 0;
+    Begin(0, nullptr, s.blend);
+    for (int i : order) Push(x[i], y[i], 0, 0, c);
+    return;
+  }
+  const Page* page = BeginUntextured(s.blend);
+  const float u = page->white_u, v = page->white_v;
   for (int i : order) Push(x[i], y[i], u, v, c);
 }
 

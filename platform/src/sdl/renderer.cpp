@@ -81,6 +81,7 @@ bool Renderer::Init() {
   glDisable(GL_POLYGON_SMOOTH);
   glDisable(GL_MULTISAMPLE);
   glEnable(GL_TEXTURE_2D);
+  texturing_ = true;
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   glAlphaFunc(GL_GEQUAL, 0.5f);
   // Destination alpha stays as cleared (1): grabs and the window never see

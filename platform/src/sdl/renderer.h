@@ -110,6 +110,7 @@ class Renderer {
   void ShowStillLayer(int layer);
 
   bool ready_ = false;
+  bool texturing_ = true;  // GL_TEXTURE_2D, off for plain fills
   bool atlas_enabled_ = true;
   Features detected_, features_;
   int max_texture_ = 2048;
