@@ -1,7 +1,8 @@
 // Draws 100 rotated, alpha-blended 200 x 200 textured quads per frame in a
 // 1500 x 1125 window and reports, per frame, the CPU time our own code spends
 // building and submitting the draw calls and the whole frame time (submission,
-// the rasteriser's work and the buffer swap), with and without atlas packing.
+// the rasteriser's work and the buffer swap), with and without atlas packing;
+// then the fill of a full-window backdrop, plain and sampled.
 //
 //   xvfb-run -a -s '-screen 0 1920x1200x24' build/bench/draw/draw_bench [frames]
 #include <time.h>
