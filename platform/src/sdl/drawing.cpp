@@ -43,6 +43,30 @@ void Renderer::DrawImage(TImage& image, int frame, const detail::Quad& q, const 
     Begin(ft->page->texture, ft->page, blend);
   else
     Begin(ft->own_texture, nullptr, blend);
+  // Where a frame is transparent these blends keep what lies beneath: its
+  // outline covers every pixel it changes, with fewer to fill. The frame's
+  // rectangle must come through whole (turned and scaled). Not for the
+  // alpha test: a level more or less could turn a pixel on or off there.
+  const bool keeps_beneath = blend == Blend::Alpha || blend == Blend::Light;
+  const bool whole = std::fabs(q.x[0] + q.x[2] - q.x[1] - q.x[3]) < 1e-3f &&
+                     std::fabs(q.y[0] + q.y[2] - q.y[1] - q.y[3]) < 1e-3f;
+  if (outlines_enabled_ && keeps_beneath && whole && !ft->outline.empty()) {
+    const std::vector<float>& o = ft->outline;
+    const size_t n = o.size() / 2;
+    const float iw = 1.0f / static_cast<float>(ft->w), ih = 1.0f / static_cast<float>(ft->h);
+    auto corner = [&](size_t k) {
+      const float s = o[2 * k] * iw, t = o[2 * k + 1] * ih;
+      Push(q.x[0] + s * (q.x[1] - q.x[0]) + t * (q.x[3] - q.x[0]),
+           q.y[0] + s * (q.y[1] - q.y[0]) + t * (q.y[3] - q.y[0]), ft->u0 + s * (ft->u1 - ft->u0),
+           ft->v0 + t * (ft->v1 - ft->v0), c);
+    };
+    for (size_t k = 1; k + 1 < n; ++k) {
+      corner(0);
+      corner(k);
+      corner(k + 1);
+    }
+    return;
+  }
   const float u[4] = {ft->u0, ft->u1, ft->u1, ft->u0};
   const float v[4] = {ft->v0, ft->v0, ft->v1, ft->v1};
   const int order[6] = {0, 1, 2, 0, 2, 3};

@@ -69,6 +69,9 @@ class Renderer {
 
   // Small images share atlas pages unless this is off (for measuring).
   void SetAtlasEnabled(bool on) { atlas_enabled_ = on; }
+  // Images with much transparency are drawn as their outline unless this
+  // is off (for measuring, and for tests that compare the two).
+  void SetOutlinesEnabled(bool on) { outlines_enabled_ = on; }
   struct Stats {
     int draw_calls = 0, texture_binds = 0, uploads = 0;
   };
@@ -78,6 +81,7 @@ class Renderer {
   static constexpr int kMipPageSize = 1024;
   static constexpr int kAtlasMaxSide = 512;
   static constexpr float kLargeArea = 256 * 256;  // pixels of an untextured fill
+  static constexpr int kOutlineMinTexels = 48 * 48;  // smaller frames draw as quads
 
   struct Page;
   struct FrameTex;
@@ -112,6 +116,7 @@ class Renderer {
   bool ready_ = false;
   bool texturing_ = true;  // GL_TEXTURE_2D, off for plain fills
   bool atlas_enabled_ = true;
+  bool outlines_enabled_ = true;
   Features detected_, features_;
   int max_texture_ = 2048;
   int window_w_ = 0, window_h_ = 0;

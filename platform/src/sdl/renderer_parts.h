@@ -68,6 +68,7 @@ struct Renderer::FrameTex {
   bool uploaded = false;       // its slot or texture holds pixels
   bool opaque = false;         // an own texture whose pixels all have alpha 255
   int w = 0, h = 0;
+  std::vector<float> outline;  // what shows of it (CoverOutline), or empty
 };
 
 struct Renderer::ImageTex {

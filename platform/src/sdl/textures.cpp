@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "outline.h"
+
 namespace plat::sdl {
 
 namespace {
@@ -149,6 +151,13 @@ Renderer::FrameTex* Renderer::Prepare(TImage& image, int frame) {
     Upload(image, frame, ft);
     // Only frames of their own texture are drawn unblended (DrawImage).
     ft.opaque = ft.own_texture && Opaque(*image.frames[frame]);
+    // An outline holds for the level drawn at full size; coarser levels,
+    // and a texture reduced to fit, would reach further.
+    const PixmapRef& pm = image.frames[frame];
+    ft.outline.clear();
+    if (!ft.opaque && !(image.flags & MIPMAPPEDIMAGE) && pm->Format() == PixFormat::RGBA8888 &&
+        ft.w * ft.h >= kOutlineMinTexels && ft.w <= max_texture_ && ft.h <= max_texture_)
+      ft.outline = CoverOutline(pm->Pixels(), ft.w, ft.h, static_cast<size_t>(pm->Pitch()));
   }
   return (ft.page || ft.own_texture) ? &ft : nullptr;
 }

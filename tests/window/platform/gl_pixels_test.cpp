@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "outline.h"
 #include "renderer.h"
 #include "sdl_backend.h"
 #include "sdl_window.h"
@@ -449,6 +451,95 @@ TEST_F(GlPixels, ABackdropBlendsAsSmallRectanglesDo) {
       for (int x = 0; x < 320; ++x) differ += whole->ReadPixel(x, y) != pieces->ReadPixel(x, y);
     EXPECT_EQ(differ, 0) << "blend " << static_cast<int>(c.blend) << ", alpha " << c.alpha;
   }
+}
+
+// An image with much transparency is drawn as its outline: every pixel must
+// come out as its whole rectangle draws it, in the blends that keep what
+// lies beneath a transparent texel, turned, scaled, mirrored and between
+// pixels, from the atlas and from a texture of its own.
+TEST_F(GlPixels, AnImageDrawnAsItsOutlineShowsWhatItsRectangleShows) {
+  plat::sdl::Renderer* r = plat::sdl::ActiveRenderer();
+  ASSERT_NE(r, nullptr);
+  plat::PixmapRef bg = plat::TPixmap::Create(320, 240, plat::PixFormat::RGBA8888);
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 320; ++x)
+      bg->WritePixel(x, y, 0xFF000000u | ((x * 255 / 320) << 16) | ((y * 255 / 240) << 8) |
+                               static_cast<unsigned>((x * 5 + y * 3) & 255));
+  plat::ImageRef ground = plat::LoadImage(bg);
+  // A four-sided piece with corners off the box and a feathered edge, as
+  // the cut makes them; the wide one is beyond the atlas.
+  auto piece = [](int w, int h) {
+    plat::PixmapRef pm = plat::TPixmap::Create(w, h, plat::PixFormat::RGBA8888);
+    const float cx[4] = {0.18f * w, 0.9f * w, 0.8f * w, 0.05f * w};
+    const float cy[4] = {0.1f * h, 0.22f * h, 0.93f * h, 0.75f * h};
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        float inside = 1e9f;  // distance to the nearest edge, negative outside
+        for (int k = 0; k < 4; ++k) {
+          const float ex = cx[(k + 1) % 4] - cx[k], ey = cy[(k + 1) % 4] - cy[k];
+          const float d = ((x + 0.5f - cx[k]) * ey - (y + 0.5f - cy[k]) * ex) /
+                          std::sqrt(ex * ex + ey * ey);
+          inside = std::min(inside, -d);
+        }
+        const int a = std::clamp(static_cast<int>(inside * 85), 0, 255);
+        pm->WritePixel(x, y, static_cast<Argb>(a) << 24 | ((x * 9) & 255) << 16 |
+                                 ((y * 7) & 255) << 8 | 0x40u);
+      }
+    return pm;
+  };
+  const plat::PixmapRef small = piece(90, 70), wide = piece(600, 50);
+  for (const plat::PixmapRef& pm : {small, wide})
+    ASSERT_FALSE(plat::sdl::CoverOutline(pm->Pixels(), pm->Width(), pm->Height(),
+                                         static_cast<size_t>(pm->Pitch()))
+                     .empty());
+  const plat::ImageRef images[2] = {plat::LoadImage(small, plat::FILTEREDIMAGE),
+                                    plat::LoadImage(wide, plat::FILTEREDIMAGE)};
+  for (const plat::ImageRef& im : images) plat::MidHandleImage(im);
+  struct Case {
+    plat::Blend blend;
+    float turn, scale_x, scale_y, alpha;
+  };
+  const Case cases[] = {{plat::ALPHABLEND, 0, 1, 1, 1},        {plat::ALPHABLEND, 33.3f, 1.4f, 1.4f, 1},
+                        {plat::ALPHABLEND, -71, 0.55f, 0.8f, 0.6f}, {plat::ALPHABLEND, 180, -1, 1, 1},
+                        {plat::Blend::Light, 12, 1.1f, 1.1f, 0.8f}, {plat::Blend::Light, -25, 0.9f, 1.3f, 1}};
+  auto draw = [&](bool outlines) {
+    r->SetOutlinesEnabled(outlines);
+    plat::SetBlend(plat::Blend::Solid);
+    plat::SetRotation(0);
+    plat::SetScale(1, 1);
+    plat::SetAlpha(1);
+    plat::DrawImage(ground, 0, 0);
+    int k = 0;
+    for (const Case& c : cases) {
+      plat::SetBlend(c.blend);
+      plat::SetRotation(c.turn);
+      plat::SetScale(c.scale_x, c.scale_y);
+      plat::SetAlpha(c.alpha);
+      plat::DrawImage(images[0], 50.3f + 105.0f * (k % 3), 55.7f + 120.0f * (k / 3));
+      plat::DrawImage(images[1], 160.6f, 20.2f + 40.0f * k);
+      ++k;
+    }
+    plat::SetBlend(plat::ALPHABLEND);
+    plat::SetRotation(0);
+    plat::SetScale(1, 1);
+    plat::SetAlpha(1);
+    r->Flush();
+    r->SetOutlinesEnabled(true);
+    return plat::GrabPixmap(0, 0, 320, 240);
+  };
+  // Each triangle interpolates the texture coordinates from its own
+  // corners: a few pixels come out a level apart, as they do across the
+  // rectangle's own diagonal, and none further.
+  const plat::PixmapRef quads = draw(false), outlines = draw(true);
+  int differ = 0, most = 0;
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 320; ++x) {
+      const Argb a = quads->ReadPixel(x, y), b = outlines->ReadPixel(x, y);
+      for (int shift : {0, 8, 16}) most = std::max(most, std::abs(Chan(a, shift) - Chan(b, shift)));
+      differ += a != b;
+    }
+  EXPECT_LE(most, 1);
+  EXPECT_LE(differ, 320 * 240 / 1000);
 }
 
 TEST_F(GlPixels, StillPictureShowsWhatDrawingStraightShows) {

@@ -1,11 +1,12 @@
 // The SDL backend's parts that need no window: atlas packing, polygon
-// triangulation, key and text mapping, requester arguments, the mixer, the
+// triangulation, image outlines, key and text mapping, requester arguments, the mixer, the
 // shader cache's folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "dialogs.h"
 #include "keymap.h"
 #include "mixer.h"
+#include "outline.h"
 #include "shader_cache.h"
 #include "test_home.h"
 #include "triangulate.h"
@@ -80,6 +82,74 @@ TEST(Triangulate, ConcaveQuadrilateralsInEitherWindingAndEveryStart) {
   EXPECT_TRUE(Triangulate({0, 0, 1, 1, 2, 2}).empty());  // no area
   // Repeated points are no trouble.
   EXPECT_EQ(Triangulate({0, 0, 0, 0, 10, 0, 10, 10, 0, 10}).size(), 6u);
+}
+
+// The outline drawn in place of a transparent frame's rectangle: convex, in
+// the frame, few corners, and around every point whose bilinear sample
+// reaches a texel with any alpha. Frames it would not spare much of, and
+// wholly transparent ones, keep their rectangle.
+TEST(CoverOutline, HoldsEverySampleThatSeesALitTexel) {
+  struct Shape {
+    const char* name;
+    int w, h;
+    std::function<bool(int, int)> lit;
+    bool outlined;  // some of the rectangle spared
+  };
+  const std::vector<Shape> shapes = {
+      {"diamond", 80, 60, [](int x, int y) { return std::abs(x - 40) * 3 + std::abs(y - 30) * 4 < 118; }, true},
+      {"dart", 90, 70, [](int x, int y) { return y > 10 + x / 4 && y < 65 - std::abs(x - 45); }, true},
+      {"diagonal line", 64, 64, [](int x, int y) { return std::abs(x - y) <= 1; }, true},
+      {"one texel", 50, 50, [](int x, int y) { return x == 7 && y == 40; }, true},
+      {"corners only", 60, 40, [](int x, int y) { return (x < 2 || x > 57) && (y < 2 || y > 37); }, false},
+      {"opaque", 70, 50, [](int, int) { return true; }, false},
+      {"nothing", 70, 50, [](int, int) { return false; }, false},
+  };
+  for (const Shape& sh : shapes) {
+    std::vector<uint8_t> px(static_cast<size_t>(sh.w) * sh.h * 4, 0x80);
+    for (int y = 0; y < sh.h; ++y)
+      for (int x = 0; x < sh.w; ++x) px[(static_cast<size_t>(y) * sh.w + x) * 4 + 3] = sh.lit(x, y) ? 9 : 0;
+    const std::vector<float> o = CoverOutline(px.data(), sh.w, sh.h, static_cast<size_t>(sh.w) * 4);
+    ASSERT_EQ(!o.empty(), sh.outlined) << sh.name;
+    if (o.empty()) continue;
+    const size_t n = o.size() / 2;
+    ASSERT_GE(n, 3u) << sh.name;
+    EXPECT_LE(n, static_cast<size_t>(kOutlineCorners)) << sh.name;
+    double area = 0;
+    int turn = 0;
+    for (size_t k = 0; k < n; ++k) {
+      const size_t a = k, b = (k + 1) % n, c = (k + 2) % n;
+      EXPECT_GE(o[2 * k], 0) << sh.name;
+      EXPECT_LE(o[2 * k], sh.w) << sh.name;
+      EXPECT_GE(o[2 * k + 1], 0) << sh.name;
+      EXPECT_LE(o[2 * k + 1], sh.h) << sh.name;
+      area += o[2 * a] * o[2 * b + 1] - o[2 * b] * o[2 * a + 1];
+      const double cross = (o[2 * b] - o[2 * a]) * (o[2 * c + 1] - o[2 * b + 1]) -
+                           (o[2 * b + 1] - o[2 * a + 1]) * (o[2 * c] - o[2 * b]);
+      turn += cross > 0 ? 1 : cross < 0 ? -1 : 0;
+    }
+    EXPECT_EQ(std::abs(turn), static_cast<int>(n)) << sh.name << ": convex, one way round";
+    EXPECT_LE(std::fabs(area) / 2, 0.9 * sh.w * sh.h) << sh.name;
+    auto inside = [&](double x, double y) {
+      for (size_t k = 0; k < n; ++k) {
+        const size_t b = (k + 1) % n;
+        const double cross = (o[2 * b] - o[2 * k]) * (y - o[2 * k + 1]) -
+                             (o[2 * b + 1] - o[2 * k + 1]) * (x - o[2 * k]);
+        if (cross * turn < -1e-6) return false;
+      }
+      return true;
+    };
+    // Samples on a grid of eighth texels across the frame, off the texel
+    // edges and centres.
+    for (int sy = 0; sy < 8 * sh.h; ++sy)
+      for (int sx = 0; sx < 8 * sh.w; ++sx) {
+        const double x = (sx + 0.5) / 8, y = (sy + 0.5) / 8;
+        bool sees = false;
+        for (int ty = std::max(0, static_cast<int>(y) - 2); ty <= std::min(sh.h - 1, static_cast<int>(y) + 1); ++ty)
+          for (int tx = std::max(0, static_cast<int>(x) - 2); tx <= std::min(sh.w - 1, static_cast<int>(x) + 1); ++tx)
+            sees |= sh.lit(tx, ty) && std::fabs(x - tx - 0.5) < 1 && std::fabs(y - ty - 0.5) < 1;
+        if (sees) ASSERT_TRUE(inside(x, y)) << sh.name << " at " << x << "," << y;
+      }
+  }
 }
 
 TEST(KeyMap, CodesTheGameUses) {
