@@ -129,6 +129,7 @@ void Renderer::Push(float x, float y, float u, float v, const float c[4]) {
 void Renderer::PushQuadUntextured(const float x[4], const float y[4], const DrawState& s) {
   float c[4];
   StateColor(s, c);
+  if (Invisible(s, c)) return;
   const float area =
       0.5f * std::fabs((x[0] - x[2]) * (y[1] - y[3]) - (x[1] - x[3]) * (y[0] - y[2]));
   const int order[6] = {0, 1, 2, 0, 2, 3};

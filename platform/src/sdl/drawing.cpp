@@ -25,10 +25,12 @@ void Renderer::Clear(const DrawState& s) {
 
 void Renderer::DrawImage(TImage& image, int frame, const detail::Quad& q, const DrawState& s) {
   if (!ready_) return;
+  // Uploaded all the same: the frame it shows in need not send it.
   FrameTex* ft = Prepare(image, frame);
   if (!ft) return;
   float c[4];
   StateColor(s, c);
+  if (Invisible(s, c)) return;
   // An opaque picture at full alpha covers what lies beneath whatever the
   // blend; without blending the software rasteriser fills faster. Only big
   // pictures gain: atlas entries keep the blend so they stay in one batch.
@@ -101,10 +103,11 @@ void Renderer::DrawLine(float x1, float y1, float x2, float y2, const DrawState&
 
 void Renderer::DrawPoly(const std::vector<float>& xy, const DrawState& s) {
   if (!ready_) return;
-  std::vector<int> tris = Triangulate(xy);
-  if (tris.empty()) return;
   float c[4];
   StateColor(s, c);
+  if (Invisible(s, c)) return;
+  std::vector<int> tris = Triangulate(xy);
+  if (tris.empty()) return;
   const Page* page = BeginUntextured(s.blend);
   const float u = page->white_u, v = page->white_v;
   for (int i : tris) Push(xy[2 * i], xy[2 * i + 1], u, v, c);

@@ -35,6 +35,12 @@ inline void StateColor(const DrawState& s, float out[4]) {
   out[3] = Clamp01(s.alpha);
 }
 
+// A draw these blends make wholly transparent changes no pixel: the
+// overlays draw their words at alpha 0 before they fade in.
+inline bool Invisible(const DrawState& s, const float c[4]) {
+  return c[3] <= 0.0f && (s.blend == Blend::Alpha || s.blend == Blend::Light);
+}
+
 // Alpha too: the target stays opaque.
 inline void ClearTo(float r, float g, float b) {
   glClearColor(r, g, b, 1.0f);

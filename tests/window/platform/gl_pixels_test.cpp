@@ -499,9 +499,12 @@ TEST_F(GlPixels, AnImageDrawnAsItsOutlineShowsWhatItsRectangleShows) {
     plat::Blend blend;
     float turn, scale_x, scale_y, alpha;
   };
-  const Case cases[] = {{plat::ALPHABLEND, 0, 1, 1, 1},        {plat::ALPHABLEND, 33.3f, 1.4f, 1.4f, 1},
-                        {plat::ALPHABLEND, -71, 0.55f, 0.8f, 0.6f}, {plat::ALPHABLEND, 180, -1, 1, 1},
-                        {plat::Blend::Light, 12, 1.1f, 1.1f, 0.8f}, {plat::Blend::Light, -25, 0.9f, 1.3f, 1}};
+  const Case cases[] = {{plat::ALPHABLEND, 0, 1, 1, 1},
+                        {plat::ALPHABLEND, 33.3f, 1.4f, 1.4f, 1},
+                        {plat::ALPHABLEND, -71, 0.55f, 0.8f, 0.6f},
+                        {plat::ALPHABLEND, 180, -1, 1, 1},
+                        {plat::Blend::Light, 12, 1.1f, 1.1f, 0.8f},
+                        {plat::Blend::Light, -25, 0.9f, 1.3f, 1}};
   auto draw = [&](bool outlines) {
     r->SetOutlinesEnabled(outlines);
     plat::SetBlend(plat::Blend::Solid);

@@ -96,18 +96,22 @@ TEST(CoverOutline, HoldsEverySampleThatSeesALitTexel) {
     bool outlined;  // some of the rectangle spared
   };
   const std::vector<Shape> shapes = {
-      {"diamond", 80, 60, [](int x, int y) { return std::abs(x - 40) * 3 + std::abs(y - 30) * 4 < 118; }, true},
-      {"dart", 90, 70, [](int x, int y) { return y > 10 + x / 4 && y < 65 - std::abs(x - 45); }, true},
+      {"diamond", 80, 60,
+       [](int x, int y) { return std::abs(x - 40) * 3 + std::abs(y - 30) * 4 < 118; }, true},
+      {"dart", 90, 70, [](int x, int y) { return y > 10 + x / 4 && y < 65 - std::abs(x - 45); },
+       true},
       {"diagonal line", 64, 64, [](int x, int y) { return std::abs(x - y) <= 1; }, true},
       {"one texel", 50, 50, [](int x, int y) { return x == 7 && y == 40; }, true},
-      {"corners only", 60, 40, [](int x, int y) { return (x < 2 || x > 57) && (y < 2 || y > 37); }, false},
+      {"corners only", 60, 40,
+       [](int x, int y) { return (x < 2 || x > 57) && (y < 2 || y > 37); }, false},
       {"opaque", 70, 50, [](int, int) { return true; }, false},
       {"nothing", 70, 50, [](int, int) { return false; }, false},
   };
   for (const Shape& sh : shapes) {
     std::vector<uint8_t> px(static_cast<size_t>(sh.w) * sh.h * 4, 0x80);
     for (int y = 0; y < sh.h; ++y)
-      for (int x = 0; x < sh.w; ++x) px[(static_cast<size_t>(y) * sh.w + x) * 4 + 3] = sh.lit(x, y) ? 9 : 0;
+      for (int x = 0; x < sh.w; ++x)
+        px[(static_cast<size_t>(y) * sh.w + x) * 4 + 3] = sh.lit(x, y) ? 9 : 0;
     const std::vector<float> o = CoverOutline(px.data(), sh.w, sh.h, static_cast<size_t>(sh.w) * 4);
     ASSERT_EQ(!o.empty(), sh.outlined) << sh.name;
     if (o.empty()) continue;
@@ -144,10 +148,13 @@ TEST(CoverOutline, HoldsEverySampleThatSeesALitTexel) {
       for (int sx = 0; sx < 8 * sh.w; ++sx) {
         const double x = (sx + 0.5) / 8, y = (sy + 0.5) / 8;
         bool sees = false;
-        for (int ty = std::max(0, static_cast<int>(y) - 2); ty <= std::min(sh.h - 1, static_cast<int>(y) + 1); ++ty)
-          for (int tx = std::max(0, static_cast<int>(x) - 2); tx <= std::min(sh.w - 1, static_cast<int>(x) + 1); ++tx)
+        const int cx = static_cast<int>(x), cy = static_cast<int>(y);
+        for (int ty = std::max(0, cy - 2); ty <= std::min(sh.h - 1, cy + 1); ++ty)
+          for (int tx = std::max(0, cx - 2); tx <= std::min(sh.w - 1, cx + 1); ++tx)
             sees |= sh.lit(tx, ty) && std::fabs(x - tx - 0.5) < 1 && std::fabs(y - ty - 0.5) < 1;
-        if (sees) ASSERT_TRUE(inside(x, y)) << sh.name << " at " << x << "," << y;
+        if (sees) {
+          ASSERT_TRUE(inside(x, y)) << sh.name << " at " << x << "," << y;
+        }
       }
   }
 }
