@@ -26,10 +26,13 @@ with_display ctest --test-dir build "${ctest_args[@]}" || status=$?
 # out: a sanitized game starts slower than their time limits.
 san="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 # -O1 and line tables only: about half the compile time of -O2 -g, and the
-# sanitizers' reports still name the lines.
+# sanitizers' reports still name the lines. The test programs' own code at
+# -O0: it compiles in about half the time, and the two tiers run only a few
+# seconds longer.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVUD_BENCH=OFF "-DVUD_TEST_TIERS=unit;window" \
   "-DCMAKE_C_FLAGS=$san" "-DCMAKE_CXX_FLAGS=$san" "-DCMAKE_EXE_LINKER_FLAGS=$san" \
-  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" >/dev/null
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
+  -DVUD_TEST_CODE_FLAGS=-O0 >/dev/null
 cmake --build build-asan -j"$(nproc)"
 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -L unit "${ctest_args[@]}" || status=$?

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kT0 = 3000;
+constexpr int kCongratulationsT0 = 3000;
 
 class CongratulationsTest : public ScreensTest {
  protected:
@@ -18,12 +18,12 @@ class CongratulationsTest : public ScreensTest {
     Start();
   }
   void Start() {
-    plat::test::SetTime(kT0);
+    plat::test::SetTime(kCongratulationsT0);
     c_ = TCongratulations::start();
   }
   // One frame at time t as the board draws it: scale and rotation 0 first.
   std::vector<Call> Frame(int t) {
-    plat::test::SetTime(kT0 + t);
+    plat::test::SetTime(kCongratulationsT0 + t);
     plat::test::ClearCalls();
     plat::SetScale(GlobalXScale, GlobalYSCale);
     plat::SetRotation(0);
@@ -48,7 +48,7 @@ TEST_F(CongratulationsTest, StartBuildsTheGoldenWordAndPlaysTheMusic) {
   EXPECT_EQ(plat::ImageHeight(c_->C_Background), 140);
   EXPECT_EQ(c_->C_Background->handle_x, 220.0f);
   EXPECT_EQ(c_->C_Background->handle_y, 70.0f);
-  EXPECT_EQ(c_->SpeedControl->StartTime, kT0);
+  EXPECT_EQ(c_->SpeedControl->StartTime, kCongratulationsT0);
 }
 
 // a = grow(3000, 0) until 5500; then b = ramp(3000, 6000), size 1 - 0.3 b^2.

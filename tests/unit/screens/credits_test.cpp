@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kT0 = 2000;
+constexpr int kCreditsT0 = 2000;
 constexpr int kT = 21600;  // the end of the arrival
 
 class CreditsTest : public ScreensTest {
@@ -17,14 +17,14 @@ class CreditsTest : public ScreensTest {
   void SetUp() override {
     ScreensTest::SetUp();
     OpenWindow(1200, 900, 0.8f);
-    plat::test::SetTime(kT0);
+    plat::test::SetTime(kCreditsT0);
     Credits = TCredits::start();
     credits_ = Credits;
   }
 
   // One frame at credits time t under the caller's scale; the letters drawn.
   std::vector<Call> Frame(int t) {
-    plat::test::SetTime(kT0 + t);
+    plat::test::SetTime(kCreditsT0 + t);
     plat::test::ClearCalls();
     plat::SetScale(GlobalXScale, GlobalYSCale);
     std::shared_ptr<TCredits> c = Credits;
@@ -65,7 +65,7 @@ TEST_F(CreditsTest, StartBuildsSevenLinesWhoseLengthsMakeTheTiming) {
   EXPECT_NE(c.ClickSound, nullptr);
   EXPECT_NE(c.FallSound, nullptr);
   EXPECT_TRUE(plat::test::PlayedSounds().empty());
-  EXPECT_EQ(c.SpeedControl->StartTime, kT0);
+  EXPECT_EQ(c.SpeedControl->StartTime, kCreditsT0);
 }
 
 // Int(810 GX) and Int(c GY) of the exact products: at 0.7 and 0.9 a float
@@ -187,11 +187,11 @@ TEST_F(CreditsTest, TheRunEndsByItselfAfterTwentyFiveSecondsAndAHalf) {
   EXPECT_EQ(Falls(), 1);
 
   // Only the global held it: it is gone once its show has returned.
-  plat::test::SetTime(kT0);
+  plat::test::SetTime(kCreditsT0);
   Credits = TCredits::start();
   std::weak_ptr<TCredits> alive = Credits;
   credits_.reset();
-  plat::test::SetTime(kT0 + 25600);
+  plat::test::SetTime(kCreditsT0 + 25600);
   Credits->show();
   EXPECT_EQ(Credits, nullptr);
   EXPECT_TRUE(alive.expired());
@@ -203,7 +203,7 @@ TEST_F(CreditsTest, DeleteDropsTheCreditsAndTheirSoundsPlayOn) {
   ASSERT_FALSE(played.empty());
   DeleteTCredits();
   EXPECT_EQ(Credits, nullptr);
-  plat::test::SetTime(kT0 + 23000);
+  plat::test::SetTime(kCreditsT0 + 23000);
   for (const auto& p : plat::test::PlayedSounds()) EXPECT_FALSE(p.stopped);
   EXPECT_TRUE(plat::ChannelPlaying(played.back().channel));  // the falling sound
   DeleteTCredits();

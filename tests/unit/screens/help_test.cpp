@@ -8,20 +8,20 @@
 
 namespace {
 
-constexpr int kT0 = 500;
+constexpr int kHelpT0 = 500;
 
 class HelpTest : public ScreensTest {
  protected:
   void SetUp() override {
     ScreensTest::SetUp();
     OpenWindow(960, 720, 0.64f);
-    plat::test::SetTime(kT0);
+    plat::test::SetTime(kHelpT0);
     Help = THelp::start();
   }
 
   // One frame at help time t under the caller's scale; the letters drawn.
   std::vector<Call> Frame(int t) {
-    plat::test::SetTime(kT0 + t);
+    plat::test::SetTime(kHelpT0 + t);
     plat::test::ClearCalls();
     plat::SetScale(GlobalXScale, GlobalYSCale);
     std::shared_ptr<THelp> h = Help;
@@ -57,7 +57,7 @@ TEST_F(HelpTest, StartPlacesEveryWordInItsSentenceAndPlaysTheMusic) {
   EXPECT_EQ(plat::SoundName(h.Music), "incbin::medien/Sounds/HelpMusic.ogg");
   ASSERT_EQ(plat::test::PlayedSounds().size(), 1u);
   EXPECT_EQ(plat::test::PlayedSounds()[0].channel, h.Kanal);
-  EXPECT_EQ(h.SpeedControl->StartTime, kT0);
+  EXPECT_EQ(h.SpeedControl->StartTime, kHelpT0);
 }
 
 // Alphas: backdrop 0.8 ramp(1500, 0), first sentence ramp(1500, 500), the
@@ -136,7 +136,7 @@ TEST_F(HelpTest, AfterEighteenSecondsItEndsItselfAndLetsTheMusicPlayOut) {
   EXPECT_NE(Help, nullptr);
   std::weak_ptr<THelp> alive = Help;
   const plat::ChannelRef channel = Help->Kanal;
-  plat::test::SetTime(kT0 + 18001);
+  plat::test::SetTime(kHelpT0 + 18001);
   plat::test::ClearCalls();
   Help->show();  // the global as the only owner
   EXPECT_TRUE(plat::test::Calls().empty());
@@ -161,11 +161,11 @@ TEST_F(HelpTest, DeleteStopsTheMusicAndLeavesIniFileFoundAlone) {
   EXPECT_EQ(plat::test::PlayedSounds().size(), 1u);
 
   // A fresh help starts from t = 0 with the music from its beginning.
-  plat::test::SetTime(kT0 + 5000);
+  plat::test::SetTime(kHelpT0 + 5000);
   Help = THelp::start();
   ASSERT_EQ(plat::test::PlayedSounds().size(), 2u);
   EXPECT_TRUE(plat::ChannelPlaying(Help->Kanal));
-  EXPECT_EQ(Help->SpeedControl->StartTime, kT0 + 5000);
+  EXPECT_EQ(Help->SpeedControl->StartTime, kHelpT0 + 5000);
 }
 
 }  // namespace
