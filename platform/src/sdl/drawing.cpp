@@ -25,7 +25,8 @@ void Renderer::Clear(const DrawState& s) {
 
 void Renderer::DrawImage(TImage& image, int frame, const detail::Quad& q, const DrawState& s) {
   if (!ready_) return;
-  // Uploaded all the same: the frame it shows in need not send it.
+  // Sent even when it draws nothing: the frame that first shows it then
+  // need not.
   FrameTex* ft = Prepare(image, frame);
   if (!ft) return;
   float c[4];

@@ -153,11 +153,12 @@ Renderer::FrameTex* Renderer::Prepare(TImage& image, int frame) {
     ft.opaque = ft.own_texture && Opaque(*image.frames[frame]);
     // An outline holds for the level drawn at full size; coarser levels,
     // and a texture reduced to fit, would reach further.
-    const PixmapRef& pm = image.frames[frame];
+    const TPixmap& pm = *image.frames[frame];
+    const int w = pm.Width(), h = pm.Height();
     ft.outline.clear();
-    if (!ft.opaque && !(image.flags & MIPMAPPEDIMAGE) && pm->Format() == PixFormat::RGBA8888 &&
-        ft.w * ft.h >= kOutlineMinTexels && ft.w <= max_texture_ && ft.h <= max_texture_)
-      ft.outline = CoverOutline(pm->Pixels(), ft.w, ft.h, static_cast<size_t>(pm->Pitch()));
+    if (!ft.opaque && !(image.flags & MIPMAPPEDIMAGE) && pm.Format() == PixFormat::RGBA8888 &&
+        w * h >= kOutlineMinTexels && w <= max_texture_ && h <= max_texture_)
+      ft.outline = CoverOutline(pm.Pixels(), w, h, static_cast<size_t>(pm.Pitch()));
   }
   return (ft.page || ft.own_texture) ? &ft : nullptr;
 }
