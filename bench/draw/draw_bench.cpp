@@ -127,7 +127,8 @@ void Backdrops(int frames) {
       plat::PollSystem();
     }
     std::sort(ms.begin(), ms.end());
-    std::printf("%-34s %12.3f %12.3f\n", whole ? "one rectangle (plain fill)" : "100x100 tiles (sampled white)",
+    std::printf("%-34s %12.3f %12.3f\n",
+                whole ? "one rectangle (plain fill)" : "100x100 tiles (sampled white)",
                 ms[ms.size() / 2], ms[ms.size() * 9 / 10]);
   }
   plat::SetAlpha(1);

@@ -53,6 +53,17 @@ class GlPixels : public testing::Test {
 
   static Argb At(int x, int y) { return plat::GrabPixmap(x, y, 1, 1)->ReadPixel(0, 0); }
 
+  // An opaque picture of the whole window whose every pixel differs from its
+  // neighbours: what a blend over it does shows everywhere.
+  static plat::ImageRef Ground() {
+    plat::PixmapRef pm = plat::TPixmap::Create(320, 240, plat::PixFormat::RGBA8888);
+    for (int y = 0; y < 240; ++y)
+      for (int x = 0; x < 320; ++x)
+        pm->WritePixel(x, y, 0xFF000000u | ((x * 255 / 320) << 16) | ((y * 255 / 240) << 8) |
+                                 static_cast<unsigned>((x * 7 + y * 13) & 255));
+    return plat::LoadImage(pm);
+  }
+
   using Steps = std::vector<std::pair<const char*, std::function<void()>>>;
   // Each step changes the scene, then draws a frame through the still
   // picture and the same frame straight: the window must show the same
@@ -405,12 +416,7 @@ TEST_F(GlPixels, AnImageDroppedAfterDrawingKeepsWhatItDrew) {
 // mipmapped image both must blend to the same pixels, in each blend and at
 // the alphas the overlays fade through.
 TEST_F(GlPixels, ABackdropBlendsAsSmallRectanglesDo) {
-  plat::PixmapRef pm = plat::TPixmap::Create(320, 240, plat::PixFormat::RGBA8888);
-  for (int y = 0; y < 240; ++y)
-    for (int x = 0; x < 320; ++x)
-      pm->WritePixel(x, y, 0xFF000000u | ((x * 255 / 320) << 16) | ((y * 255 / 240) << 8) |
-                               static_cast<unsigned>((x * 7 + y * 13) & 255));
-  plat::ImageRef ground = plat::LoadImage(pm);
+  plat::ImageRef ground = Ground();
   plat::ImageRef mipmapped = Solid(4, 4, 0x01000000u, plat::FILTEREDIMAGE | plat::MIPMAPPEDIMAGE);
   struct Case {
     plat::Blend blend;
@@ -460,12 +466,7 @@ TEST_F(GlPixels, ABackdropBlendsAsSmallRectanglesDo) {
 TEST_F(GlPixels, AnImageDrawnAsItsOutlineShowsWhatItsRectangleShows) {
   plat::sdl::Renderer* r = plat::sdl::ActiveRenderer();
   ASSERT_NE(r, nullptr);
-  plat::PixmapRef bg = plat::TPixmap::Create(320, 240, plat::PixFormat::RGBA8888);
-  for (int y = 0; y < 240; ++y)
-    for (int x = 0; x < 320; ++x)
-      bg->WritePixel(x, y, 0xFF000000u | ((x * 255 / 320) << 16) | ((y * 255 / 240) << 8) |
-                               static_cast<unsigned>((x * 5 + y * 3) & 255));
-  plat::ImageRef ground = plat::LoadImage(bg);
+  plat::ImageRef ground = Ground();
   // A four-sided piece with corners off the box and a feathered edge, as
   // the cut makes them; the wide one is beyond the atlas.
   auto piece = [](int w, int h) {
