@@ -76,6 +76,10 @@ class TPixmap {
 constexpr int64_t kMaxDecodePixels = 64LL * 1024 * 1024;
 PixmapRef LoadPixmap(const std::string& url);
 PixmapRef LoadPixmapFromMemory(const uint8_t* data, size_t size);
+// Whether the last LoadPixmap or LoadPixmapFromMemory on this thread gave
+// nothing because the memory could not hold the picture, not because of the
+// file: a message can then say so.
+bool LastLoadOutOfMemory();
 // PNG encoding at compression level 0..9; false when the file could not be written.
 // An opaque picture is written without an alpha channel unless rgba is set.
 bool SavePixmapPNG(const PixmapRef& pixmap, const std::string& path, int level = 5,

@@ -10,6 +10,8 @@
 namespace plat {
 
 namespace {
+thread_local bool t_out_of_memory = false;
+
 // No picture file the game can use comes near this; larger ones are refused
 // before they are read.
 constexpr size_t kMaxPictureFileBytes = 512u << 20;
@@ -64,16 +66,19 @@ PixmapRef ReadAndDecode(TStream& s) {
 // Every size here comes from a file: what the memory can't hold is refused
 // like a picture that does not decode.
 PixmapRef LoadPixmapFromMemory(const uint8_t* data, size_t size) {
+  t_out_of_memory = false;
   if (!data || size < 4) return nullptr;
   try {
     detail::SoftAllocations soft;
     return Decode(data, size);
   } catch (const std::bad_alloc&) {
+    t_out_of_memory = true;
     return nullptr;
   }
 }
 
 PixmapRef LoadPixmap(const std::string& url) {
+  t_out_of_memory = false;
   try {
     detail::SoftAllocations soft;
     auto s = ReadStream(url);
@@ -82,9 +87,14 @@ PixmapRef LoadPixmap(const std::string& url) {
     detail::StoppableRead stoppable;
     return ReadAndDecode(*s);
   } catch (const std::bad_alloc&) {
+    t_out_of_memory = true;
     return nullptr;
   }
 }
+
+bool LastLoadOutOfMemory() { return t_out_of_memory; }
+
+void detail::NoteOutOfMemory() { t_out_of_memory = true; }
 
 bool SavePixmapPNG(const PixmapRef& pixmap, const std::string& path, int level, bool rgba) {
   if (!pixmap || IsResourceUrl(path)) return false;

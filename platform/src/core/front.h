@@ -71,6 +71,10 @@ class SoftAllocations {
   SoftAllocations& operator=(const SoftAllocations&) = delete;
 };
 
+// Marks the picture being loaded on this thread as refused for memory
+// (LastLoadOutOfMemory).
+void NoteOutOfMemory();
+
 // True once EndWithoutSystem (backend.h) has begun.
 bool SystemGone();
 

@@ -42,7 +42,10 @@ PixmapRef TPixmap::Create(int width, int height, PixFormat format) {
   // game, and the pages of a large block stay untouched until written.
   auto* pixels = static_cast<uint8_t*>(
       std::calloc(std::max<size_t>(size_t(pitch) * size_t(height), 1), 1));
-  if (!pixels) return nullptr;
+  if (!pixels) {
+    detail::NoteOutOfMemory();
+    return nullptr;
+  }
   try {
     detail::SoftAllocations soft;
     std::shared_ptr<uint8_t> storage(pixels, std::free);
@@ -55,6 +58,7 @@ PixmapRef TPixmap::Create(int width, int height, PixFormat format) {
     p->pixels_ = pixels;
     return p;
   } catch (const std::bad_alloc&) {
+    detail::NoteOutOfMemory();
     return nullptr;  // the shared_ptr's constructor frees the pixels itself
   }
 }
