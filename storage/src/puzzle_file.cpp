@@ -188,19 +188,23 @@ uint8_t OpenPuzzle() {
     return fail("The selected PNG-image doesn't\n contain added VUDIVUDOVER-datas!");
   in.Reset();  // the picture's bytes may form lines of any length
 
+  // The whole block is read and checked before the player is asked for
+  // anything: a damaged file is refused as it is.
   const std::string stored = in.Line();
-  if (in.TooLong()) return fail(kDamaged);
-  const std::string picturePath = OriginalPicture(stored);
-  if (picturePath.empty()) return fail("");
-
-  int32_t head[6];  // W0, H0, picture width and height, GW, GH
-  for (int32_t& v : head) v = plat::ParseInt(in.Line());
+  int32_t head[6] = {};  // W0, H0, picture width and height, GW, GH
+  bool ok = !stored.empty();
+  for (int k = 0; k < 6; ++k) {
+    const std::string text = in.Line();
+    ok = (k < 4 ? IntLine(text, head[k]) : EdgeLine(text, head[k])) && head[k] >= 1 && ok;
+  }
   const int32_t W0 = head[0], H0 = head[1], GW = head[4], GH = head[5];
   TPuzzleState s;
-  bool ok = ReadState(in, TStateKind::PuzzleFile, s);
-  for (int32_t v : head) ok = ok && v >= 1;
-  if (!ok || !PiecesWithinReach(s, W0, H0)) return fail(kDamaged);
+  ok = ok && ReadState(in, TStateKind::PuzzleFile, s) && PiecesWithinReach(s, W0, H0);
+  if (!ok) return fail(kDamaged);
   stream->Close();
+
+  const std::string picturePath = OriginalPicture(stored);
+  if (picturePath.empty()) return DiscardInput<uint8_t>(0);
 
   const TImagePreview before = *ImagePreview;
   LoadMotif(picturePath);

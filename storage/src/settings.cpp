@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "core/globals.h"
 #include "core/shared.h"
 #include "platform/platform.h"
+#include "kept_puzzle.h"
 #include "puzzle/gitter_preview.h"
+#include "puzzle/poses.h"
 #include "puzzle/puzzle.h"
+#include "storage/rescale.h"
 #include "storage/state_text.h"
 #include "widgets/horizontal_bar.h"
 #include "widgets/image_preview.h"
@@ -34,6 +38,27 @@ bool PictureFitsBoard(const TPuzzleState& s, const plat::ImageRef& picture) {
   return GridFitsPicture(s.x, s.y, s.Spalten, s.Reihen, picture, 1.0f + 0.05f * longer);
 }
 
+// The stored puzzle in this start's window: scaled from the window it was
+// stored for by the rule of a puzzle file opened in another window, its
+// pieces brought within reach. False, and `s` as it was, when it does not
+// fit the picture loaded for it.
+bool FitToWindow(TPuzzleState& s, int32_t storedWidth, int32_t storedHeight,
+                 const plat::ImageRef& picture) {
+  TPuzzleState fitted = s;
+  const int32_t GW = static_cast<int32_t>(s.x[s.Spalten][0]);
+  const int32_t GH = static_cast<int32_t>(s.y[0][s.Reihen]);
+  if (GW < 1 || GH < 1) return false;
+  ScaleState(fitted, PuzzleRescaleFactor(WindowWidth, WindowHeight, storedWidth, storedHeight, GW,
+                                         GH, plat::ImageWidth(picture),
+                                         plat::ImageHeight(picture)));
+  if (!PictureFitsBoard(fitted, picture)) return false;
+  BringIntoReach(fitted.X, fitted.Y, fitted.Verbund, WindowWidth, WindowHeight);
+  s = std::move(fitted);
+  return true;
+}
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
 // The reading of a picture from a file stops at a close request: one that
 // gave nothing then may be whole on the disk. The game ends at once and the
 // settings stay as they are (start-up registers their writer only later).
@@ -41,17 +66,43 @@ void EndIfReadingStopped(const std::string& path) {
   if (!ImagePreview->Image && !plat::IsResourceUrl(path) && plat::AppTerminate()) plat::End();
 }
 
-// The first run's motif and its grid for the slider's piece count.
-uint8_t WithoutSettings() {
+// The game's own motif, which only a shortage of memory keeps from loading.
+void LoadDefaultMotif() {
   MemoImagePath[0] = kDefaultMotif;
   LoadMotif(MemoImagePath[0]);
+  if (!ImagePreview->Image) plat::EndOutOfMemory();
+}
+
+// The first run's motif and its grid for the slider's piece count.
+uint8_t WithoutSettings() {
+  LoadDefaultMotif();
   GridForMotif();
   return kNoSettings;
+}
+
+// Loads the stored puzzle's picture and fits the puzzle to it and to this
+// window. "" when it fits; else what to tell the player.
+std::string LoadPuzzlePicture(TPuzzleState& s, int32_t storedWidth, int32_t storedHeight) {
+  const std::string kept = "\nThe puzzle is kept until its picture is back.";
+  const std::string picture = "The picture of your last puzzle\n" + Quoted(s.PuzzlePicture);
+  if (!Usable(s.PuzzlePicture)) return picture + "\ncan't be found." + kept;
+  LoadMotif(s.PuzzlePicture);
+  EndIfReadingStopped(s.PuzzlePicture);
+  if (!ImagePreview->Image && plat::LastLoadOutOfMemory())
+    return picture + "\ncan't be loaded: there is not enough memory for it." + kept;
+  // A name that decodes to no picture, or to one of another size than the
+  // puzzle was cut from.
+  if (!ImagePreview->Image || !FitToWindow(s, storedWidth, storedHeight, ImagePreview->Image))
+    return picture + "\ncan't be read as the picture it was cut from." + kept;
+  return "";
 }
 
 }  // namespace
 
 uint8_t ReadIniFile() {
+  DropKeptPuzzle();
+  int32_t storedWidth = WindowWidth, storedHeight = WindowHeight;
+  TakeStoredWindowSize(storedWidth, storedHeight);
   if (!file) return WithoutSettings();
 
   // Everything is read and checked first: a file beyond the limits leaves
@@ -61,47 +112,48 @@ uint8_t ReadIniFile() {
   {
     TLineReader in(*file);
     ok = ReadState(in, TStateKind::SettingsFile, s) &&
-          StateInWindow(s, WindowWidth, WindowHeight) &&
-          PiecesWithinReach(s, WindowWidth, WindowHeight);
+         StateInWindow(s, storedWidth, storedHeight) &&
+         PiecesWithinReach(s, storedWidth, storedHeight);
   }
   file->Close();
   file.reset();
   if (!ok) return WithoutSettings();
 
-  BeforeCut(s);
-
   uint8_t result = s.PuzzlePicture.empty() ? kNoPuzzlePicture : kPuzzleNotRebuilt;
-  if (Usable(s.PuzzlePicture) && Puzzle->Spalten > 0) {
-    MemoImagePath[1] = s.PuzzlePicture;
-    LoadMotif(s.PuzzlePicture);
-    EndIfReadingStopped(s.PuzzlePicture);
-    // A name that decodes to no picture, or to one of another size than the
-    // puzzle was cut from, gives no puzzle to resume.
-    if (ImagePreview->Image && PictureFitsBoard(s, ImagePreview->Image)) {
-      Puzzle->importieren();
+  std::string message;
+  if (s.Spalten > 0 && !s.PuzzlePicture.empty()) {
+    const TPuzzleState read = s;
+    message = LoadPuzzlePicture(s, storedWidth, storedHeight);
+    if (message.empty()) {
+      MemoImagePath[1] = s.PuzzlePicture;
       result = kPuzzleRebuilt;
     } else {
-      MemoImagePath[1].clear();
+      KeepPuzzle(read, storedWidth, storedHeight);
     }
   }
+
+  BeforeCut(s);
+  if (result == kPuzzleRebuilt) Puzzle->importieren();
 
   const bool hasMenuPicture = Usable(s.MenuPicture);
   if (hasMenuPicture) {
     MemoImagePath[0] = s.MenuPicture;
     if (MemoImagePath[1] != MemoImagePath[0]) LoadMotif(MemoImagePath[0]);
     EndIfReadingStopped(MemoImagePath[0]);
+    if (!ImagePreview->Image && plat::LastLoadOutOfMemory())
+      plat::Report("the menu's picture " + Quoted(s.MenuPicture) +
+                   " was left out: there is not enough memory for it");
   }
   // Also a menu picture that does not decode, or that has become too small
   // to cut (a file replaced since), gives way to the default motif.
-  if (!hasMenuPicture || !MotifLargeEnough(ImagePreview->Image)) {
-    MemoImagePath[0] = kDefaultMotif;
-    LoadMotif(MemoImagePath[0]);
-  }
+  if (!hasMenuPicture || !MotifLargeEnough(ImagePreview->Image)) LoadDefaultMotif();
 
   AfterCut(s);
   // The stored grid preview was made for the stored menu picture; after the
-  // fall-back to the default motif it fits no longer.
+  // fall-back to the default motif, or in a window of another size, it may
+  // fit no longer.
   FitGridToPicture();
+  if (!message.empty()) plat::Notify(message);
   return result;
 }
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "core/globals.h"
 #include "puzzle/angles.h"
@@ -41,10 +43,7 @@ int32_t PieceCount(int32_t columns, int32_t rows) {
   return columns > 0 && rows > 0 ? columns * rows : 0;
 }
 
-std::string PathAt(size_t k) {
-  if (k >= MemoImagePath.size() || !FitsOnLine(MemoImagePath[k])) return std::string();
-  return MemoImagePath[k];
-}
+std::string PathAt(size_t k) { return k < MemoImagePath.size() ? MemoImagePath[k] : std::string(); }
 
 bool Permutation(const std::vector<int32_t>& v) {
   std::vector<bool> seen(v.size(), false);
@@ -69,27 +68,73 @@ bool CompoundValid(const std::string& e, int32_t columns, int32_t rows) {
 
 bool SideValid(int32_t n) { return n >= 2 && n <= 10; }
 
+bool Digit(char c) { return c >= '0' && c <= '9'; }
+
+// The line without the blanks a hand edit may leave around the number.
+std::string_view Number(const std::string& line) {
+  std::string_view v(line);
+  while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+  while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
+  return v;
+}
+
+size_t SignAt(std::string_view v, size_t i) {
+  return i < v.size() && (v[i] == '+' || v[i] == '-') ? i + 1 : i;
+}
+
+size_t DigitsFrom(std::string_view v, size_t i) {
+  while (i < v.size() && Digit(v[i])) ++i;
+  return i;
+}
+
+// A sign, digits with one point, an exponent: what "%#.9g" writes and what
+// an integer line is too.
+bool DecimalForm(std::string_view v) {
+  size_t i = SignAt(v, 0);
+  const size_t whole = DigitsFrom(v, i);
+  size_t digits = whole - i;
+  i = whole;
+  if (i < v.size() && v[i] == '.') {
+    const size_t fraction = DigitsFrom(v, i + 1);
+    digits += fraction - i - 1;
+    i = fraction;
+  }
+  if (digits == 0) return false;
+  if (i < v.size() && (v[i] == 'e' || v[i] == 'E')) {
+    const size_t exponent = SignAt(v, i + 1);
+    i = DigitsFrom(v, exponent);
+    if (i == exponent) return false;
+  }
+  return i == v.size();
+}
+
 class ValueReader {
  public:
   explicit ValueReader(TLineReader& in) : in_(in) {}
   std::string Text() { return in_.Line(); }
-  int32_t Int() { return plat::ParseInt(in_.Line()); }
-  float Float() { return plat::ParseFloat(in_.Line()); }
-  // Nodes column by column, x before y; false for a value that is no number.
-  bool ReadNodes(int32_t columns, int32_t rows, TField& x, TField& y) {
+  int32_t Int() { return Checked(IntLine, int32_t{0}); }
+  float Float() { return Checked(FloatLine, 0.0f); }
+  // A line that holds no number in the game's form, read since the start.
+  bool Damaged() const { return damaged_; }
+  // Nodes column by column, x before y.
+  void ReadNodes(int32_t columns, int32_t rows, TField& x, TField& y) {
     x.assign(columns + 1, std::vector<float>(rows + 1, 0.0f));
     y = x;
     for (int32_t i = 0; i <= columns; ++i)
       for (int32_t j = 0; j <= rows; ++j) {
         x[i][j] = Float();
         y[i][j] = Float();
-        if (!std::isfinite(x[i][j]) || !std::isfinite(y[i][j])) return false;
       }
-    return true;
   }
 
  private:
+  template <typename T>
+  T Checked(bool (*read)(const std::string&, T&), T value) {
+    if (!read(in_.Line(), value)) damaged_ = true;
+    return value;
+  }
   TLineReader& in_;
+  bool damaged_ = false;
 };
 
 // Every cell of the board keeps a width and a height, as the cut needs.
@@ -230,12 +275,41 @@ std::string TLineReader::Line() {
   return line;
 }
 
+bool IntLine(const std::string& line, int32_t& value) {
+  const std::string_view v = Number(line);
+  const size_t start = SignAt(v, 0);
+  // More digits than any 32-bit integer has would only overflow.
+  if (DigitsFrom(v, start) != v.size() || v.size() == start || v.size() - start > 10) return false;
+  int64_t wide = 0;
+  for (size_t i = start; i < v.size(); ++i) wide = wide * 10 + (v[i] - '0');
+  if (v[0] == '-') wide = -wide;
+  if (wide < INT32_MIN || wide > INT32_MAX) return false;
+  value = static_cast<int32_t>(wide);
+  return true;
+}
+
+bool FloatLine(const std::string& line, float& value) {
+  if (!DecimalForm(Number(line))) return false;
+  const float v = plat::ParseFloat(line);
+  if (!std::isfinite(v)) return false;
+  value = v;
+  return true;
+}
+
+bool EdgeLine(const std::string& line, int32_t& value) {
+  float unused;
+  if (!FloatLine(line, unused)) return false;
+  value = plat::ParseInt(line);
+  return true;
+}
+
 bool ReadWindowSize(plat::TStream& in, int32_t& width, int32_t& height) {
   TLineReader lines(in);
-  width = plat::ParseInt(lines.Line());
-  if (lines.TooLong()) return false;
-  height = plat::ParseInt(lines.Line());
-  return !lines.TooLong() && lines.Rewind();
+  std::string first = lines.Line();
+  // The byte-order mark an editor may put before the text.
+  if (first.compare(0, 3, "\xEF\xBB\xBF") == 0) first.erase(0, 3);
+  const bool numbers = IntLine(first, width) && IntLine(lines.Line(), height);
+  return numbers && !lines.TooLong() && lines.Rewind();
 }
 
 bool FitsOnLine(const std::string& text) {
@@ -249,14 +323,54 @@ void AppendLine(std::string& out, const std::string& text) {
 
 // ---------------------------------------------------------------- writing
 
-void WriteState(std::string& out, TStateKind kind) {
+TPuzzleState LiveState() {
   const TPuzzle& p = Board();
   const TGitterPreview& g = Preview();
+  auto order = [](const std::shared_ptr<std::vector<int32_t>>& r) {
+    return r ? *r : std::vector<int32_t>();
+  };
+  TPuzzleState s;
+  s.Slider = SliderValueToStore();
+  s.Summe = p.Summe;
+  s.GSumme = g.Summe;
+  s.Spalten = p.Spalten;
+  s.GSpalten = g.Spalten;
+  s.Reihen = p.Reihen;
+  s.GReihen = g.Reihen;
+  s.Reihenfolge = order(p.Reihenfolge);
+  s.GReihenfolge = order(g.Reihenfolge);
+  s.x = p.x;
+  s.y = p.y;
+  s.PuzzlePicture = PathAt(1);
+  s.MenuPicture = PathAt(0);
+  s.X = p.Puzzleteil_X;
+  s.Y = p.Puzzleteil_Y;
+  s.Angle = p.Puzzleteil_Drehwinkel;
+  s.gx = g.x;
+  s.gy = g.y;
+  s.Verbund = p.Verbund;
+  s.fertig = p.fertig;
+  return s;
+}
+
+void TakePuzzle(TPuzzleState& into, const TPuzzleState& from) {
+  into.Summe = from.Summe;
+  into.Spalten = from.Spalten;
+  into.Reihen = from.Reihen;
+  into.Reihenfolge = from.Reihenfolge;
+  into.x = from.x;
+  into.y = from.y;
+  into.PuzzlePicture = from.PuzzlePicture;
+  into.X = from.X;
+  into.Y = from.Y;
+  into.Angle = from.Angle;
+  into.Verbund = from.Verbund;
+  into.fertig = from.fertig;
+}
+
+void WriteState(std::string& out, const TPuzzleState& s, TStateKind kind) {
   auto writeInt = [&](int64_t v) { AppendLine(out, plat::IntToText(v)); };
   auto writeFloat = [&](float v) { AppendLine(out, plat::FloatToText(v)); };
-  auto order = [&](const std::shared_ptr<std::vector<int32_t>>& r, int32_t n) {
-    for (int32_t k = 0; k < n; ++k) writeInt(r && size_t(k) < r->size() ? (*r)[k] : 0);
-  };
   auto nodes = [&](const TField& x, const TField& y, int32_t columns, int32_t rows) {
     for (int32_t i = 0; i <= columns; ++i)
       for (int32_t j = 0; j <= rows; ++j) {
@@ -264,28 +378,34 @@ void WriteState(std::string& out, TStateKind kind) {
         writeFloat(ValueAt(y, i, j));
       }
   };
+  // A path that cannot stand on one line is stored empty, as is such a compound.
+  auto text = [&](const std::string& t) { AppendLine(out, FitsOnLine(t) ? t : std::string()); };
 
   // The files never hold a value the slider cannot index with.
-  writeInt(PieceCountIndex(SliderValueToStore()));
-  for (int32_t v : {p.Summe, g.Summe, p.Spalten, g.Spalten, p.Reihen, g.Reihen}) writeInt(v);
-  order(p.Reihenfolge, PieceCount(p.Spalten, p.Reihen));
-  order(g.Reihenfolge, PieceCount(g.Spalten, g.Reihen));
-  if (p.Spalten > 0) nodes(p.x, p.y, p.Spalten, p.Reihen);
+  writeInt(PieceCountIndex(s.Slider));
+  for (int32_t v : {s.Summe, s.GSumme, s.Spalten, s.GSpalten, s.Reihen, s.GReihen}) writeInt(v);
+  for (int32_t k = 0; k < PieceCount(s.Spalten, s.Reihen); ++k)
+    writeInt(size_t(k) < s.Reihenfolge.size() ? s.Reihenfolge[k] : 0);
+  for (int32_t k = 0; k < PieceCount(s.GSpalten, s.GReihen); ++k)
+    writeInt(size_t(k) < s.GReihenfolge.size() ? s.GReihenfolge[k] : 0);
+  if (s.Spalten > 0) nodes(s.x, s.y, s.Spalten, s.Reihen);
   if (kind == TStateKind::SettingsFile) {
-    AppendLine(out, PathAt(1));
-    AppendLine(out, PathAt(0));
+    text(s.PuzzlePicture);
+    text(s.MenuPicture);
   }
-  for (int32_t i = 0; i < p.Spalten; ++i)
-    for (int32_t j = 0; j < p.Reihen; ++j) {
-      writeFloat(ValueAt(p.Puzzleteil_X, i, j));
-      writeFloat(ValueAt(p.Puzzleteil_Y, i, j));
-      writeFloat(ValueAt(p.Puzzleteil_Drehwinkel, i, j));
+  for (int32_t i = 0; i < s.Spalten; ++i)
+    for (int32_t j = 0; j < s.Reihen; ++j) {
+      writeFloat(ValueAt(s.X, i, j));
+      writeFloat(ValueAt(s.Y, i, j));
+      writeFloat(ValueAt(s.Angle, i, j));
     }
-  nodes(g.x, g.y, g.Spalten, g.Reihen);
-  writeInt(static_cast<int64_t>(p.Verbund.size()));
-  for (const std::string& v : p.Verbund) AppendLine(out, FitsOnLine(v) ? v : std::string());
-  writeInt(p.fertig);
+  nodes(s.gx, s.gy, s.GSpalten, s.GReihen);
+  writeInt(static_cast<int64_t>(s.Verbund.size()));
+  for (const std::string& v : s.Verbund) text(v);
+  writeInt(s.fertig);
 }
+
+void WriteState(std::string& out, TStateKind kind) { WriteState(out, LiveState(), kind); }
 
 // ---------------------------------------------------------------- reading
 
@@ -301,6 +421,7 @@ bool ReadState(TLineReader& in, TStateKind kind, TPuzzleState& s) {
   s.GSpalten = l.Int();
   s.Reihen = l.Int();
   s.GReihen = l.Int();
+  if (l.Damaged()) return false;
   const bool none = s.Spalten == 0 && s.Reihen == 0;
   if (kind == TStateKind::SettingsFile && none) {
     if (s.Summe < 0 || s.Summe > 100) return false;
@@ -319,9 +440,10 @@ bool ReadState(TLineReader& in, TStateKind kind, TPuzzleState& s) {
   for (int32_t& e : s.GReihenfolge) e = l.Int();
   if (!Permutation(s.Reihenfolge) || !Permutation(s.GReihenfolge)) return false;
 
-  if (s.Spalten > 0 && (!l.ReadNodes(s.Spalten, s.Reihen, s.x, s.y) ||
-                        !CellsValid(s.x, s.y, s.Spalten, s.Reihen)))
-    return false;
+  if (s.Spalten > 0) {
+    l.ReadNodes(s.Spalten, s.Reihen, s.x, s.y);
+    if (!CellsValid(s.x, s.y, s.Spalten, s.Reihen)) return false;
+  }
   if (kind == TStateKind::SettingsFile) {
     s.PuzzlePicture = l.Text();
     s.MenuPicture = l.Text();
@@ -338,19 +460,19 @@ bool ReadState(TLineReader& in, TStateKind kind, TPuzzleState& s) {
       for (float w : {s.X[i][j], s.Y[i][j], s.Angle[i][j]})
         if (!(std::fabs(w) <= kLimit)) return false;
     }
-  if (!l.ReadNodes(s.GSpalten, s.GReihen, s.gx, s.gy)) return false;
+  l.ReadNodes(s.GSpalten, s.GReihen, s.gx, s.gy);
 
   const int32_t compounds = l.Int();
-  if (compounds < 0 || compounds > n) return false;
+  if (l.Damaged() || compounds < 0 || compounds > n) return false;
   s.Verbund.resize(compounds);
   for (std::string& e : s.Verbund) {
     e = l.Text();
     if (!CompoundValid(e, s.Spalten, s.Reihen)) return false;
   }
-  const uint8_t fertig = static_cast<uint8_t>(l.Int() & 0xFF);
-  if (fertig > 2) return false;
-  s.fertig = fertig;
-  return !in.TooLong() && !in.Missing() && CompoundsFromPlay(s);
+  const int32_t fertig = l.Int();
+  if (fertig < 0 || fertig > 2) return false;
+  s.fertig = static_cast<uint8_t>(fertig);
+  return !l.Damaged() && !in.TooLong() && !in.Missing() && CompoundsFromPlay(s);
 }
 
 bool PiecesWithinReach(const TPuzzleState& s, int32_t width, int32_t height) {

@@ -59,20 +59,36 @@ bool AcceptStoredWindow(int32_t width, int32_t height, int32_t desktopWidth,
 namespace {
 
 // The window size the settings file stores, when it can be read and fits
-// this desktop; else the desktop's own. A file whose size is not taken is
-// closed here, so ReadIniFile later restores nothing from it.
+// this desktop; else the desktop's own. A stored size too large for this
+// desktop (a smaller screen than the one it was stored on) keeps the file
+// open: ReadIniFile scales the stored puzzle to the desktop's window. A file
+// without a size to take is closed here, so ReadIniFile restores nothing
+// from it.
 WindowChoice ChooseWindow() {
   const int32_t dw = plat::DesktopWidth();
   const int32_t dh = plat::DesktopHeight();
   WindowChoice choice;
   if (file) {
     int32_t w = 0, h = 0;
-    if (ReadWindowSize(*file, w, h) && AcceptStoredWindow(w, h, dw, dh, choice))
-      return choice;
+    if (ReadSettingsWindowSize(w, h)) {
+      if (AcceptStoredWindow(w, h, dw, dh, choice)) return choice;
+      if (w >= kMinStoredWidth && h >= kMinStoredHeight) return DesktopWindow(dw, dh);
+    }
     file->Close();
     file.reset();
   }
   return DesktopWindow(dw, dh);
+}
+
+// The game's own pictures fail to load only when the memory can't hold
+// them: a menu without them would be broken. (The font is checked where it
+// loads: without a font loader it is missing for another reason.)
+void EnsureOwnPictures() {
+  const bool all = Background && MenuTable && MacDockImitat_Vertikal_Left->Image &&
+                   MacDockImitat_Vertikal_Right->Image && MacDockImitat_Horizontal->Image &&
+                   MacDockImitat_Horizontal->Titels && HorizontalBar[0]->ButtonImage &&
+                   HorizontalBar[0]->BarImage;
+  if (!all) plat::EndOutOfMemory();
 }
 
 }  // namespace
@@ -116,6 +132,7 @@ std::shared_ptr<TIntro> StartUp() {
 
   MenuTable = plat::LoadImage("incbin::medien/etc/MenuTable.png");
   LoadGameFont();
+  if (!Font && plat::LastLoadOutOfMemory()) plat::EndOutOfMemory();
 
   Button.assign(2, nullptr);
   ButtonSound.assign(3, nullptr);
@@ -135,6 +152,7 @@ std::shared_ptr<TIntro> StartUp() {
   ImagePreview = std::make_shared<TImagePreview>();
   MemoImagePath.assign(2, "");
   GitterPreview = std::make_shared<TGitterPreview>();
+  EnsureOwnPictures();
 
   IniFileFound = ReadIniFile();
   // Only now is there a whole state to store: an end before (the display

@@ -395,6 +395,9 @@ std::string FloatToText(float value);  // 9 significant digits, always a point
 // close request closed) goes to standard error as one line.
 void Notify(const std::string& text);
 bool Confirm(const std::string& text);  // true for "OK"
+// One line on standard error, "vudivudover: " before it; line breaks in the
+// text become blanks.
+void Report(const std::string& text);
 // filter: "Description:ext,ext;" repeated. Returns an absolute path or "".
 std::string RequestFile(const std::string& title, const std::string& filter, bool save,
                         const std::string& initial = "");
@@ -412,6 +415,9 @@ double Rnd(double a = 1, double b = 0);  // [min, max)
 // process then exits with `status`.
 void OnEnd(std::function<void()> hook);
 [[noreturn]] void End(int status = 0);
+// As when an allocation fails: "vudivudover: out of memory" on standard
+// error, the end hooks, exit status 1.
+[[noreturn]] void EndOutOfMemory();
 
 // ---------------------------------------------------------------- embedded resources
 void RegisterResource(const std::string& name, const uint8_t* data, size_t size);

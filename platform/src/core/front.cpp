@@ -149,6 +149,10 @@ void Notify(const std::string& text) {
     if (!detail::CloseRequested()) return;
   }
   // A box that the close request took away may not have been read either.
+  Report(text);
+}
+
+void Report(const std::string& text) {
   std::string line = text;
   for (char& c : line)
     if (c == '\n' || c == '\r') c = ' ';
@@ -205,8 +209,9 @@ thread_local int t_soft_allocations = 0;
 // Given back when the memory runs out, so that the end hooks can still save.
 void* g_reserve = std::malloc(4 << 20);
 
-void OnOutOfMemory() {
-  if (t_soft_allocations > 0) throw std::bad_alloc();
+}  // namespace
+
+void EndOutOfMemory() {
   static std::atomic<bool> ending{false};
   constexpr char kLine[] = "vudivudover: out of memory\n";
   if (ending.exchange(true)) _exit(EXIT_FAILURE);  // again, in the hooks or another thread
@@ -216,6 +221,13 @@ void OnOutOfMemory() {
   // The hooks touch the game's state, which only its own thread may.
   if (std::this_thread::get_id() == g_game_thread) detail::EndWithoutSystem();
   _exit(EXIT_FAILURE);
+}
+
+namespace {
+
+void OnOutOfMemory() {
+  if (t_soft_allocations > 0) throw std::bad_alloc();
+  EndOutOfMemory();
 }
 
 const bool g_out_of_memory_ends = (std::set_new_handler(OnOutOfMemory), true);

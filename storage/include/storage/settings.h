@@ -5,10 +5,19 @@
 #include <cstdint>
 #include <string>
 
+// Start-up's reading of the first two lines of the settings stream `file`:
+// the stored window size, which ReadIniFile scales the stored puzzle from
+// when the window opened at another size. False when the lines hold no size.
+bool ReadSettingsWindowSize(int32_t& width, int32_t& height);
+
 // Reads what follows the window size in the settings stream `file` (or sets
 // up the first-run motif when there is none); one of IniFileResult's values
 // but kHelpSeen (core/globals.h). A file beyond the limits of the game's data
-// is not used at all (kNoSettings, as without settings).
+// is not used at all (kNoSettings, as without settings). A stored puzzle
+// that can't be rebuilt (its picture missing, unreadable or another one) is
+// kept: the player is told, and until a new puzzle takes the board the
+// settings store it as it was read, with the window size it was stored
+// for, so that a later start can resume it.
 uint8_t ReadIniFile();
 // The end-of-program hook: writes the window size and the game's state. The
 // file is replaced whole or not at all.
@@ -26,7 +35,8 @@ class TSettingsHold {
   TSettingsHold& operator=(const TSettingsHold&) = delete;
 };
 // What SaveIniFile stores: the text of the outermost hold while one stands,
-// else the window size and the live state.
+// else the window size and the live state (with a kept puzzle in place of
+// the board's, see ReadIniFile).
 std::string SettingsToStore();
 
 // The window-size menu borrows the piece-count slider as its size slider.

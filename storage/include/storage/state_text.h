@@ -39,9 +39,21 @@ class TLineReader {
   bool missing_ = false;
 };
 
+// Number lines as the game writes them: a sign and digits, for a float also
+// a fraction and an exponent; blanks around the number pass. A word, an
+// empty line, "nan", "inf", hexadecimal, text behind the number, an integer
+// beyond 32 bits or a float beyond the float range is damage: false, and
+// `value` is left alone.
+bool IntLine(const std::string& line, int32_t& value);
+bool FloatLine(const std::string& line, float& value);
+// A float line that is read as an integer, its digits before the point (a
+// puzzle file's grid edges).
+bool EdgeLine(const std::string& line, int32_t& value);
+
 // The window size, the first two lines of the settings file, read by the
-// rules of the rest of the file; the stream then stands behind them. False
-// for a line too long, which makes the whole file unusable.
+// rules of the rest of the file (a byte-order mark before them is passed
+// over); the stream then stands behind them. False for a line that is too
+// long or holds no integer, which makes the whole file unusable.
 bool ReadWindowSize(plat::TStream& in, int32_t& width, int32_t& height);
 
 // True when the text can stand on a line of its own and be read back as it
@@ -72,17 +84,27 @@ enum class TStateKind {
   SettingsFile  // the board may be empty; the picture paths stand after its grid
 };
 
-// The block of the live objects (Puzzle, GitterPreview, MemoImagePath and
-// the slider value of the settings, see SliderValueToStore), as lines with
-// CR LF. A path that cannot stand on one line is stored empty.
+// The state of the live objects: Puzzle, GitterPreview, MemoImagePath and
+// the slider value the files store (SliderValueToStore).
+TPuzzleState LiveState();
+// The puzzle's own part of a state (its counts, order, grid, picture path,
+// pieces, compounds and flag) taken from another; the slider, the grid
+// preview and the menu's picture stay.
+void TakePuzzle(TPuzzleState& into, const TPuzzleState& from);
+
+// The block as lines with CR LF, of a state or of the live objects. A path
+// or compound that cannot stand on one line is stored empty; fields shorter
+// than the counts are filled with 0.
+void WriteState(std::string& out, const TPuzzleState& s, TStateKind kind);
 void WriteState(std::string& out, TStateKind kind);
 
-// Reads one block. False when a value lies outside the limits: counts, grid
-// sizes, orders that are no permutations, nodes that are not finite or that
-// leave a cell of the board without width or height, pieces that are not
-// finite, compounds naming pieces outside the grid or in another form, a
-// finished flag other than 0, 1 or 2 (low 8 bits); also a line that is too
-// long or missing because the file ends early. Each count is checked before
+// Reads one block. False when a number line holds no number in the game's
+// form (IntLine, FloatLine) or a value lies outside the limits: counts, grid
+// sizes, orders that are no permutations, nodes that leave a cell of the
+// board without width or height, pieces beyond any window, compounds naming
+// pieces outside the grid or in another form, a finished flag other than 0,
+// 1 or 2; also a line that is too long or missing because the file ends
+// early. Each count is checked before
 // anything is sized from it. Refused too, as no play leaves it: a compound of
 // one piece, a piece in two compounds or twice in one, a compound whose
 // members don't join side by side or lie out of their places relative to

@@ -372,15 +372,16 @@ TEST_F(PuzzleFile, TheFirstTagCounts) {
   ASSERT_EQ(Open({Home("both.png")}), 1);
   EXPECT_EQ(Puzzle->Puzzleteil_X[0][0], x);
 
-  // The tag as the file's last line, with no line end: the picture path
-  // after it is empty.
+  // The tag as the file's last line, with no line end: nothing follows it,
+  // and no picture is asked for.
   const std::string first = ReadFile(Home("first.png"));
   WriteFile(Home("short.png"), first.substr(0, PngEnd(first)) + "\r\n" + kTag);
   const size_t m = Mark();
-  EXPECT_EQ(Open({Home("short.png")}, {false}), 0);
-  const std::vector<std::string> questions = Texts(Dialog::Confirm, m);
-  ASSERT_EQ(questions.size(), 1u);
-  EXPECT_NE(questions[0].find("the puzzle\n\"\"\nwas not found!"), std::string::npos);
+  EXPECT_EQ(Open({Home("short.png")}), 0);
+  EXPECT_TRUE(Texts(Dialog::Confirm, m).empty());
+  const std::vector<std::string> messages = Texts(Dialog::Notify, m);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("are damaged!"), std::string::npos);
 }
 
 // A file saved in a window of another height is scaled by the one factor;

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include "core/shared.h"
+#include "puzzle/poses.h"
 #include "storage/state_text.h"
 #include "storage_fixture.h"
 
@@ -41,6 +42,38 @@ class Settings : public StorageTest {
     pm->ClearPixels(0xFF336699u);
     EXPECT_TRUE(plat::SavePixmapPNG(pm, Home(name)));
     return Home(name);
+  }
+  // A fresh program on a dw x dh desktop with these settings bytes.
+  static void StartOn(int dw, int dh, const std::string& settings) {
+    plat::test::Install();
+    plat::test::SetRaster(false);
+    ResetProgramGlobals();
+    plat::test::SetDesktop(dw, dh);
+    WriteFile(SettingsFile(), settings);
+    plat::AddFontLoader(std::make_shared<TFenwixFontLoader>());
+    StartUp();
+  }
+  // Every loose piece and every compound has a centre inside the window.
+  static bool AllWithinReach() {
+    const TPuzzle& p = *Puzzle;
+    auto inside = [&](int i, int j) {
+      const float x = p.Puzzleteil_X[i][j], y = p.Puzzleteil_Y[i][j];
+      return x >= 0 && x <= WindowWidth && y >= 0 && y <= WindowHeight;
+    };
+    for (int i = 0; i < p.Spalten; ++i)
+      for (int j = 0; j < p.Reihen; ++j) {
+        const std::string key = TPuzzle::PieceKey(i, j);
+        const auto in = std::find_if(p.Verbund.begin(), p.Verbund.end(),
+                                     [&](const std::string& v) { return v.find(key) != v.npos; });
+        if (in == p.Verbund.end() && !inside(i, j)) return false;
+        if (in != p.Verbund.end()) {
+          bool some = false;
+          for (int m : CompoundMembers(*in, p.Spalten, p.Reihen))
+            some = some || inside(m / p.Reihen, m % p.Reihen);
+          if (!some) return false;
+        }
+      }
+    return true;
   }
   static bool PartFileLeft() {
     for (const auto& e : fs::directory_iterator(TestHome()))
@@ -331,6 +364,160 @@ TEST_F(Settings, DamagedFileStartsAsAFirstRun) {
     EXPECT_EQ(Puzzle->Summe, 12);
     EXPECT_EQ(GitterPreview->Summe, 24);
   }
+}
+
+// A puzzle whose picture this start can't have is kept as it was read, and
+// the player is told once; the start after, with the picture back, resumes
+// it. The menu shows a built-in motif, so nothing of the file may change.
+TEST_F(Settings, APuzzleWhosePictureIsAwayIsKeptForTheNextStart) {
+  const std::string own = PictureFile("own.png", 700, 500);
+  MemoImagePath[0] = own;
+  LoadMotif(own);
+  CreatePuzzle(7.5f);
+  Play();
+  MemoImagePath[0] = kRose;
+  LoadMotif(kRose);
+  GridForMotif();
+  const Snapshot played = Snapshot::Take();
+  AtEnd();
+  const std::string stored = ReadFile(SettingsFile());
+  ASSERT_EQ(SplitLines(stored)[2 + 7 + 48 + 2 * 7 * 5], own);
+
+  const struct {
+    const char* what;
+    std::function<void()> away;
+    const char* told;
+  } rows[] = {
+      {"moved away", [&] { fs::rename(own, Home("elsewhere.png")); }, "can't be found."},
+      {"a folder in its place",
+       [&] {
+         fs::remove(own);
+         fs::create_directory(own);
+       },
+       "can't be found."},
+      {"not a picture", [&] { WriteFile(own, "not a picture"); },
+       "can't be read as the picture it was cut from."},
+      {"another picture", [&] { PictureFile("own.png", 500, 700); },
+       "can't be read as the picture it was cut from."},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    fs::remove_all(own);
+    fs::remove(Home("elsewhere.png"));
+    PictureFile("own.png", 700, 500);
+    r.away();
+    StartOn(2000, 1500, stored);
+    EXPECT_EQ(IniFileFound, kPuzzleNotRebuilt);
+    EXPECT_EQ(Puzzle->Bild, nullptr);
+    EXPECT_EQ(Notices(), std::vector<std::string>{"The picture of your last puzzle\n\"" + own +
+                                                   "\"\n" + r.told +
+                                                   "\nThe puzzle is kept until its picture is back."});
+    AtEnd();
+    EXPECT_EQ(ReadFile(SettingsFile()), stored);
+    // Once more without it: still kept.
+    StartOn(2000, 1500, ReadFile(SettingsFile()));
+    AtEnd();
+    EXPECT_EQ(ReadFile(SettingsFile()), stored);
+  }
+
+  fs::remove_all(own);
+  PictureFile("own.png", 700, 500);
+  StartOn(2000, 1500, stored);
+  EXPECT_EQ(IniFileFound, kPuzzleRebuilt);
+  EXPECT_EQ(Notices(), std::vector<std::string>{});
+  Snapshot resumed = Snapshot::Take();
+  resumed.Bild = played.Bild;
+  resumed.PreviewImage = played.PreviewImage;
+  Snapshot want = played;
+  want.Slider = 7.0f;  // the line holds the index
+  EXPECT_EQ(resumed, want);
+}
+
+// The kept puzzle gives way to the next one the player makes; the menu's
+// own settings of the kept run are stored along with it.
+TEST_F(Settings, TheKeptPuzzleGivesWayToANewOne) {
+  const std::string own = PictureFile("own.png", 700, 500);
+  MemoImagePath[0] = own;
+  LoadMotif(own);
+  CreatePuzzle(7.5f);
+  AtEnd();
+  fs::remove(own);
+  StartOn(2000, 1500, ReadFile(SettingsFile()));
+  ASSERT_EQ(IniFileFound, kPuzzleNotRebuilt);
+  SetHorizontalBarValue(0, 2.5f);
+  AtEnd();
+  const std::vector<std::string> kept = SplitLines(ReadFile(SettingsFile()));
+  EXPECT_EQ(kept[2], "2");
+  EXPECT_EQ(kept[3], "24");
+  EXPECT_EQ(kept[2 + 7 + 48 + 70], own);
+
+  CreatePuzzle(0.5f);
+  AtEnd();
+  const std::vector<std::string> replaced = SplitLines(ReadFile(SettingsFile()));
+  EXPECT_EQ(replaced[3], "4");
+  EXPECT_EQ(replaced[2 + 7 + 8 + 18], kRose);
+}
+
+// A puzzle stored in a window too large for this desktop (a smaller screen
+// than the last one) resumes in the desktop's window, scaled as a puzzle
+// file opened there is; the end then stores it there, whole.
+TEST_F(Settings, APuzzleFromALargerScreenResumesScaled) {
+  const struct {
+    int w, h, dw, dh, now_w, now_h;
+  } rows[] = {{1500, 1125, 1024, 768, 959, 719}, {959, 719, 800, 600, 750, 562}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::to_string(r.w) + "x" + std::to_string(r.h));
+    StartProgram(r.w, r.h);
+    CreatePuzzle(23.5f);
+    ASSERT_EQ(Puzzle->Summe, 100);
+    // The pieces where the fly-in put them, one compound laid out as play
+    // lays it out.
+    TPuzzle& p = *Puzzle;
+    p.Verbund = {"", ",0/0,1/0,0/1,"};
+    p.Abgehandelter_Verbund = TPuzzle::PieceKey(0, 0);
+    p.Verbund_positionieren(0, 0, 1);
+    const TPuzzle::Field X = Puzzle->Puzzleteil_X, D = Puzzle->Puzzleteil_Drehwinkel;
+    const std::vector<std::string> compounds = Puzzle->Verbund;
+    AtEnd();
+    const size_t lines = SplitLines(ReadFile(SettingsFile())).size();
+    const float f = std::min(float(r.now_w) / r.w, float(r.now_h) / r.h);
+
+    StartOn(r.dw, r.dh, ReadFile(SettingsFile()));
+    EXPECT_EQ(WindowWidth, r.now_w);
+    EXPECT_EQ(WindowHeight, r.now_h);
+    ASSERT_EQ(IniFileFound, kPuzzleRebuilt);
+    EXPECT_NE(Puzzle->Bild, nullptr);
+    EXPECT_EQ(Notices(), std::vector<std::string>{});
+    EXPECT_NEAR(Puzzle->Puzzleteil_X[3][2], X[3][2] * f, X[3][2] * f * 0.01f);
+    EXPECT_EQ(Puzzle->Puzzleteil_Drehwinkel, D);
+    EXPECT_EQ(Puzzle->Verbund, compounds);
+    EXPECT_TRUE(AllWithinReach());
+    AtEnd();
+    const std::vector<std::string> now = SplitLines(ReadFile(SettingsFile()));
+    EXPECT_EQ(now.size(), lines);
+    EXPECT_EQ(now[0], std::to_string(r.now_w));
+    EXPECT_EQ(now[1], std::to_string(r.now_h));
+    // The start after takes it as it is.
+    StartOn(r.dw, r.dh, ReadFile(SettingsFile()));
+    EXPECT_EQ(IniFileFound, kPuzzleRebuilt);
+  }
+}
+
+// A byte-order mark that an editor put first, and pieces stored far beyond
+// the window: the puzzle resumes, its pieces brought within reach as a
+// puzzle file opened in a smaller window has them.
+TEST_F(Settings, HandEditsThatResume) {
+  CreatePuzzle(7.5f);
+  Play();
+  TPuzzle& p = *Puzzle;
+  for (int i = 0; i < p.Spalten; ++i)
+    for (int j = 0; j < p.Reihen; ++j) p.Puzzleteil_X[i][j] += 5000.0f;
+  p.Puzzleteil_X[5][3] = 830.0f;  // a centre 30 pixels beyond the edge
+  AtEnd();
+  StartOn(2000, 1500, "\xEF\xBB\xBF" + ReadFile(SettingsFile()));
+  EXPECT_EQ(WindowWidth, 800);
+  EXPECT_EQ(IniFileFound, kPuzzleRebuilt);
+  EXPECT_TRUE(AllWithinReach());
 }
 
 // Ending inside the window-size menu, which borrows the slider for a size.

@@ -78,10 +78,10 @@ TEST_F(StateText, BlockReadsBackWhatWasWritten) {
   EXPECT_EQ(s.fertig, 2);
 }
 
-// The slider line is brought into the slider's range; the finished flag
-// keeps its low 8 bits.
+// The slider line is brought into the slider's range.
 TEST_F(StateText, SliderAndFlagAsRead) {
   CreatePuzzle(0.5f);
+  Play();
   const std::vector<std::string> playing = Block();
   SetFinished(2);
   const std::vector<std::string> complete = Block();
@@ -90,8 +90,8 @@ TEST_F(StateText, SliderAndFlagAsRead) {
     float want_slider;
     uint8_t want_fertig;
   } rows[] = {
-      {"0", "0", 0.00001f, 0}, {"", "1", 0.00001f, 1},   {"nan", "2", 0.00001f, 2},
-      {"23", "258", 23.0f, 2}, {"24", "0", 23.999f, 0}, {"1e39", "0", 23.999f, 0},
+      {"0", "0", 0.00001f, 0}, {"7.5", "1", 7.5f, 1},  {"-3", "2", 0.00001f, 2},
+      {"23", "2", 23.0f, 2},   {"24", "0", 23.999f, 0}, {"1e30", "0", 23.999f, 0},
   };
   for (const auto& r : rows) {
     std::vector<std::string> lines = r.want_fertig == 0 ? playing : complete;
@@ -102,6 +102,58 @@ TEST_F(StateText, SliderAndFlagAsRead) {
     EXPECT_EQ(s.Slider, r.want_slider) << r.slider;
     EXPECT_EQ(s.fertig, r.want_fertig) << r.flag;
   }
+}
+
+// A number line holds a number as the game writes it, and nothing else.
+TEST_F(StateText, NumberLinesInTheGameFormOnly) {
+  const struct {
+    std::string text;
+    bool is_int;
+    int32_t int_value;
+    bool is_float;
+    float float_value;
+  } rows[] = {
+      {"42", true, 42, true, 42.0f},
+      {" 42\t", true, 42, true, 42.0f},
+      {"-7", true, -7, true, -7.0f},
+      {"+3", true, 3, true, 3.0f},
+      {"-2147483648", true, INT32_MIN, true, -2147483648.0f},
+      {"812.500000", false, 0, true, 812.5f},
+      {"9.99999975e-06", false, 0, true, 9.99999975e-06f},
+      {"123456792.", false, 0, true, 123456792.0f},
+      {"1.23456794e+09", false, 0, true, 1.23456794e+09f},
+      {"2147483648", false, 0, true, 2147483648.0f},
+      {"00000000001", false, 0, true, 1.0f},
+      {"", false, 0, false, 0},
+      {" ", false, 0, false, 0},
+      {"nan", false, 0, false, 0},
+      {"inf", false, 0, false, 0},
+      {"-inf", false, 0, false, 0},
+      {"1e39", false, 0, false, 0},
+      {"12abc", false, 0, false, 0},
+      {"0x1p8", false, 0, false, 0},
+      {"$1F", false, 0, false, 0},
+      {"%101", false, 0, false, 0},
+      {"1e", false, 0, false, 0},
+      {".", false, 0, false, 0},
+      {"-", false, 0, false, 0},
+      {"1 2", false, 0, false, 0},
+      {",0/0,1/0,", false, 0, false, 0},
+  };
+  for (const auto& r : rows) {
+    int32_t i = -99;
+    float f = -99.0f;
+    EXPECT_EQ(IntLine(r.text, i), r.is_int) << r.text;
+    EXPECT_EQ(i, r.is_int ? r.int_value : -99) << r.text;
+    EXPECT_EQ(FloatLine(r.text, f), r.is_float) << r.text;
+    EXPECT_EQ(f, r.is_float ? r.float_value : -99.0f) << r.text;
+  }
+  // A puzzle file's grid edges: float lines taken by their digits before
+  // the point.
+  int32_t edge = 0;
+  EXPECT_TRUE(EdgeLine("812.500000", edge));
+  EXPECT_EQ(edge, 812);
+  EXPECT_FALSE(EdgeLine("812.5px", edge));
 }
 
 // A 2 x 2 board with a 2 x 2 preview and two compounds; each row changes
@@ -139,6 +191,14 @@ TEST_F(StateText, BlocksBeyondTheLimitsAreRefused) {
       {67, ",0/0,1"},
       {67, ",10/0,"},
       {68, "3"},                            // a finished flag beyond 2
+      {68, "256"},                          // ... also one that is 0 in its low 8 bits
+      {68, ""},                             // an empty line where a number stands
+      {9, "$1"},                            // numbers in other forms than the game's
+      {18, "nan"},
+      {35, "inf"},
+      {36, "12abc"},
+      {37, "0x1p8"},
+      {65, ",0/0,1/0,"},                    // a compound where the count stands
       {33, std::string(kMaxLine + 1, 'a')},  // a line too long
   };
   for (const auto& r : rows) {
