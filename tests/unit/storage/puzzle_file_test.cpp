@@ -340,6 +340,21 @@ TEST_F(PuzzleFile, HostileFilesChangeNothing) {
       [](Lines& lines) { lines.pop_back(); },                    // without its finished flag
       // The tag twice: the first one is followed by nothing usable.
       [](Lines& lines) { lines.insert(lines.begin() + 1, {kTag, kRose, "x"}); },
+      // One pose left out: the lines after it slide a place up, the
+      // compounds into places of numbers.
+      [](Lines& lines) { lines.erase(lines.begin() + 55, lines.begin() + 58); },
+      // Numbers in other forms than the game writes.
+      [](Lines& lines) { lines[53] = "nan"; },
+      [](Lines& lines) { lines[54] = "inf"; },
+      [](Lines& lines) { lines[55] = "12abc"; },
+      [](Lines& lines) { lines[56] = "0x1p8"; },
+      [](Lines& lines) { lines[3] = "$320"; },
+      [](Lines& lines) { lines.back() = "256"; },  // a finished flag 0 in its low 8 bits
+      // Damaged and its picture moved: no question about the picture.
+      [](Lines& lines) {
+        lines[2] = "/nowhere/Rose.jpg";
+        lines[94] = "";
+      },
   };
   const Snapshot before = Snapshot::Take();
   for (size_t k = 0; k < rows.size(); ++k) {
