@@ -49,11 +49,12 @@ inline bool LayOutStoredBoard(TPuzzle& p) {
   return true;
 }
 
-// Writes $home/.VudivUdover.ini (and sets HOME to it); false when the board
-// did not come out as planned.
-inline bool WriteStoredBoard(const std::string& home) {
+// Writes $home/.VudivUdover.ini (and sets HOME to it), the board cut from
+// the built-in motif or from `picture`; false when the board did not come
+// out as planned.
+inline bool WriteStoredBoard(const std::string& home, const std::string& picture = "") {
   return ::WriteStoredBoard(home, kStoredWidth, kStoredHeight, 2000, 1500, 23.5f,
-                            LayOutStoredBoard);
+                            LayOutStoredBoard, picture);
 }
 
 // The state block of a settings file as the game reads it; false when it

@@ -15,15 +15,18 @@
 #include "puzzle/gitter_preview.h"
 #include "puzzle/puzzle.h"
 #include "storage/settings.h"
+#include "storage/state_text.h"
 #include "widgets/horizontal_bar.h"
 
 // Into home/.VudivUdover.ini: the board for a width x height window (0 x 0:
 // the size start-up picks) on a desktop of desktopW x desktopH, cut with the
-// piece-count slider at `slider` and laid out by `arrange`, which may refuse
-// the board it got. False when any step failed.
+// piece-count slider at `slider` from the built-in motif or from `picture`,
+// and laid out by `arrange`, which may refuse the board it got. The menu
+// shows the built-in motif. False when any step failed.
 inline bool WriteStoredBoard(const std::string& home, int width, int height, int desktopW,
                              int desktopH, float slider,
-                             const std::function<bool(TPuzzle&)>& arrange) {
+                             const std::function<bool(TPuzzle&)>& arrange,
+                             const std::string& picture = "") {
   setenv("HOME", home.c_str(), 1);
   const std::string path = home + "/.VudivUdover.ini";
   std::remove(path.c_str());
@@ -33,8 +36,18 @@ inline bool WriteStoredBoard(const std::string& home, int width, int height, int
   StartUp();
   if (width > 0 && (WindowWidth != width || WindowHeight != height)) return false;
   SetHorizontalBarValue(0, slider);
+  const std::string motif = MemoImagePath[0];
+  if (!picture.empty()) {
+    MemoImagePath[0] = picture;
+    LoadMotif(picture);
+  }
   GridForMotif();
   CutPreviewMotif();
+  if (!picture.empty()) {
+    MemoImagePath[0] = motif;
+    LoadMotif(motif);
+    GridForMotif();
+  }
   if (!arrange(*Puzzle)) return false;
   SaveIniFile();
   return plat::FileSize(path) > 100;

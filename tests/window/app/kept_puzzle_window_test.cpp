@@ -1,0 +1,119 @@
+// The real game on a smaller screen than the one its stored puzzle was
+// played on, first while the puzzle's picture is away: it tells so in a box
+// and keeps the puzzle as it was stored; then with the picture back: it
+// resumes the puzzle in this screen's window. The stored puzzle is written
+// by the game's own code on the test backend.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game_display.h"
+#include "menus/menu.h"
+#include "resumed_board.h"
+#include "test_home.h"
+
+// The settings are written without any menu.
+int Menu() { return 0; }
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l.substr(0, l.find('\r')));
+  return out;
+}
+
+// The puzzle's own part of two states is the same.
+bool SamePuzzle(const TPuzzleState& a, const TPuzzleState& b) {
+  return a.Summe == b.Summe && a.Spalten == b.Spalten && a.Reihen == b.Reihen &&
+         a.Reihenfolge == b.Reihenfolge && a.x == b.x && a.y == b.y &&
+         a.PuzzlePicture == b.PuzzlePicture && a.X == b.X && a.Y == b.Y && a.Angle == b.Angle &&
+         a.Verbund == b.Verbund && a.fertig == b.fertig;
+}
+
+// A viewable X window titled as the game but for its own window: its box.
+std::string Box(const GameDisplay& x) {
+  std::istringstream in(x.Output({"xwininfo", "-root", "-tree"}));
+  for (std::string line; std::getline(in, line);) {
+    const size_t id = line.find("0x"), end = line.find(' ', id);
+    if (id == std::string::npos || line.compare(end, 14, " \"VudivUdover\"") != 0) continue;
+    const std::string w = line.substr(id, end - id);
+    if (std::stoul(w, nullptr, 16) != std::stoul(x.Window()) &&
+        x.Output({"xwininfo", "-id", w}).find("IsViewable") != std::string::npos)
+      return w;
+  }
+  return "";
+}
+
+TEST(KeptPuzzleWindow, APuzzleFromALargerScreenWaitsForItsPictureThenResumes) {
+  const std::string home = TestHome();
+  const std::string settings = home + "/.VudivUdover.ini";
+  fs::create_directories(home + "/pictures");
+  const std::string picture = home + "/pictures/own.png";
+  auto pixels = plat::TPixmap::Create(1200, 900);
+  pixels->ClearPixels(0xFF4477AAu);
+  ASSERT_TRUE(plat::SavePixmapPNG(pixels, picture));
+  ASSERT_TRUE(bench::WriteStoredBoard(home, picture));
+  const std::string stored = ReadFile(settings);
+  const std::string copy = home + "/stored.ini";
+  std::ofstream(copy, std::ios::binary) << stored;
+  ASSERT_EQ(Lines(stored)[0], "1500");
+
+  GameDisplay x("1024x768x24");
+  ASSERT_TRUE(x.Ready()) << "Xvfb did not start";
+
+  // The picture's folder away for one start.
+  fs::rename(home + "/pictures", home + "/away");
+  ASSERT_TRUE(x.Start({VUD_GAME}, home, {}, false, x.Dir() + "/away.log"));
+  ASSERT_FALSE(x.FindWindow().empty()) << "no game window";
+  std::string box;
+  ASSERT_TRUE(GameDisplay::Until([&] { return !(box = Box(x)).empty(); }, 60))
+      << "the game did not tell that the picture is away";
+  ASSERT_TRUE(x.Xdotool({"windowfocus", "--sync", box}));
+  ASSERT_TRUE(x.Xdotool({"key", "Return"}));
+  ASSERT_TRUE(x.NextFrames(3)) << "the game did not go on after the box";
+  EXPECT_EQ(x.Terminate(), 0);
+  // Kept as it was stored, in the window it was stored for; the menu's
+  // grid preview is made afresh for this window.
+  TPuzzleState before, kept;
+  ASSERT_TRUE(bench::ReadStoredState(copy, before));
+  ASSERT_TRUE(bench::ReadStoredState(settings, kept));
+  EXPECT_EQ(Lines(ReadFile(settings))[0], "1500");
+  EXPECT_EQ(Lines(ReadFile(settings))[1], "1125");
+  EXPECT_TRUE(SamePuzzle(before, kept)) << "the stored puzzle was not kept as it was";
+
+  // With the picture back it resumes, scaled to the 959 x 719 window.
+  fs::rename(home + "/away", home + "/pictures");
+  ASSERT_TRUE(x.Start({VUD_GAME}, home, {}, false, x.Dir() + "/back.log"));
+  ASSERT_FALSE(x.FindWindow().empty()) << "no game window";
+  ASSERT_TRUE(x.NextFrames(3)) << "the game did not start its intro";
+  EXPECT_EQ(x.Terminate(), 0);
+  const std::vector<std::string> now = Lines(ReadFile(settings));
+  ASSERT_EQ(now.size(), Lines(stored).size());
+  EXPECT_EQ(now[0], "959");
+  EXPECT_EQ(now[1], "719");
+  TPuzzleState after;
+  ASSERT_TRUE(bench::ReadStoredState(settings, after));
+  EXPECT_EQ(after.PuzzlePicture, picture);
+  EXPECT_EQ(after.Verbund, before.Verbund);
+  EXPECT_EQ(after.Angle, before.Angle);
+  // Every piece where it lay, scaled by the one factor of the smaller window.
+  const float f = after.x[after.Spalten][0] / before.x[before.Spalten][0];
+  EXPECT_NEAR(f, 959.0f / 1500.0f, 0.01f);
+  for (int i = 0; i < 10; ++i)
+    for (int j = 0; j < 10; ++j) EXPECT_NEAR(after.X[i][j], f * before.X[i][j], 1.0f);
+}
+
+}  // namespace
