@@ -128,7 +128,12 @@ uint8_t ReadIniFile() {
       MemoImagePath[1] = s.PuzzlePicture;
       result = kPuzzleRebuilt;
     } else {
+      // Kept for the file, not put on the board: its values may belong to
+      // a larger window, and nothing can play them without their picture.
       KeepPuzzle(read, storedWidth, storedHeight);
+      TPuzzleState none;
+      none.Summe = 12;  // as the board is made
+      TakePuzzle(s, none);
     }
   }
 

@@ -197,8 +197,9 @@ TEST_F(Settings, ResultCodes) {
     EXPECT_EQ(IniFileFound, r.result) << r.puzzle << " " << r.menu;
     EXPECT_EQ(MemoImagePath, (std::vector<std::string>{r.memo0, r.memo1}));
     EXPECT_EQ(Puzzle->Bild != nullptr, r.result == 1) << r.puzzle;
-    EXPECT_EQ(Puzzle->Spalten, 2);
-    EXPECT_EQ(Puzzle->Puzzleteil_X.size(), 2u);
+    // A puzzle kept for its picture is not on the board.
+    EXPECT_EQ(Puzzle->Spalten, r.result == 2 ? 0 : 2);
+    EXPECT_EQ(Puzzle->Puzzleteil_X.size(), r.result == 2 ? 0u : 2u);
     EXPECT_NE(ImagePreview->Image, nullptr);
     EXPECT_EQ(ImagePreview->OriginalImageWidth, r.memo0 == own ? 700 : 1200);
   }
