@@ -12,10 +12,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "box.h"
 
 extern char** environ;
 
@@ -66,23 +67,6 @@ void NoBox(const char* why, const std::string& text) {
   std::fprintf(stderr, "vudivudover: no message box (%s): %s\n", why, text.c_str());
 }
 
-// The box program: beside the running program (as installed), else where
-// the build put it (tests and benches run from elsewhere); "" when neither.
-const std::string& BoxProgram() {
-  static const std::string path = [] {
-    char self[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n > 0) {
-      const std::string exe(self, static_cast<size_t>(n));
-      const std::string beside = exe.substr(0, exe.rfind('/') + 1) + VUD_BOX_PROGRAM_NAME;
-      if (access(beside.c_str(), X_OK) == 0) return beside;
-    }
-    if (access(VUD_BOX_PROGRAM_BUILT, X_OK) == 0) return std::string(VUD_BOX_PROGRAM_BUILT);
-    return std::string();
-  }();
-  return path;
-}
-
 // The X window of the game's window, for the box to stand above; 0 when
 // there is none.
 unsigned long XWindowOf(SDL_Window* window) {
@@ -96,12 +80,12 @@ unsigned long XWindowOf(SDL_Window* window) {
 // A box that has not reached the display by then counts as dismissed.
 constexpr Uint32 kShowWithinMs = 5000;
 
-// Starts a helper program (found on PATH unless the name holds a slash) in
-// a process group of its own, so that giving up ends whatever it started
-// too. It gets nothing of the game's but its environment, standard error
-// and a pipe as standard output, whose end to read is `out`. Its pid, -1
-// when it could not start.
-pid_t StartHelper(const std::vector<std::string>& argv, int& out) {
+// Starts a helper program (found on PATH unless the name holds a slash) with
+// the argument vector argv in a process group of its own, so that giving up
+// ends whatever it started too. It gets nothing of the game's but its
+// environment, standard error and a pipe as standard output, whose end to
+// read is `out`. Its pid, -1 when it could not start (errno says why).
+pid_t StartHelper(const std::string& program, const std::vector<std::string>& argv, int& out) {
   int fds[2];
   if (argv.empty() || pipe2(fds, O_CLOEXEC) != 0) return -1;
   posix_spawn_file_actions_t fa;
@@ -124,35 +108,39 @@ pid_t StartHelper(const std::vector<std::string>& argv, int& out) {
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   pid_t pid = -1;
-  const int err = posix_spawnp(&pid, args[0], &fa, &attr, args.data(), environ);
+  const int err = posix_spawnp(&pid, program.c_str(), &fa, &attr, args.data(), environ);
   posix_spawn_file_actions_destroy(&fa);
   posix_spawnattr_destroy(&attr);
   close(fds[1]);
   if (err != 0) {
     close(fds[0]);
+    errno = err;
     return -1;
   }
   out = fds[0];
   return pid;
 }
 
-// How a box ended: the index of the button hit, or one of these.
+// How a box ended when no button was hit.
 constexpr int kDismissed = -1;
-constexpr int kNotStarted = -2;
+
+// The game's own executable, which a box process runs (box.h). The kernel
+// keeps it for as long as the game runs, also when its file is deleted or
+// replaced meanwhile: no box program can go missing or come from another
+// version of the game.
+constexpr const char* kSelf = "/proc/self/exe";
 
 // Runs one box to its end. `stop` is asked every 20 ms while it stands; true
 // closes it as though dismissed. A box that does not show in time, or whose
 // process ends without an answer, is dismissed too.
-int RunBox(SDL_Window* parent, const std::string& title, const std::string& text,
-           const std::vector<std::string>& buttons, const std::function<bool()>& stop) {
-  const std::string& program = BoxProgram();
-  if (program.empty()) return kNotStarted;
-  std::vector<std::string> argv = {program, std::to_string(getpid()),
-                                   std::to_string(XWindowOf(parent)), title, text};
-  argv.insert(argv.end(), buttons.begin(), buttons.end());
+int RunBox(SDL_Window* parent, const BoxDescription& box, const std::function<bool()>& stop) {
   int answer = -1;
-  const pid_t pid = StartHelper(argv, answer);
-  if (pid < 0) return kNotStarted;
+  const pid_t pid = StartHelper(kSelf, BoxArgs(box, getpid(), XWindowOf(parent)), answer);
+  if (pid < 0) {
+    NoBox(("its process could not start: " + std::string(std::strerror(errno))).c_str(),
+          box.text);
+    return kDismissed;
+  }
   const Uint32 started = SDL_GetTicks();
   std::string said;
   bool late = false;
@@ -169,20 +157,20 @@ int RunBox(SDL_Window* parent, const std::string& title, const std::string& text
   int hit = kDismissed;
   const std::string shown = "shown\n";
   if (late) {
-    NoBox("it did not show within 5 s", text);
+    NoBox("it did not show within 5 s", box.text);
   } else if (ended && said.rfind(shown, 0) == 0 && said.size() > shown.size() &&
              said.back() == '\n') {
     // The index of the button hit; -1 for a box closed otherwise.
     const std::string number = said.substr(shown.size(), said.size() - shown.size() - 1);
-    for (size_t i = 0; i < buttons.size(); ++i)
+    for (size_t i = 0; i < box.buttons.size(); ++i)
       if (number == std::to_string(i)) hit = static_cast<int>(i);
   } else if (ended) {
-    NoBox("its process ended without an answer", text);
+    NoBox("its process ended without an answer", box.text);
   }
   return hit;
 }
 
-// The box stands in a program of its own (RunBox), so that a close request
+// The box stands in a process of its own (RunBox), so that a close request
 // can take it down and nothing of its fate reaches the game. `stop` is asked
 // every 20 ms while the box stands; true closes it as though dismissed (-1).
 int ShowBox(SDL_Window* parent, const std::string& title, const std::string& message,
@@ -195,30 +183,7 @@ int ShowBox(SDL_Window* parent, const std::string& title, const std::string& mes
   SDL_Window* focus = SDL_GetKeyboardFocus();
   SDL_ResetKeyboard();
   SDL_SetHintWithPriority(SDL_HINT_MOUSE_AUTO_CAPTURE, "0", SDL_HINT_OVERRIDE);
-  int hit = RunBox(parent, title, text, buttons, stop);
-  if (hit == kNotStarted) {
-    // Without the box program the box can't be closed from here, but it shows.
-    std::fprintf(stderr, "vudivudover: the message box program %s is missing\n",
-                 VUD_BOX_PROGRAM_NAME);
-    std::vector<SDL_MessageBoxButtonData> data(buttons.size());
-    for (size_t i = 0; i < buttons.size(); ++i) {
-      data[i].buttonid = static_cast<int>(i);
-      data[i].text = buttons[i].c_str();
-      if (i == 0) data[i].flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-      if (i + 1 == buttons.size()) data[i].flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-    }
-    SDL_MessageBoxData box{};
-    box.flags = SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
-    box.window = parent;
-    box.title = title.c_str();
-    box.message = text.c_str();
-    box.numbuttons = static_cast<int>(data.size());
-    box.buttons = data.data();
-    if (SDL_ShowMessageBox(&box, &hit) < 0) {
-      NoBox(SDL_GetError(), text);
-      hit = kDismissed;
-    }
-  }
+  const int hit = RunBox(parent, DescribeBox(title, text, buttons), stop);
   SDL_ResetHint(SDL_HINT_MOUSE_AUTO_CAPTURE);
   if (focus) SDL_RaiseWindow(focus);
   return hit;
@@ -336,7 +301,7 @@ std::vector<std::string> ZenityArgs(const std::string& title, const std::string&
 ProgramResult RunProgram(const std::vector<std::string>& argv, const std::function<bool()>& idle) {
   ProgramResult r;
   int out = -1;
-  const pid_t pid = StartHelper(argv, out);
+  const pid_t pid = StartHelper(argv.empty() ? "" : argv[0], argv, out);
   if (pid < 0) return r;
   r.started = true;
   const bool ended = ReadToEnd(out, r.out, idle);

@@ -1,6 +1,6 @@
-// Message boxes through a program of our own (vudivudover-box, on SDL) and
-// the file requester through zenity: helper programs started afresh with an
-// argument vector (never a shell).
+// Message boxes in a process of their own (the game's executable as a box,
+// box.h) and the file requester through zenity: helper programs started
+// afresh with an argument vector (never a shell).
 #pragma once
 
 #include <SDL_video.h>

@@ -75,8 +75,8 @@ class CloseWindowTest : public testing::Test {
   std::string Output(const std::vector<std::string>& argv) const { return x_.Output(argv); }
   bool Xdotool(const std::vector<std::string>& args) const { return x_.Xdotool(args); }
 
-  void StartGame(const std::string& home) {
-    ASSERT_TRUE(x_.Start({VUD_GAME}, home, {}, false, dir_ + "/stderr"));
+  void StartGame(const std::string& home, const std::string& game = VUD_GAME) {
+    ASSERT_TRUE(x_.Start({game}, home, {}, false, dir_ + "/stderr"));
     window_ = x_.FindWindow();
     ASSERT_FALSE(window_.empty()) << "no game window";
     ASSERT_TRUE(Xdotool({"windowfocus", "--sync", window_}));
@@ -140,13 +140,13 @@ class CloseWindowTest : public testing::Test {
 
   // The game resumed in `home` on the stored 4-piece puzzle, with piece 0/0
   // turned by one wheel step away: 5 degrees counter-clockwise.
-  void ResumeAndTurnAPiece(const std::string& home) {
+  void ResumeAndTurnAPiece(const std::string& home, const std::string& game = VUD_GAME) {
     const std::string stored = PuzzleSettings();
     ASSERT_EQ(FirstPieceAngle(stored), 0.0f);
     std::filesystem::create_directories(home);
     std::ofstream(home + "/.VudivUdover.ini", std::ios::binary) << stored;
 
-    ASSERT_NO_FATAL_FAILURE(StartGame(home));
+    ASSERT_NO_FATAL_FAILURE(StartGame(home, game));
     // A typed character ends the intro, and the stored puzzle flies in
     // (1.5 s). The cut of the stored board drops what was typed before it;
     // its progress shows from the second frame on.
@@ -224,6 +224,35 @@ TEST_F(CloseWindowTest, SighupEndsAsSigtermDoesAndKeepsTheTurnedPiece) {
     EXPECT_EQ(Terminate(SIGHUP), 0);
     EXPECT_EQ(FirstPieceAngle(ReadFile(home + "/.VudivUdover.ini")), -5.0f);
   }
+}
+
+// The game copied alone into a folder, where nothing of its build lies
+// beside it: its boxes still stand in processes of their own. Escape and
+// Return answer the quit question, and SIGTERM under it ends the game at
+// once with the settings saved.
+TEST_F(CloseWindowTest, TheGameAloneInAFolderAnswersItsBoxesAndEndsUnderThemOnSigterm) {
+  const std::string game = dir_ + "/alone/vudivudover", home = dir_ + "/home";
+  std::filesystem::create_directories(dir_ + "/alone");
+  ASSERT_TRUE(std::filesystem::copy_file(VUD_GAME, game));
+  ASSERT_NO_FATAL_FAILURE(ResumeAndTurnAPiece(home, game));
+  const std::string question = AskToQuit();
+  ASSERT_FALSE(question.empty()) << "no quit question";
+  Xdotool({"windowfocus", "--sync", Id(question)});
+  Xdotool({"key", "Escape"});
+  EXPECT_TRUE(GameDisplay::Until([&] { return Boxes().empty(); }, 30)) << "Escape left the box";
+  EXPECT_TRUE(x_.NextFrames()) << "the game did not go on after Cancel";
+  ASSERT_FALSE(AskToQuit().empty()) << "no quit question the second time";
+  EXPECT_EQ(Terminate(), 0);
+  EXPECT_EQ(FirstPieceAngle(ReadFile(home + "/.VudivUdover.ini")), -5.0f);
+
+  std::filesystem::remove(home + "/.VudivUdover.ini");
+  ASSERT_NO_FATAL_FAILURE(StartGame(home, game));
+  const std::string again = AskToQuit();
+  ASSERT_FALSE(again.empty()) << "no quit question after the restart";
+  Xdotool({"windowfocus", "--sync", Id(again)});
+  Xdotool({"key", "Return"});
+  EXPECT_EQ(x_.WaitForExit(30), 0) << "OK did not end the game";
+  EXPECT_TRUE(std::filesystem::exists(home + "/.VudivUdover.ini"));
 }
 
 // The X server ends before the game (a session that ends it first, a crash

@@ -1,6 +1,6 @@
 // The SDL backend's parts that need no window: atlas packing, polygon
-// triangulation, image outlines, key and text mapping, requester arguments, the mixer, the
-// shader cache's folder.
+// triangulation, image outlines, key and text mapping, requester arguments,
+// a box's arguments, the mixer, the shader cache's folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "atlas.h"
+#include "box.h"
 #include "dialogs.h"
 #include "keymap.h"
 #include "mixer.h"
@@ -244,6 +245,58 @@ TEST(BoxText, LongLinesAndManyLinesLoseTheirMiddle) {
     if (c.in.size() <= kBoxLineMax) {
       EXPECT_EQ(out, c.in);
     }
+  }
+}
+
+// What the game describes is what its box process reads back, whatever the
+// texts hold; an argument vector that the game does not write shows no box.
+TEST(BoxArgs, TheBoxProcessReadsBackWhatTheGameDescribes) {
+  auto read = [](const std::vector<std::string>& args, BoxCall& call) {
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    return ReadBoxArgs(static_cast<int>(argv.size()), argv.data(), call);
+  };
+  const BoxDescription boxes[] = {
+      DescribeBox("VudivUdover", "Do you really want to close?", {"OK", "Cancel"}),
+      DescribeBox("VudivUdover", "There is no puzzle yet!", {"OK"}),
+      DescribeBox("", "", {"--help"}),
+      DescribeBox("-t", "Fehler!\nKein geeignetes \xC3\xA4 Verzeichnis", {"1", "-1", "OK"}),
+  };
+  for (const BoxDescription& box : boxes) {
+    SCOPED_TRACE(box.text);
+    EXPECT_EQ(box.return_button, 0);
+    EXPECT_EQ(box.escape_button, static_cast<int>(box.buttons.size()) - 1);
+    const std::vector<std::string> args = BoxArgs(box, 4321, 0x2a00005);
+    EXPECT_EQ(args[0], kBoxName);
+    BoxCall call;
+    ASSERT_TRUE(read(args, call));
+    EXPECT_EQ(call.game, 4321);
+    EXPECT_EQ(call.parent, 0x2a00005u);
+    EXPECT_EQ(call.box.title, box.title);
+    EXPECT_EQ(call.box.text, box.text);
+    EXPECT_EQ(call.box.buttons, box.buttons);
+    EXPECT_EQ(call.box.return_button, box.return_button);
+    EXPECT_EQ(call.box.escape_button, box.escape_button);
+  }
+  // kBoxName GAME_PID PARENT_WINDOW RETURN ESCAPE TITLE TEXT BUTTON...
+  const std::vector<std::string> refused[] = {
+      {kBoxName, "4321", "0", "0", "0", "T", "text"},                    // no button
+      {kBoxName, "0", "0", "0", "1", "T", "text", "OK", "Cancel"},       // no game
+      {kBoxName, "-4321", "0", "0", "1", "T", "text", "OK", "Cancel"},
+      {kBoxName, "43x1", "0", "0", "1", "T", "text", "OK", "Cancel"},
+      {kBoxName, "99999999999", "0", "0", "1", "T", "text", "OK", "Cancel"},
+      {kBoxName, "4321", "0x2a", "0", "1", "T", "text", "OK", "Cancel"},  // not decimal
+      {kBoxName, "4321", "99999999999999999999", "0", "1", "T", "text", "OK"},
+      {kBoxName, "4321", "0", "0", "2", "T", "text", "OK", "Cancel"},     // no such button
+      {kBoxName, "4321", "0", "", "1", "T", "text", "OK", "Cancel"},
+      {kBoxName, "4321", "0", " 0", "1", "T", "text", "OK", "Cancel"},
+  };
+  for (const std::vector<std::string>& args : refused) {
+    SCOPED_TRACE(args[1] + " " + args[2] + " " + args[3] + " " + args[4]);
+    BoxCall call;
+    call.game = 7;
+    EXPECT_FALSE(read(args, call));
+    EXPECT_EQ(call.game, 7) << "changed by a refused vector";
   }
 }
 
