@@ -44,6 +44,30 @@ const bool g_no_cache_on_a_full_disk = KeepShaderCacheOffAFullDisk();
 // well. Set before any thread starts; a value the user set stays.
 const bool g_few_arenas = std::getenv("MALLOC_ARENA_MAX") || mallopt(M_ARENA_MAX, 4) == 1;
 
+// A write to a pipe whose reader has gone (standard error into a closed
+// pager or `| head`) or beyond a file-size limit (ulimit -f) would end the
+// game by a signal, and the play since the start would be lost. Ignored,
+// such a write fails with an error, as on a full disk, and the settings'
+// save reports it. Only the default action is changed: a handler that a
+// preloaded tool installed stays. The programs the game starts get the
+// defaults back (StartHelper).
+bool WritesFailInsteadOfEnding() {
+  bool ignored = true;
+  for (const int sig : {SIGPIPE, SIGXFSZ}) {
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) != 0) {
+      ignored = false;
+    } else if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_DFL) {
+      struct sigaction now {};
+      now.sa_handler = SIG_IGN;
+      sigemptyset(&now.sa_mask);
+      ignored = sigaction(sig, &now, nullptr) == 0 && ignored;
+    }
+  }
+  return ignored;
+}
+const bool g_writes_fail_instead_of_ending = WritesFailInsteadOfEnding();
+
 // The X library ends the process itself when the display goes away (the X
 // server ended before the game). Its handler for that is ours, so that the
 // settings are still saved, and so that nothing on the way out waits on the

@@ -1,8 +1,9 @@
 // Starts the game in an Xvfb of its own with a fresh HOME, watches its window
 // show the background, ends it with a close request and reads the settings;
 // and the game without a display, with a display that comes up late, with a
-// full disk under the shader cache, and with its window forced to another
-// size from outside.
+// full disk under the shader cache, with its standard error into a pipe that
+// no one reads, under a file-size limit, and with its window forced to
+// another size from outside.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -292,6 +294,65 @@ TEST_F(ProgramWindowTest, AFullDiskUnderTheShaderCacheStillStartsTheGame) {
   EXPECT_FALSE(wid.empty()) << "no game window";
   kill(pid, SIGTERM);
   EXPECT_EQ(WaitFor(pid, 20), 0) << ReadFile(err);
+}
+
+// Whether the child has ended, without collecting its exit status.
+bool Ended(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == pid;
+}
+
+// Standard error into a pipe whose reader has gone (a closed pager, `| head`):
+// the game's messages fail, the first at its first frame, and the game plays
+// on; a close request still saves the settings.
+TEST_F(ProgramWindowTest, StderrIntoAPipeWithoutAReaderStillPlaysAndSaves) {
+  int fds[2];
+  ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+  close(fds[0]);
+  const bool started = x_.Start({VUD_GAME}, home_, {}, false, "", fds[1]);
+  close(fds[1]);
+  ASSERT_TRUE(started);
+  GameDisplay::Until([&] { return x_.Frames() >= 3 || Ended(x_.Game().pid); }, 60);
+  EXPECT_EQ(x_.Terminate(), 0);
+  EXPECT_EQ(ReadFile(home_ + "/.VudivUdover.ini").substr(0, 10), "959\r\n719\r\n");
+}
+
+// A file-size limit below the settings' size (ulimit -f): the save fails as
+// on a full disk, with its message, the old file kept and no temporary file
+// left beside it; the game ends as after any failed save.
+TEST_F(ProgramWindowTest, AFileSizeLimitFailsTheSaveWithItsMessage) {
+  const std::string settings = home_ + "/.VudivUdover.ini", old = "959\r\n719\r\nold\r\n";
+  std::ofstream(settings, std::ios::binary) << old;
+  // Standard error into a pipe, which the limit does not reach; no shader
+  // cache, whose files would meet the limit first.
+  std::vector<std::string> env = child::GameEnv(x_.Display(), home_);
+  env.push_back("MESA_SHADER_CACHE_DISABLE=true");
+  int fds[2];
+  ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+  Child game = Spawn({VUD_GAME}, env, false, -1, "", fds[1]);
+  close(fds[1]);
+  std::string err;
+  std::thread reader([&] { err = child::ReadAll(fds[0]); });
+  rlimit limit{};
+  const bool limited = game.pid > 0 && prlimit(game.pid, RLIMIT_FSIZE, nullptr, &limit) == 0 &&
+                       (limit.rlim_cur = 64, prlimit(game.pid, RLIMIT_FSIZE, &limit, nullptr) == 0);
+  // Once the window shows, a close request ends the game through its save.
+  const bool shown = game.pid > 0 && !GameWindow(env).empty();
+  if (game.pid > 0) kill(game.pid, SIGTERM);
+  const int status = game.pid > 0 ? WaitFor(game.pid, 30) : -1;
+  reader.join();
+  ASSERT_TRUE(limited);
+  ASSERT_TRUE(shown) << "no game window\n" << err;
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(err.find("The ini-file with your personal configuration couldn't be saved."),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(ReadFile(settings), old);
+  for (const auto& entry : std::filesystem::directory_iterator(home_))
+    EXPECT_EQ(entry.path().filename().string().rfind("..VudivUdover.ini.part-", 0),
+              std::string::npos)
+        << entry.path();
 }
 
 // xdotool windowsize (or a window manager) forces the window to another size:
