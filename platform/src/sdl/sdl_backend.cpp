@@ -152,10 +152,12 @@ class EndAtOnceOnClose {
 // server is asked first, on a thread of its own through the libxcb that the
 // X library connects with, and the display goes to SDL only once it has
 // answered; a server still silent after `ms` counts as one that can't be
-// reached. The thread of a silent server is left to it: the game ends then.
+// reached, and the thread is left to it (the game ends then). An answered
+// connection comes back in `kept`, to be dropped only once SDL has its own:
+// a server whose last client leaves resets itself, or ends (-terminate).
 enum class XAnswer { Answered, Refused, Silent };
 
-XAnswer AskXServer(Uint32 ms) {
+XAnswer AskXServer(Uint32 ms, std::shared_ptr<void>& kept) {
   void* xcb = dlopen("libxcb.so.1", RTLD_LAZY);
   if (!xcb) return XAnswer::Answered;  // SDL's X driver has no other way in
   using Connect = void* (*)(const char*, int*);
@@ -168,7 +170,8 @@ XAnswer AskXServer(Uint32 ms) {
   struct Asked {
     std::mutex m;
     std::condition_variable cv;
-    bool done = false, answered = false;
+    bool done = false, given_up = false;
+    void* answered = nullptr;
   };
   const auto asked = std::make_shared<Asked>();
   // Signals are for the game's own threads; the thread takes the mask.
@@ -178,11 +181,12 @@ XAnswer AskXServer(Uint32 ms) {
   try {
     std::thread([=] {
       void* c = connect(nullptr, nullptr);
-      const bool answered = !has_error(c);
-      disconnect(c);
       std::lock_guard<std::mutex> lock(asked->m);
+      if (has_error(c) || asked->given_up)
+        disconnect(c);
+      else
+        asked->answered = c;
       asked->done = true;
-      asked->answered = answered;
       asked->cv.notify_all();
     }).detach();
   } catch (const std::system_error&) {
@@ -191,9 +195,13 @@ XAnswer AskXServer(Uint32 ms) {
   }
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
   std::unique_lock<std::mutex> lock(asked->m);
-  if (!asked->cv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return asked->done; }))
+  if (!asked->cv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return asked->done; })) {
+    asked->given_up = true;
     return XAnswer::Silent;
-  return asked->answered ? XAnswer::Answered : XAnswer::Refused;
+  }
+  if (!asked->answered) return XAnswer::Refused;
+  kept.reset(asked->answered, disconnect);
+  return XAnswer::Answered;
 }
 
 bool ListsDriver(const char* list, std::string_view name) {
@@ -234,18 +242,21 @@ bool InitVideo() {
   const bool ask_x = named && ListsDriver(SDL_GetHint(SDL_HINT_VIDEODRIVER), "x11");
   const Uint32 start = SDL_GetTicks();
   for (;;) {
+    std::shared_ptr<void> answered;
     if (ask_x) {
       // What is left of the wait, and a moment at its end: a server that
       // refuses does so at once.
       const Uint32 waited = SDL_GetTicks() - start;
       const Uint32 left = waited < kDisplayWaitMs ? kDisplayWaitMs - waited : 0;
-      if (AskXServer(std::max<Uint32>(left, 50)) == XAnswer::Silent) {
+      if (AskXServer(std::max<Uint32>(left, 50), answered) == XAnswer::Silent) {
         std::fprintf(stderr, "vudivudover: the display %s can't be reached (it does not answer)\n",
                      display);
         return false;
       }
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) break;
+    const bool up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    answered.reset();
+    if (up) break;
     if (!named || SDL_GetTicks() - start >= kDisplayWaitMs) {
       if (named)
         std::fprintf(stderr, "vudivudover: the display %s can't be reached (%s)\n", display,
