@@ -216,9 +216,12 @@ bool ListsDriver(const char* list, std::string_view name) {
 // Without a display SDL falls back to drivers that show nothing (offscreen,
 // dummy and its evdev twin): a game no one can see would run until killed.
 // Those only when SDL_VIDEODRIVER names them. An X server that is just
-// starting gets a short while to take the connection, and one that takes
-// it no longer to answer.
+// starting gets a short while to take the connection.
 constexpr Uint32 kDisplayWaitMs = 2000;
+// One that has taken it gets longer to answer: a busy server (a session's
+// start, a machine under load) was seen to take over 3 s, and only a hung
+// one takes for ever.
+constexpr Uint32 kAnswerWaitMs = 10000;
 
 bool InitVideo() {
   const bool ours = !SDL_GetHint(SDL_HINT_VIDEODRIVER);
@@ -243,16 +246,10 @@ bool InitVideo() {
   const Uint32 start = SDL_GetTicks();
   for (;;) {
     std::shared_ptr<void> answered;
-    if (ask_x) {
-      // What is left of the wait, and a moment at its end: a server that
-      // refuses does so at once.
-      const Uint32 waited = SDL_GetTicks() - start;
-      const Uint32 left = waited < kDisplayWaitMs ? kDisplayWaitMs - waited : 0;
-      if (AskXServer(std::max<Uint32>(left, 50), answered) == XAnswer::Silent) {
-        std::fprintf(stderr, "vudivudover: the display %s can't be reached (it does not answer)\n",
-                     display);
-        return false;
-      }
+    if (ask_x && AskXServer(kAnswerWaitMs, answered) == XAnswer::Silent) {
+      std::fprintf(stderr, "vudivudover: the display %s can't be reached (no answer in %u s)\n",
+                   display, kAnswerWaitMs / 1000);
+      return false;
     }
     const bool up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     answered.reset();

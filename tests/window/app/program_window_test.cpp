@@ -258,7 +258,7 @@ TEST_F(ProgramWindowTest, ADisplayThatIsNotReadyYetIsWaitedFor) {
 
 // An X server that takes the connection and never answers (one that hangs),
 // on the display's abstract socket and on its TCP port: the game gives up
-// within its wait for a display, with the message, and a close request
+// after its wait for the answer, with the message, and a close request
 // during the wait ends it at once by the signal, as nothing is read or
 // written yet.
 TEST_F(ProgramWindowTest, ADisplayThatNeverAnswersEndsTheStart) {
@@ -292,7 +292,7 @@ TEST_F(ProgramWindowTest, ADisplayThatNeverAnswersEndsTheStart) {
         EXPECT_EQ(status, 128 + signal);
       } else {
         EXPECT_EQ(status, 1);
-        EXPECT_LT(took, std::chrono::seconds(6));
+        EXPECT_LT(took, std::chrono::seconds(20));  // 10 s for the answer, and a margin
         const std::string text = ReadFile(err);
         EXPECT_NE(text.find("can't be reached"), std::string::npos) << text;
       }
