@@ -27,9 +27,12 @@ struct Child {
 };
 
 // The given variables replace the inherited ones of the same name. keepFd
-// becomes the child's fd 3; stderr goes to the file errPath when one is named.
+// becomes the child's fd 3; stderr goes to the file errPath when one is named,
+// else to errFd when one is given. The child starts with every signal at its
+// default action and none blocked, whatever the test's runner ignores.
 inline Child Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                   bool capture, int keepFd = -1, const std::string& errPath = "") {
+                   bool capture, int keepFd = -1, const std::string& errPath = "",
+                   int errFd = -1) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -56,8 +59,19 @@ inline Child Spawn(const std::vector<std::string>& argv, const std::vector<std::
   if (!errPath.empty())
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
+  else if (errFd >= 0)
+    posix_spawn_file_actions_adddup2(&actions, errFd, 2);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   Child c;
-  const int rc = posix_spawnp(&c.pid, args[0], &actions, nullptr, args.data(), envp.data());
+  const int rc = posix_spawnp(&c.pid, args[0], &actions, &attr, args.data(), envp.data());
+  posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   if (capture) {
     close(pipeFds[1]);

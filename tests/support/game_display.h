@@ -59,16 +59,16 @@ class GameDisplay {
     return env;
   }
   // Starts the game; its stdout is Game().out when captured, its stderr goes
-  // to errPath when one is named.
+  // to errPath when one is named, else to errFd when one is given.
   bool Start(const std::vector<std::string>& argv, const std::string& home,
              const std::vector<std::string>& extra = {}, bool capture = false,
-             const std::string& errPath = "") {
+             const std::string& errPath = "", int errFd = -1) {
     log_ = dir_ + "/present" + std::to_string(++starts_) + ".log";
     std::ofstream(log_, std::ios::trunc).close();
     log_read_ = 0;
     frames_ = 0;
     window_.clear();
-    game_ = child::Spawn(argv, GameEnv(home, extra), capture, -1, errPath);
+    game_ = child::Spawn(argv, GameEnv(home, extra), capture, -1, errPath, errFd);
     return game_.pid > 0;
   }
   const child::Child& Game() const { return game_; }

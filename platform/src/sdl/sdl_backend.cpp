@@ -3,15 +3,20 @@
 #include <SDL.h>
 #include <dlfcn.h>
 #include <malloc.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <thread>
 
 #include "backend.h"
@@ -43,6 +48,30 @@ const bool g_no_cache_on_a_full_disk = KeepShaderCacheOffAFullDisk();
 // driver found none left for its context and crashed. A few arenas serve as
 // well. Set before any thread starts; a value the user set stays.
 const bool g_few_arenas = std::getenv("MALLOC_ARENA_MAX") || mallopt(M_ARENA_MAX, 4) == 1;
+
+// A write to a pipe whose reader has gone (standard error into a closed
+// pager or `| head`) or beyond a file-size limit (ulimit -f) would end the
+// game by a signal, and the play since the start would be lost. Ignored,
+// such a write fails with an error, as on a full disk, and the settings'
+// save reports it. Only the default action is changed: a handler that a
+// preloaded tool installed stays. The programs the game starts get the
+// defaults back (StartHelper).
+bool WritesFailInsteadOfEnding() {
+  bool ignored = true;
+  for (const int sig : {SIGPIPE, SIGXFSZ}) {
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) != 0) {
+      ignored = false;
+    } else if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_DFL) {
+      struct sigaction now {};
+      now.sa_handler = SIG_IGN;
+      sigemptyset(&now.sa_mask);
+      ignored = sigaction(sig, &now, nullptr) == 0 && ignored;
+    }
+  }
+  return ignored;
+}
+const bool g_writes_fail_instead_of_ending = WritesFailInsteadOfEnding();
 
 // The X library ends the process itself when the display goes away (the X
 // server ended before the game). Its handler for that is ours, so that the
@@ -87,11 +116,112 @@ void CatchHangUp() {
   sigaction(SIGHUP, &now, nullptr);
 }
 
+// Until the display has taken the game nothing is read or written: a close
+// request (SIGTERM, SIGINT, SIGHUP) then ends it at once by the signal's own
+// default action, also while a display keeps it waiting. A signal that is
+// ignored stays so; the handlers come back afterwards.
+class EndAtOnceOnClose {
+ public:
+  EndAtOnceOnClose() {
+    for (int i = 0; i < kCount; ++i) {
+      changed_[i] = sigaction(kSignals[i], nullptr, &old_[i]) == 0 &&
+                    ((old_[i].sa_flags & SA_SIGINFO) || old_[i].sa_handler != SIG_IGN);
+      if (!changed_[i]) continue;
+      struct sigaction now {};
+      now.sa_handler = SIG_DFL;
+      sigemptyset(&now.sa_mask);
+      changed_[i] = sigaction(kSignals[i], &now, nullptr) == 0;
+    }
+  }
+  ~EndAtOnceOnClose() {
+    for (int i = 0; i < kCount; ++i)
+      if (changed_[i]) sigaction(kSignals[i], &old_[i], nullptr);
+  }
+  EndAtOnceOnClose(const EndAtOnceOnClose&) = delete;
+  EndAtOnceOnClose& operator=(const EndAtOnceOnClose&) = delete;
+
+ private:
+  static constexpr int kCount = 3;
+  static constexpr int kSignals[kCount] = {SIGTERM, SIGINT, SIGHUP};
+  struct sigaction old_[kCount] {};
+  bool changed_[kCount] = {};
+};
+
+// An X server that takes the connection and never answers (one that hangs,
+// a socket that says nothing) would hold SDL in its connect for ever. The
+// server is asked first, on a thread of its own through the libxcb that the
+// X library connects with, and the display goes to SDL only once it has
+// answered; a server still silent after `ms` counts as one that can't be
+// reached, and the thread is left to it (the game ends then). An answered
+// connection comes back in `kept`, to be dropped only once SDL has its own:
+// a server whose last client leaves resets itself, or ends (-terminate).
+enum class XAnswer { Answered, Refused, Silent };
+
+XAnswer AskXServer(Uint32 ms, std::shared_ptr<void>& kept) {
+  void* xcb = dlopen("libxcb.so.1", RTLD_LAZY);
+  if (!xcb) return XAnswer::Answered;  // SDL's X driver has no other way in
+  using Connect = void* (*)(const char*, int*);
+  using HasError = int (*)(void*);
+  using Disconnect = void (*)(void*);
+  const auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
+  const auto has_error = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
+  const auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
+  if (!connect || !has_error || !disconnect) return XAnswer::Answered;
+  struct Asked {
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false, given_up = false;
+    void* answered = nullptr;
+  };
+  const auto asked = std::make_shared<Asked>();
+  // Signals are for the game's own threads; the thread takes the mask.
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  try {
+    std::thread([=] {
+      void* c = connect(nullptr, nullptr);
+      std::lock_guard<std::mutex> lock(asked->m);
+      if (has_error(c) || asked->given_up)
+        disconnect(c);
+      else
+        asked->answered = c;
+      asked->done = true;
+      asked->cv.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    return XAnswer::Answered;  // no thread to spare: SDL asks as it always did
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  std::unique_lock<std::mutex> lock(asked->m);
+  if (!asked->cv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return asked->done; })) {
+    asked->given_up = true;
+    return XAnswer::Silent;
+  }
+  if (!asked->answered) return XAnswer::Refused;
+  kept.reset(asked->answered, disconnect);
+  return XAnswer::Answered;
+}
+
+bool ListsDriver(const char* list, std::string_view name) {
+  for (std::string_view rest = list ? list : ""; !rest.empty();) {
+    const size_t comma = rest.find(',');
+    if (rest.substr(0, comma) == name) return true;
+    rest = comma == std::string_view::npos ? "" : rest.substr(comma + 1);
+  }
+  return false;
+}
+
 // Without a display SDL falls back to drivers that show nothing (offscreen,
 // dummy and its evdev twin): a game no one can see would run until killed.
 // Those only when SDL_VIDEODRIVER names them. An X server that is just
 // starting gets a short while to take the connection.
 constexpr Uint32 kDisplayWaitMs = 2000;
+// One that has taken it gets longer to answer: a busy server (a session's
+// start, a machine under load) was seen to take over 3 s, and only a hung
+// one takes for ever.
+constexpr Uint32 kAnswerWaitMs = 10000;
 
 bool InitVideo() {
   const bool ours = !SDL_GetHint(SDL_HINT_VIDEODRIVER);
@@ -112,8 +242,18 @@ bool InitVideo() {
   }
   const char* display = std::getenv("DISPLAY");
   const bool named = display && *display;
+  const bool ask_x = named && ListsDriver(SDL_GetHint(SDL_HINT_VIDEODRIVER), "x11");
   const Uint32 start = SDL_GetTicks();
-  while (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  for (;;) {
+    std::shared_ptr<void> answered;
+    if (ask_x && AskXServer(kAnswerWaitMs, answered) == XAnswer::Silent) {
+      std::fprintf(stderr, "vudivudover: the display %s can't be reached (no answer in %u s)\n",
+                   display, kAnswerWaitMs / 1000);
+      return false;
+    }
+    const bool up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    answered.reset();
+    if (up) break;
     if (!named || SDL_GetTicks() - start >= kDisplayWaitMs) {
       if (named)
         std::fprintf(stderr, "vudivudover: the display %s can't be reached (%s)\n", display,
@@ -140,7 +280,10 @@ class SdlBackend final : public detail::Backend {
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0)
       std::fprintf(stderr, "vudivudover: SDL: %s\n", SDL_GetError());
     CatchHangUp();
-    video_ok_ = InitVideo();
+    {
+      EndAtOnceOnClose during_the_wait;
+      video_ok_ = InitVideo();
+    }
     if (video_ok_ && std::string(SDL_GetCurrentVideoDriver()) == "x11") CatchDisplayLoss();
     // The audio device opens after the first frame (or at the first sound):
     // nothing is heard before it, and opening it can take long.

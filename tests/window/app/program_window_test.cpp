@@ -1,15 +1,19 @@
 // Starts the game in an Xvfb of its own with a fresh HOME, watches its window
 // show the background, ends it with a close request and reads the settings;
-// and the game without a display, with a display that comes up late, with a
-// full disk under the shader cache, and with its window forced to another
-// size from outside.
+// and the game without a display, with a display that comes up late or never
+// answers, with a full disk under the shader cache, with its standard error
+// into a pipe that no one reads, under a file-size limit, and with its window
+// forced to another size from outside.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -153,6 +157,34 @@ int FreeDisplayNumber() {
   return 999;
 }
 
+// A socket listening where the X library looks for display `number`: its
+// abstract Unix socket "@/tmp/.X11-unix/X<number>" (tried first on Linux, and
+// no file), or with `tcp` port 6000 + number on 127.0.0.1; -1 when taken.
+int ListenAsDisplay(int number, bool tcp) {
+  const int fd = socket(tcp ? AF_INET : AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  int bound;
+  if (tcp) {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(6000 + number));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bound = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  } else {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
+    std::memcpy(addr.sun_path + 1, name.data(), name.size());
+    bound = bind(fd, reinterpret_cast<sockaddr*>(&addr),
+                 static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size()));
+  }
+  if (bound != 0 || listen(fd, 4) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 // No display at all, or one that no server answers: the game ends at once
 // (within its short wait for a server that is just starting) with a message
 // on stderr, never on a driver that shows nothing.
@@ -183,16 +215,8 @@ TEST_F(ProgramWindowTest, ADisplayThatIsNotReadyYetIsWaitedFor) {
   // The server starts once the game has tried the display and failed: the
   // X library tries the display's abstract socket first, where the test
   // takes the connection and closes it.
-  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int listener = ListenAsDisplay(number, false);
   ASSERT_GE(listener, 0);
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
-  std::memcpy(addr.sun_path + 1, name.data(), name.size());
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr),
-                 static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size())),
-            0);
-  ASSERT_EQ(listen(listener, 1), 0);
   const std::string err = home_ + "/stderr";
   Child game = Spawn({VUD_GAME}, child::GameEnv(late, home_), false, -1, err);
   ASSERT_GT(game.pid, 0);
@@ -230,6 +254,51 @@ TEST_F(ProgramWindowTest, ADisplayThatIsNotReadyYetIsWaitedFor) {
                  << " s to start";
   EXPECT_FALSE(wid.empty()) << "no game window on the late display";
   EXPECT_FALSE(ended);
+}
+
+// An X server that takes the connection and never answers (one that hangs),
+// on the display's abstract socket and on its TCP port: the game gives up
+// after its wait for the answer, with the message, and a close request
+// during the wait ends it at once by the signal, as nothing is read or
+// written yet.
+TEST_F(ProgramWindowTest, ADisplayThatNeverAnswersEndsTheStart) {
+  for (const bool tcp : {false, true}) {
+    int number = FreeDisplayNumber(), listener = -1;
+    for (int tries = 0; listener < 0 && tries < 100; ++tries)
+      if ((listener = ListenAsDisplay(number, tcp)) < 0) number = 500 + (number - 499) % 500;
+    ASSERT_GE(listener, 0) << "no free display number";
+    const std::string display = (tcp ? "127.0.0.1:" : ":") + std::to_string(number);
+    for (const int signal : {0, SIGTERM, SIGINT, SIGHUP}) {
+      SCOPED_TRACE("DISPLAY=" + display + (signal ? std::string(", ") + sigabbrev_np(signal) : ""));
+      const std::string err = home_ + "/stderr";
+      const auto started = Clock::now();
+      Child game = Spawn({VUD_GAME}, child::GameEnv(display, home_), false, -1, err);
+      ASSERT_GT(game.pid, 0);
+      // The game's connection, and its set-up request on it: from now on the
+      // game waits for the server's answer.
+      pollfd knock{listener, POLLIN, 0};
+      const int taken =
+          poll(&knock, 1, 60000) == 1 ? accept4(listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+      pollfd request{taken, POLLIN, 0};
+      char byte;
+      const bool asked = taken >= 0 && poll(&request, 1, 60000) == 1 && read(taken, &byte, 1) == 1;
+      if (asked && signal) kill(game.pid, signal);
+      const int status = WaitFor(game.pid, 30);
+      const auto took = Clock::now() - started;
+      if (taken >= 0) close(taken);
+      ASSERT_TRUE(asked) << "the game never asked the display";
+      ASSERT_NE(status, -1) << "the game still waited after 30 s";
+      if (signal) {
+        EXPECT_EQ(status, 128 + signal);
+      } else {
+        EXPECT_EQ(status, 1);
+        EXPECT_LT(took, std::chrono::seconds(20));  // 10 s for the answer, and a margin
+        const std::string text = ReadFile(err);
+        EXPECT_NE(text.find("can't be reached"), std::string::npos) << text;
+      }
+    }
+    close(listener);
+  }
 }
 
 // HOME's file system full under Mesa's shader cache: the game starts without
@@ -292,6 +361,65 @@ TEST_F(ProgramWindowTest, AFullDiskUnderTheShaderCacheStillStartsTheGame) {
   EXPECT_FALSE(wid.empty()) << "no game window";
   kill(pid, SIGTERM);
   EXPECT_EQ(WaitFor(pid, 20), 0) << ReadFile(err);
+}
+
+// Whether the child has ended, without collecting its exit status.
+bool Ended(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == pid;
+}
+
+// Standard error into a pipe whose reader has gone (a closed pager, `| head`):
+// the game's messages fail, the first at its first frame, and the game plays
+// on; a close request still saves the settings.
+TEST_F(ProgramWindowTest, StderrIntoAPipeWithoutAReaderStillPlaysAndSaves) {
+  int fds[2];
+  ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+  close(fds[0]);
+  const bool started = x_.Start({VUD_GAME}, home_, {}, false, "", fds[1]);
+  close(fds[1]);
+  ASSERT_TRUE(started);
+  GameDisplay::Until([&] { return x_.Frames() >= 3 || Ended(x_.Game().pid); }, 60);
+  EXPECT_EQ(x_.Terminate(), 0);
+  EXPECT_EQ(ReadFile(home_ + "/.VudivUdover.ini").substr(0, 10), "959\r\n719\r\n");
+}
+
+// A file-size limit below the settings' size (ulimit -f): the save fails as
+// on a full disk, with its message, the old file kept and no temporary file
+// left beside it; the game ends as after any failed save.
+TEST_F(ProgramWindowTest, AFileSizeLimitFailsTheSaveWithItsMessage) {
+  const std::string settings = home_ + "/.VudivUdover.ini", old = "959\r\n719\r\nold\r\n";
+  std::ofstream(settings, std::ios::binary) << old;
+  // Standard error into a pipe, which the limit does not reach; no shader
+  // cache, whose files would meet the limit first.
+  std::vector<std::string> env = child::GameEnv(x_.Display(), home_);
+  env.push_back("MESA_SHADER_CACHE_DISABLE=true");
+  int fds[2];
+  ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+  Child game = Spawn({VUD_GAME}, env, false, -1, "", fds[1]);
+  close(fds[1]);
+  std::string err;
+  std::thread reader([&] { err = child::ReadAll(fds[0]); });
+  rlimit limit{};
+  const bool limited = game.pid > 0 && prlimit(game.pid, RLIMIT_FSIZE, nullptr, &limit) == 0 &&
+                       (limit.rlim_cur = 64, prlimit(game.pid, RLIMIT_FSIZE, &limit, nullptr) == 0);
+  // Once the window shows, a close request ends the game through its save.
+  const bool shown = game.pid > 0 && !GameWindow(env).empty();
+  if (game.pid > 0) kill(game.pid, SIGTERM);
+  const int status = game.pid > 0 ? WaitFor(game.pid, 30) : -1;
+  reader.join();
+  ASSERT_TRUE(limited);
+  ASSERT_TRUE(shown) << "no game window\n" << err;
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(err.find("The ini-file with your personal configuration couldn't be saved."),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(ReadFile(settings), old);
+  for (const auto& entry : std::filesystem::directory_iterator(home_))
+    EXPECT_EQ(entry.path().filename().string().rfind("..VudivUdover.ini.part-", 0),
+              std::string::npos)
+        << entry.path();
 }
 
 // xdotool windowsize (or a window manager) forces the window to another size:
