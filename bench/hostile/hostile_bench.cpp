@@ -3,12 +3,15 @@
 // menu's picture in the settings, which start-up decodes right after the
 // first frame. The game gets SIGTERM as soon as that frame is presented; the
 // bench prints the median (min-max) of the time from SIGTERM to the game's
-// exit and of its peak resident memory over the runs.
+// exit and of its peak resident memory over the runs. With --load it lets
+// start-up read the picture instead, and prints the time from the first
+// frame to the next (the intro's first, once the settings are read) and the
+// peak memory by then: what the file costs.
 //
 //   hostile_bench [--runs N] [--cores LIST] [--display N] [--only NAME,...]
-//                 [--after MS] [--game PATH]...
+//                 [--after MS] [--load] [--game PATH]...
 //
-// The files, made here in a temporary folder (about 2.2 GiB with all of them)
+// The files, made here in a temporary folder (about 3.5 GiB with all of them)
 // that is removed at the end; the PNGs carry the same 1000 x 1000 picture
 // (0.1 MiB):
 //   plain   the picture alone, the reference
@@ -22,6 +25,12 @@
 // and two pictures at the size cap, 8192 x 8192 with 24 bits a pixel:
 //   bmp     a bottom-up BMP (192 MiB)
 //   tga     an uncompressed TGA (192 MiB)
+// and one column more than the cap, 8193 x 8192, which is refused:
+//   bigbmp  the same BMP (192 MiB)
+//   bigtga  the same TGA (192 MiB)
+// and JPEGs, around the game's 800 x 600 background picture (0.1 MiB):
+//   appn    7560 application segments of 64 KiB before it (473 MiB)
+//   junk    500 MB of junk after the start marker, no picture (477 MiB)
 // --after MS sends SIGTERM MS milliseconds after the first frame instead of
 // at it, so that it comes while the picture is being read.
 // --game may be given more than once (e.g. an older build): the games take
@@ -127,34 +136,74 @@ Bytes Rows() {
 
 Bytes Head(const char* text, size_t n) { return Bytes(text, text + n); }
 
-// A raw picture at the size cap, written row by row.
-bool WriteCapPicture(const std::string& path, bool bmp) {
+// A raw picture of 24 bits a pixel, written row by row: at the size cap, or
+// one column more.
+bool WriteCapPicture(const std::string& path, bool bmp, bool over) {
   constexpr uint32_t kCap = 8192;
+  const uint32_t width = kCap + (over ? 1 : 0);
+  const uint32_t stride = (width * 3 + 3) / 4 * 4;
   std::ofstream out(path, std::ios::binary);
   Bytes head;
   const auto le = [&](uint32_t v, int n) {
     for (int k = 0; k < n; ++k) head.push_back(uint8_t(v >> (8 * k)));
   };
-  const uint32_t pixels = kCap * kCap * 3;
+  const uint32_t row_bytes = bmp ? stride : width * 3;
+  const uint32_t pixels = row_bytes * kCap;
   if (bmp) {
     head = {'B', 'M'};
     le(54 + pixels, 4), le(0, 4), le(54, 4);
-    le(40, 4), le(kCap, 4), le(kCap, 4), le(1, 2), le(24, 2), le(0, 4), le(pixels, 4);
+    le(40, 4), le(width, 4), le(kCap, 4), le(1, 2), le(24, 2), le(0, 4), le(pixels, 4);
     le(2835, 4), le(2835, 4), le(0, 4), le(0, 4);
   } else {
     head = {0, 0, 2};
     le(0, 2), le(0, 2), head.push_back(0);
-    le(0, 2), le(0, 2), le(kCap, 2), le(kCap, 2), head.push_back(24), head.push_back(0);
+    le(0, 2), le(0, 2), le(width, 2), le(kCap, 2), head.push_back(24), head.push_back(0);
   }
   out.write(reinterpret_cast<const char*>(head.data()), std::streamsize(head.size()));
-  Bytes row(size_t{kCap} * 3);
+  Bytes row(row_bytes);
   for (uint32_t y = 0; y < kCap; ++y) {
-    for (uint32_t x = 0; x < kCap; ++x)
+    for (uint32_t x = 0; x < width; ++x)
       row[3 * x] = uint8_t(x >> 5), row[3 * x + 1] = uint8_t(y >> 5), row[3 * x + 2] = 128;
     out.write(reinterpret_cast<const char*>(row.data()), std::streamsize(row.size()));
   }
   out.close();
   return !out.fail();
+}
+
+// n bytes of `block` over and over.
+void WriteRepeated(std::ofstream& out, const Bytes& block, size_t n) {
+  for (size_t at = 0; at < n; at += block.size())
+    out.write(reinterpret_cast<const char*>(block.data()),
+              std::streamsize(std::min(block.size(), n - at)));
+}
+
+// The JPEGs around the background picture: application segments in front of
+// it, or junk after the start marker and nothing else.
+bool WriteJpeg(const std::string& path, bool appn) {
+  RegisterEmbeddedResources();
+  const Bytes picture = plat::ReadAllBytes("incbin::medien/etc/Background.jpg");
+  if (picture.size() < 4) return false;
+  std::ofstream out(path, std::ios::binary);
+  if (appn) {
+    Bytes segment = {0xFF, 0xE1, 0xFF, 0xFF};
+    segment.resize(2 + 0xFFFF, 'a');
+    out.write("\xFF\xD8", 2);
+    WriteRepeated(out, segment, segment.size() * 7560);
+    out.write(reinterpret_cast<const char*>(picture.data() + 2), std::streamsize(picture.size() - 2));
+  } else {
+    // 0xFF 0x00 is no marker: junk to the decoder, like the zeros after it.
+    out.write("\xFF\xD8\xFF\x00", 4);
+    WriteRepeated(out, Bytes(1 << 20, 0), 500000000);
+  }
+  out.close();
+  return !out.fail();
+}
+
+std::string FileName(const std::string& name) {
+  if (name == "bmp" || name == "bigbmp") return name + ".bmp";
+  if (name == "tga" || name == "bigtga") return name + ".tga";
+  if (name == "appn" || name == "junk") return name + ".jpg";
+  return name + ".png";
 }
 
 // The files by name; false when one could not be written.
@@ -165,21 +214,22 @@ bool MakeFiles(const std::string& dir, const std::vector<std::string>& names,
   const Bytes letters(kTextBytes, 'a');
   const Bytes squeezed = png_bytes::Compressed(letters, 9);
   for (const std::string& name : names) {
-    const std::string path = dir + "/" + name + (name == "bmp" ? ".bmp" : name == "tga" ? ".tga" : ".png");
-    if (name == "bmp" || name == "tga") {
-      if (!WriteCapPicture(path, name == "bmp")) return false;
-      paths[name] = path;
+    const std::string path = dir + "/" + FileName(name);
+    paths[name] = path;
+    if (name == "bmp" || name == "tga" || name == "bigbmp" || name == "bigtga") {
+      if (!WriteCapPicture(path, name.find("bmp") != std::string::npos, name.rfind("big", 0) == 0))
+        return false;
+      continue;
+    }
+    if (name == "appn" || name == "junk") {
+      if (!WriteJpeg(path, name == "appn")) return false;
       continue;
     }
     if (name == "nought") {
       std::ofstream out(path, std::ios::binary);
-      const Bytes block(1 << 20, 0);
-      for (size_t at = 0; at < 500000000; at += block.size())
-        out.write(reinterpret_cast<const char*>(block.data()),
-                  std::streamsize(std::min(block.size(), 500000000 - at)));
+      WriteRepeated(out, Bytes(1 << 20, 0), 500000000);
       out.close();
       if (out.fail()) return false;
-      paths[name] = path;
       continue;
     }
     PngFile png(path);
@@ -196,7 +246,6 @@ bool MakeFiles(const std::string& dir, const std::vector<std::string>& names,
       for (int i = 0; i < 40000000; ++i) png.Chunk("IDAT", {});
     }
     if (!png.Finish(name == "zeros" ? ZlibStream(rows, 4ull << 30) : stream)) return false;
-    paths[name] = path;
   }
   return true;
 }
@@ -221,14 +270,17 @@ bool WriteSettings(const std::string& home, const std::map<std::string, std::str
 }
 
 struct Run {
-  double close_ms = -1;  // SIGTERM to exit; -1 when the game did not answer
+  // SIGTERM to exit, or with --load the first frame to the next; -1 when the
+  // game did not answer
+  double ms = -1;
   double peak_mb = -1;
 };
 
 // One start of `game` on the settings file: SIGTERM at its first presented
-// frame, then the time until it ends and its peak resident memory.
+// frame, then the time until it ends and its peak resident memory; with
+// `load`, SIGTERM at its second frame instead, and the time between the two.
 Run RunOnce(const std::string& game, const std::string& settings, const std::string& shim,
-            const std::string& display, const cpu_set_t* pin, double after_ms) {
+            const std::string& display, const cpu_set_t* pin, double after_ms, bool load) {
   char tmpl[] = "/tmp/vud-hostile-run-XXXXXX";
   const char* made = mkdtemp(tmpl);
   if (!made) return {};
@@ -249,15 +301,17 @@ Run RunOnce(const std::string& game, const std::string& settings, const std::str
   g.output = home + "/game.log";
   const pid_t pid = ec ? -1 : bench::Spawn(g);
   const double deadline = bench::NowMs() + 60000;
-  while (pid > 0 && bench::Presents(log, 0, 1e300).empty() && bench::NowMs() < deadline &&
-         waitpid(pid, nullptr, WNOHANG) == 0)
+  const size_t frames = load ? 2 : 1;
+  std::vector<double> presents;
+  while (pid > 0 && (presents = bench::Presents(log, 0, 1e300)).size() < frames &&
+         bench::NowMs() < deadline && waitpid(pid, nullptr, WNOHANG) == 0)
     bench::Sleep(1);
   if (after_ms > 0) bench::Sleep(after_ms);
   if (pid > 0 && kill(pid, SIGTERM) == 0) {
     const double sent = bench::NowMs();
     rusage usage{};
-    if (bench::WaitFor(pid, 600000, &usage, 1) >= 0) {
-      run.close_ms = bench::NowMs() - sent;
+    if (bench::WaitFor(pid, 600000, &usage, 1) >= 0 && presents.size() >= frames) {
+      run.ms = load ? presents[1] - presents[0] : bench::NowMs() - sent;
       run.peak_mb = double(usage.ru_maxrss) / 1024;
     }
   }
@@ -281,12 +335,17 @@ int main(int argc, char** argv) {
   std::optional<int> display_number;
   int runs = 3;
   double after_ms = 0;
+  bool load = false;
   std::vector<std::string> games;
-  std::vector<std::string> names = {"plain", "ztxt",  "itxt", "text", "zeros",
-                                    "idat",  "chunks", "nought", "bmp", "tga"};
+  std::vector<std::string> names = {"plain", "ztxt",   "itxt", "text",   "zeros",  "idat", "chunks",
+                                    "nought", "bmp",   "tga",  "bigbmp", "bigtga", "appn", "junk"};
   for (int k = 1; k < argc; ++k) {
     const std::string a = argv[k];
     const char* v = k + 1 < argc ? argv[k + 1] : nullptr;
+    if (a == "--load") {
+      load = true;
+      continue;
+    }
     if (a == "--cores" && v && (cores = bench::ParseCores(v))) {
     } else if (a == "--runs" && v) {
       runs = std::max(1, std::atoi(v));
@@ -303,7 +362,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: hostile_bench [--runs N] [--cores LIST] [--display N] "
-                   "[--only NAME,...] [--after MS] [--game PATH]...\n");
+                   "[--only NAME,...] [--after MS] [--load] [--game PATH]...\n");
       return 2;
     }
     ++k;
@@ -334,22 +393,22 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "hostile_bench: Xvfb did not start\n");
       break;
     }
-    std::printf("hostile_bench: %d runs, %s, cores %s, SIGTERM %.0f ms after the first frame\n",
-                runs, display.c_str(), pin ? "pinned" : "any", after_ms);
+    std::printf("hostile_bench: %d runs, %s, cores %s, SIGTERM %.0f ms after the %s frame\n",
+                runs, display.c_str(), pin ? "pinned" : "any", after_ms, load ? "second" : "first");
     for (size_t g = 0; g < games.size(); ++g) std::printf("  game %zu: %s\n", g + 1, games[g].c_str());
-    std::printf("%-6s %-5s %9s  %-28s %s\n", "file", "game", "MiB", "SIGTERM to exit",
-                "peak resident memory");
+    std::printf("%-6s %-5s %9s  %-28s %s\n", "file", "game", "MiB",
+                load ? "first frame to the next" : "SIGTERM to exit", "peak resident memory");
     for (const std::string& name : names) {
       std::vector<std::vector<Run>> results(games.size());
       for (int r = 0; r < runs; ++r)
         for (size_t g = 0; g < games.size(); ++g)
           results[g].push_back(
-              RunOnce(games[g], dir + "/" + name + ".ini", shim, display, pin, after_ms));
+              RunOnce(games[g], dir + "/" + name + ".ini", shim, display, pin, after_ms, load));
       for (size_t g = 0; g < games.size(); ++g) {
-        std::vector<double> close, peak;
-        for (const Run& run : results[g]) close.push_back(run.close_ms), peak.push_back(run.peak_mb);
+        std::vector<double> times, peak;
+        for (const Run& run : results[g]) times.push_back(run.ms), peak.push_back(run.peak_mb);
         std::printf("%-6s %-5zu %9.1f  %-28s %s\n", name.c_str(), g + 1,
-                    double(plat::FileSize(paths[name])) / 1048576, Summary(close, 1e-3, "s").c_str(),
+                    double(plat::FileSize(paths[name])) / 1048576, Summary(times, 1e-3, "s").c_str(),
                     Summary(peak, 1, "MiB").c_str());
         std::fflush(stdout);
       }

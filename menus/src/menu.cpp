@@ -61,8 +61,9 @@ bool CreatePuzzle(bool byCommand) {
 }
 
 // The player's own picture, refused when it is smaller than 200 pixels on a
-// side once reduced to the window, or when it cannot be read at all; the
-// preview then keeps its previous motif in every detail.
+// side once reduced to the window, when the memory can't hold it, or when it
+// cannot be read at all; the preview then keeps its previous motif in every
+// detail.
 void LoadOwnPicture() {
   const std::string path = plat::RequestFile("Load image", "Image-files:jpg,png,bmp;", false);
   DeleteTHelp();
@@ -82,6 +83,9 @@ void LoadOwnPicture() {
   *ImagePreview = before;
   if (loaded)
     plat::Notify("The selected Image is too small!\nIt has to be at least 200 pixels on each side.");
+  else if (plat::LastLoadOutOfMemory())
+    plat::Notify("The selected image can't be loaded:\n\"" + path +
+                 "\"\nThere is not enough memory for it.");
   else
     plat::Notify("The selected file couldn't be read as an image!\n"
                  "It has to be a JPG, PNG or BMP picture.");

@@ -113,6 +113,12 @@ struct PlayedSound {
 };
 const std::vector<PlayedSound>& PlayedSounds();
 
+// ---------------------------------------------------------------- pictures
+// While on, every LoadPixmap of a file (not of a resource) that opens gives
+// nothing, with LastLoadOutOfMemory() true, as when the memory can't hold the
+// picture. Install turns it off.
+void SetPicturesShortOfMemory(bool on);
+
 // ---------------------------------------------------------------- end
 // End() runs the hooks and then throws this instead of leaving the process.
 struct ProgramEnded {};

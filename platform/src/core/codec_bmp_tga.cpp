@@ -87,6 +87,40 @@ bool DecodeBmpRle(const uint8_t* d, size_t size, uint64_t pos, int bpp, int64_t 
   return true;
 }
 
+// A TGA header, checked as one of a picture the decoder shows, within the
+// size limits; the offsets of the colour map and of the pixels follow from it.
+struct TgaHead {
+  uint32_t map_first, map_len, map_bits, depth, desc, kind, in_bpp;
+  int64_t width, height;
+  bool rle;
+  uint64_t map_pos, map_entry, data_pos;
+};
+
+bool ReadTgaHead(const uint8_t* d, size_t size, TgaHead& h) {
+  if (size < 18) return false;
+  const uint32_t id_len = d[0], map_type = d[1], type = d[2];
+  h.map_first = U16(d + 3), h.map_len = U16(d + 5), h.map_bits = d[7];
+  h.width = U16(d + 12), h.height = U16(d + 14);
+  h.depth = d[16], h.desc = d[17];
+  if (map_type > 1 || (h.desc & 0xC0) || h.width == 0 || h.height == 0) return false;
+  if (type != 1 && type != 2 && type != 3 && type != 9 && type != 10 && type != 11) return false;
+  h.rle = type >= 9;
+  h.kind = h.rle ? type - 8 : type;
+  if (h.kind == 1 && (map_type != 1 || h.depth != 8 || h.map_len == 0)) return false;
+  if (h.kind == 2 && h.depth != 15 && h.depth != 16 && h.depth != 24 && h.depth != 32)
+    return false;
+  if (h.kind == 3 && h.depth != 8) return false;
+  if (map_type == 1 && h.map_bits != 15 && h.map_bits != 16 && h.map_bits != 24 &&
+      h.map_bits != 32)
+    return false;
+  if (!DecodeSizeOk(h.width, h.height)) return false;
+  h.map_pos = 18 + id_len;
+  h.map_entry = map_type ? (h.map_bits + 7) / 8 : 0;
+  h.data_pos = h.map_pos + h.map_len * h.map_entry;
+  h.in_bpp = (h.depth + 7) / 8;
+  return true;
+}
+
 }  // namespace
 
 PixmapRef DecodeBmp(const uint8_t* d, size_t size) {
@@ -210,26 +244,14 @@ PixmapRef DecodeBmp(const uint8_t* d, size_t size) {
 }
 
 PixmapRef DecodeTga(const uint8_t* d, size_t size) {
-  if (size < 18) return nullptr;
-  const uint32_t id_len = d[0], map_type = d[1], type = d[2];
-  const uint32_t map_first = U16(d + 3), map_len = U16(d + 5), map_bits = d[7];
-  const int64_t width = U16(d + 12), height = U16(d + 14);
-  const uint32_t depth = d[16], desc = d[17];
-  if (map_type > 1 || (desc & 0xC0) || width == 0 || height == 0) return nullptr;
-  const bool rle = type >= 9;
-  const uint32_t kind = rle ? type - 8 : type;
-  if (type != 1 && type != 2 && type != 3 && type != 9 && type != 10 && type != 11) return nullptr;
-  if (kind == 1 && (map_type != 1 || depth != 8 || map_len == 0)) return nullptr;
-  if (kind == 2 && depth != 15 && depth != 16 && depth != 24 && depth != 32) return nullptr;
-  if (kind == 3 && depth != 8) return nullptr;
-  if (map_type == 1 && map_bits != 15 && map_bits != 16 && map_bits != 24 && map_bits != 32)
-    return nullptr;
-  if (!DecodeSizeOk(width, height)) return nullptr;
-  const uint64_t map_pos = 18 + id_len;
-  const uint64_t map_entry = map_type ? (map_bits + 7) / 8 : 0;
-  const uint64_t data_pos = map_pos + map_len * map_entry;
-  if (data_pos > size) return nullptr;
-  const uint32_t in_bpp = (depth + 7) / 8;
+  TgaHead h;
+  if (!ReadTgaHead(d, size, h) || h.data_pos > size) return nullptr;
+  const uint32_t map_first = h.map_first, map_len = h.map_len, map_bits = h.map_bits;
+  const uint32_t depth = h.depth, desc = h.desc, kind = h.kind;
+  const int64_t width = h.width, height = h.height;
+  const bool rle = h.rle;
+  const uint64_t map_pos = h.map_pos, map_entry = h.map_entry, data_pos = h.data_pos;
+  const uint32_t in_bpp = h.in_bpp;
   const uint32_t colour_bits = kind == 1 ? map_bits : depth;
   const bool alpha = colour_bits == 32 && (desc & 0x0F) != 0;
 
@@ -325,19 +347,12 @@ uint64_t BmpFileBytes(const uint8_t* d, size_t n, uint64_t file_size) {
 }
 
 uint64_t TgaFileBytes(const uint8_t* d, size_t n, uint64_t file_size) {
-  if (n < 18 || n > file_size) return 0;
-  const uint32_t id_len = d[0], map_type = d[1], type = d[2];
-  const uint32_t map_len = U16(d + 5), map_bits = d[7];
-  const uint64_t width = U16(d + 12), height = U16(d + 14);
-  const uint32_t depth = d[16];
-  if (map_type > 1 || width == 0 || height == 0 || depth == 0 || depth > 32) return 0;
-  if (type != 1 && type != 2 && type != 3 && type != 9 && type != 10 && type != 11) return 0;
-  const uint64_t map_entry = map_type ? (map_bits + 7) / 8 : 0;
-  const uint64_t data_pos = 18 + id_len + map_len * map_entry;
-  const uint64_t in_bpp = (depth + 7) / 8, count = width * height;
+  TgaHead h;
+  if (n > file_size || !ReadTgaHead(d, n, h)) return 0;
   // A run-length file needs at most one packet of one pixel for each.
-  const uint64_t need = data_pos + count * (type >= 9 ? 1 + in_bpp : in_bpp);
-  if (type < 9 && need > file_size) return 0;
+  const uint64_t count = uint64_t(h.width) * uint64_t(h.height);
+  const uint64_t need = h.data_pos + count * (h.rle ? 1 + h.in_bpp : h.in_bpp);
+  if (!h.rle && need > file_size) return 0;
   return std::max<uint64_t>(std::min(need, file_size), n);
 }
 

@@ -1,13 +1,17 @@
-// JPEG through libjpeg (release 6 interface). Errors longjmp back into
-// ReadJpeg, which keeps every C++ object it needs outside the setjmp frame.
+// JPEG through libjpeg (release 6 interface), read from memory or streamed
+// from the file in blocks. Errors longjmp back into ReadJpeg, which keeps
+// every C++ object it needs outside the setjmp frame.
 #include <cstdio>
 
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstring>
 #include <new>
 
+#include "core/byte_source.h"
 #include "core/front.h"
 
 namespace plat::detail {
@@ -19,8 +23,19 @@ struct JpegError {
   std::jmp_buf jump;
 };
 
-void OnError(j_common_ptr cinfo) {
+// Gives up on the picture: for a file the walk below or our own checks refuse.
+[[noreturn]] void Refuse(j_common_ptr cinfo) {
   std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1);
+}
+template <typename T>
+[[noreturn]] void Refuse(T* cinfo) {
+  Refuse(reinterpret_cast<j_common_ptr>(cinfo));
+}
+
+// libjpeg's own errors; one of them is its memory running short.
+void OnError(j_common_ptr cinfo) {
+  if (cinfo->err->msg_code == JERR_OUT_OF_MEMORY) NoteOutOfMemory();
+  Refuse(cinfo);
 }
 
 // A file that ends early is damaged, not a picture with a grey bottom: also
@@ -34,7 +49,7 @@ void OnMessage(j_common_ptr cinfo, int level) {
   const int marker =
       cinfo->is_decompressor ? reinterpret_cast<j_decompress_ptr>(cinfo)->unread_marker : 0;
   const bool restart = marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7;
-  if (code == JWRN_JPEG_EOF || (code == JWRN_HIT_MARKER && !restart)) OnError(cinfo);
+  if (code == JWRN_JPEG_EOF || (code == JWRN_HIT_MARKER && !restart)) Refuse(cinfo);
 }
 
 // Each scan of a progressive file passes over the whole picture once more. A
@@ -57,17 +72,233 @@ void OnProgress(j_common_ptr cinfo) {
   auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
   const uint64_t scans = d->input_scan_number > 0 ? d->input_scan_number : 0;
   if (scans > kMaxScans || scans * d->image_width * d->image_height > kMaxScanPixels)
-    OnError(cinfo);
+    Refuse(cinfo);
   auto* progress = reinterpret_cast<JpegProgress*>(d->progress);
   if (d->Ss == 0)
     for (int i = 0; i < d->comps_in_scan; ++i)
       progress->components_begun |= 1u << d->cur_comp_info[i]->component_index;
 }
 
+// Follows the file's markers as its bytes go to libjpeg, which passes over
+// junk between markers and reads marker segments one byte at a time: 500 MB
+// of junk, or of empty segments, would cost it seconds. No encoder writes
+// more than a few KB outside the scans and the application segments (which
+// are skipped in the file, unread), nor scan data beyond some bytes a sample
+// of the picture its frame header claims, nor more restart markers in a scan
+// than it has blocks; the walk refuses a file that does. It sees every byte
+// libjpeg reads, and the skips, in order; a skip where the walk sees no
+// segment that libjpeg passes over means the two parted, and refuses too.
+class MarkerWalk {
+ public:
+  // The next n bytes; false when they go beyond a bound.
+  bool Take(const uint8_t* p, size_t n) {
+    const uint8_t* const end = p + n;
+    while (p < end) {
+      switch (state_) {
+        case kDone:  // libjpeg reads nothing after the end marker
+          return true;
+        case kSegment: {
+          const size_t k = size_t(std::min<uint64_t>(left_, uint64_t(end - p)));
+          for (size_t i = 0; in_frame_ && i < k && frame_got_ < sizeof frame_; ++i)
+            frame_[frame_got_++] = p[i];
+          p += k, left_ -= k;
+          if (left_ == 0) EndSegment();
+          break;
+        }
+        case kScan: {
+          const auto* ff = static_cast<const uint8_t*>(std::memchr(p, 0xFF, size_t(end - p)));
+          const uint8_t* const to = ff ? ff + 1 : end;
+          scan_bytes_ += uint64_t(to - p);
+          if (scan_bytes_ > scan_limit_) return false;
+          p = to;
+          if (ff) state_ = kScanFF;
+          break;
+        }
+        case kScanFF: {
+          const uint8_t c = *p++;
+          if (c == 0xFF) {
+            if (!Read(1)) return false;  // a fill byte before a marker
+          } else if (c == 0) {
+            state_ = kScan;  // a stuffed 0xFF
+          } else if (IsRestart(c)) {
+            if (++restarts_ > restart_limit_) return false;
+            state_ = kScan;
+          } else if (!Marker(c)) {
+            return false;
+          }
+          break;
+        }
+        case kJunk: {
+          const uint8_t c = *p++;
+          if (c == 0xFF)
+            state_ = kFill;
+          else if (!Read(1))
+            return false;
+          break;
+        }
+        case kFill: {
+          const uint8_t c = *p++;
+          if (c == 0xFF) {
+            if (!Read(1)) return false;
+          } else if (c == 0) {
+            if (!Read(2)) return false;  // no marker: junk to libjpeg
+            state_ = kJunk;
+          } else if (!Marker(c)) {
+            return false;
+          }
+          break;
+        }
+        case kLength1:
+          length_ = uint32_t{*p++} << 8;
+          state_ = kLength2;
+          break;
+        case kLength2:
+          length_ |= *p++;
+          // libjpeg takes a length under 2 as no data (or refuses the segment).
+          left_ = length_ >= 2 ? length_ - 2 : 0;
+          if (read_segment_ && !Read(left_)) return false;
+          state_ = kSegment;
+          if (left_ == 0) EndSegment();
+          break;
+      }
+    }
+    return true;
+  }
+
+  // libjpeg passes over the next n bytes, which were not taken.
+  bool Skip(uint64_t n) {
+    if (state_ == kDone) return true;
+    if (state_ != kSegment || read_segment_ || n > left_) return false;
+    left_ -= n;
+    if (left_ == 0) EndSegment();
+    return true;
+  }
+
+ private:
+  // Outside the scans and the skipped segments (tables, headers, junk).
+  static constexpr uint64_t kMaxReadBytes = 4 << 20;
+  static constexpr uint64_t kMaxMarkers = 1 << 16;
+  // Scan data: the most a Huffman code takes for a sample, with every 0xFF
+  // stuffed, is under 7 bytes; progressive scans add a few bits.
+  static constexpr uint64_t kScanBytesPerSample = 32;
+  static constexpr uint64_t kMinScanBytes = 1 << 20;
+
+  enum State : uint8_t { kJunk, kFill, kLength1, kLength2, kSegment, kScan, kScanFF, kDone };
+  // Marker codes jpeglib.h does not name.
+  enum : uint8_t { kTem = 0x01, kDht = 0xC4, kJpg = 0xC8, kDac = 0xCC, kSoi = 0xD8, kSos = 0xDA,
+                   kDnl = 0xDC };
+  static bool IsRestart(uint8_t code) { return code >= JPEG_RST0 && code <= JPEG_RST0 + 7; }
+
+  bool Read(uint64_t n) { return (read_bytes_ += n) <= kMaxReadBytes; }
+
+  bool Marker(uint8_t code) {
+    if (++markers_ > kMaxMarkers) return false;
+    marker_ = code;
+    if (code == JPEG_EOI) {
+      state_ = kDone;
+    } else if (code == kSoi || code == kTem || IsRestart(code)) {
+      state_ = kJunk;  // SOI, TEM, RSTn: no segment
+    } else {
+      // Application segments, comments and DNL are skipped; libjpeg reads
+      // all others (or refuses them).
+      read_segment_ = !((code >= JPEG_APP0 && code <= JPEG_APP0 + 15) || code == JPEG_COM ||
+                        code == kDnl);
+      // A frame header: SOFn, not DHT, JPG or DAC. Only the first counts.
+      in_frame_ = code >= 0xC0 && code <= 0xCF && code != kDht && code != kJpg &&
+                  code != kDac && !frame_seen_;
+      frame_seen_ = frame_seen_ || in_frame_;
+      state_ = kLength1;
+    }
+    return true;
+  }
+
+  void EndSegment() {
+    if (in_frame_ && frame_got_ == sizeof frame_) {
+      const uint64_t height = uint64_t{frame_[1]} << 8 | frame_[2];
+      const uint64_t width = uint64_t{frame_[3]} << 8 | frame_[4];
+      const uint64_t components = std::max<uint64_t>(frame_[5], 1);
+      scan_limit_ = kMinScanBytes + kScanBytesPerSample * width * height * components;
+      blocks_ = ((width + 7) / 8) * ((height + 7) / 8);
+    }
+    in_frame_ = false;
+    if (marker_ == kSos) {
+      restarts_ = 0;
+      restart_limit_ = blocks_ + 64;
+      state_ = kScan;
+    } else {
+      state_ = kJunk;
+    }
+  }
+
+  State state_ = kJunk;
+  uint8_t marker_ = 0;
+  bool read_segment_ = false;
+  uint32_t length_ = 0;
+  uint64_t left_ = 0;  // of the segment
+  // The frame header's precision, height, width and component count.
+  uint8_t frame_[6] = {};
+  size_t frame_got_ = 0;
+  bool in_frame_ = false, frame_seen_ = false;
+  uint64_t read_bytes_ = 0, markers_ = 0, scan_bytes_ = 0, restarts_ = 0;
+  uint64_t scan_limit_ = kMinScanBytes, blocks_ = 0, restart_limit_ = 64;
+};
+
+// libjpeg's source: the file's bytes in blocks, each walked before libjpeg
+// sees it; segments it passes over are skipped in the file. After a skip the
+// blocks start small, so that a file of many large segments is not read
+// whole all the same.
+constexpr size_t kBlockBytes = 64 << 10;
+constexpr size_t kFirstBlockBytes = 4 << 10;
+
+struct JpegSource {
+  jpeg_source_mgr mgr;
+  Source* bytes;
+  size_t want = kFirstBlockBytes;
+  MarkerWalk walk;
+};
+
+void InitSource(j_decompress_ptr) {}
+void TermSource(j_decompress_ptr) {}
+
+boolean FillInput(j_decompress_ptr cinfo) {
+  auto* s = reinterpret_cast<JpegSource*>(cinfo->src);
+  if (StopReading()) Refuse(cinfo);
+  const uint8_t* p = nullptr;
+  const size_t got = s->bytes->Next(s->want, p);
+  s->want = std::min(2 * s->want, kBlockBytes);
+  if (got == 0) {
+    // As libjpeg's own sources do: an end marker after the warning, which
+    // OnMessage turns into the refusal of a file that ends early.
+    static const JOCTET kEnd[2] = {0xFF, JPEG_EOI};
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    s->mgr.next_input_byte = kEnd;
+    s->mgr.bytes_in_buffer = 2;
+    return TRUE;
+  }
+  if (!s->walk.Take(p, got)) Refuse(cinfo);
+  s->mgr.next_input_byte = p;
+  s->mgr.bytes_in_buffer = got;
+  return TRUE;
+}
+
+void SkipInput(j_decompress_ptr cinfo, long n) {
+  if (n <= 0) return;
+  auto* s = reinterpret_cast<JpegSource*>(cinfo->src);
+  if (size_t(n) <= s->mgr.bytes_in_buffer) {
+    s->mgr.next_input_byte += n;
+    s->mgr.bytes_in_buffer -= size_t(n);
+    return;
+  }
+  const uint64_t beyond = uint64_t(n) - s->mgr.bytes_in_buffer;
+  s->mgr.bytes_in_buffer = 0;
+  s->want = kFirstBlockBytes;
+  // A file that ends inside the segment is cut short.
+  if (!s->walk.Skip(beyond) || !s->bytes->Skip(beyond)) Refuse(cinfo);
+}
+
 struct JpegRead {
-  JpegRead(const uint8_t* d, size_t n) : data(d), size(n) {}
-  const uint8_t* data;
-  size_t size;
+  explicit JpegRead(Source& s) : bytes(s) {}
+  Source& bytes;
   PixmapRef pixmap;
   std::vector<uint8_t> row;
 };
@@ -76,6 +307,7 @@ bool ReadJpeg(JpegRead* r) {
   jpeg_decompress_struct cinfo;
   JpegError err;
   JpegProgress progress;
+  JpegSource source;
   cinfo.err = jpeg_std_error(&err.mgr);
   err.mgr.error_exit = OnError;
   err.mgr.emit_message = OnMessage;
@@ -87,36 +319,41 @@ bool ReadJpeg(JpegRead* r) {
   progress.mgr.progress_monitor = OnProgress;
   cinfo.progress = &progress.mgr;
   cinfo.mem->max_memory_to_use = 1024L * 1024 * 1024;
-  jpeg_mem_src(&cinfo, r->data, static_cast<unsigned long>(r->size));
-  if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) OnError(reinterpret_cast<j_common_ptr>(&cinfo));
+  source.mgr = {nullptr, 0, InitSource, FillInput, SkipInput, jpeg_resync_to_restart, TermSource};
+  source.bytes = &r->bytes;
+  cinfo.src = &source.mgr;
+  if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) Refuse(&cinfo);
   if (!DecodeSizeOk(cinfo.image_width, cinfo.image_height) || cinfo.image_width == 0 ||
       cinfo.image_height == 0)
-    OnError(reinterpret_cast<j_common_ptr>(&cinfo));
+    Refuse(&cinfo);
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
   // With several scans, the whole file is read here.
   jpeg_start_decompress(&cinfo);
   if (jpeg_has_multiple_scans(&cinfo) &&
       progress.components_begun != (1u << cinfo.num_components) - 1)
-    OnError(reinterpret_cast<j_common_ptr>(&cinfo));
+    Refuse(&cinfo);
   const int comps = cinfo.output_components;
-  if (comps != (cmyk ? 4 : 3)) OnError(reinterpret_cast<j_common_ptr>(&cinfo));
+  if (comps != (cmyk ? 4 : 3)) Refuse(&cinfo);
   r->pixmap = TPixmap::Create(cinfo.output_width, cinfo.output_height, PixFormat::RGB888);
-  if (!r->pixmap) OnError(reinterpret_cast<j_common_ptr>(&cinfo));
+  if (!r->pixmap) Refuse(&cinfo);
   bool row_made = true;
   try {
     r->row.resize(size_t{cinfo.output_width} * comps);
   } catch (const std::bad_alloc&) {
     row_made = false;
   }
-  if (!row_made) OnError(reinterpret_cast<j_common_ptr>(&cinfo));
+  if (!row_made) {
+    NoteOutOfMemory();
+    Refuse(&cinfo);
+  }
   // Adobe writes CMYK inverted; that is what the marker tells.
   const bool inverted = cinfo.saw_Adobe_marker;
   while (cinfo.output_scanline < cinfo.output_height) {
     JSAMPROW row = r->row.data();
     const JDIMENSION y = cinfo.output_scanline;
     if ((y % 64 == 0 && StopReading()) || jpeg_read_scanlines(&cinfo, &row, 1) != 1)
-      OnError(reinterpret_cast<j_common_ptr>(&cinfo));
+      Refuse(&cinfo);
     uint8_t* d = r->pixmap->Pixels() + size_t{y} * r->pixmap->Pitch();
     if (!cmyk) {
       std::copy_n(r->row.data(), r->row.size(), d);
@@ -136,11 +373,23 @@ bool ReadJpeg(JpegRead* r) {
   return true;
 }
 
+PixmapRef Decode(Source& bytes) {
+  JpegRead r(bytes);
+  return ReadJpeg(&r) ? std::move(r.pixmap) : nullptr;
+}
+
 }  // namespace
 
 PixmapRef DecodeJpeg(const uint8_t* data, size_t size) {
-  JpegRead r(data, size);
-  return ReadJpeg(&r) ? std::move(r.pixmap) : nullptr;
+  MemorySource bytes(data, size);
+  return Decode(bytes);
+}
+
+PixmapRef DecodeJpeg(TStream& stream) {
+  std::vector<uint8_t> block;
+  if (!MakeBlock(block, kBlockBytes)) return nullptr;
+  StreamSource bytes(stream, block);
+  return Decode(bytes);
 }
 
 }  // namespace plat::detail

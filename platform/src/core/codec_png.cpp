@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "core/byte_source.h"
 #include "core/front.h"
 
 namespace plat::detail {
@@ -26,6 +28,14 @@ struct PngRead {
 
 void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void OnWarning(png_structp, png_const_charp) {}
+
+// libpng's own memory: a shortage refuses the picture for memory.
+png_voidp Allocate(png_structp, png_alloc_size_t n) {
+  void* p = std::malloc(n);
+  if (!p) NoteOutOfMemory();
+  return p;
+}
+void Release(png_structp, png_voidp p) { std::free(p); }
 
 void OnInfo(png_structp png, png_infop info) {
   auto* r = static_cast<PngRead*>(png_get_progressive_ptr(png));
@@ -58,65 +68,6 @@ void OnRow(png_structp png, png_bytep row, png_uint_32 y, int pass) {
     png_longjmp(png, 1);
   }
 }
-
-// Where the bytes of a file come from, in order: memory or a stream.
-class Source {
- public:
-  virtual ~Source() = default;
-  // Up to `want` bytes at p, valid until the next call; 0 at the end.
-  virtual size_t Next(size_t want, const uint8_t*& p) = 0;
-  // Passes over n bytes; false when the file has fewer.
-  virtual bool Skip(uint64_t n) = 0;
-
-  bool Exact(uint8_t* to, size_t n) {
-    while (n > 0) {
-      const uint8_t* p;
-      const size_t got = Next(n, p);
-      if (got == 0) return false;
-      std::memcpy(to, p, got);
-      to += got, n -= got;
-    }
-    return true;
-  }
-};
-
-class MemorySource final : public Source {
- public:
-  MemorySource(const uint8_t* d, size_t n) : data_(d), size_(n) {}
-  size_t Next(size_t want, const uint8_t*& p) override {
-    const size_t n = std::min(want, size_ - pos_);
-    p = data_ + pos_;
-    pos_ += n;
-    return n;
-  }
-  bool Skip(uint64_t n) override {
-    if (n > size_ - pos_) return false;
-    pos_ += n;
-    return true;
-  }
-
- private:
-  const uint8_t* data_;
-  size_t size_, pos_ = 0;
-};
-
-class StreamSource final : public Source {
- public:
-  StreamSource(TStream& s, std::vector<uint8_t>& block) : stream_(s), block_(block) {}
-  size_t Next(size_t want, const uint8_t*& p) override {
-    p = block_.data();
-    return stream_.Read(block_.data(), std::min(want, block_.size()));
-  }
-  bool Skip(uint64_t n) override {
-    const int64_t at = stream_.Pos();
-    if (n > uint64_t(std::max<int64_t>(stream_.Size() - at, 0))) return false;
-    return stream_.Seek(at + int64_t(n));
-  }
-
- private:
-  TStream& stream_;
-  std::vector<uint8_t>& block_;
-};
 
 uint32_t Be32(const uint8_t* p) {
   return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
@@ -152,7 +103,8 @@ uint64_t MaxStreamBytes(const uint8_t* ihdr) {
 // loops for ever. A jump out of the callback stops it as an error does; the
 // picture is whole only when the last row came in.
 bool ReadPng(PngRead* r, Source& src) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+  png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning,
+                                             nullptr, Allocate, Release);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   if (!info) {
@@ -299,12 +251,7 @@ PixmapRef DecodePng(const uint8_t* data, size_t size) {
 PixmapRef DecodePng(TStream& stream) {
   PngRead r;
   std::vector<uint8_t> block;
-  try {
-    SoftAllocations soft;
-    block.resize(kBlockBytes);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
+  if (!MakeBlock(block, kBlockBytes)) return nullptr;
   StreamSource src(stream, block);
   return ReadPng(&r, src) ? std::move(r.pixmap) : nullptr;
 }

@@ -1,16 +1,19 @@
 // Picture files: the content picks the decoder, never the name.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
 
+#include "core/byte_source.h"
 #include "core/front.h"
 
 namespace plat {
 
 namespace {
 thread_local bool t_out_of_memory = false;
+std::atomic<bool> g_pictures_short_of_memory{false};
 
 // No picture file the game can use comes near this; larger ones are refused
 // before they are read.
@@ -31,9 +34,10 @@ PixmapRef Decode(const uint8_t* data, size_t size) {
   return detail::DecodeTga(data, size);
 }
 
-// A PNG streams from the file chunk by chunk. Of any other file its head
-// tells how many bytes the picture it claims can take: one whose file is too
-// short for that is refused unread, and what lies beyond is never read.
+// A PNG streams from the file chunk by chunk, a JPEG in blocks. Of a BMP or
+// TGA its head tells how many bytes the picture it claims can take: one too
+// large, or whose file is too short for it, is refused unread, and what lies
+// beyond is never read.
 PixmapRef ReadAndDecode(TStream& s) {
   const int64_t size = s.Size();
   if (size < 4 || static_cast<uint64_t>(size) > kMaxPictureFileBytes) return nullptr;
@@ -42,11 +46,10 @@ PixmapRef ReadAndDecode(TStream& s) {
   if (s.Read(head, head_size) != head_size) return nullptr;
   if (head_size >= 8 && std::memcmp(head, kPng, 8) == 0)
     return s.Seek(0) ? detail::DecodePng(s) : nullptr;
-  uint64_t need = static_cast<uint64_t>(size);
-  if (head[0] == 'B' && head[1] == 'M')
-    need = detail::BmpFileBytes(head, head_size, need);
-  else if (!IsJpeg(head))
-    need = detail::TgaFileBytes(head, head_size, need);
+  if (IsJpeg(head)) return s.Seek(0) ? detail::DecodeJpeg(s) : nullptr;
+  const uint64_t need = head[0] == 'B' && head[1] == 'M'
+                            ? detail::BmpFileBytes(head, head_size, uint64_t(size))
+                            : detail::TgaFileBytes(head, head_size, uint64_t(size));
   if (need < head_size) return nullptr;
   // Not zeroed first: only what is read takes memory.
   std::unique_ptr<uint8_t[]> bytes(new uint8_t[need]);
@@ -70,7 +73,9 @@ PixmapRef LoadPixmapFromMemory(const uint8_t* data, size_t size) {
   if (!data || size < 4) return nullptr;
   try {
     detail::SoftAllocations soft;
-    return Decode(data, size);
+    PixmapRef p = Decode(data, size);
+    if (p) t_out_of_memory = false;
+    return p;
   } catch (const std::bad_alloc&) {
     t_out_of_memory = true;
     return nullptr;
@@ -79,22 +84,45 @@ PixmapRef LoadPixmapFromMemory(const uint8_t* data, size_t size) {
 
 PixmapRef LoadPixmap(const std::string& url) {
   t_out_of_memory = false;
+  PixmapRef p;
   try {
     detail::SoftAllocations soft;
     auto s = ReadStream(url);
     if (!s) return nullptr;
-    if (IsResourceUrl(url)) return ReadAndDecode(*s);
-    detail::StoppableRead stoppable;
-    return ReadAndDecode(*s);
+    if (IsResourceUrl(url)) {
+      p = ReadAndDecode(*s);
+    } else if (g_pictures_short_of_memory) {
+      t_out_of_memory = true;
+    } else {
+      detail::StoppableRead stoppable;
+      p = ReadAndDecode(*s);
+    }
   } catch (const std::bad_alloc&) {
     t_out_of_memory = true;
     return nullptr;
   }
+  // A shortage the decoder got over (libpng goes without what it may) is no
+  // refusal.
+  if (p) t_out_of_memory = false;
+  return p;
 }
 
 bool LastLoadOutOfMemory() { return t_out_of_memory; }
 
 void detail::NoteOutOfMemory() { t_out_of_memory = true; }
+
+void detail::SetPicturesShortOfMemory(bool on) { g_pictures_short_of_memory = on; }
+
+bool detail::MakeBlock(std::vector<uint8_t>& block, size_t bytes) {
+  try {
+    SoftAllocations soft;
+    block.resize(bytes);
+    return true;
+  } catch (const std::bad_alloc&) {
+    NoteOutOfMemory();
+    return false;
+  }
+}
 
 bool SavePixmapPNG(const PixmapRef& pixmap, const std::string& path, int level, bool rgba) {
   if (!pixmap || IsResourceUrl(path)) return false;

@@ -74,6 +74,9 @@ class SoftAllocations {
 // Marks the picture being loaded on this thread as refused for memory
 // (LastLoadOutOfMemory).
 void NoteOutOfMemory();
+// For tests: while on, every picture from a file (not a resource) is refused
+// once its file is open, as though memory ran short.
+void SetPicturesShortOfMemory(bool on);
 
 // True once EndWithoutSystem (backend.h) has begun.
 bool SystemGone();
@@ -153,6 +156,9 @@ PixmapRef DecodeTga(const uint8_t* data, size_t size);
 // A PNG read from the stream's position chunk by chunk, without the chunks
 // decoding does not need.
 PixmapRef DecodePng(TStream& stream);
+// A JPEG read from the stream's position in blocks, passing over the
+// segments decoding does not need.
+PixmapRef DecodeJpeg(TStream& stream);
 // How many bytes from its start a file of file_size bytes whose head (at
 // least its first 64 KiB, or all of it) is given needs for the picture it
 // claims: never more than file_size, and 0 when no such picture can be in it.

@@ -385,6 +385,7 @@ void Queue(InputEvent e) { S().pending.push_back(e); }
 
 void Install() {
   detail::ResetFront();
+  detail::SetPicturesShortOfMemory(false);
   S() = State();
   detail::Install(std::make_unique<TestBackend>());
   detail::SetRandomHook(&g_random);
@@ -447,6 +448,8 @@ void ScriptRequestFile(std::vector<std::string> paths) {
 void CloseDuringDialog(int n) { S().dialogs_to_close = n; }
 const std::vector<Dialog>& Dialogs() { return S().dialogs; }
 const std::vector<PlayedSound>& PlayedSounds() { return S().played; }
+
+void SetPicturesShortOfMemory(bool on) { detail::SetPicturesShortOfMemory(on); }
 
 }  // namespace plat::test
 

@@ -16,6 +16,9 @@ constexpr const char* kTooSmall =
     "The selected Image is too small!\nIt has to be at least 200 pixels on each side.";
 constexpr const char* kUnreadable =
     "The selected file couldn't be read as an image!\nIt has to be a JPG, PNG or BMP picture.";
+// A picture the memory can't hold, with its path in place of PATH.
+constexpr const char* kNoMemory =
+    "The selected image can't be loaded:\n\"PATH\"\nThere is not enough memory for it.";
 
 class OwnImageTest : public MenuTest {
  protected:
@@ -74,6 +77,7 @@ TEST_F(OwnImageTest, ARefusedPictureLeavesPreviewGridAndPathAsTheyWere) {
     int windowW, windowH;
     int imageW, imageH;
     const char* message;
+    bool memoryShort = false;
   };
   const Case cases[] = {
       {1500, 1125, 199, 200, kTooSmall},
@@ -82,6 +86,7 @@ TEST_F(OwnImageTest, ARefusedPictureLeavesPreviewGridAndPathAsTheyWere) {
       // becomes 800 x 120, although the file is 600 pixels high.
       {1000, 750, 4000, 600, kTooSmall},
       {1500, 1125, 0, 0, kUnreadable},  // a file that holds no picture
+      {1500, 1125, 400, 300, kNoMemory, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.imageW) + "x" + std::to_string(c.imageH));
@@ -96,8 +101,12 @@ TEST_F(OwnImageTest, ARefusedPictureLeavesPreviewGridAndPathAsTheyWere) {
     MemoImagePath[0] = kRose;
     const auto before = Preview();
     const auto nodes = GitterPreview->x;
+    plat::test::SetPicturesShortOfMemory(c.memoryShort);
     LoadOwnImage(path);
-    EXPECT_EQ(Messages(), Strings{c.message});
+    plat::test::SetPicturesShortOfMemory(false);
+    std::string message = c.message;
+    if (const size_t at = message.find("PATH"); at != std::string::npos) message.replace(at, 4, path);
+    EXPECT_EQ(Messages(), Strings{message});
     EXPECT_TRUE(Preview() == before);
     EXPECT_EQ(GitterPreview->x, nodes);
     EXPECT_EQ(MemoImagePath[0], kRose);

@@ -279,6 +279,21 @@ Bytes ClaimSize(Bytes j, uint16_t w, uint16_t h) {
   return j;
 }
 
+// A JPEG marker segment: the marker, the length and the data.
+Bytes Segment(uint8_t marker, const Bytes& data) {
+  Bytes b = {0xFF, marker, uint8_t((data.size() + 2) >> 8), uint8_t(data.size() + 2)};
+  b.insert(b.end(), data.begin(), data.end());
+  return b;
+}
+
+// The JPEG with `extra` right after its start marker.
+Bytes AfterStart(const Bytes& jpeg, const Bytes& extra) {
+  Bytes b(jpeg.begin(), jpeg.begin() + 2);
+  b.insert(b.end(), extra.begin(), extra.end());
+  b.insert(b.end(), jpeg.begin() + 2, jpeg.end());
+  return b;
+}
+
 plat::PixmapRef Decode(const Bytes& b) { return plat::LoadPixmapFromMemory(b.data(), b.size()); }
 
 void ExpectPixels(const plat::PixmapRef& p, int w, int h, const PixelFn& px) {
@@ -806,6 +821,34 @@ TEST_F(Decoders, DamagedFilesGiveNothingAndNeverCrash) {
 // is refused unread.
 TEST_F(Decoders, HostileFilesAreRefusedOrReadOnlyAsFarAsTheirPictureNeeds) {
   constexpr uint64_t kGap = 400u << 20;
+  const Bytes jpeg = DataFile("redblue.jpg");
+  const plat::PixmapRef jpeg_picture = Decode(jpeg);
+  ASSERT_TRUE(jpeg_picture);
+  const PixelFn jpeg_pixels = [&](int x, int y) { return jpeg_picture->ReadPixel(x, y); };
+  const Bytes jpeg_start(jpeg.begin(), jpeg.begin() + 2);
+  const Bytes jpeg_rest(jpeg.begin() + 2, jpeg.end());
+  const Bytes jpeg_scan(jpeg.begin(), jpeg.end() - 2);  // without its end marker
+  // 6400 application segments of 64 KiB, their data holes in the file.
+  std::vector<Part> segments = {{jpeg_start}};
+  for (int k = 0; k < 6400; ++k) segments.push_back({{0xFF, 0xE1, 0xFF, 0xFF}, 0xFFFF - 2});
+  segments.push_back({jpeg_rest});
+  // A million empty ones, 8 MB of quantisation tables, 8 MB of junk (after
+  // a comment: a JPEG starts with a marker).
+  Bytes empty_segments, tables, junk = Segment(0xFE, {});
+  junk.resize(junk.size() + (8 << 20), 0);
+  for (int k = 0; k < 1000000; ++k) empty_segments.insert(empty_segments.end(), {0xFF, 0xE1, 0, 2});
+  const Bytes table = Segment(0xDB, Bytes(65, 1));
+  while (tables.size() < (8u << 20)) tables.insert(tables.end(), table.begin(), table.end());
+  // More restart markers in the scan than it has blocks.
+  Bytes restarts = jpeg_scan;
+  for (int k = 0; k < 100; ++k) restarts.insert(restarts.end(), {0xFF, uint8_t(0xD0 + k % 8)});
+  restarts.insert(restarts.end(), {0xFF, 0xD9});
+  const Bytes bmp_head = Bmp(1, 1, 24, false, Pattern);
+  Bytes wide_bmp(bmp_head.begin(), bmp_head.begin() + 54), wide_tga = Tga(1, 1, false, 24, Pattern);
+  for (int k = 0; k < 4; ++k) wide_bmp[18 + k] = uint8_t(8193 >> (8 * k)), wide_bmp[22 + k] = uint8_t(8192 >> (8 * k));
+  wide_tga.resize(18);
+  wide_tga[12] = 8193 & 255, wide_tga[13] = 8193 >> 8, wide_tga[14] = 0, wide_tga[15] = 8192 >> 8;
+  const uint64_t wide_pixels = 8193ull * 8192 * 3;
   const Bytes head = PngHeader(16, 16);
   const Bytes png = Png(16, 16, ZlibStream(PatternRows(16, 16), 0));
   const Bytes rest(png.begin() + long(head.size()), png.end());  // IDAT and IEND
@@ -836,25 +879,79 @@ TEST_F(Decoders, HostileFilesAreRefusedOrReadOnlyAsFarAsTheirPictureNeeds) {
   const struct {
     const char* name;
     std::string path;
-    bool decodes;
+    PixelFn want;  // 16 x 16 pixels; none: refused
   } cases[] = {
-      {"400 MB of zeros", SparseFile("zeros", {{{}, kGap}}), false},
-      {"PNG, 1.1 million empty pixel-data chunks", SparseFile("empties.png", {{empties}}), false},
+      {"400 MB of zeros", SparseFile("zeros", {{{}, kGap}}), nullptr},
+      {"PNG, 1.1 million empty pixel-data chunks", SparseFile("empties.png", {{empties}}), nullptr},
       {"PNG, a pixel stream longer than any coding of its picture",
-       SparseFile("padded.png", {{Png(16, 16, padded)}}), false},
-      {"PNG, text chunks of 400 MB", SparseFile("texts.png", texts), true},
-      {"PNG, 400 MB after its end", SparseFile("after.png", {{png, kGap}}), true},
+       SparseFile("padded.png", {{Png(16, 16, padded)}}), nullptr},
+      {"PNG, text chunks of 400 MB", SparseFile("texts.png", texts), Pattern},
+      {"PNG, 400 MB after its end", SparseFile("after.png", {{png, kGap}}), Pattern},
       {"BMP, 400 MB after its rows",
-       SparseFile("after.bmp", {{Bmp(16, 16, 24, false, Pattern), kGap}}), true},
+       SparseFile("after.bmp", {{Bmp(16, 16, 24, false, Pattern), kGap}}), Pattern},
       {"TGA, 400 MB after its pixels",
-       SparseFile("after.tga", {{Tga(16, 16, false, 24, Pattern), kGap}}), true},
+       SparseFile("after.tga", {{Tga(16, 16, false, 24, Pattern), kGap}}), Pattern},
+      {"BMP, 8193 x 8192 pixels, over the cap", SparseFile("wide.bmp", {{wide_bmp, wide_pixels}}),
+       nullptr},
+      {"TGA, 8193 x 8192 pixels, over the cap", SparseFile("wide.tga", {{wide_tga, wide_pixels}}),
+       nullptr},
+      {"JPEG, 400 MB of application segments before the picture",
+       SparseFile("segments.jpg", segments), jpeg_pixels},
+      {"JPEG, 400 MB after its end", SparseFile("after.jpg", {{jpeg, kGap}}), jpeg_pixels},
+      {"JPEG, 400 MB of junk after its start",
+       SparseFile("junk.jpg", {{{0xFF, 0xD8, 0xFF, 0x00}, kGap}, {jpeg_rest}}), nullptr},
+      {"JPEG, 400 MB of junk in its scan",
+       SparseFile("long_scan.jpg", {{jpeg_scan, kGap}, {{0xFF, 0xD9}}}), nullptr},
+      {"JPEG, a million empty segments",
+       SparseFile("empty_segments.jpg", {{AfterStart(jpeg, empty_segments)}}), nullptr},
+      {"JPEG, 8 MB of tables", SparseFile("tables.jpg", {{AfterStart(jpeg, tables)}}), nullptr},
+      {"JPEG, 8 MB of junk", SparseFile("junk8.jpg", {{AfterStart(jpeg, junk)}}), nullptr},
+      {"JPEG, more restart markers than blocks", SparseFile("restarts.jpg", {{restarts}}),
+       nullptr},
   };
   for (const auto& c : cases) {
     ASSERT_FALSE(c.path.empty()) << c.name;
-    const Cost cost = CostInChild([] {}, [&] { return plat::LoadPixmap(c.path); }, 16, 16,
-                                  c.decodes ? PixelFn(Pattern) : PixelFn());
+    const Cost cost = CostInChild([] {}, [&] { return plat::LoadPixmap(c.path); }, 16, 16, c.want);
     EXPECT_TRUE(cost.as_wanted) << c.name;
     EXPECT_LT(cost.peak_mb, 8) << c.name;
+  }
+}
+
+// What the JPEG reader bounds, real files hold only a little of: their
+// segments, junk and restart markers within those bounds cost nothing, and
+// a file decodes alike from memory and streamed from the disk, however its
+// segments fall on the blocks it is read in.
+TEST_F(Decoders, JpegSegmentsJunkAndRestartsOfRealFilesDecode) {
+  const Bytes jpeg = DataFile("redblue.jpg");
+  const plat::PixmapRef want = Decode(jpeg);
+  ASSERT_TRUE(want);
+  const auto pixels = [&](int x, int y) { return want->ReadPixel(x, y); };
+  Bytes exif(60000, 'e'), profile(65533, 'p'), junk = Segment(0xFE, {});
+  junk.resize(junk.size() + (1 << 20), 0);
+  Bytes lots;  // an EXIF block, a profile in 4 segments, a comment, some junk
+  for (const Bytes& s : {Segment(0xE1, exif), Segment(0xE2, profile), Segment(0xE2, profile),
+                         Segment(0xE2, profile), Segment(0xE2, Bytes(100, 'p')),
+                         Segment(0xFE, Bytes(5000, 'c')), Bytes(3000, 0), Bytes{0xFF, 0xFF}})
+    lots.insert(lots.end(), s.begin(), s.end());
+  Bytes restarts(jpeg.begin(), jpeg.end() - 2);  // one fewer than the blocks allow, and
+  for (int k = 0; k < 67; ++k) restarts.insert(restarts.end(), {0xFF, uint8_t(0xD0 + k % 8)});
+  restarts.insert(restarts.end(), {0xFF, 0xD9});
+  const struct {
+    const char* name;
+    Bytes file;
+  } cases[] = {
+      {"segments of every size, junk and fill bytes", AfterStart(jpeg, lots)},
+      {"a million bytes of junk", AfterStart(jpeg, junk)},
+      {"stray restart markers after the scan", restarts},
+      {"segments with no data", AfterStart(jpeg, Segment(0xE1, {}))},
+  };
+  const std::string path = TestHome() + "/real.jpg";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectPixels(Decode(c.file), 16, 16, pixels);
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(c.file.data()), std::streamsize(c.file.size()));
+    ExpectPixels(plat::LoadPixmap(path), 16, 16, pixels);
   }
 }
 
@@ -882,8 +979,10 @@ TEST_F(Decoders, ACloseRequestStopsTheReadingOfAFile) {
 
 // Without the memory a picture from outside asks for, it is refused as one
 // that does not decode: also where the shortage meets the decoder inside the
-// C library's callback. Elsewhere a shortage ends the program with one line
-// on standard error, after the end hooks.
+// C library's callback, or the C library's own allocations; and the load
+// tells that memory ran short, which a damaged or oversized file never does.
+// Elsewhere a shortage ends the program with one line on standard error,
+// after the end hooks.
 TEST_F(Decoders, AMemoryShortageRefusesThePictureAndEndsOnlyWhereTheGameNeedsTheMemory) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer's shadow memory leaves no room for an address-space limit";
@@ -897,6 +996,26 @@ TEST_F(Decoders, AMemoryShortageRefusesThePictureAndEndsOnlyWhereTheGameNeedsThe
   ASSERT_FALSE(large.empty());
   Bytes huge_png = PngHeader(8192, 8192);
   PutChunk(huge_png, "IDAT", ZlibStream(Bytes(1000, 0), 0));
+  // libjpeg keeps the coefficients of a progressive picture itself (192 MB
+  // for 8192 x 8192); a single scan goes straight into the picture.
+  const Bytes progressive = ClaimSize(DataFile("redblue_progressive.jpg"), 8192, 8192);
+  const Bytes baseline = ClaimSize(DataFile("redblue.jpg"), 8192, 8192);
+  const std::string baseline_file = SparseFile("shortage.jpg", {{baseline}});
+  ASSERT_FALSE(baseline_file.empty());
+  Bytes damaged = DataFile("redblue.jpg");
+  damaged.resize(damaged.size() / 2);
+  const struct {
+    std::function<plat::PixmapRef()> load;
+    bool memory;
+  } refusals[] = {
+      {[&] { return Decode(huge_png); }, true},
+      {[&] { return plat::LoadPixmap(large); }, true},
+      {[&] { return Decode(progressive); }, true},
+      {[&] { return Decode(baseline); }, true},
+      {[&] { return plat::LoadPixmap(baseline_file); }, true},
+      {[&] { return Decode(damaged); }, false},
+      {[&] { return Decode(PngHeader(100000, 100000)); }, false},
+  };
   const pid_t pid = fork();
   if (pid == 0) {
     const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -904,9 +1023,10 @@ TEST_F(Decoders, AMemoryShortageRefusesThePictureAndEndsOnlyWhereTheGameNeedsThe
     // Room for 32 MiB more than the process holds now.
     const rlimit limit{rlim_t(StatusKb("VmSize") + (32 << 10)) << 10, RLIM_INFINITY};
     if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(10);
-    if (Decode(huge_png)) _exit(11);
-    if (plat::LoadPixmap(large)) _exit(12);
-    if (!Decode(Bmp(6, 5, 24, false, Pattern))) _exit(13);
+    for (size_t i = 0; i < std::size(refusals); ++i)
+      if (refusals[i].load() || plat::LastLoadOutOfMemory() != refusals[i].memory)
+        _exit(20 + int(i));
+    if (!Decode(Bmp(6, 5, 24, false, Pattern)) || plat::LastLoadOutOfMemory()) _exit(13);
     plat::OnEnd([&] { std::ofstream(marker) << "saved"; });
     std::vector<char> board(64 << 20, 1);  // memory the program itself needs
     _exit(14);
@@ -920,6 +1040,26 @@ TEST_F(Decoders, AMemoryShortageRefusesThePictureAndEndsOnlyWhereTheGameNeedsThe
   const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(said, "vudivudover: out of memory\n");
   EXPECT_EQ(plat::FileSize(marker), 5);
+}
+
+// Tests can have every picture from a file refused as for memory; the
+// game's own pictures, and files that are not there, are not.
+TEST_F(Decoders, PicturesCanBeRefusedAsForMemory) {
+  const Bytes bmp = Bmp(6, 5, 24, false, Pattern);
+  const std::string path = TestHome() + "/short.bmp";
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bmp.data()), std::streamsize(bmp.size()));
+  plat::RegisterResource("test/short.bmp", bmp.data(), bmp.size());
+  plat::test::SetPicturesShortOfMemory(true);
+  EXPECT_FALSE(plat::LoadPixmap(path));
+  EXPECT_TRUE(plat::LastLoadOutOfMemory());
+  EXPECT_FALSE(plat::LoadPixmap(TestHome() + "/missing.bmp"));
+  EXPECT_FALSE(plat::LastLoadOutOfMemory());
+  ExpectPixels(plat::LoadPixmap("incbin::test/short.bmp"), 6, 5, Pattern);
+  EXPECT_FALSE(plat::LastLoadOutOfMemory());
+  plat::test::Install();
+  ExpectPixels(plat::LoadPixmap(path), 6, 5, Pattern);
+  EXPECT_FALSE(plat::LastLoadOutOfMemory());
 }
 
 }  // namespace
