@@ -114,10 +114,10 @@ struct PlayedSound {
 const std::vector<PlayedSound>& PlayedSounds();
 
 // ---------------------------------------------------------------- pictures
-// While on, every LoadPixmap of a file (not of a resource) that opens gives
-// nothing, with LastLoadOutOfMemory() true, as when the memory can't hold the
-// picture. Install turns it off.
-void SetPicturesShortOfMemory(bool on);
+// While on, every LoadPixmap of a file (with `resources`, also of an
+// embedded resource) that opens gives nothing, with LastLoadOutOfMemory()
+// true, as when the memory can't hold the picture. Install turns it off.
+void SetPicturesShortOfMemory(bool on, bool resources = false);
 
 // ---------------------------------------------------------------- end
 // End() runs the hooks and then throws this instead of leaving the process.

@@ -14,6 +14,7 @@ namespace plat {
 namespace {
 thread_local bool t_out_of_memory = false;
 std::atomic<bool> g_pictures_short_of_memory{false};
+std::atomic<bool> g_resources_short_of_memory{false};
 
 // No picture file the game can use comes near this; larger ones are refused
 // before they are read.
@@ -89,10 +90,11 @@ PixmapRef LoadPixmap(const std::string& url) {
     detail::SoftAllocations soft;
     auto s = ReadStream(url);
     if (!s) return nullptr;
-    if (IsResourceUrl(url)) {
-      p = ReadAndDecode(*s);
-    } else if (g_pictures_short_of_memory) {
+    const bool resource = IsResourceUrl(url);
+    if (resource ? g_resources_short_of_memory : g_pictures_short_of_memory) {
       t_out_of_memory = true;
+    } else if (resource) {
+      p = ReadAndDecode(*s);
     } else {
       detail::StoppableRead stoppable;
       p = ReadAndDecode(*s);
@@ -111,7 +113,10 @@ bool LastLoadOutOfMemory() { return t_out_of_memory; }
 
 void detail::NoteOutOfMemory() { t_out_of_memory = true; }
 
-void detail::SetPicturesShortOfMemory(bool on) { g_pictures_short_of_memory = on; }
+void detail::SetPicturesShortOfMemory(bool on, bool resources) {
+  g_pictures_short_of_memory = on;
+  g_resources_short_of_memory = on && resources;
+}
 
 bool detail::MakeBlock(std::vector<uint8_t>& block, size_t bytes) {
   try {

@@ -76,7 +76,7 @@ class SoftAllocations {
 void NoteOutOfMemory();
 // For tests: while on, every picture from a file (not a resource) is refused
 // once its file is open, as though memory ran short.
-void SetPicturesShortOfMemory(bool on);
+void SetPicturesShortOfMemory(bool on, bool resources);
 
 // True once EndWithoutSystem (backend.h) has begun.
 bool SystemGone();

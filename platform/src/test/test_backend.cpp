@@ -385,7 +385,7 @@ void Queue(InputEvent e) { S().pending.push_back(e); }
 
 void Install() {
   detail::ResetFront();
-  detail::SetPicturesShortOfMemory(false);
+  detail::SetPicturesShortOfMemory(false, false);
   S() = State();
   detail::Install(std::make_unique<TestBackend>());
   detail::SetRandomHook(&g_random);
@@ -449,7 +449,9 @@ void CloseDuringDialog(int n) { S().dialogs_to_close = n; }
 const std::vector<Dialog>& Dialogs() { return S().dialogs; }
 const std::vector<PlayedSound>& PlayedSounds() { return S().played; }
 
-void SetPicturesShortOfMemory(bool on) { detail::SetPicturesShortOfMemory(on); }
+void SetPicturesShortOfMemory(bool on, bool resources) {
+  detail::SetPicturesShortOfMemory(on, resources);
+}
 
 }  // namespace plat::test
 

@@ -173,6 +173,21 @@ TEST_F(StartUpTest, StoredSizesAcceptedOrRejected) {
   }
 }
 
+// Without its own pictures the menu would be broken: the start ends as a
+// shortage of memory does, and the stored settings stay as they were.
+TEST_F(StartUpTest, OwnPicturesShortOfMemoryEndTheStart) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string settings = "800\r\n600\r\nwhat the end would overwrite\r\n";
+  WriteSettings(settings);
+  EXPECT_EXIT(
+      {
+        plat::test::SetPicturesShortOfMemory(true, true);
+        StartUp();
+      },
+      testing::ExitedWithCode(1), "^vudivudover: out of memory\n$");
+  EXPECT_EQ(ReadSettings(), settings);
+}
+
 TEST_F(StartUpTest, SizeHoldsStartAfterStart) {
   for (int run = 0; run < 3; ++run) {
     ResetProgramGlobals();

@@ -43,10 +43,12 @@ class Settings : public StorageTest {
     EXPECT_TRUE(plat::SavePixmapPNG(pm, Home(name)));
     return Home(name);
   }
-  // A fresh program on a dw x dh desktop with these settings bytes.
-  static void StartOn(int dw, int dh, const std::string& settings) {
+  // A fresh program on a dw x dh desktop with these settings bytes; with
+  // pictures from files short of memory where asked.
+  static void StartOn(int dw, int dh, const std::string& settings, bool shortOfMemory = false) {
     plat::test::Install();
     plat::test::SetRaster(false);
+    plat::test::SetPicturesShortOfMemory(shortOfMemory);
     ResetProgramGlobals();
     plat::test::SetDesktop(dw, dh);
     WriteFile(SettingsFile(), settings);
@@ -388,18 +390,20 @@ TEST_F(Settings, APuzzleWhosePictureIsAwayIsKeptForTheNextStart) {
     const char* what;
     std::function<void()> away;
     const char* told;
+    bool shortOfMemory;
   } rows[] = {
-      {"moved away", [&] { fs::rename(own, Home("elsewhere.png")); }, "can't be found."},
+      {"moved away", [&] { fs::rename(own, Home("elsewhere.png")); }, "can't be found.", false},
       {"a folder in its place",
        [&] {
          fs::remove(own);
          fs::create_directory(own);
        },
-       "can't be found."},
+       "can't be found.", false},
       {"not a picture", [&] { WriteFile(own, "not a picture"); },
-       "can't be read as the picture it was cut from."},
+       "can't be read as the picture it was cut from.", false},
       {"another picture", [&] { PictureFile("own.png", 500, 700); },
-       "can't be read as the picture it was cut from."},
+       "can't be read as the picture it was cut from.", false},
+      {"short of memory", [] {}, "can't be loaded: there is not enough memory for it.", true},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
@@ -407,7 +411,7 @@ TEST_F(Settings, APuzzleWhosePictureIsAwayIsKeptForTheNextStart) {
     fs::remove(Home("elsewhere.png"));
     PictureFile("own.png", 700, 500);
     r.away();
-    StartOn(2000, 1500, stored);
+    StartOn(2000, 1500, stored, r.shortOfMemory);
     EXPECT_EQ(IniFileFound, kPuzzleNotRebuilt);
     EXPECT_EQ(Puzzle->Bild, nullptr);
     EXPECT_EQ(Notices(), std::vector<std::string>{"The picture of your last puzzle\n\"" + own +
@@ -416,7 +420,7 @@ TEST_F(Settings, APuzzleWhosePictureIsAwayIsKeptForTheNextStart) {
     AtEnd();
     EXPECT_EQ(ReadFile(SettingsFile()), stored);
     // Once more without it: still kept.
-    StartOn(2000, 1500, ReadFile(SettingsFile()));
+    StartOn(2000, 1500, ReadFile(SettingsFile()), r.shortOfMemory);
     AtEnd();
     EXPECT_EQ(ReadFile(SettingsFile()), stored);
   }
@@ -432,6 +436,22 @@ TEST_F(Settings, APuzzleWhosePictureIsAwayIsKeptForTheNextStart) {
   Snapshot want = played;
   want.Slider = 7.0f;  // the line holds the index
   EXPECT_EQ(resumed, want);
+}
+
+// A menu picture that the memory can't hold gives way to the default motif,
+// and standard error says why.
+TEST_F(Settings, AMenuPictureDroppedForMemoryIsReported) {
+  const std::string own = PictureFile("own.png", 700, 500);
+  MemoImagePath[0] = own;
+  LoadMotif(own);
+  AtEnd();
+  testing::internal::CaptureStderr();
+  StartOn(2000, 1500, ReadFile(SettingsFile()), true);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "vudivudover: the menu's picture \"" + own +
+                "\" was left out: there is not enough memory for it\n");
+  EXPECT_EQ(MemoImagePath[0], kRose);
+  EXPECT_EQ(Notices(), std::vector<std::string>{});
 }
 
 // The kept puzzle gives way to the next one the player makes; the menu's
