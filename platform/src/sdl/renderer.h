@@ -112,6 +112,13 @@ class Renderer {
   bool StillTarget(StillLayer& l, bool& fresh);  // its picture at the target's size
   void FreeStillLayer(StillLayer& l);
   void ShowStillLayer(int layer);
+  // EndStill's steps: where a layer's draws changed, and the draws either
+  // straight into the window over the picture beneath, or into the layer's
+  // own picture where it changed, its rows top down.
+  struct StillDamage;
+  void DrawStillStraight(int layer);
+  void RedrawStillArea(const StillLayer& l, const StillLayer* below);
+  void StillRowsTopDown(bool top_down);
 
   bool ready_ = false;
   bool texturing_ = true;  // GL_TEXTURE_2D, off for plain fills
