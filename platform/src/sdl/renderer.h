@@ -95,6 +95,11 @@ class Renderer {
   void Project(int width, int height, bool rows_top_down);
   FrameTex* Prepare(TImage& image, int frame);
   void Upload(TImage& image, int frame, FrameTex& ft);
+  // Upload's steps: a small frame into a slot of an atlas page (found or
+  // made), with its border; a big one into a texture of its own.
+  void PlaceInAtlas(FrameTex& ft, int w, int h, bool filtered, bool mipmapped);
+  void UploadToAtlas(FrameTex& ft, const TPixmap& pm, bool filtered, bool mipmapped);
+  void UploadToOwnTexture(FrameTex& ft, const TPixmap& pm, bool filtered, bool mipmapped);
   void ReleaseFrame(FrameTex& ft);
   GLuint NewTexture(bool filtered, bool mipmapped);  // bound, parameters set
   Page* NewPage(bool filtered, bool mipmapped);
