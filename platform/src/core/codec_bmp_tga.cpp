@@ -87,126 +87,165 @@ bool DecodeBmpRle(const uint8_t* d, size_t size, uint64_t pos, int bpp, int64_t 
   return true;
 }
 
-}  // namespace
-
-PixmapRef DecodeBmp(const uint8_t* d, size_t size) {
-  if (size < 26 || d[0] != 'B' || d[1] != 'M') return nullptr;
-  const uint64_t off_bits = U32(d + 10), dib = U32(d + 14);
-  int64_t width, height;
-  uint32_t bpp, compression = 0, colors_used = 0;
+// What a BMP's headers say, as far as they have been checked.
+struct BmpLayout {
+  uint64_t off_bits = 0, dib = 0;
+  int64_t width = 0, height = 0;
+  bool top_down = false;
+  uint32_t bpp = 0, compression = 0, colors_used = 0;
   size_t pal_entry = 4;
-  if (dib == 12) {
-    width = U16(d + 18);
-    height = static_cast<int16_t>(U16(d + 20));
-    if (U16(d + 22) != 1) return nullptr;
-    bpp = U16(d + 24);
-    pal_entry = 3;
-  } else if (dib >= 40 && dib <= 1024 && 14 + dib <= size) {
-    width = static_cast<int32_t>(U32(d + 18));
-    height = static_cast<int32_t>(U32(d + 22));
-    if (U16(d + 26) != 1) return nullptr;
-    bpp = U16(d + 28);
-    compression = U32(d + 30);
-    colors_used = U32(d + 46);
-  } else {
-    return nullptr;
-  }
-  const bool top_down = height < 0;
-  if (top_down) height = -height;
-  if (width <= 0 || height <= 0 || !DecodeSizeOk(width, height)) return nullptr;
+  Field r, g, b, a;  // the channels of pixels of 16 to 32 bits
+  uint64_t pal_pos = 0, pal_count = 0;
+  uint64_t stride = 0;
+  bool rle = false;
+};
 
-  Field r, g, b, a;
-  uint64_t pal_pos = 14 + dib;
-  if (compression == 3 || compression == 6) {  // bit fields, with alpha for 6
-    if (bpp != 16 && bpp != 32) return nullptr;
+// The file header and the info header: the picture's size and depth.
+bool ReadBmpHeader(const uint8_t* d, size_t size, BmpLayout& l) {
+  if (size < 26 || d[0] != 'B' || d[1] != 'M') return false;
+  l.off_bits = U32(d + 10), l.dib = U32(d + 14);
+  if (l.dib == 12) {
+    l.width = U16(d + 18);
+    l.height = static_cast<int16_t>(U16(d + 20));
+    if (U16(d + 22) != 1) return false;
+    l.bpp = U16(d + 24);
+    l.pal_entry = 3;
+  } else if (l.dib >= 40 && l.dib <= 1024 && 14 + l.dib <= size) {
+    l.width = static_cast<int32_t>(U32(d + 18));
+    l.height = static_cast<int32_t>(U32(d + 22));
+    if (U16(d + 26) != 1) return false;
+    l.bpp = U16(d + 28);
+    l.compression = U32(d + 30);
+    l.colors_used = U32(d + 46);
+  } else {
+    return false;
+  }
+  l.top_down = l.height < 0;
+  if (l.top_down) l.height = -l.height;
+  return l.width > 0 && l.height > 0 && DecodeSizeOk(l.width, l.height);
+}
+
+// The coding and, for pixels of 16 to 32 bits, their channels.
+bool ReadBmpCoding(const uint8_t* d, size_t size, BmpLayout& l) {
+  l.pal_pos = 14 + l.dib;
+  if (l.compression == 3 || l.compression == 6) {  // bit fields, with alpha for 6
+    if (l.bpp != 16 && l.bpp != 32) return false;
     // The masks start at byte 54: right after a 40-byte header, else inside
     // the header, which must then be long enough to hold them.
     const uint64_t masks = 14 + 40;
-    const bool has_alpha = compression == 6 || dib >= 56;
+    const bool has_alpha = l.compression == 6 || l.dib >= 56;
     const uint64_t mask_bytes = has_alpha ? 16 : 12;
-    if (dib == 40)
-      pal_pos += mask_bytes;
-    else if (dib < 40 + mask_bytes)
-      return nullptr;
-    if (pal_pos > size) return nullptr;
-    if (!r.Set(U32(d + masks)) || !g.Set(U32(d + masks + 4)) || !b.Set(U32(d + masks + 8)) ||
-        (has_alpha && !a.Set(U32(d + masks + 12))))
-      return nullptr;
-  } else if (compression == 0) {
-    if (bpp == 16) {
-      r.Set(0x7C00), g.Set(0x03E0), b.Set(0x001F);
-    } else if (bpp == 32 || bpp == 24) {
-      r.Set(0xFF0000), g.Set(0xFF00), b.Set(0xFF);
-    } else if (bpp != 1 && bpp != 4 && bpp != 8) {
-      return nullptr;
+    if (l.dib == 40)
+      l.pal_pos += mask_bytes;
+    else if (l.dib < 40 + mask_bytes)
+      return false;
+    if (l.pal_pos > size) return false;
+    return l.r.Set(U32(d + masks)) && l.g.Set(U32(d + masks + 4)) &&
+           l.b.Set(U32(d + masks + 8)) && (!has_alpha || l.a.Set(U32(d + masks + 12)));
+  }
+  if (l.compression == 0) {
+    if (l.bpp == 16) {
+      l.r.Set(0x7C00), l.g.Set(0x03E0), l.b.Set(0x001F);
+    } else if (l.bpp == 32 || l.bpp == 24) {
+      l.r.Set(0xFF0000), l.g.Set(0xFF00), l.b.Set(0xFF);
+    } else if (l.bpp != 1 && l.bpp != 4 && l.bpp != 8) {
+      return false;
     }
-  } else if (compression == 1 || compression == 2) {
+    return true;
+  }
+  if (l.compression == 1 || l.compression == 2) {
     // Run-length, 8 or 4 bits, only bottom-up.
-    if (bpp != (compression == 1 ? 8u : 4u) || top_down) return nullptr;
-  } else {
-    return nullptr;  // embedded formats are not supported
+    return l.bpp == (l.compression == 1 ? 8u : 4u) && !l.top_down;
   }
+  return false;  // embedded formats are not supported
+}
 
-  // The palette.
-  uint64_t pal_count = 0;
-  if (bpp <= 8) {
-    pal_count = colors_used ? colors_used : (1u << bpp);
-    if (pal_count > (1u << bpp)) return nullptr;
-    if (pal_pos + pal_count * pal_entry > size) return nullptr;
+// The palette of pictures of up to 8 bits, inside the data.
+bool ReadBmpPalette(size_t size, BmpLayout& l) {
+  if (l.bpp > 8) return true;
+  l.pal_count = l.colors_used ? l.colors_used : (1u << l.bpp);
+  if (l.pal_count > (1u << l.bpp)) return false;
+  return l.pal_pos + l.pal_count * l.pal_entry <= size;
+}
+
+// Where the pixels start, and for plain rows all of them, inside the data.
+bool BmpPixelsInside(size_t size, BmpLayout& l) {
+  l.stride = (uint64_t(l.width) * l.bpp + 31) / 32 * 4;
+  l.rle = l.compression == 1 || l.compression == 2;
+  return l.off_bits >= 14 + l.dib && l.off_bits <= size &&
+         (l.rle || l.stride * l.height <= size - l.off_bits);
+}
+
+PixmapRef DecodeBmpRunLengths(const uint8_t* d, size_t size, const BmpLayout& l) {
+  uint8_t colours[256][3] = {};  // an index past the palette is black
+  for (uint64_t i = 0; i < l.pal_count; ++i) {
+    const uint8_t* e = d + l.pal_pos + i * l.pal_entry;
+    colours[i][0] = e[2], colours[i][1] = e[1], colours[i][2] = e[0];
   }
-  const uint64_t stride = (uint64_t(width) * bpp + 31) / 32 * 4;
-  const bool rle = compression == 1 || compression == 2;
-  if (off_bits < 14 + dib || off_bits > size || (!rle && stride * height > size - off_bits))
+  // The data is checked whole before the picture is made: a few bytes
+  // that end too early cost no memory.
+  if (!DecodeBmpRle(d, size, l.off_bits, int(l.bpp), l.width, l.height, colours, nullptr))
     return nullptr;
-  if (rle) {
-    uint8_t colours[256][3] = {};  // an index past the palette is black
-    for (uint64_t i = 0; i < pal_count; ++i) {
-      const uint8_t* e = d + pal_pos + i * pal_entry;
-      colours[i][0] = e[2], colours[i][1] = e[1], colours[i][2] = e[0];
-    }
-    // The data is checked whole before the picture is made: a few bytes
-    // that end too early cost no memory.
-    if (!DecodeBmpRle(d, size, off_bits, int(bpp), width, height, colours, nullptr))
-      return nullptr;
-    auto pix = TPixmap::Create(static_cast<int>(width), static_cast<int>(height), PixFormat::RGB888);
-    if (!pix) return nullptr;
-    DecodeBmpRle(d, size, off_bits, int(bpp), width, height, colours, pix.get());
-    return pix;
-  }
-
-  auto pix = TPixmap::Create(static_cast<int>(width), static_cast<int>(height),
-                             a.mask ? PixFormat::RGBA8888 : PixFormat::RGB888);
+  auto pix =
+      TPixmap::Create(static_cast<int>(l.width), static_cast<int>(l.height), PixFormat::RGB888);
   if (!pix) return nullptr;
-  const int out_bpp = a.mask ? 4 : 3;
-  for (int64_t y = 0; y < height; ++y) {
-    const uint8_t* s = d + off_bits + stride * (top_down ? y : height - 1 - y);
+  DecodeBmpRle(d, size, l.off_bits, int(l.bpp), l.width, l.height, colours, pix.get());
+  return pix;
+}
+
+// Pixel x of a row of 1, 4 or 8 bits, through the palette into o.
+void PutIndexed(const uint8_t* d, const BmpLayout& l, const uint8_t* s, int64_t x, uint8_t* o) {
+  const uint32_t bpp = l.bpp;
+  const int per_byte = 8 / bpp;
+  const uint32_t byte = s[x / per_byte];
+  const uint32_t idx = (byte >> ((per_byte - 1 - x % per_byte) * bpp)) & ((1u << bpp) - 1);
+  if (idx < l.pal_count) {
+    const uint8_t* e = d + l.pal_pos + idx * l.pal_entry;
+    o[0] = e[2], o[1] = e[1], o[2] = e[0];
+  } else {
+    o[0] = o[1] = o[2] = 0;
+  }
+}
+
+// Pixel x of a row of 16, 24 or 32 bits, through the channels into o.
+void PutChannels(const BmpLayout& l, const uint8_t* s, int64_t x, uint8_t* o) {
+  uint32_t px;
+  if (l.bpp == 16)
+    px = U16(s + x * 2);
+  else if (l.bpp == 24)
+    px = s[x * 3] | (s[x * 3 + 1] << 8) | (s[x * 3 + 2] << 16);
+  else
+    px = U32(s + x * 4);
+  o[0] = l.r.Get(px, 0), o[1] = l.g.Get(px, 0), o[2] = l.b.Get(px, 0);
+  if (l.a.mask) o[3] = l.a.Get(px, 255);
+}
+
+PixmapRef DecodeBmpRows(const uint8_t* d, const BmpLayout& l) {
+  auto pix = TPixmap::Create(static_cast<int>(l.width), static_cast<int>(l.height),
+                             l.a.mask ? PixFormat::RGBA8888 : PixFormat::RGB888);
+  if (!pix) return nullptr;
+  const int out_bpp = l.a.mask ? 4 : 3;
+  for (int64_t y = 0; y < l.height; ++y) {
+    const uint8_t* s = d + l.off_bits + l.stride * (l.top_down ? y : l.height - 1 - y);
     uint8_t* o = pix->Pixels() + size_t(y) * pix->Pitch();
-    for (int64_t x = 0; x < width; ++x, o += out_bpp) {
-      if (bpp <= 8) {
-        const int per_byte = 8 / bpp;
-        const uint32_t byte = s[x / per_byte];
-        const uint32_t idx =
-            (byte >> ((per_byte - 1 - x % per_byte) * bpp)) & ((1u << bpp) - 1);
-        if (idx < pal_count) {
-          const uint8_t* e = d + pal_pos + idx * pal_entry;
-          o[0] = e[2], o[1] = e[1], o[2] = e[0];
-        } else {
-          o[0] = o[1] = o[2] = 0;
-        }
-        continue;
-      }
-      uint32_t px;
-      if (bpp == 16)
-        px = U16(s + x * 2);
-      else if (bpp == 24)
-        px = s[x * 3] | (s[x * 3 + 1] << 8) | (s[x * 3 + 2] << 16);
+    for (int64_t x = 0; x < l.width; ++x, o += out_bpp) {
+      if (l.bpp <= 8)
+        PutIndexed(d, l, s, x, o);
       else
-        px = U32(s + x * 4);
-      o[0] = r.Get(px, 0), o[1] = g.Get(px, 0), o[2] = b.Get(px, 0);
-      if (a.mask) o[3] = a.Get(px, 255);
+        PutChannels(l, s, x, o);
     }
   }
   return pix;
+}
+
+}  // namespace
+
+PixmapRef DecodeBmp(const uint8_t* d, size_t size) {
+  BmpLayout l;
+  if (!ReadBmpHeader(d, size, l) || !ReadBmpCoding(d, size, l) || !ReadBmpPalette(size, l) ||
+      !BmpPixelsInside(size, l))
+    return nullptr;
+  return l.rle ? DecodeBmpRunLengths(d, size, l) : DecodeBmpRows(d, l);
 }
 
 PixmapRef DecodeTga(const uint8_t* d, size_t size) {
