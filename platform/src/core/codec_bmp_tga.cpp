@@ -248,57 +248,85 @@ PixmapRef DecodeBmp(const uint8_t* d, size_t size) {
   return l.rle ? DecodeBmpRunLengths(d, size, l) : DecodeBmpRows(d, l);
 }
 
-PixmapRef DecodeTga(const uint8_t* d, size_t size) {
-  if (size < 18) return nullptr;
-  const uint32_t id_len = d[0], map_type = d[1], type = d[2];
-  const uint32_t map_first = U16(d + 3), map_len = U16(d + 5), map_bits = d[7];
-  const int64_t width = U16(d + 12), height = U16(d + 14);
-  const uint32_t depth = d[16], desc = d[17];
-  if (map_type > 1 || (desc & 0xC0) || width == 0 || height == 0) return nullptr;
-  const bool rle = type >= 9;
-  const uint32_t kind = rle ? type - 8 : type;
-  if (type != 1 && type != 2 && type != 3 && type != 9 && type != 10 && type != 11) return nullptr;
-  if (kind == 1 && (map_type != 1 || depth != 8 || map_len == 0)) return nullptr;
-  if (kind == 2 && depth != 15 && depth != 16 && depth != 24 && depth != 32) return nullptr;
-  if (kind == 3 && depth != 8) return nullptr;
-  if (map_type == 1 && map_bits != 15 && map_bits != 16 && map_bits != 24 && map_bits != 32)
-    return nullptr;
-  if (!DecodeSizeOk(width, height)) return nullptr;
-  const uint64_t map_pos = 18 + id_len;
-  const uint64_t map_entry = map_type ? (map_bits + 7) / 8 : 0;
-  const uint64_t data_pos = map_pos + map_len * map_entry;
-  if (data_pos > size) return nullptr;
-  const uint32_t in_bpp = (depth + 7) / 8;
-  const uint32_t colour_bits = kind == 1 ? map_bits : depth;
-  const bool alpha = colour_bits == 32 && (desc & 0x0F) != 0;
+namespace {
 
-  // Every pixel goes straight into the picture. Before it is made, the data
-  // must be able to fill it: raw, byte for byte; run-length, where a packet
-  // of 1 + in_bpp bytes gives at most 128 pixels, by its length.
-  const uint64_t count = uint64_t(width) * height;
-  const uint64_t left = size - data_pos;
-  if (rle ? left / (1 + in_bpp) * 128 < count : count * in_bpp > left) return nullptr;
-  auto pix = TPixmap::Create(static_cast<int>(width), static_cast<int>(height),
-                             alpha ? PixFormat::RGBA8888 : PixFormat::RGB888);
-  if (!pix) return nullptr;
-  const bool top = desc & 0x20, right = desc & 0x10;
-  // The file's next pixel, from its bytes at s; fx, fy count in file order.
-  int64_t fx = 0, fy = 0;
-  const auto put = [&](const uint8_t* s) {
-    const int x = int(right ? width - 1 - fx : fx), y = int(top ? fy : height - 1 - fy);
-    if (++fx == width) fx = 0, ++fy;
-    uint32_t bits = depth;
-    if (kind == 1) {
+// What a TGA's header says, checked.
+struct TgaLayout {
+  uint32_t id_len = 0, map_type = 0, type = 0;
+  uint32_t map_first = 0, map_len = 0, map_bits = 0;
+  int64_t width = 0, height = 0;
+  uint32_t depth = 0, desc = 0;
+  bool rle = false;
+  uint32_t kind = 0;  // 1 colour-mapped, 2 true-colour, 3 grey
+  uint64_t map_pos = 0, map_entry = 0, data_pos = 0;
+  uint32_t in_bpp = 0;
+  bool alpha = false;
+  uint64_t count = 0;  // pixels
+};
+
+bool ReadTgaHeader(const uint8_t* d, size_t size, TgaLayout& l) {
+  if (size < 18) return false;
+  l.id_len = d[0], l.map_type = d[1], l.type = d[2];
+  l.map_first = U16(d + 3), l.map_len = U16(d + 5), l.map_bits = d[7];
+  l.width = U16(d + 12), l.height = U16(d + 14);
+  l.depth = d[16], l.desc = d[17];
+  if (l.map_type > 1 || (l.desc & 0xC0) || l.width == 0 || l.height == 0) return false;
+  l.rle = l.type >= 9;
+  l.kind = l.rle ? l.type - 8 : l.type;
+  if (l.type != 1 && l.type != 2 && l.type != 3 && l.type != 9 && l.type != 10 && l.type != 11)
+    return false;
+  if (l.kind == 1 && (l.map_type != 1 || l.depth != 8 || l.map_len == 0)) return false;
+  if (l.kind == 2 && l.depth != 15 && l.depth != 16 && l.depth != 24 && l.depth != 32)
+    return false;
+  if (l.kind == 3 && l.depth != 8) return false;
+  if (l.map_type == 1 && l.map_bits != 15 && l.map_bits != 16 && l.map_bits != 24 &&
+      l.map_bits != 32)
+    return false;
+  if (!DecodeSizeOk(l.width, l.height)) return false;
+  l.map_pos = 18 + l.id_len;
+  l.map_entry = l.map_type ? (l.map_bits + 7) / 8 : 0;
+  l.data_pos = l.map_pos + l.map_len * l.map_entry;
+  if (l.data_pos > size) return false;
+  l.in_bpp = (l.depth + 7) / 8;
+  const uint32_t colour_bits = l.kind == 1 ? l.map_bits : l.depth;
+  l.alpha = colour_bits == 32 && (l.desc & 0x0F) != 0;
+  return true;
+}
+
+// Every pixel goes straight into the picture. Before it is made, the data
+// must be able to fill it: raw, byte for byte; run-length, where a packet
+// of 1 + in_bpp bytes gives at most 128 pixels, by its length.
+bool TgaDataFills(size_t size, TgaLayout& l) {
+  l.count = uint64_t(l.width) * l.height;
+  const uint64_t left = size - l.data_pos;
+  return !(l.rle ? left / (1 + l.in_bpp) * 128 < l.count : l.count * l.in_bpp > left);
+}
+
+// The file's pixels in file order into the picture, each from its bytes.
+class TgaPixels {
+ public:
+  TgaPixels(const uint8_t* d, const TgaLayout& l, TPixmap& pix) : d_(d), l_(l), pix_(pix) {}
+
+  void Put(const uint8_t* s) {
+    const bool top = l_.desc & 0x20, right = l_.desc & 0x10;
+    const int x = int(right ? l_.width - 1 - fx_ : fx_), y = int(top ? fy_ : l_.height - 1 - fy_);
+    if (++fx_ == l_.width) fx_ = 0, ++fy_;
+    pix_.WritePixel(x, y, Colour(s));
+  }
+
+ private:
+  // ARGB of the pixel whose bytes are at s: through the colour map, grey or
+  // true colour; an index beyond the map is black.
+  uint32_t Colour(const uint8_t* s) const {
+    uint32_t bits = l_.depth;
+    if (l_.kind == 1) {
       const uint32_t idx = s[0];
-      if (idx < map_first || idx - map_first >= map_len) {
-        pix->WritePixel(x, y, 0xFF000000);
-        return;
-      }
-      s = d + map_pos + (idx - map_first) * map_entry;
-      bits = map_bits;
+      if (idx < l_.map_first || idx - l_.map_first >= l_.map_len) return 0xFF000000;
+      s = d_ + l_.map_pos + (idx - l_.map_first) * l_.map_entry;
+      bits = l_.map_bits;
     }
     uint8_t cr, cg, cb, ca = 255;
-    if (kind == 3) {
+    if (l_.kind == 3) {
       cr = cg = cb = s[0];
     } else if (bits <= 16) {
       const uint32_t v = U16(s);
@@ -307,30 +335,52 @@ PixmapRef DecodeTga(const uint8_t* d, size_t size) {
       cb = s[0], cg = s[1], cr = s[2];
       if (bits == 32) ca = s[3];
     }
-    pix->WritePixel(x, y, (uint32_t{alpha ? ca : uint8_t(255)} << 24) | (cr << 16) | (cg << 8) | cb);
-  };
-  if (!rle) {
-    for (uint64_t i = 0; i < count; ++i) put(d + data_pos + i * in_bpp);
-    return pix;
+    return (uint32_t{l_.alpha ? ca : uint8_t(255)} << 24) | (cr << 16) | (cg << 8) | cb;
   }
-  uint64_t pos = data_pos, done = 0;
-  while (done < count) {
-    if (pos >= size) return nullptr;
+
+  const uint8_t* d_;
+  const TgaLayout& l_;
+  TPixmap& pix_;
+  int64_t fx_ = 0, fy_ = 0;  // count in file order
+};
+
+// Run-length packets until the picture is full; false when the data ends
+// first or a packet runs past the picture.
+bool ReadTgaPackets(const uint8_t* d, size_t size, const TgaLayout& l, TgaPixels& out) {
+  uint64_t pos = l.data_pos, done = 0;
+  while (done < l.count) {
+    if (pos >= size) return false;
     const uint32_t head = d[pos++];
     const uint64_t n = (head & 0x7F) + 1;
-    if (n > count - done) return nullptr;
+    if (n > l.count - done) return false;
     if (head & 0x80) {
-      if (in_bpp > size - pos) return nullptr;
-      for (uint64_t k = 0; k < n; ++k) put(d + pos);
-      pos += in_bpp;
+      if (l.in_bpp > size - pos) return false;
+      for (uint64_t k = 0; k < n; ++k) out.Put(d + pos);
+      pos += l.in_bpp;
     } else {
-      if (n * in_bpp > size - pos) return nullptr;
-      for (uint64_t k = 0; k < n; ++k) put(d + pos + k * in_bpp);
-      pos += n * in_bpp;
+      if (n * l.in_bpp > size - pos) return false;
+      for (uint64_t k = 0; k < n; ++k) out.Put(d + pos + k * l.in_bpp);
+      pos += n * l.in_bpp;
     }
     done += n;
   }
-  return pix;
+  return true;
+}
+
+}  // namespace
+
+PixmapRef DecodeTga(const uint8_t* d, size_t size) {
+  TgaLayout l;
+  if (!ReadTgaHeader(d, size, l) || !TgaDataFills(size, l)) return nullptr;
+  auto pix = TPixmap::Create(static_cast<int>(l.width), static_cast<int>(l.height),
+                             l.alpha ? PixFormat::RGBA8888 : PixFormat::RGB888);
+  if (!pix) return nullptr;
+  TgaPixels out(d, l, *pix);
+  if (!l.rle) {
+    for (uint64_t i = 0; i < l.count; ++i) out.Put(d + l.data_pos + i * l.in_bpp);
+    return pix;
+  }
+  return ReadTgaPackets(d, size, l, out) ? pix : nullptr;
 }
 
 // The byte counts below follow the decoders' own checks: a file they refuse
