@@ -66,6 +66,14 @@ struct TWindowSizeMenu {
   void Prepare();
   // One frame; true when the menu is to return with `result`.
   bool Frame(uint8_t& result);
+  // Frame's steps.
+  void ShowMiniScreen(int mx, int my);
+  int FollowMiniScreen(bool inside, bool pressed);
+  void DrawMiniScreenLit(int red, float left);
+  bool Decided(uint8_t& result);
+  void FollowSlider();
+  void DrawMiniWindow();
+  void DrawPendingSize();
   void SizeFromScale(float s);
   uint8_t Unchanged();
   uint8_t Apply();
@@ -158,63 +166,65 @@ void TWindowSizeMenu::Prepare() {
   MiniScreenClicked = 0;
 }
 
-bool TWindowSizeMenu::Frame(uint8_t& result) {
+// The miniature desktop is a button of its own: a press that leaves it is
+// cancelled and counts again only after a release over it. Lit while the
+// mouse is over it.
+void TWindowSizeMenu::ShowMiniScreen(int mx, int my) {
   const float sx = GlobalXScale, sy = GlobalYSCale;
   const float r = DesktopAspectFactor;
-  const int mx = plat::MouseX(), my = plat::MouseY();
-
-  // Only the miniature and the slider change: the still picture redraws
-  // just them.
-  plat::BeginStill();
-  DrawBackground();
-  DrawMenuTable(kMenuLayout);
   plat::SetScale(sx * r, sy);
-
-  // The miniature desktop is a button of its own: a press that leaves it is
-  // cancelled and counts again only after a release over it.
   const float left = sx * (750.0f - 206.0f * r);
   const float right = sx * (750.0f + 206.0f * r);
   const bool inside = left <= mx && mx <= right && sy * 254.0f <= my && my <= sy * 566.0f;
-  const bool pressed = plat::MouseDown(1);
-  int rot = 0;
+  const int red = FollowMiniScreen(inside, plat::MouseDown(1));
+  if (red > 0) DrawMiniScreenLit(red, left);
+  plat::DrawImage(MiniScreen, sx * 750.0f, sy * 410.0f);
+}
+
+// The button's next state; the red of its frame, 0 for none.
+int TWindowSizeMenu::FollowMiniScreen(bool inside, bool pressed) {
   switch (MiniScreenState) {
     case 0:
       if (!pressed && inside) {
-        rot = 180;
         MiniScreenState = 1;
+        return 180;
       }
-      break;
+      return 0;
     case 1:
       if (!inside) {
         MiniScreenState = 0;
-      } else {
-        rot = 180;
-        if (pressed) MiniScreenState = 2;
+        return 0;
       }
-      break;
+      if (pressed) MiniScreenState = 2;
+      return 180;
     default:
       if (!inside) {
         MiniScreenState = 0;
-      } else {
-        rot = 255;
-        if (!pressed) MiniScreenClicked = 1;
+        return 0;
       }
-      break;
+      if (!pressed) MiniScreenClicked = 1;
+      return 255;
   }
-  if (rot > 0) {
-    plat::SetColor(rot, 0, 0);
-    plat::DrawRect(left - 4.0f, sy * 254.0f - 3.0f, 412.0f + 8.0f / sx, 312.0f + 6.0f / sy);
-    if (PendingWindowWidth != WindowWidth) {
-      plat::SetScale(sx, sy);
-      plat::DrawText("CHANGE", sx * 180.0f, sy * 440.0f);
-      plat::DrawText("SIZE", sx * 1030.0f, sy * 440.0f);
-      plat::SetScale(sx * r, sy);
-    }
-    plat::SetColor(255, 255, 255);
-  }
-  plat::DrawImage(MiniScreen, sx * 750.0f, sy * 410.0f);
+}
 
-  plat::SetScale(sx, sy);
+// A red frame around the miniature; with another size chosen, the words
+// CHANGE and SIZE beside it.
+void TWindowSizeMenu::DrawMiniScreenLit(int red, float left) {
+  const float sx = GlobalXScale, sy = GlobalYSCale;
+  plat::SetColor(red, 0, 0);
+  plat::DrawRect(left - 4.0f, sy * 254.0f - 3.0f, 412.0f + 8.0f / sx, 312.0f + 6.0f / sy);
+  if (PendingWindowWidth != WindowWidth) {
+    plat::SetScale(sx, sy);
+    plat::DrawText("CHANGE", sx * 180.0f, sy * 440.0f);
+    plat::DrawText("SIZE", sx * 1030.0f, sy * 440.0f);
+    plat::SetScale(sx * DesktopAspectFactor, sy);
+  }
+  plat::SetColor(255, 255, 255);
+}
+
+// OK or a click on the miniature takes the size chosen, Cancel keeps the
+// window as it is; either ends the frame's still part and the menu.
+bool TWindowSizeMenu::Decided(uint8_t& result) {
   const int32_t b = ShowButton(0, 1);
   if (b == 0 || MiniScreenClicked == 1) {
     plat::EndStill();
@@ -226,17 +236,22 @@ bool TWindowSizeMenu::Frame(uint8_t& result) {
     result = Unchanged();
     return true;
   }
-  ShowButtonReflection(0, 1, 0.5f, 0.15f);
+  return false;
+}
 
-  if (ShowHorizontalBar() != -1.0f) {
-    const float t = WindowScaleRange * HorizontalBar[0]->Value;
-    const float s = MinWindowScale + t / 24.0f;
-    SizeFromScale(s);
-    PendingWindowScale = static_cast<float>(PendingWindowWidth) / 1500.0f;
-  }
+// The slider chooses the size, from 400 x 300 to the largest the desktop takes.
+void TWindowSizeMenu::FollowSlider() {
+  if (ShowHorizontalBar() == -1.0f) return;
+  const float t = WindowScaleRange * HorizontalBar[0]->Value;
+  const float s = MinWindowScale + t / 24.0f;
+  SizeFromScale(s);
+  PendingWindowScale = static_cast<float>(PendingWindowWidth) / 1500.0f;
+}
 
-  // The miniature window and its title bar, as wide as the window chosen.
-  const float x0 = 750.0f - 192.0f * r;
+// The miniature window and its title bar, as wide as the window chosen.
+void TWindowSizeMenu::DrawMiniWindow() {
+  const float sx = GlobalXScale, sy = GlobalYSCale;
+  const float x0 = 750.0f - 192.0f * DesktopAspectFactor;
   const float f = MiniWindowFactor * PendingWindowScale;
   plat::SetColor(221, 221, 221);
   plat::SetScale(sx, sy);
@@ -246,14 +261,34 @@ bool TWindowSizeMenu::Frame(uint8_t& result) {
   plat::DrawImage(MiniWindow, sx * x0, sy * 276.0f);
   plat::SetScale(sx, sy);
   plat::DrawImage(WindowCorner, sx * x0, sy * 265.0f);
+}
 
-  // The width ends at canvas x 680, the height follows it.
+// The width ends at canvas x 680, the height follows it.
+void TWindowSizeMenu::DrawPendingSize() {
+  const float sx = GlobalXScale, sy = GlobalYSCale;
   const std::string width = plat::IntToText(PendingWindowWidth);
   const float y = sy * static_cast<float>(320 - plat::TextHeight("0"));
   plat::DrawText(width, sx * static_cast<float>(680 - plat::TextWidth(width)), y);
   plat::DrawText(" x " + plat::IntToText(PendingWindowHeight), sx * 680.0f, y);
+}
 
+bool TWindowSizeMenu::Frame(uint8_t& result) {
+  const int mx = plat::MouseX(), my = plat::MouseY();
+
+  // Only the miniature and the slider change: the still picture redraws
+  // just them.
+  plat::BeginStill();
+  DrawBackground();
+  DrawMenuTable(kMenuLayout);
+  ShowMiniScreen(mx, my);
+  plat::SetScale(GlobalXScale, GlobalYSCale);
+  if (Decided(result)) return true;
+  ShowButtonReflection(0, 1, 0.5f, 0.15f);
+  FollowSlider();
+  DrawMiniWindow();
+  DrawPendingSize();
   plat::EndStill();
+
   plat::Flip();
   if (ESCAPE_Control("Do you really want to close?") == 1) Puzzle->SyncMouseWheel();
   return false;

@@ -43,6 +43,102 @@ void Tint(uint8_t state) {
   }
 }
 
+// The slider in window pixels this frame.
+struct BarPixels {
+  int32_t cx, cy;     // the track's centre
+  int32_t hw, hh;     // half the knob
+  int32_t w;          // the knob's travel
+  double half;        // w / 2, exact: a half for an odd w
+  float left, right;  // the ends of the travel
+  int32_t ry;         // where the reflections hang
+};
+
+BarPixels InPixels(const THorizontalBar& b, float sx, float sy) {
+  BarPixels p;
+  p.cx = ToPixel(sx, b.CentralX), p.cy = ToPixel(sy, b.CentralY);
+  p.hw = ToPixel(sx, b.HalfButtonWidth), p.hh = ToPixel(sy, b.HalfButtonHeight);
+  p.w = ToPixel(sx, b.Width);
+  p.half = p.w / 2.0;
+  p.left = static_cast<float>(p.cx - p.half), p.right = static_cast<float>(p.cx + p.half);
+  // The reflection line: one pixel below the track, less the truncation.
+  const float halfTrack = 0.5f * static_cast<float>(plat::ImageHeight(b.BarImage));
+  p.ry = Int(1.0f + sy * static_cast<float>(b.CentralY) + 1.6f * halfTrack * sy);
+  return p;
+}
+
+// An image, then its reflection at (rx, ry): flattened, upside down and faint.
+void DrawReflected(const plat::ImageRef& image, float x, float y, float rx, int32_t ry, float sx,
+                   float sy) {
+  plat::DrawImage(image, x, y);
+  plat::SetScale(sx, -0.6f * sy);
+  plat::SetAlpha(0.15f * GlobalAlpha);
+  plat::DrawImage(image, rx, static_cast<float>(ry));
+  plat::SetAlpha(GlobalAlpha);
+  plat::SetScale(sx, sy);
+}
+
+// The knob now at window x kx: true when that changed the value.
+bool KnobMoved(THorizontalBar& b, float old, float kx, float sx) {
+  const bool changed = b.Value != old;
+  if (sx != 0.0f) b.ButtonCentralX = kx / sx;
+  return changed;
+}
+
+// Hover, press and drag: the knob is taken within half a knob beyond the
+// travel at either end, as high as the knob (all bounds count), and dragged
+// within the travel. True when the value changed.
+bool FollowMouse(THorizontalBar& b, const BarPixels& p, int mx, int my, float sx, float& kx) {
+  const bool inside = p.cx - p.half - p.hw <= mx && mx <= p.cx + p.half + p.hw &&
+                      p.cy - p.hh <= my && my <= p.cy + p.hh;
+  const bool held = plat::MouseDown(1);
+  switch (b.State) {
+    case 0:
+      if (!held && inside) b.State = 1;
+      return false;
+    case 1:
+      if (!inside)
+        b.State = 0;
+      else if (held)
+        b.State = 2;
+      return false;
+    default:
+      break;
+  }
+  if (!held) {
+    b.State = 1;
+    return false;
+  }
+  const float old = b.Value;
+  kx = static_cast<float>(mx - b.MemoDistance);
+  if (kx < p.left) {
+    kx = p.left;
+    b.Value = b.MiniValue;
+  } else if (kx > p.right) {
+    kx = p.right;
+    b.Value = b.MaxiValue;
+  } else {
+    b.Value = ValueAt(b, kx, p.cx, p.w);
+  }
+  return KnobMoved(b, old, kx, sx);
+}
+
+// The arrow keys move the knob KeyControl pixels a frame, within the travel.
+// True when the value changed.
+bool FollowKeys(THorizontalBar& b, const BarPixels& p, float sx, float& kx) {
+  const float old = b.Value;
+  if (plat::KeyDown(plat::KEY_LEFT) || plat::KeyDown(plat::KEY_DOWN)) {
+    kx -= static_cast<float>(b.KeyControl);
+    if (kx < p.left) kx = p.left;
+  } else if (plat::KeyDown(plat::KEY_RIGHT) || plat::KeyDown(plat::KEY_UP)) {
+    kx += static_cast<float>(b.KeyControl);
+    if (kx > p.right) kx = p.right;
+  } else {
+    return false;
+  }
+  b.Value = ValueAt(b, kx, p.cx, p.w);
+  return KnobMoved(b, old, kx, sx);
+}
+
 }  // namespace
 
 std::shared_ptr<THorizontalBar> THorizontalBar::build(int32_t CentralX, int32_t CentralY,
@@ -80,94 +176,21 @@ float ShowHorizontalBar() {
   }
   THorizontalBar& b = *bp;
   const int mx = plat::MouseX(), my = plat::MouseY();
-  const int32_t cx = ToPixel(sx, b.CentralX), cy = ToPixel(sy, b.CentralY);
-  const int32_t hw = ToPixel(sx, b.HalfButtonWidth), hh = ToPixel(sy, b.HalfButtonHeight);
-  const int32_t w = ToPixel(sx, b.Width);
+  const BarPixels p = InPixels(b, sx, sy);
   float kx = sx * b.ButtonCentralX;
-  float result = -1.0f;
 
   plat::SetAlpha(GlobalAlpha);
-  plat::DrawImage(b.BarImage, static_cast<float>(cx), static_cast<float>(cy));
-
-  // The reflection line: one pixel below the track, less the truncation.
-  const float halfTrack = 0.5f * static_cast<float>(plat::ImageHeight(b.BarImage));
-  const int32_t ry = Int(1.0f + sy * static_cast<float>(b.CentralY) + 1.6f * halfTrack * sy);
-  plat::SetScale(sx, -0.6f * sy);
-  plat::SetAlpha(0.15f * GlobalAlpha);
-  plat::DrawImage(b.BarImage, sx * static_cast<float>(b.CentralX), static_cast<float>(ry));
-
-  plat::SetAlpha(GlobalAlpha);
-  plat::SetScale(sx, sy);
+  DrawReflected(b.BarImage, static_cast<float>(p.cx), static_cast<float>(p.cy),
+                sx * static_cast<float>(b.CentralX), p.ry, sx, sy);
   plat::SetColor(255, 160, 160);
 
-  // Half a knob beyond the travel at either end, as high as the knob; all
-  // bounds count. w / 2 is exact, a half for an odd w.
-  const double half = w / 2.0;
-  const bool inside = cx - half - hw <= mx && mx <= cx + half + hw && cy - hh <= my &&
-                      my <= cy + hh;
-  const bool held = plat::MouseDown(1);
-  const float left = static_cast<float>(cx - half), right = static_cast<float>(cx + half);
-
-  switch (b.State) {
-    case 0:
-      if (!held && inside) b.State = 1;
-      break;
-    case 1:
-      if (!inside)
-        b.State = 0;
-      else if (held)
-        b.State = 2;
-      break;
-    default:
-      if (!held) {
-        b.State = 1;
-      } else {
-        const float old = b.Value;
-        kx = static_cast<float>(mx - b.MemoDistance);
-        if (kx < left) {
-          kx = left;
-          b.Value = b.MiniValue;
-        } else if (kx > right) {
-          kx = right;
-          b.Value = b.MaxiValue;
-        } else {
-          b.Value = ValueAt(b, kx, cx, w);
-        }
-        if (b.Value != old) result = 0.0f;
-        if (sx != 0.0f) b.ButtonCentralX = kx / sx;
-      }
-      break;
-  }
+  bool changed = FollowMouse(b, p, mx, my, sx, kx);
   Tint(b.State);
+  if (b.KeyControl > 0 && FollowKeys(b, p, sx, kx)) changed = true;
 
-  if (b.KeyControl > 0) {
-    const float old = b.Value;
-    bool moved = false;
-    if (plat::KeyDown(plat::KEY_LEFT) || plat::KeyDown(plat::KEY_DOWN)) {
-      kx -= static_cast<float>(b.KeyControl);
-      if (kx < left) kx = left;
-      moved = true;
-    } else if (plat::KeyDown(plat::KEY_RIGHT) || plat::KeyDown(plat::KEY_UP)) {
-      kx += static_cast<float>(b.KeyControl);
-      if (kx > right) kx = right;
-      moved = true;
-    }
-    if (moved) {
-      b.Value = ValueAt(b, kx, cx, w);
-      if (b.Value != old) result = 0.0f;
-      if (sx != 0.0f) b.ButtonCentralX = kx / sx;
-    }
-  }
-
-  plat::DrawImage(b.ButtonImage, kx, static_cast<float>(cy));
-  plat::SetScale(sx, -0.6f * sy);
-  plat::SetAlpha(0.15f * GlobalAlpha);
-  plat::DrawImage(b.ButtonImage, sx * b.ButtonCentralX, static_cast<float>(ry));
-
-  plat::SetAlpha(GlobalAlpha);
-  plat::SetScale(sx, sy);
+  DrawReflected(b.ButtonImage, kx, static_cast<float>(p.cy), sx * b.ButtonCentralX, p.ry, sx, sy);
   plat::SetColor(255, 255, 255);
-  return result;
+  return changed ? 0.0f : -1.0f;
 }
 
 int32_t SetHorizontalBarValue(int32_t index, float value) {

@@ -87,201 +87,246 @@ bool DecodeBmpRle(const uint8_t* d, size_t size, uint64_t pos, int bpp, int64_t 
   return true;
 }
 
-// A TGA header, checked as one of a picture the decoder shows, within the
-// size limits; the offsets of the colour map and of the pixels follow from it.
-struct TgaHead {
-  uint32_t map_first, map_len, map_bits, depth, desc, kind, in_bpp;
-  int64_t width, height;
-  bool rle;
-  uint64_t map_pos, map_entry, data_pos;
+// What a BMP's headers say, as far as they have been checked.
+struct BmpLayout {
+  uint64_t off_bits = 0, dib = 0;
+  int64_t width = 0, height = 0;
+  bool top_down = false;
+  uint32_t bpp = 0, compression = 0, colors_used = 0;
+  size_t pal_entry = 4;
+  Field r, g, b, a;  // the channels of pixels of 16 to 32 bits
+  uint64_t pal_pos = 0, pal_count = 0;
+  uint64_t stride = 0;
+  bool rle = false;
 };
 
-bool ReadTgaHead(const uint8_t* d, size_t size, TgaHead& h) {
-  if (size < 18) return false;
-  const uint32_t id_len = d[0], map_type = d[1], type = d[2];
-  h.map_first = U16(d + 3), h.map_len = U16(d + 5), h.map_bits = d[7];
-  h.width = U16(d + 12), h.height = U16(d + 14);
-  h.depth = d[16], h.desc = d[17];
-  if (map_type > 1 || (h.desc & 0xC0) || h.width == 0 || h.height == 0) return false;
-  if (type != 1 && type != 2 && type != 3 && type != 9 && type != 10 && type != 11) return false;
-  h.rle = type >= 9;
-  h.kind = h.rle ? type - 8 : type;
-  if (h.kind == 1 && (map_type != 1 || h.depth != 8 || h.map_len == 0)) return false;
-  if (h.kind == 2 && h.depth != 15 && h.depth != 16 && h.depth != 24 && h.depth != 32)
+// The file header and the info header: the picture's size and depth.
+bool ReadBmpHeader(const uint8_t* d, size_t size, BmpLayout& l) {
+  if (size < 26 || d[0] != 'B' || d[1] != 'M') return false;
+  l.off_bits = U32(d + 10), l.dib = U32(d + 14);
+  if (l.dib == 12) {
+    l.width = U16(d + 18);
+    l.height = static_cast<int16_t>(U16(d + 20));
+    if (U16(d + 22) != 1) return false;
+    l.bpp = U16(d + 24);
+    l.pal_entry = 3;
+  } else if (l.dib >= 40 && l.dib <= 1024 && 14 + l.dib <= size) {
+    l.width = static_cast<int32_t>(U32(d + 18));
+    l.height = static_cast<int32_t>(U32(d + 22));
+    if (U16(d + 26) != 1) return false;
+    l.bpp = U16(d + 28);
+    l.compression = U32(d + 30);
+    l.colors_used = U32(d + 46);
+  } else {
     return false;
-  if (h.kind == 3 && h.depth != 8) return false;
-  if (map_type == 1 && h.map_bits != 15 && h.map_bits != 16 && h.map_bits != 24 &&
-      h.map_bits != 32)
-    return false;
-  if (!DecodeSizeOk(h.width, h.height)) return false;
-  h.map_pos = 18 + id_len;
-  h.map_entry = map_type ? (h.map_bits + 7) / 8 : 0;
-  h.data_pos = h.map_pos + h.map_len * h.map_entry;
-  h.in_bpp = (h.depth + 7) / 8;
-  return true;
+  }
+  l.top_down = l.height < 0;
+  if (l.top_down) l.height = -l.height;
+  return l.width > 0 && l.height > 0 && DecodeSizeOk(l.width, l.height);
 }
 
-}  // namespace
-
-PixmapRef DecodeBmp(const uint8_t* d, size_t size) {
-  if (size < 26 || d[0] != 'B' || d[1] != 'M') return nullptr;
-  const uint64_t off_bits = U32(d + 10), dib = U32(d + 14);
-  int64_t width, height;
-  uint32_t bpp, compression = 0, colors_used = 0;
-  size_t pal_entry = 4;
-  if (dib == 12) {
-    width = U16(d + 18);
-    height = static_cast<int16_t>(U16(d + 20));
-    if (U16(d + 22) != 1) return nullptr;
-    bpp = U16(d + 24);
-    pal_entry = 3;
-  } else if (dib >= 40 && dib <= 1024 && 14 + dib <= size) {
-    width = static_cast<int32_t>(U32(d + 18));
-    height = static_cast<int32_t>(U32(d + 22));
-    if (U16(d + 26) != 1) return nullptr;
-    bpp = U16(d + 28);
-    compression = U32(d + 30);
-    colors_used = U32(d + 46);
-  } else {
-    return nullptr;
-  }
-  const bool top_down = height < 0;
-  if (top_down) height = -height;
-  if (width <= 0 || height <= 0 || !DecodeSizeOk(width, height)) return nullptr;
-
-  Field r, g, b, a;
-  uint64_t pal_pos = 14 + dib;
-  if (compression == 3 || compression == 6) {  // bit fields, with alpha for 6
-    if (bpp != 16 && bpp != 32) return nullptr;
+// The coding and, for pixels of 16 to 32 bits, their channels.
+bool ReadBmpCoding(const uint8_t* d, size_t size, BmpLayout& l) {
+  l.pal_pos = 14 + l.dib;
+  if (l.compression == 3 || l.compression == 6) {  // bit fields, with alpha for 6
+    if (l.bpp != 16 && l.bpp != 32) return false;
     // The masks start at byte 54: right after a 40-byte header, else inside
     // the header, which must then be long enough to hold them.
     const uint64_t masks = 14 + 40;
-    const bool has_alpha = compression == 6 || dib >= 56;
+    const bool has_alpha = l.compression == 6 || l.dib >= 56;
     const uint64_t mask_bytes = has_alpha ? 16 : 12;
-    if (dib == 40)
-      pal_pos += mask_bytes;
-    else if (dib < 40 + mask_bytes)
-      return nullptr;
-    if (pal_pos > size) return nullptr;
-    if (!r.Set(U32(d + masks)) || !g.Set(U32(d + masks + 4)) || !b.Set(U32(d + masks + 8)) ||
-        (has_alpha && !a.Set(U32(d + masks + 12))))
-      return nullptr;
-  } else if (compression == 0) {
-    if (bpp == 16) {
-      r.Set(0x7C00), g.Set(0x03E0), b.Set(0x001F);
-    } else if (bpp == 32 || bpp == 24) {
-      r.Set(0xFF0000), g.Set(0xFF00), b.Set(0xFF);
-    } else if (bpp != 1 && bpp != 4 && bpp != 8) {
-      return nullptr;
+    if (l.dib == 40)
+      l.pal_pos += mask_bytes;
+    else if (l.dib < 40 + mask_bytes)
+      return false;
+    if (l.pal_pos > size) return false;
+    return l.r.Set(U32(d + masks)) && l.g.Set(U32(d + masks + 4)) &&
+           l.b.Set(U32(d + masks + 8)) && (!has_alpha || l.a.Set(U32(d + masks + 12)));
+  }
+  if (l.compression == 0) {
+    if (l.bpp == 16) {
+      l.r.Set(0x7C00), l.g.Set(0x03E0), l.b.Set(0x001F);
+    } else if (l.bpp == 32 || l.bpp == 24) {
+      l.r.Set(0xFF0000), l.g.Set(0xFF00), l.b.Set(0xFF);
+    } else if (l.bpp != 1 && l.bpp != 4 && l.bpp != 8) {
+      return false;
     }
-  } else if (compression == 1 || compression == 2) {
+    return true;
+  }
+  if (l.compression == 1 || l.compression == 2) {
     // Run-length, 8 or 4 bits, only bottom-up.
-    if (bpp != (compression == 1 ? 8u : 4u) || top_down) return nullptr;
-  } else {
-    return nullptr;  // embedded formats are not supported
+    return l.bpp == (l.compression == 1 ? 8u : 4u) && !l.top_down;
   }
+  return false;  // embedded formats are not supported
+}
 
-  // The palette.
-  uint64_t pal_count = 0;
-  if (bpp <= 8) {
-    pal_count = colors_used ? colors_used : (1u << bpp);
-    if (pal_count > (1u << bpp)) return nullptr;
-    if (pal_pos + pal_count * pal_entry > size) return nullptr;
+// The palette of pictures of up to 8 bits, inside the data.
+bool ReadBmpPalette(size_t size, BmpLayout& l) {
+  if (l.bpp > 8) return true;
+  l.pal_count = l.colors_used ? l.colors_used : (1u << l.bpp);
+  if (l.pal_count > (1u << l.bpp)) return false;
+  return l.pal_pos + l.pal_count * l.pal_entry <= size;
+}
+
+// Where the pixels start, and for plain rows all of them, inside the data.
+bool BmpPixelsInside(size_t size, BmpLayout& l) {
+  l.stride = (uint64_t(l.width) * l.bpp + 31) / 32 * 4;
+  l.rle = l.compression == 1 || l.compression == 2;
+  return l.off_bits >= 14 + l.dib && l.off_bits <= size &&
+         (l.rle || l.stride * l.height <= size - l.off_bits);
+}
+
+PixmapRef DecodeBmpRunLengths(const uint8_t* d, size_t size, const BmpLayout& l) {
+  uint8_t colours[256][3] = {};  // an index past the palette is black
+  for (uint64_t i = 0; i < l.pal_count; ++i) {
+    const uint8_t* e = d + l.pal_pos + i * l.pal_entry;
+    colours[i][0] = e[2], colours[i][1] = e[1], colours[i][2] = e[0];
   }
-  const uint64_t stride = (uint64_t(width) * bpp + 31) / 32 * 4;
-  const bool rle = compression == 1 || compression == 2;
-  if (off_bits < 14 + dib || off_bits > size || (!rle && stride * height > size - off_bits))
+  // The data is checked whole before the picture is made: a few bytes
+  // that end too early cost no memory.
+  if (!DecodeBmpRle(d, size, l.off_bits, int(l.bpp), l.width, l.height, colours, nullptr))
     return nullptr;
-  if (rle) {
-    uint8_t colours[256][3] = {};  // an index past the palette is black
-    for (uint64_t i = 0; i < pal_count; ++i) {
-      const uint8_t* e = d + pal_pos + i * pal_entry;
-      colours[i][0] = e[2], colours[i][1] = e[1], colours[i][2] = e[0];
-    }
-    // The data is checked whole before the picture is made: a few bytes
-    // that end too early cost no memory.
-    if (!DecodeBmpRle(d, size, off_bits, int(bpp), width, height, colours, nullptr))
-      return nullptr;
-    auto pix = TPixmap::Create(static_cast<int>(width), static_cast<int>(height), PixFormat::RGB888);
-    if (!pix) return nullptr;
-    DecodeBmpRle(d, size, off_bits, int(bpp), width, height, colours, pix.get());
-    return pix;
-  }
-
-  auto pix = TPixmap::Create(static_cast<int>(width), static_cast<int>(height),
-                             a.mask ? PixFormat::RGBA8888 : PixFormat::RGB888);
+  auto pix =
+      TPixmap::Create(static_cast<int>(l.width), static_cast<int>(l.height), PixFormat::RGB888);
   if (!pix) return nullptr;
-  const int out_bpp = a.mask ? 4 : 3;
-  for (int64_t y = 0; y < height; ++y) {
-    const uint8_t* s = d + off_bits + stride * (top_down ? y : height - 1 - y);
+  DecodeBmpRle(d, size, l.off_bits, int(l.bpp), l.width, l.height, colours, pix.get());
+  return pix;
+}
+
+// Pixel x of a row of 1, 4 or 8 bits, through the palette into o.
+void PutIndexed(const uint8_t* d, const BmpLayout& l, const uint8_t* s, int64_t x, uint8_t* o) {
+  const uint32_t bpp = l.bpp;
+  const int per_byte = 8 / bpp;
+  const uint32_t byte = s[x / per_byte];
+  const uint32_t idx = (byte >> ((per_byte - 1 - x % per_byte) * bpp)) & ((1u << bpp) - 1);
+  if (idx < l.pal_count) {
+    const uint8_t* e = d + l.pal_pos + idx * l.pal_entry;
+    o[0] = e[2], o[1] = e[1], o[2] = e[0];
+  } else {
+    o[0] = o[1] = o[2] = 0;
+  }
+}
+
+// Pixel x of a row of 16, 24 or 32 bits, through the channels into o.
+void PutChannels(const BmpLayout& l, const uint8_t* s, int64_t x, uint8_t* o) {
+  uint32_t px;
+  if (l.bpp == 16)
+    px = U16(s + x * 2);
+  else if (l.bpp == 24)
+    px = s[x * 3] | (s[x * 3 + 1] << 8) | (s[x * 3 + 2] << 16);
+  else
+    px = U32(s + x * 4);
+  o[0] = l.r.Get(px, 0), o[1] = l.g.Get(px, 0), o[2] = l.b.Get(px, 0);
+  if (l.a.mask) o[3] = l.a.Get(px, 255);
+}
+
+PixmapRef DecodeBmpRows(const uint8_t* d, const BmpLayout& l) {
+  auto pix = TPixmap::Create(static_cast<int>(l.width), static_cast<int>(l.height),
+                             l.a.mask ? PixFormat::RGBA8888 : PixFormat::RGB888);
+  if (!pix) return nullptr;
+  const int out_bpp = l.a.mask ? 4 : 3;
+  for (int64_t y = 0; y < l.height; ++y) {
+    const uint8_t* s = d + l.off_bits + l.stride * (l.top_down ? y : l.height - 1 - y);
     uint8_t* o = pix->Pixels() + size_t(y) * pix->Pitch();
-    for (int64_t x = 0; x < width; ++x, o += out_bpp) {
-      if (bpp <= 8) {
-        const int per_byte = 8 / bpp;
-        const uint32_t byte = s[x / per_byte];
-        const uint32_t idx =
-            (byte >> ((per_byte - 1 - x % per_byte) * bpp)) & ((1u << bpp) - 1);
-        if (idx < pal_count) {
-          const uint8_t* e = d + pal_pos + idx * pal_entry;
-          o[0] = e[2], o[1] = e[1], o[2] = e[0];
-        } else {
-          o[0] = o[1] = o[2] = 0;
-        }
-        continue;
-      }
-      uint32_t px;
-      if (bpp == 16)
-        px = U16(s + x * 2);
-      else if (bpp == 24)
-        px = s[x * 3] | (s[x * 3 + 1] << 8) | (s[x * 3 + 2] << 16);
+    for (int64_t x = 0; x < l.width; ++x, o += out_bpp) {
+      if (l.bpp <= 8)
+        PutIndexed(d, l, s, x, o);
       else
-        px = U32(s + x * 4);
-      o[0] = r.Get(px, 0), o[1] = g.Get(px, 0), o[2] = b.Get(px, 0);
-      if (a.mask) o[3] = a.Get(px, 255);
+        PutChannels(l, s, x, o);
     }
   }
   return pix;
 }
 
-PixmapRef DecodeTga(const uint8_t* d, size_t size) {
-  TgaHead h;
-  if (!ReadTgaHead(d, size, h) || h.data_pos > size) return nullptr;
-  const uint32_t map_first = h.map_first, map_len = h.map_len, map_bits = h.map_bits;
-  const uint32_t depth = h.depth, desc = h.desc, kind = h.kind;
-  const int64_t width = h.width, height = h.height;
-  const bool rle = h.rle;
-  const uint64_t map_pos = h.map_pos, map_entry = h.map_entry, data_pos = h.data_pos;
-  const uint32_t in_bpp = h.in_bpp;
-  const uint32_t colour_bits = kind == 1 ? map_bits : depth;
-  const bool alpha = colour_bits == 32 && (desc & 0x0F) != 0;
+}  // namespace
 
-  // Every pixel goes straight into the picture. Before it is made, the data
-  // must be able to fill it: raw, byte for byte; run-length, where a packet
-  // of 1 + in_bpp bytes gives at most 128 pixels, by its length.
-  const uint64_t count = uint64_t(width) * height;
-  const uint64_t left = size - data_pos;
-  if (rle ? left / (1 + in_bpp) * 128 < count : count * in_bpp > left) return nullptr;
-  auto pix = TPixmap::Create(static_cast<int>(width), static_cast<int>(height),
-                             alpha ? PixFormat::RGBA8888 : PixFormat::RGB888);
-  if (!pix) return nullptr;
-  const bool top = desc & 0x20, right = desc & 0x10;
-  // The file's next pixel, from its bytes at s; fx, fy count in file order.
-  int64_t fx = 0, fy = 0;
-  const auto put = [&](const uint8_t* s) {
-    const int x = int(right ? width - 1 - fx : fx), y = int(top ? fy : height - 1 - fy);
-    if (++fx == width) fx = 0, ++fy;
-    uint32_t bits = depth;
-    if (kind == 1) {
+PixmapRef DecodeBmp(const uint8_t* d, size_t size) {
+  BmpLayout l;
+  if (!ReadBmpHeader(d, size, l) || !ReadBmpCoding(d, size, l) || !ReadBmpPalette(size, l) ||
+      !BmpPixelsInside(size, l))
+    return nullptr;
+  return l.rle ? DecodeBmpRunLengths(d, size, l) : DecodeBmpRows(d, l);
+}
+
+namespace {
+
+// What a TGA's header says, checked.
+struct TgaLayout {
+  uint32_t id_len = 0, map_type = 0, type = 0;
+  uint32_t map_first = 0, map_len = 0, map_bits = 0;
+  int64_t width = 0, height = 0;
+  uint32_t depth = 0, desc = 0;
+  bool rle = false;
+  uint32_t kind = 0;  // 1 colour-mapped, 2 true-colour, 3 grey
+  uint64_t map_pos = 0, map_entry = 0, data_pos = 0;
+  uint32_t in_bpp = 0;
+  bool alpha = false;
+  uint64_t count = 0;  // pixels
+};
+
+bool ReadTgaHeader(const uint8_t* d, size_t size, TgaLayout& l) {
+  if (size < 18) return false;
+  l.id_len = d[0], l.map_type = d[1], l.type = d[2];
+  l.map_first = U16(d + 3), l.map_len = U16(d + 5), l.map_bits = d[7];
+  l.width = U16(d + 12), l.height = U16(d + 14);
+  l.depth = d[16], l.desc = d[17];
+  if (l.map_type > 1 || (l.desc & 0xC0) || l.width == 0 || l.height == 0) return false;
+  l.rle = l.type >= 9;
+  l.kind = l.rle ? l.type - 8 : l.type;
+  if (l.type != 1 && l.type != 2 && l.type != 3 && l.type != 9 && l.type != 10 && l.type != 11)
+    return false;
+  if (l.kind == 1 && (l.map_type != 1 || l.depth != 8 || l.map_len == 0)) return false;
+  if (l.kind == 2 && l.depth != 15 && l.depth != 16 && l.depth != 24 && l.depth != 32)
+    return false;
+  if (l.kind == 3 && l.depth != 8) return false;
+  if (l.map_type == 1 && l.map_bits != 15 && l.map_bits != 16 && l.map_bits != 24 &&
+      l.map_bits != 32)
+    return false;
+  if (!DecodeSizeOk(l.width, l.height)) return false;
+  l.map_pos = 18 + l.id_len;
+  l.map_entry = l.map_type ? (l.map_bits + 7) / 8 : 0;
+  l.data_pos = l.map_pos + l.map_len * l.map_entry;
+  l.in_bpp = (l.depth + 7) / 8;
+  const uint32_t colour_bits = l.kind == 1 ? l.map_bits : l.depth;
+  l.alpha = colour_bits == 32 && (l.desc & 0x0F) != 0;
+  return true;
+}
+
+// Every pixel goes straight into the picture. Before it is made, the data
+// must be able to fill it: raw, byte for byte; run-length, where a packet
+// of 1 + in_bpp bytes gives at most 128 pixels, by its length.
+bool TgaDataFills(size_t size, TgaLayout& l) {
+  if (l.data_pos > size) return false;
+  l.count = uint64_t(l.width) * l.height;
+  const uint64_t left = size - l.data_pos;
+  return !(l.rle ? left / (1 + l.in_bpp) * 128 < l.count : l.count * l.in_bpp > left);
+}
+
+// The file's pixels in file order into the picture, each from its bytes.
+class TgaPixels {
+ public:
+  TgaPixels(const uint8_t* d, const TgaLayout& l, TPixmap& pix) : d_(d), l_(l), pix_(pix) {}
+
+  void Put(const uint8_t* s) {
+    const bool top = l_.desc & 0x20, right = l_.desc & 0x10;
+    const int x = int(right ? l_.width - 1 - fx_ : fx_), y = int(top ? fy_ : l_.height - 1 - fy_);
+    if (++fx_ == l_.width) fx_ = 0, ++fy_;
+    pix_.WritePixel(x, y, Colour(s));
+  }
+
+ private:
+  // ARGB of the pixel whose bytes are at s: through the colour map, grey or
+  // true colour; an index beyond the map is black.
+  uint32_t Colour(const uint8_t* s) const {
+    uint32_t bits = l_.depth;
+    if (l_.kind == 1) {
       const uint32_t idx = s[0];
-      if (idx < map_first || idx - map_first >= map_len) {
-        pix->WritePixel(x, y, 0xFF000000);
-        return;
-      }
-      s = d + map_pos + (idx - map_first) * map_entry;
-      bits = map_bits;
+      if (idx < l_.map_first || idx - l_.map_first >= l_.map_len) return 0xFF000000;
+      s = d_ + l_.map_pos + (idx - l_.map_first) * l_.map_entry;
+      bits = l_.map_bits;
     }
     uint8_t cr, cg, cb, ca = 255;
-    if (kind == 3) {
+    if (l_.kind == 3) {
       cr = cg = cb = s[0];
     } else if (bits <= 16) {
       const uint32_t v = U16(s);
@@ -290,30 +335,52 @@ PixmapRef DecodeTga(const uint8_t* d, size_t size) {
       cb = s[0], cg = s[1], cr = s[2];
       if (bits == 32) ca = s[3];
     }
-    pix->WritePixel(x, y, (uint32_t{alpha ? ca : uint8_t(255)} << 24) | (cr << 16) | (cg << 8) | cb);
-  };
-  if (!rle) {
-    for (uint64_t i = 0; i < count; ++i) put(d + data_pos + i * in_bpp);
-    return pix;
+    return (uint32_t{l_.alpha ? ca : uint8_t(255)} << 24) | (cr << 16) | (cg << 8) | cb;
   }
-  uint64_t pos = data_pos, done = 0;
-  while (done < count) {
-    if (pos >= size) return nullptr;
+
+  const uint8_t* d_;
+  const TgaLayout& l_;
+  TPixmap& pix_;
+  int64_t fx_ = 0, fy_ = 0;  // count in file order
+};
+
+// Run-length packets until the picture is full; false when the data ends
+// first or a packet runs past the picture.
+bool ReadTgaPackets(const uint8_t* d, size_t size, const TgaLayout& l, TgaPixels& out) {
+  uint64_t pos = l.data_pos, done = 0;
+  while (done < l.count) {
+    if (pos >= size) return false;
     const uint32_t head = d[pos++];
     const uint64_t n = (head & 0x7F) + 1;
-    if (n > count - done) return nullptr;
+    if (n > l.count - done) return false;
     if (head & 0x80) {
-      if (in_bpp > size - pos) return nullptr;
-      for (uint64_t k = 0; k < n; ++k) put(d + pos);
-      pos += in_bpp;
+      if (l.in_bpp > size - pos) return false;
+      for (uint64_t k = 0; k < n; ++k) out.Put(d + pos);
+      pos += l.in_bpp;
     } else {
-      if (n * in_bpp > size - pos) return nullptr;
-      for (uint64_t k = 0; k < n; ++k) put(d + pos + k * in_bpp);
-      pos += n * in_bpp;
+      if (n * l.in_bpp > size - pos) return false;
+      for (uint64_t k = 0; k < n; ++k) out.Put(d + pos + k * l.in_bpp);
+      pos += n * l.in_bpp;
     }
     done += n;
   }
-  return pix;
+  return true;
+}
+
+}  // namespace
+
+PixmapRef DecodeTga(const uint8_t* d, size_t size) {
+  TgaLayout l;
+  if (!ReadTgaHeader(d, size, l) || !TgaDataFills(size, l)) return nullptr;
+  auto pix = TPixmap::Create(static_cast<int>(l.width), static_cast<int>(l.height),
+                             l.alpha ? PixFormat::RGBA8888 : PixFormat::RGB888);
+  if (!pix) return nullptr;
+  TgaPixels out(d, l, *pix);
+  if (!l.rle) {
+    for (uint64_t i = 0; i < l.count; ++i) out.Put(d + l.data_pos + i * l.in_bpp);
+    return pix;
+  }
+  return ReadTgaPackets(d, size, l, out) ? pix : nullptr;
 }
 
 // The byte counts below follow the decoders' own checks: a file they refuse
@@ -347,12 +414,14 @@ uint64_t BmpFileBytes(const uint8_t* d, size_t n, uint64_t file_size) {
 }
 
 uint64_t TgaFileBytes(const uint8_t* d, size_t n, uint64_t file_size) {
-  TgaHead h;
-  if (n > file_size || !ReadTgaHead(d, n, h)) return 0;
+  // The header as the decoder checks it, size cap and all: a picture it
+  // would refuse is refused before anything beyond the head is read.
+  TgaLayout l;
+  if (n > file_size || !ReadTgaHeader(d, n, l)) return 0;
+  const uint64_t count = uint64_t(l.width) * uint64_t(l.height);
   // A run-length file needs at most one packet of one pixel for each.
-  const uint64_t count = uint64_t(h.width) * uint64_t(h.height);
-  const uint64_t need = h.data_pos + count * (h.rle ? 1 + h.in_bpp : h.in_bpp);
-  if (!h.rle && need > file_size) return 0;
+  const uint64_t need = l.data_pos + count * (l.rle ? 1 + l.in_bpp : l.in_bpp);
+  if (!l.rle && need > file_size) return 0;
   return std::max<uint64_t>(std::min(need, file_size), n);
 }
 

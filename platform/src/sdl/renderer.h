@@ -95,6 +95,11 @@ class Renderer {
   void Project(int width, int height, bool rows_top_down);
   FrameTex* Prepare(TImage& image, int frame);
   void Upload(TImage& image, int frame, FrameTex& ft);
+  // Upload's steps: a small frame into a slot of an atlas page (found or
+  // made), with its border; a big one into a texture of its own.
+  void PlaceInAtlas(FrameTex& ft, int w, int h, bool filtered, bool mipmapped);
+  void UploadToAtlas(FrameTex& ft, const TPixmap& pm, bool filtered, bool mipmapped);
+  void UploadToOwnTexture(FrameTex& ft, const TPixmap& pm, bool filtered, bool mipmapped);
   void ReleaseFrame(FrameTex& ft);
   GLuint NewTexture(bool filtered, bool mipmapped);  // bound, parameters set
   Page* NewPage(bool filtered, bool mipmapped);
@@ -112,6 +117,13 @@ class Renderer {
   bool StillTarget(StillLayer& l, bool& fresh);  // its picture at the target's size
   void FreeStillLayer(StillLayer& l);
   void ShowStillLayer(int layer);
+  // EndStill's steps: where a layer's draws changed, and the draws either
+  // straight into the window over the picture beneath, or into the layer's
+  // own picture where it changed, its rows top down.
+  struct StillDamage;
+  void DrawStillStraight(int layer);
+  void RedrawStillArea(const StillLayer& l, const StillLayer* below);
+  void StillRowsTopDown(bool top_down);
 
   bool ready_ = false;
   bool texturing_ = true;  // GL_TEXTURE_2D, off for plain fills

@@ -95,6 +95,131 @@ void Renderer::ShowStillLayer(int layer) {
   pBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+// The area to redraw, in the target's pixels (float bounds of vertices until
+// Pixels): every pixel a draw that differs from last frame's touched then or
+// touches now; all of it when there is no last frame. A layer also redraws
+// what changed beneath it, and all of it when it was not made on the picture
+// beneath of the frame before.
+struct Renderer::StillDamage {
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+
+  static StillDamage Of(const StillLayer& l, const StillLayer* below) {
+    StillDamage d;
+    const StillRecord* last = l.last.get();
+    if (!last || (below && (below->straight || below->version != l.below_version + 1)))
+      d.All();
+    else
+      d.GrowByChanges(*last, *l.now);
+    if (below && below->changed.x0 < below->changed.x1) {
+      d.x0 = std::min(d.x0, static_cast<float>(below->changed.x0));
+      d.y0 = std::min(d.y0, static_cast<float>(below->changed.y0));
+      d.x1 = std::max(d.x1, static_cast<float>(below->changed.x1));
+      d.y1 = std::max(d.y1, static_cast<float>(below->changed.y1));
+    }
+    return d;
+  }
+
+  // A pixel beyond the vertices' bounds on each side, for the rounding;
+  // limited to the target first, so that the conversion cannot overflow.
+  PixelRect Pixels(int w, int h) const {
+    auto inside = [](float v, int size) {
+      return std::fmax(-2.0f, std::fmin(v, static_cast<float>(size) + 2.0f));
+    };
+    PixelRect r;
+    r.x0 = std::max(0, static_cast<int>(std::floor(inside(x0, w))) - 1);
+    r.y0 = std::max(0, static_cast<int>(std::floor(inside(y0, h))) - 1);
+    r.x1 = std::min(w, static_cast<int>(std::ceil(inside(x1, w))) + 1);
+    r.y1 = std::min(h, static_cast<int>(std::ceil(inside(y1, h))) + 1);
+    return r;
+  }
+
+ private:
+  void All() {
+    x0 = y0 = -1e30f;
+    x1 = y1 = 1e30f;
+  }
+
+  void Grow(const StillRecord& r, const StillOp& op) {
+    if (op.blend == kClearOp) return All();
+    for (size_t k = op.first; k < op.first + op.count; ++k) {
+      x0 = std::min(x0, r.verts[k].x);
+      y0 = std::min(y0, r.verts[k].y);
+      x1 = std::max(x1, r.verts[k].x);
+      y1 = std::max(y1, r.verts[k].y);
+    }
+  }
+
+  static bool Same(const StillRecord& last, const StillOp& a, const StillRecord& now,
+                   const StillOp& b) {
+    return std::memcmp(a.key, b.key, sizeof a.key) == 0 && a.texture == b.texture &&
+           a.blend == b.blend && a.count == b.count &&
+           std::memcmp(&last.verts[a.first], &now.verts[b.first], a.count * sizeof(Vertex)) == 0;
+  }
+
+  void GrowByChanges(const StillRecord& last, const StillRecord& now) {
+    if (last.ops.size() == now.ops.size()) {
+      for (size_t i = 0; i < now.ops.size(); ++i) {
+        if (Same(last, last.ops[i], now, now.ops[i])) continue;
+        Grow(last, last.ops[i]);
+        Grow(now, now.ops[i]);
+      }
+      return;
+    }
+    // Draws came or went (a grid of another piece count, a number with one
+    // more digit): the draws in front and behind still pair up, the ones in
+    // between are redrawn where they lay and where they lie. A pixel outside
+    // them sees the same draws in the same order as before.
+    const size_t n_last = last.ops.size(), n_now = now.ops.size();
+    size_t head = 0, tail = 0;
+    while (head < n_last && head < n_now && Same(last, last.ops[head], now, now.ops[head])) ++head;
+    while (tail < n_last - head && tail < n_now - head &&
+           Same(last, last.ops[n_last - 1 - tail], now, now.ops[n_now - 1 - tail]))
+      ++tail;
+    for (size_t i = head; i < n_last - tail; ++i) Grow(last, last.ops[i]);
+    for (size_t i = head; i < n_now - tail; ++i) Grow(now, now.ops[i]);
+  }
+};
+
+void Renderer::DrawStillStraight(int layer) {
+  if (layer > 0 && !layers_[layer - 1].straight) ShowStillLayer(layer - 1);
+  DrawStillOps(*layers_[layer].now);
+}
+
+void Renderer::StillRowsTopDown(bool top_down) {
+  // Upper-left origin on a target laid out as the window (StillTarget): the
+  // rasteriser sees the very coordinates it sees for the window and takes the
+  // same path, so every pixel comes out as it would there. The picture's rows
+  // then run top down. Without clip control a projection turned upside down
+  // puts the rows the same way, with the same pixels.
+  if (features_.clip_control) {
+    pClipControl(top_down ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+  } else {
+    Project(target_w_, target_h_, top_down);
+  }
+}
+
+void Renderer::RedrawStillArea(const StillLayer& l, const StillLayer* below) {
+  const PixelRect& r = l.changed;
+  if (r.x0 >= r.x1 || r.y0 >= r.y1) return;
+  pBindFramebuffer(GL_FRAMEBUFFER, l.fbo);
+  StillRowsTopDown(true);
+  if (below) {
+    // What lies beneath, as its own picture holds it.
+    pBindFramebuffer(GL_READ_FRAMEBUFFER, below->fbo);
+    pBlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1, GL_COLOR_BUFFER_BIT,
+                     GL_NEAREST);
+    pBindFramebuffer(GL_READ_FRAMEBUFFER, l.fbo);
+  }
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+  // A picture of its own is redrawn from black, as one made whole would be.
+  if (!below) ClearTo(0, 0, 0);
+  DrawStillOps(*l.now);
+  glDisable(GL_SCISSOR_TEST);
+  StillRowsTopDown(false);
+  pBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
 void Renderer::EndStill() {
   if (!recording_) return;
   recording_ = false;
@@ -103,76 +228,14 @@ void Renderer::EndStill() {
   StillLayer* below = index > 0 ? &layers_[index - 1] : nullptr;
   bool fresh = false;
   if (!StillTarget(l, fresh)) {
-    if (below && !below->straight) ShowStillLayer(index - 1);
-    DrawStillOps(*l.now);
+    DrawStillStraight(index);
     l.last.reset();
     return;
   }
 
-  // The area to redraw: every pixel a draw that differs from last frame's
-  // touched then or touches now; all of it when there is no last frame. A
-  // layer also redraws what changed beneath it, and all of it when it was
-  // not made on the picture beneath of the frame before.
-  const StillRecord& now = *l.now;
-  const StillRecord* last = l.last.get();
   const int w = target_w_, h = target_h_;
-  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-  auto all = [&] {
-    x0 = y0 = -1e30f;
-    x1 = y1 = 1e30f;
-  };
-  auto grow = [&](const StillRecord& r, const StillOp& op) {
-    if (op.blend == kClearOp) return all();
-    for (size_t k = op.first; k < op.first + op.count; ++k) {
-      x0 = std::min(x0, r.verts[k].x);
-      y0 = std::min(y0, r.verts[k].y);
-      x1 = std::max(x1, r.verts[k].x);
-      y1 = std::max(y1, r.verts[k].y);
-    }
-  };
-  auto same = [&](const StillOp& a, const StillOp& b) {
-    return std::memcmp(a.key, b.key, sizeof a.key) == 0 && a.texture == b.texture &&
-           a.blend == b.blend && a.count == b.count &&
-           std::memcmp(&last->verts[a.first], &now.verts[b.first], a.count * sizeof(Vertex)) == 0;
-  };
-  if (!last || (below && (below->straight || below->version != l.below_version + 1))) {
-    all();
-  } else if (last->ops.size() == now.ops.size()) {
-    for (size_t i = 0; i < now.ops.size(); ++i) {
-      if (same(last->ops[i], now.ops[i])) continue;
-      grow(*last, last->ops[i]);
-      grow(now, now.ops[i]);
-    }
-  } else {
-    // Draws came or went (a grid of another piece count, a number with one
-    // more digit): the draws in front and behind still pair up, the ones in
-    // between are redrawn where they lay and where they lie. A pixel outside
-    // them sees the same draws in the same order as before.
-    const size_t n_last = last->ops.size(), n_now = now.ops.size();
-    size_t head = 0, tail = 0;
-    while (head < n_last && head < n_now && same(last->ops[head], now.ops[head])) ++head;
-    while (tail < n_last - head && tail < n_now - head &&
-           same(last->ops[n_last - 1 - tail], now.ops[n_now - 1 - tail]))
-      ++tail;
-    for (size_t i = head; i < n_last - tail; ++i) grow(*last, last->ops[i]);
-    for (size_t i = head; i < n_now - tail; ++i) grow(now, now.ops[i]);
-  }
-  if (below && below->changed.x0 < below->changed.x1) {
-    x0 = std::min(x0, static_cast<float>(below->changed.x0));
-    y0 = std::min(y0, static_cast<float>(below->changed.y0));
-    x1 = std::max(x1, static_cast<float>(below->changed.x1));
-    y1 = std::max(y1, static_cast<float>(below->changed.y1));
-  }
-  // A pixel beyond the vertices' bounds on each side, for the rounding;
-  // limited to the target first, so that the conversion cannot overflow.
-  auto inside = [](float v, int size) {
-    return std::fmax(-2.0f, std::fmin(v, static_cast<float>(size) + 2.0f));
-  };
   PixelRect& r = l.changed;
-  r.x0 = std::max(0, static_cast<int>(std::floor(inside(x0, w))) - 1);
-  r.y0 = std::max(0, static_cast<int>(std::floor(inside(y0, h))) - 1);
-  r.x1 = std::min(w, static_cast<int>(std::ceil(inside(x1, w))) + 1);
-  r.y1 = std::min(h, static_cast<int>(std::ceil(inside(y1, h))) + 1);
+  r = StillDamage::Of(l, below).Pixels(w, h);
   const bool whole = r.x0 == 0 && r.y0 == 0 && r.x1 == w && r.y1 == h;
   ++l.version;
   if (below) l.below_version = below->version;
@@ -181,44 +244,12 @@ void Renderer::EndStill() {
   // picture beneath, which saves a copy; its own picture then waits for a
   // frame that changes less, and is made whole then.
   l.straight = below && whole;
-  if (!l.straight && (fresh || l.stale)) r = {0, 0, w, h};
   if (l.straight) {
-    if (!below->straight) ShowStillLayer(index - 1);
-    DrawStillOps(now);
+    DrawStillStraight(index);
     l.stale = true;
   } else {
-    if (r.x0 < r.x1 && r.y0 < r.y1) {
-      pBindFramebuffer(GL_FRAMEBUFFER, l.fbo);
-      // Upper-left origin on a target laid out as the window (StillTarget):
-      // the rasteriser sees the very coordinates it sees for the window and
-      // takes the same path, so every pixel comes out as it would there. The
-      // picture's rows then run top down. Without clip control a projection
-      // turned upside down puts the rows the same way, with the same pixels.
-      if (features_.clip_control) {
-        pClipControl(GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
-      } else {
-        Project(w, h, true);
-      }
-      if (below) {
-        // What lies beneath, as its own picture holds it.
-        pBindFramebuffer(GL_READ_FRAMEBUFFER, below->fbo);
-        pBlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1, GL_COLOR_BUFFER_BIT,
-                         GL_NEAREST);
-        pBindFramebuffer(GL_READ_FRAMEBUFFER, l.fbo);
-      }
-      glEnable(GL_SCISSOR_TEST);
-      glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
-      // A picture of its own is redrawn from black, as one made whole would be.
-      if (!below) ClearTo(0, 0, 0);
-      DrawStillOps(now);
-      glDisable(GL_SCISSOR_TEST);
-      if (features_.clip_control) {
-        pClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
-      } else {
-        Project(w, h, false);
-      }
-      pBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
+    if (fresh || l.stale) r = {0, 0, w, h};
+    RedrawStillArea(l, below);
     l.stale = false;
     // Into the window at the next draw outside the still picture (or the
     // present), unless a layer over this one comes first.

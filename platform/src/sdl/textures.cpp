@@ -21,6 +21,44 @@ bool Opaque(const TPixmap& pm) {
   return true;
 }
 
+// The frame with a border of b repeated edge texels on every side, copied
+// row by row.
+std::unique_ptr<uint32_t[]> WithBorder(const TPixmap& pm, int b) {
+  const int w = pm.Width(), h = pm.Height();
+  const int bw = w + 2 * b, bh = h + 2 * b;
+  auto buf = std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(bw) * bh);
+  const uint8_t* src = pm.Pixels();
+  for (int y = 0; y < h; ++y) {
+    uint32_t* dst = &buf[static_cast<size_t>(y + b) * bw];
+    std::memcpy(dst + b, src + static_cast<size_t>(y) * pm.Pitch(), static_cast<size_t>(w) * 4);
+    std::fill_n(dst, b, dst[b]);
+    std::fill_n(dst + b + w, b, dst[b + w - 1]);
+  }
+  const size_t row_bytes = static_cast<size_t>(bw) * 4;
+  for (int y = 0; y < b; ++y) {
+    std::memcpy(&buf[static_cast<size_t>(y) * bw], &buf[static_cast<size_t>(b) * bw], row_bytes);
+    std::memcpy(&buf[static_cast<size_t>(b + h + y) * bw],
+                &buf[static_cast<size_t>(b + h - 1) * bw], row_bytes);
+  }
+  return buf;
+}
+
+// A frame beyond what the GPU takes: a nearest-neighbour reduction that fits
+// in max_side x max_side, rw x rh.
+std::vector<uint32_t> ReducedToFit(const TPixmap& pm, int max_side, int& rw, int& rh) {
+  const int w = pm.Width(), h = pm.Height();
+  const double f = std::min(static_cast<double>(max_side) / w,
+                            static_cast<double>(max_side) / h);
+  rw = std::max(1, static_cast<int>(w * f)), rh = std::max(1, static_cast<int>(h * f));
+  std::vector<uint32_t> buf(static_cast<size_t>(rw) * rh);
+  for (int y = 0; y < rh; ++y) {
+    const uint8_t* row = pm.Pixels() + static_cast<size_t>(y * h / rh) * pm.Pitch();
+    for (int x = 0; x < rw; ++x) std::memcpy(&buf[static_cast<size_t>(y) * rw + x],
+                                             row + static_cast<size_t>(x * w / rw) * 4, 4);
+  }
+  return buf;
+}
+
 }  // namespace
 
 GLuint Renderer::NewTexture(bool filtered, bool mipmapped) {
@@ -163,6 +201,82 @@ Renderer::FrameTex* Renderer::Prepare(TImage& image, int frame) {
   return (ft.page || ft.own_texture) ? &ft : nullptr;
 }
 
+void Renderer::PlaceInAtlas(FrameTex& ft, int w, int h, bool filtered, bool mipmapped) {
+  const int b = BorderFor(mipmapped);
+  // Mipmapped entries keep to a 4-texel grid so the first levels line up.
+  int aw = w + 2 * b, ah = h + 2 * b;
+  if (mipmapped) {
+    aw = (aw + 3) & ~3;
+    ah = (ah + 3) & ~3;
+  }
+  for (auto& p : pages_) {
+    if (p->filtered != filtered || p->mipmapped != mipmapped) continue;
+    ShelfPacker::Slot s = p->packer.Allocate(aw, ah);
+    if (s.shelf >= 0) {
+      ft.page = p.get();
+      ft.slot = s;
+      break;
+    }
+  }
+  if (!ft.page) {
+    Page* p = NewPage(filtered, mipmapped);
+    ft.slot = p->packer.Allocate(aw, ah);
+    ft.page = p;
+  }
+}
+
+void Renderer::UploadToAtlas(FrameTex& ft, const TPixmap& pm, bool filtered, bool mipmapped) {
+  const int w = pm.Width(), h = pm.Height();
+  const int b = BorderFor(mipmapped);
+  // A frame drawn earlier in this batch and changed since must show its old
+  // pixels there; fresh slots and textures are not in any batch yet.
+  const bool reupload = ft.uploaded;
+  if (!ft.page) PlaceInAtlas(ft, w, h, filtered, mipmapped);
+  const int bw = w + 2 * b, bh = h + 2 * b;
+  const auto buf = WithBorder(pm, b);
+  if (reupload && batch_tex_ == ft.page->texture) Flush();
+  glBindTexture(GL_TEXTURE_2D, ft.page->texture);
+  bound_tex_ = ft.page->texture;
+  ++stats_.texture_binds;
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, ft.slot.x, ft.slot.y, bw, bh, GL_RGBA, GL_UNSIGNED_BYTE,
+                  buf.get());
+  if (mipmapped) ft.page->mips_dirty = true;
+  const float inv = 1.0f / ft.page->size;
+  ft.u0 = (ft.slot.x + b) * inv;
+  ft.v0 = (ft.slot.y + b) * inv;
+  ft.u1 = (ft.slot.x + b + w) * inv;
+  ft.v1 = (ft.slot.y + b + h) * inv;
+}
+
+void Renderer::UploadToOwnTexture(FrameTex& ft, const TPixmap& pm, bool filtered,
+                                  bool mipmapped) {
+  const int w = pm.Width(), h = pm.Height();
+  if (ft.page) ReleaseFrame(ft);
+  ft.w = w;
+  ft.h = h;
+  if (!ft.own_texture) {
+    ft.own_texture = NewTexture(filtered, mipmapped);
+  } else {
+    if (batch_tex_ == ft.own_texture) Flush();
+    glBindTexture(GL_TEXTURE_2D, ft.own_texture);
+    bound_tex_ = ft.own_texture;
+    ++stats_.texture_binds;
+  }
+  if (w <= max_texture_ && h <= max_texture_) {
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, pm.Pitch() / 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pm.Pixels());
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  } else {
+    int rw = 0, rh = 0;
+    const std::vector<uint32_t> buf = ReducedToFit(pm, max_texture_, rw, rh);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rw, rh, 0, GL_RGBA, GL_UNSIGNED_BYTE, buf.data());
+  }
+  if (mipmapped && features_.generate_mipmap) pGenerateMipmap(GL_TEXTURE_2D);
+  ft.u0 = ft.v0 = 0;
+  ft.u1 = ft.v1 = 1;
+}
+
 void Renderer::Upload(TImage& image, int frame, FrameTex& ft) {
   PixmapRef pm = image.frames[frame];
   if (pm->Format() != PixFormat::RGBA8888) pm = pm->Convert(PixFormat::RGBA8888);
@@ -177,95 +291,10 @@ void Renderer::Upload(TImage& image, int frame, FrameTex& ft) {
   ft.h = h;
   const int b = BorderFor(mipmapped);
   const bool small = w + 2 * b <= kAtlasMaxSide && h + 2 * b <= kAtlasMaxSide;
-
-  // A frame drawn earlier in this batch and changed since must show its old
-  // pixels there; fresh slots and textures are not in any batch yet.
-  const bool reupload = ft.uploaded;
-  if (atlas_enabled_ && small) {
-    if (!ft.page) {
-      // Mipmapped entries keep to a 4-texel grid so the first levels line up.
-      int aw = w + 2 * b, ah = h + 2 * b;
-      if (mipmapped) {
-        aw = (aw + 3) & ~3;
-        ah = (ah + 3) & ~3;
-      }
-      for (auto& p : pages_) {
-        if (p->filtered != filtered || p->mipmapped != mipmapped) continue;
-        ShelfPacker::Slot s = p->packer.Allocate(aw, ah);
-        if (s.shelf >= 0) {
-          ft.page = p.get();
-          ft.slot = s;
-          break;
-        }
-      }
-      if (!ft.page) {
-        Page* p = NewPage(filtered, mipmapped);
-        ft.slot = p->packer.Allocate(aw, ah);
-        ft.page = p;
-      }
-    }
-    // The frame with its border of repeated edge texels, copied row by row.
-    const int bw = w + 2 * b, bh = h + 2 * b;
-    const auto buf = std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(bw) * bh);
-    const uint8_t* src = pm->Pixels();
-    for (int y = 0; y < h; ++y) {
-      uint32_t* dst = &buf[static_cast<size_t>(y + b) * bw];
-      std::memcpy(dst + b, src + static_cast<size_t>(y) * pm->Pitch(), static_cast<size_t>(w) * 4);
-      std::fill_n(dst, b, dst[b]);
-      std::fill_n(dst + b + w, b, dst[b + w - 1]);
-    }
-    const size_t row_bytes = static_cast<size_t>(bw) * 4;
-    for (int y = 0; y < b; ++y) {
-      std::memcpy(&buf[static_cast<size_t>(y) * bw], &buf[static_cast<size_t>(b) * bw], row_bytes);
-      std::memcpy(&buf[static_cast<size_t>(b + h + y) * bw],
-                  &buf[static_cast<size_t>(b + h - 1) * bw], row_bytes);
-    }
-    if (reupload && batch_tex_ == ft.page->texture) Flush();
-    glBindTexture(GL_TEXTURE_2D, ft.page->texture);
-    bound_tex_ = ft.page->texture;
-    ++stats_.texture_binds;
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, ft.slot.x, ft.slot.y, bw, bh, GL_RGBA, GL_UNSIGNED_BYTE,
-                    buf.get());
-    if (mipmapped) ft.page->mips_dirty = true;
-    const float inv = 1.0f / ft.page->size;
-    ft.u0 = (ft.slot.x + b) * inv;
-    ft.v0 = (ft.slot.y + b) * inv;
-    ft.u1 = (ft.slot.x + b + w) * inv;
-    ft.v1 = (ft.slot.y + b + h) * inv;
-  } else {
-    if (ft.page) ReleaseFrame(ft);
-    ft.w = w;
-    ft.h = h;
-    if (!ft.own_texture) {
-      ft.own_texture = NewTexture(filtered, mipmapped);
-    } else {
-      if (batch_tex_ == ft.own_texture) Flush();
-      glBindTexture(GL_TEXTURE_2D, ft.own_texture);
-      bound_tex_ = ft.own_texture;
-      ++stats_.texture_binds;
-    }
-    if (w <= max_texture_ && h <= max_texture_) {
-      glPixelStorei(GL_UNPACK_ROW_LENGTH, pm->Pitch() / 4);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pm->Pixels());
-      glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    } else {
-      // Beyond what the GPU takes: a nearest-neighbour reduction that fits.
-      const double f = std::min(static_cast<double>(max_texture_) / w,
-                                static_cast<double>(max_texture_) / h);
-      const int rw = std::max(1, static_cast<int>(w * f)), rh = std::max(1, static_cast<int>(h * f));
-      std::vector<uint32_t> buf(static_cast<size_t>(rw) * rh);
-      for (int y = 0; y < rh; ++y) {
-        const uint8_t* row = pm->Pixels() + static_cast<size_t>(y * h / rh) * pm->Pitch();
-        for (int x = 0; x < rw; ++x) std::memcpy(&buf[static_cast<size_t>(y) * rw + x],
-                                                 row + static_cast<size_t>(x * w / rw) * 4, 4);
-      }
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rw, rh, 0, GL_RGBA, GL_UNSIGNED_BYTE, buf.data());
-    }
-    if (mipmapped && features_.generate_mipmap) pGenerateMipmap(GL_TEXTURE_2D);
-    ft.u0 = ft.v0 = 0;
-    ft.u1 = ft.v1 = 1;
-  }
+  if (atlas_enabled_ && small)
+    UploadToAtlas(ft, *pm, filtered, mipmapped);
+  else
+    UploadToOwnTexture(ft, *pm, filtered, mipmapped);
   ft.version = image.version;
   ft.uploaded = true;
 }
