@@ -250,7 +250,8 @@ PixmapRef DecodeBmp(const uint8_t* d, size_t size) {
 
 namespace {
 
-// What a TGA's header says, checked.
+// What a TGA's header says, checked as the decoder takes it, size cap and
+// all; where its pixels start follows from it.
 struct TgaLayout {
   uint32_t id_len = 0, map_type = 0, type = 0;
   uint32_t map_first = 0, map_len = 0, map_bits = 0;
