@@ -45,7 +45,6 @@
 #include <vector>
 
 #include "../support/bench_util.h"
-#include "../support/game_process.h"
 #include "app/startup.h"
 #include "core/globals.h"
 #include "menus/menu.h"
@@ -236,27 +235,21 @@ Run RunOnce(const std::string& game, const std::string& settings, const std::str
   Run run;
   std::error_code ec;
   fs::copy_file(settings, home + "/.VudivUdover.ini", ec);
-  bench::Child g;
-  g.argv = {game};
-  g.env = {"HOME=" + home,
-           "DISPLAY=" + display,
-           "SDL_AUDIODRIVER=dummy",
-           "XDG_RUNTIME_DIR=" + home,
-           "MESA_SHADER_CACHE_DIR=" + home + "/.cache",
-           "LD_PRELOAD=" + shim,
-           "VUD_PRESENT_LOG=" + log};
-  g.cores = pin;
-  g.output = home + "/game.log";
-  const pid_t pid = ec ? -1 : bench::Spawn(g);
+  std::vector<std::string> env = child::GameEnv(display, home);
+  env.insert(env.end(), {"LD_PRELOAD=" + shim, "VUD_PRESENT_LOG=" + log});
+  child::Options how;
+  how.outPath = how.errPath = home + "/game.log";
+  how.cores = pin;
+  const pid_t pid = ec ? -1 : child::Spawn({game}, env, how).pid;
   const double deadline = bench::NowMs() + 60000;
   while (pid > 0 && bench::Presents(log, 0, 1e300).empty() && bench::NowMs() < deadline &&
-         waitpid(pid, nullptr, WNOHANG) == 0)
+         !child::Ended(pid))
     bench::Sleep(1);
   if (after_ms > 0) bench::Sleep(after_ms);
   if (pid > 0 && kill(pid, SIGTERM) == 0) {
     const double sent = bench::NowMs();
     rusage usage{};
-    if (bench::WaitFor(pid, 600000, &usage, 1) >= 0) {
+    if (child::WaitFor(pid, 600, &usage) >= 0) {
       run.close_ms = bench::NowMs() - sent;
       run.peak_mb = double(usage.ru_maxrss) / 1024;
     }
@@ -287,7 +280,7 @@ int main(int argc, char** argv) {
   for (int k = 1; k < argc; ++k) {
     const std::string a = argv[k];
     const char* v = k + 1 < argc ? argv[k + 1] : nullptr;
-    if (a == "--cores" && v && (cores = bench::ParseCores(v))) {
+    if (a == "--cores" && v && (cores = child::ParseCores(v))) {
     } else if (a == "--runs" && v) {
       runs = std::max(1, std::atoi(v));
     } else if (a == "--after" && v) {
@@ -322,7 +315,7 @@ int main(int argc, char** argv) {
   const std::string dir = made;
   const cpu_set_t* pin = cores ? &*cores : nullptr;
   int rc = 1;
-  pid_t xvfb = -1;
+  child::Child xvfb;
   do {
     std::map<std::string, std::string> paths;
     if (!MakeFiles(dir, names, paths) || !WriteSettings(dir, paths, dir)) {
@@ -357,10 +350,7 @@ int main(int argc, char** argv) {
     rc = 0;
   } while (false);
 
-  if (xvfb > 0) {
-    kill(xvfb, SIGTERM);
-    if (bench::WaitFor(xvfb, 5000) < 0) waitpid(xvfb, nullptr, WNOHANG);
-  }
+  child::Stop(xvfb);
   std::error_code ec;
   fs::remove_all(dir, ec);
   return rc;
