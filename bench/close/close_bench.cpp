@@ -7,20 +7,18 @@
 //              box stands when SIGTERM comes.
 //   home-file  HOME is a regular file, so the settings can't be saved; SIGTERM
 //              comes in the menu, and the failed save at the end is due.
-//
 //   xkill      the quit question stands and its X client is killed (xkill -id,
 //              as a window manager's force-quit does); the time runs until
 //              the game asks again while Escape is held (its next box process
 //              starts), not until an end; the note gives when the killed box's
 //              process ended.
 //
-// For each run it prints the seconds from SIGTERM until the process has ended
-// (seen the moment it ends), or that it still ran after --cap seconds (it is
-// killed then, with its boxes), whether a box of the game still stood then,
-// and whether the settings were saved or, with HOME a file, the failed save
-// was reported on stderr; then the median of each case. The game is this
-// build's unless --game names another build; --cores pins Xvfb and the game
-// (taskset's list syntax).
+// Each run prints the seconds from SIGTERM until the process has ended, or
+// that it still ran after --cap seconds (it is killed then, with its boxes),
+// whether a box of the game still stood then, and whether the settings were
+// saved or, with HOME a file, the failed save was reported on stderr; then
+// each case's median. --game names another build's game; --cores pins Xvfb
+// and the game (taskset's list syntax).
 //
 //   close_bench [--game PATH] [--runs N] [--cap SECONDS] [--cores LIST] [--cases LIST]
 #include <signal.h>
@@ -36,38 +34,27 @@
 #include <vector>
 
 #include "../support/bench_util.h"
-#include "child_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Env = std::vector<std::string>;
+using child::Output;
 
 const char* const kMessage = "The ini-file with your personal configuration couldn't be saved.";
-
-std::string Run(const std::vector<std::string>& argv, const Env& env, double seconds = 10) {
-  return child::Output(argv, env, seconds);
-}
 
 // Ids of the viewable X windows with exactly this title.
 std::set<std::string> WindowsTitled(const std::string& title, const Env& env) {
   std::set<std::string> ids;
-  std::istringstream tree(Run({"xwininfo", "-root", "-tree"}, env));
+  std::istringstream tree(Output({"xwininfo", "-root", "-tree"}, env));
   const std::string quoted = " \"" + title + "\"";
   for (std::string line; std::getline(tree, line);) {
-    const size_t id = line.find_first_not_of(' '), end = line.find(' ', id);
-    if (id == std::string::npos || line.compare(id, 2, "0x") != 0 ||
-        line.compare(end, quoted.size(), quoted) != 0)
-      continue;
+    const size_t id = line.find("0x"), end = line.find(' ', id);
+    if (id == std::string::npos || line.compare(end, quoted.size(), quoted) != 0) continue;
     const std::string w = line.substr(id, end - id);
-    if (Run({"xwininfo", "-id", w}, env).find("IsViewable") != std::string::npos) ids.insert(w);
+    if (Output({"xwininfo", "-id", w}, env).find("IsViewable") != std::string::npos) ids.insert(w);
   }
   return ids;
-}
-
-void KillGroup(pid_t pid) {
-  killpg(pid, SIGKILL);
-  child::WaitFor(pid, 10);
 }
 
 // The pids of a process's children, read from /proc (no helper program).
@@ -81,51 +68,88 @@ std::set<std::string> Children(pid_t pid) {
   return kids;
 }
 
-struct Result {
-  std::optional<double> seconds;  // none: not ended (not answered) within the cap
-  std::string note;
-};
+// The seconds to the end (to the answer), none when it did not come within the cap.
+struct Result { std::optional<double> seconds; std::string note; };
 
 // Seconds from killing the box's client to the game's next box (it asks
 // again as Escape is held), and to the end of the killed box's process; both
 // read from /proc, so that no slow helper program gets in the way.
 Result AnswerAfterXkill(pid_t game, const std::string& box, const Env& env, double cap) {
   const std::set<std::string> killed = Children(game);
-  Run({"xkill", "-id", box}, env);
+  Output({"xkill", "-id", box}, env);
   const double t0 = bench::NowMs();  // the client is killed once xkill has returned
-  std::optional<double> freed;
   auto since = [&] { return (bench::NowMs() - t0) / 1000; };
-  char text[96];
+  std::optional<double> freed;
+  char ended[64] = "the box's process still ran";
   while (since() < cap) {
-    Run({"xdotool", "keydown", "Escape"}, env);
-    const double end = bench::NowMs() + 500;
+    Output({"xdotool", "keydown", "Escape"}, env);
     bool asked = false;
-    while (bench::NowMs() < end && !asked) {
-      bool left = true;
+    for (const double end = bench::NowMs() + 500; bench::NowMs() < end && !asked; bench::Sleep(2)) {
+      bool gone = true;
       for (const std::string& kid : Children(game)) {
-        const bool old = killed.count(kid) > 0;
-        left = left && !old;
-        asked = asked || !old;
+        gone = gone && !killed.count(kid);
+        asked = asked || !killed.count(kid);
       }
-      if (!freed && left) freed = since();
-      bench::Sleep(2);
+      if (!freed && gone) {
+        freed = since();
+        std::snprintf(ended, sizeof ended, "the box's process ended after %.3f s", *freed);
+      }
     }
-    Run({"xdotool", "keyup", "Escape"}, env);
-    if (asked) {
-      std::snprintf(text, sizeof text, "asked again; the box's process ended after %.3f s",
-                    freed.value_or(-1));
-      return {since(), text};
-    }
+    Output({"xdotool", "keyup", "Escape"}, env);
+    if (asked) return {since(), std::string("asked again; ") + ended};
   }
-  std::snprintf(text, sizeof text, "the box's process ended after %.3f s", freed.value_or(-1));
-  return {std::nullopt, "Escape not answered; " + std::string(freed ? text : "the box's process still ran")};
+  return {std::nullopt, std::string("Escape not answered; ") + ended};
+}
+
+// One run of the case in `home`; the game ran as `pid`, its stderr in `err`.
+Result Measure(const std::string& which, pid_t pid, const Env& env, const std::string& home,
+               const std::string& err, double cap) {
+  std::istringstream found(
+      Output({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^VudivUdover$"}, env, 20));
+  std::string wid;
+  if (!(found >> wid)) return {std::nullopt, "no game window"};
+  Output({"xdotool", "windowfocus", "--sync", wid}, env);
+  // A typed character ends the intro: the menu.
+  Output({"xdotool", "mousemove", "--window", wid, "700", "20", "type", "a"}, env);
+  bench::Sleep(2000);
+  // The box is a window of its own with the game's title.
+  const std::set<std::string> before = WindowsTitled("VudivUdover", env);
+  auto box = [&]() -> std::string {
+    for (const std::string& w : WindowsTitled("VudivUdover", env))
+      if (!before.count(w)) return w;
+    return "";
+  };
+  std::string asked;
+  if (which == "question" || which == "xkill") {
+    // The game asks while Escape is held at one of its frames.
+    Output({"xdotool", "keydown", "Escape"}, env);
+    for (const double end = bench::NowMs() + 10000; asked.empty() && bench::NowMs() < end;
+         bench::Sleep(50))
+      asked = box();
+    Output({"xdotool", "keyup", "Escape"}, env);
+    if (asked.empty()) return {std::nullopt, "no quit question"};
+    bench::Sleep(300);
+  }
+  if (which == "xkill") return AnswerAfterXkill(pid, asked, env, cap);
+  const double t0 = bench::NowMs();
+  kill(pid, SIGTERM);
+  const bool ended = child::EndsWithin(pid, cap);
+  const double seconds = (bench::NowMs() - t0) / 1000;
+  std::string note = box().empty() ? "" : "a box still stood, ";
+  std::ifstream in(err);
+  const std::string said(std::istreambuf_iterator<char>(in), {});
+  if (which == "home-file")
+    note += said.find(kMessage) != std::string::npos ? "message on stderr" : "no message on stderr";
+  else
+    note += fs::exists(home + "/.VudivUdover.ini") ? "settings saved" : "settings not saved";
+  return {ended ? std::optional<double>(seconds) : std::nullopt, note};
 }
 
 Result OneRun(const std::string& which, const std::string& game, const std::string& display,
               const cpu_set_t* cores, double cap) {
-  char tmpl[] = "/tmp/vud-close-bench-XXXXXX";
-  if (!mkdtemp(tmpl)) return {std::nullopt, "no temporary folder"};
-  const std::string tmp = tmpl, home = tmp + "/home", err = tmp + "/stderr";
+  const std::string tmp = bench::TempDir("vud-close-bench-");
+  if (tmp.empty()) return {std::nullopt, "no temporary folder"};
+  const std::string home = tmp + "/home", err = tmp + "/stderr";
   if (which == "home-file")
     std::ofstream(home) << "not a folder\n";
   else
@@ -133,58 +157,13 @@ Result OneRun(const std::string& which, const std::string& game, const std::stri
   const Env env = {"DISPLAY=" + display, "HOME=" + home, "SDL_AUDIODRIVER=dummy",
                    "XDG_RUNTIME_DIR=" + tmp, "MESA_SHADER_CACHE_DIR=" + tmp};
   child::Options how;
-  how.outPath = "/dev/null";
   how.errPath = err;
   how.cores = cores;
   how.ownSession = true;  // killing its group takes any box it left along
   const pid_t pid = child::Spawn({game}, env, how).pid;
-  Result r = [&]() -> Result {
-    std::istringstream found(
-        Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^VudivUdover$"}, env, 20));
-    std::string wid;
-    if (!(found >> wid)) return {std::nullopt, "no game window"};
-    Run({"xdotool", "windowfocus", "--sync", wid}, env);
-    // A typed character ends the intro: the menu.
-    Run({"xdotool", "mousemove", "--window", wid, "700", "20", "type", "a"}, env);
-    bench::Sleep(2000);
-    // The box is a window of its own with the game's title.
-    const std::set<std::string> before = WindowsTitled("VudivUdover", env);
-    auto box = [&]() -> std::string {
-      for (const std::string& w : WindowsTitled("VudivUdover", env))
-        if (!before.count(w)) return w;
-      return "";
-    };
-    std::string asked;
-    if (which == "question" || which == "xkill") {
-      // The game asks while Escape is held at one of its frames.
-      Run({"xdotool", "keydown", "Escape"}, env);
-      for (const double end = bench::NowMs() + 10000; asked.empty() && bench::NowMs() < end;
-           bench::Sleep(50))
-        asked = box();
-      Run({"xdotool", "keyup", "Escape"}, env);
-      if (asked.empty()) return {std::nullopt, "no quit question"};
-      bench::Sleep(300);
-    }
-    if (which == "xkill") return AnswerAfterXkill(pid, asked, env, cap);
-    const double t0 = bench::NowMs();
-    kill(pid, SIGTERM);
-    const bool ended = child::EndsWithin(pid, cap);
-    const double seconds = (bench::NowMs() - t0) / 1000;
-    std::vector<std::string> note;
-    if (!box().empty()) note.push_back("a box still stood");
-    std::ifstream in(err);
-    const bool reported =
-        std::string(std::istreambuf_iterator<char>(in), {}).find(kMessage) != std::string::npos;
-    if (which == "home-file")
-      note.push_back(reported ? "message on stderr" : "no message on stderr");
-    else
-      note.push_back(fs::exists(home + "/.VudivUdover.ini") ? "settings saved"
-                                                             : "settings not saved");
-    std::string text;
-    for (const std::string& n : note) text += (text.empty() ? "" : ", ") + n;
-    return {ended ? std::optional<double>(seconds) : std::nullopt, text};
-  }();
-  if (pid > 0) KillGroup(pid);  // whatever it left behind
+  const Result r = Measure(which, pid, env, home, err, cap);
+  if (pid > 0) killpg(pid, SIGKILL);  // whatever it left behind
+  child::WaitFor(pid, 10);
   std::error_code ec;
   fs::remove_all(tmp, ec);
   return r;
@@ -229,33 +208,31 @@ int main(int argc, char** argv) {
   }
   std::istringstream list(cases);
   for (std::string which; std::getline(list, which, ',');) {
+    const char* name = which.c_str();
     const bool xkill = which == "xkill";
     std::vector<double> ended;
     int counted = 0;
-    for (int k = 0; k < runs; ++k) {
+    for (int k = 1; k <= runs; ++k, std::fflush(stdout)) {
       const Result r = OneRun(which, game, display, pin, cap);
-      const char* name = which.c_str();
       if (!r.seconds && (r.note == "no game window" || r.note == "no quit question")) {
-        std::printf("%-9s run %d: %s\n", name, k + 1, r.note.c_str());
+        std::printf("%-9s run %d: %s\n", name, k, r.note.c_str());
         continue;
       }
       ++counted;
-      if (r.seconds) {
-        ended.push_back(*r.seconds);
-        std::printf("%-9s run %d: %.3f s; %s\n", name, k + 1, *r.seconds, r.note.c_str());
-      } else {
-        std::printf("%-9s run %d: %s after %.0f s%s; %s\n", name, k + 1,
-                    xkill ? "not answered" : "still running", cap, xkill ? "" : " (killed)",
-                    r.note.c_str());
-      }
-      std::fflush(stdout);
+      if (r.seconds) ended.push_back(*r.seconds);
+      char shown[64];
+      std::snprintf(shown, sizeof shown, "%.3f s", r.seconds.value_or(0));
+      if (!r.seconds)
+        std::snprintf(shown, sizeof shown, xkill ? "not answered after %.0f s"
+                                                 : "still running after %.0f s (killed)", cap);
+      std::printf("%-9s run %d: %s; %s\n", name, k, shown, r.note.c_str());
     }
-    if (counted > 0 && static_cast<int>(ended.size()) == counted)
-      std::printf("%-9s median %.3f s %s\n", which.c_str(), bench::Median(ended),
+    const int missing = counted - static_cast<int>(ended.size());
+    if (counted > 0 && missing == 0)
+      std::printf("%-9s median %.3f s %s\n", name, bench::Median(ended),
                   xkill ? "from xkill to Escape answered" : "from SIGTERM to the end");
     else if (counted > 0)
-      std::printf("%-9s %d of %d runs did not %s within %.0f s\n", which.c_str(),
-                  counted - static_cast<int>(ended.size()), counted,
+      std::printf("%-9s %d of %d runs did not %s within %.0f s\n", name, missing, counted,
                   xkill ? "answer Escape" : "end", cap);
   }
   child::Stop(xvfb);

@@ -47,7 +47,7 @@ Run LoseTheDisplay(const std::string& game, const std::string& stored, const std
   const std::string display = bench::StartX(std::nullopt, cores, xvfb);
   if (display.empty()) return r;
   child::Options how;
-  how.outPath = how.errPath = dir + "/game.log";
+  how.errPath = how.outPath = dir + "/game.log";
   how.cores = cores;
   const double started = bench::NowMs();
   const pid_t pid = child::Spawn({game}, child::GameEnv(display, dir), how).pid;

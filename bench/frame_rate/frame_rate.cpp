@@ -281,7 +281,7 @@ class Session {
     env.insert(env.end(),
                {"LD_PRELOAD=" + std::string(VUD_PRESENT_LOG_LIB), "VUD_PRESENT_LOG=" + g_.log});
     child::Options how;
-    how.outPath = how.errPath = home + "/game.log";
+    how.errPath = how.outPath = home + "/game.log";
     how.cores = Pin();
     game_ = child::Spawn({args_.game_path}, env, how);
     g_.wid = child::Output({"xdotool", "search", "--sync", "--name", "^VudivUdover$"},
@@ -453,10 +453,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "frame_rate: no present_log shim (%s)\n", shim.c_str());
     return 1;
   }
-  char tmpl[] = "/tmp/vud-frame-rate-XXXXXX";
-  const char* made = mkdtemp(tmpl);
-  if (!made) return 1;
-  Boards boards{made, std::string(made) + "/board", std::string(made) + "/solved"};
+  const std::string root = bench::TempDir("vud-frame-rate-");
+  if (root.empty()) return 1;
+  Boards boards{root, root + "/board", root + "/solved"};
   std::filesystem::create_directories(boards.home);
   std::filesystem::create_directories(boards.solved_home);
 

@@ -238,7 +238,7 @@ Run RunOnce(const std::string& game, const std::string& settings, const std::str
   std::vector<std::string> env = child::GameEnv(display, home);
   env.insert(env.end(), {"LD_PRELOAD=" + shim, "VUD_PRESENT_LOG=" + log});
   child::Options how;
-  how.outPath = how.errPath = home + "/game.log";
+  how.errPath = how.outPath = home + "/game.log";
   how.cores = pin;
   const pid_t pid = ec ? -1 : child::Spawn({game}, env, how).pid;
   const double deadline = bench::NowMs() + 60000;

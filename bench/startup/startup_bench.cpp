@@ -31,16 +31,10 @@
 #include <vector>
 
 #include "../support/bench_util.h"
-#include "child_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string TempDir(const char* prefix) {
-  std::string tmpl = std::string("/tmp/") + prefix + "XXXXXX";
-  return mkdtemp(tmpl.data()) ? tmpl : "";
-}
 
 // The times (ms) from the start to each of the first `wanted` frames;
 // nothing when fewer came within `timeout` seconds.
@@ -48,7 +42,7 @@ std::optional<std::vector<double>> OneRun(const std::string& program, const std:
                                           const std::string& display, size_t wanted,
                                           double timeout, const std::string& settings,
                                           const std::string& shader_cache) {
-  const std::string home = TempDir("vud-startup-");
+  const std::string home = bench::TempDir("vud-startup-");
   if (home.empty()) return std::nullopt;
   std::error_code ec;
   if (!settings.empty()) fs::copy_file(settings, home + "/.VudivUdover.ini", ec);
@@ -61,7 +55,7 @@ std::optional<std::vector<double>> OneRun(const std::string& program, const std:
       "DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", "LD_PRELOAD=" + shim,
       "VUD_PRESENT_LOG=" + log, "VUD_PRESENT_START=" + std::to_string(t0)};
   child::Options quiet;
-  quiet.outPath = quiet.errPath = "/dev/null";
+  quiet.errPath = quiet.outPath = "/dev/null";
   child::Child game = child::Spawn({program}, env, quiet);
   const double deadline = bench::NowMs() + timeout * 1000;
   while (bench::NowMs() < deadline && !child::Ended(game.pid) &&
@@ -140,7 +134,7 @@ int main(int argc, char** argv) {
     sched_setaffinity(0, sizeof set, &set);
   }
 
-  const std::string fixture = TempDir("vud-startup-settings-");
+  const std::string fixture = bench::TempDir("vud-startup-settings-");
   std::string settings, shader_cache, failed;
   child::Child xvfb;
   std::map<std::string, std::vector<std::vector<double>>> results;

@@ -3,6 +3,7 @@
 // present_log shim's frame times.
 #pragma once
 
+#include <stdlib.h>
 #include <time.h>
 
 #include <algorithm>
@@ -57,6 +58,12 @@ inline plat::ImageRef Picture(int w, int h, uint32_t seed) {
   return plat::LoadImage(pm);
 }
 
+// A fresh folder /tmp/<prefix>XXXXXX; "" when none could be made.
+inline std::string TempDir(const std::string& prefix) {
+  std::string name = "/tmp/" + prefix + "XXXXXX";
+  return mkdtemp(name.data()) ? name : "";
+}
+
 // An Xvfb of the bench's own, silent, on display `number` (the first free one
 // when none is given) and pinned to `cores`; its display name, or "" when it
 // did not start.
@@ -65,7 +72,7 @@ inline std::string StartX(const std::optional<int>& number, const cpu_set_t* cor
                           std::vector<std::string> options = {}) {
   if (number) options.push_back(":" + std::to_string(*number));
   child::Options how;
-  how.outPath = how.errPath = "/dev/null";
+  how.errPath = how.outPath = "/dev/null";
   how.cores = cores;
   return child::StartXvfb(screen, xvfb, options, how);
 }

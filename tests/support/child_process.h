@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -218,23 +219,29 @@ inline int Run(const std::vector<std::string>& argv, const std::vector<std::stri
   return WaitFor(Spawn(argv, env, false).pid, seconds);
 }
 
-// A command's stdout, or "" when it failed or did not end within `seconds`
-// (it is killed then).
+// A command's stdout, or "" when it failed, did not end within `seconds`, or
+// `hopeless` (asked every 20 ms while it runs) tells that it can't succeed
+// any more; it is killed then. `how` says how it starts besides.
 inline std::string Output(const std::vector<std::string>& argv,
-                          const std::vector<std::string>& env, double seconds = 30) {
-  Child c = Spawn(argv, env, true);
+                          const std::vector<std::string>& env, double seconds = 30,
+                          Options how = {}, const std::function<bool()>& hopeless = {}) {
+  how.capture = true;
+  Child c = Spawn(argv, env, how);
   if (c.pid < 0) return "";
   const Clock::time_point end = Deadline(seconds);
   std::string out;
   char buf[65536];
-  for (pollfd p{c.out, POLLIN, 0}; poll(&p, 1, MsLeft(end)) > 0;) {
-    const ssize_t n = read(c.out, buf, sizeof buf);
+  bool given_up = false;
+  for (pollfd p{c.out, POLLIN, 0};;) {
+    const int ready = poll(&p, 1, hopeless ? std::min(MsLeft(end), 20) : MsLeft(end));
+    if (ready == 0 && Clock::now() < end && !(given_up = hopeless && hopeless())) continue;
+    const ssize_t n = ready > 0 ? read(c.out, buf, sizeof buf) : 0;
     if (n <= 0) break;
     out.append(buf, static_cast<size_t>(n));
   }
   close(c.out);
   const double left = std::chrono::duration<double>(end - Clock::now()).count();
-  return WaitFor(c.pid, std::max(0.0, left)) == 0 ? out : "";
+  return WaitFor(c.pid, given_up ? 0 : std::max(0.0, left)) == 0 ? out : "";
 }
 
 // An Xvfb of its own with the given screen and further options (":N" names

@@ -10,6 +10,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -157,15 +158,28 @@ class GameDisplay {
   bool Act(const std::vector<std::string>& args) { return Xdotool(args) && NextFrames(2); }
 
   // The window's pixels as RGB bytes, "" when they could not be read. A
-  // shot that fails is taken again a few times: import fails when a window
-  // goes away while it looks for the game's.
+  // shot that fails for a moment is taken again, a few times.
   std::string Shot() const {
     if (window_.empty()) return "";
+    // import says so on stderr when it finds no window of the id, and then
+    // waits for one to be clicked: it is ended there.
+    child::Options how;
+    how.errPath = dir_ + "/shot" + std::to_string(++shots_) + ".err";
+    auto said = [&] {
+      std::ifstream in(how.errPath);
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    };
     std::string rgb;
     for (int attempt = 0; attempt < 4 && rgb.empty(); ++attempt) {
       if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100 << attempt));
-      rgb = Output({"import", "-display", display_, "-window", window_, "-depth", "8", "rgb:-"});
+      rgb = child::Output(
+          {"import", "-display", display_, "-window", window_, "-depth", "8", "rgb:-"},
+          child::GameEnv(display_, dir_), 30, how,
+          [&] { return said().find("no window") != std::string::npos; });
+      if (rgb.empty()) std::fputs(said().c_str(), stderr);
     }
+    std::error_code ec;
+    std::filesystem::remove(how.errPath, ec);
     return rgb;
   }
 
@@ -229,6 +243,7 @@ class GameDisplay {
   child::Child xvfb_, game_;
   std::string display_, dir_, window_, log_;
   int starts_ = 0;
+  mutable std::atomic<int> shots_{0};  // the shot's number, as the plate's watcher shoots too
   std::optional<int> exit_;  // of the last game, once WaitForExit has taken it
   mutable size_t log_read_ = 0;
   mutable long frames_ = 0;
