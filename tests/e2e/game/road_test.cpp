@@ -439,7 +439,9 @@ class RoadTest : public testing::Test {
       if (poses_[k].match < 0.9f) unsure.push_back(k);
     if (unsure.empty()) return;
     for (int p = 0; p < 4; ++p) {
-      if (poses_[p].match < 0.9f) continue;
+      // A hidden piece stays in its cell, also when the pieces drawn away
+      // before it uncovered it: it is looked for there below.
+      if (std::find(unsure.begin(), unsure.end(), p) != unsure.end()) continue;
       float fx, fy;
       const FloatImage before = SteadyShot("before drawing apart");
       if (!board_->GripPoint(before, poses_[p], Loose(p), fx, fy)) continue;
