@@ -69,32 +69,36 @@ std::set<std::string> Children(pid_t pid) {
 }
 
 // The seconds to the end (to the answer), none when it did not come within the cap.
-struct Result { std::optional<double> seconds; std::string note; };
+struct Result {
+  std::optional<double> seconds;
+  std::string note;
+};
 
 // Seconds from killing the box's client to the game's next box (it asks
 // again as Escape is held), and to the end of the killed box's process; both
-// read from /proc, so that no slow helper program gets in the way.
+// read from /proc, so that no slow helper program gets in the way. Escape is
+// pressed once that process has ended, as a player would press it once the
+// box is gone: a press before the game has taken the box's end is dropped
+// with the input that the closed box leaves.
 Result AnswerAfterXkill(pid_t game, const std::string& box, const Env& env, double cap) {
   const std::set<std::string> killed = Children(game);
   Output({"xkill", "-id", box}, env);
   const double t0 = bench::NowMs();  // the client is killed once xkill has returned
   auto since = [&] { return (bench::NowMs() - t0) / 1000; };
-  std::optional<double> freed;
+  auto children = [&](bool among_killed) {  // how many of the game's are among the killed, or not
+    int n = 0;
+    for (const std::string& kid : Children(game)) n += killed.count(kid) == among_killed;
+    return n;
+  };
+  while (children(true) > 0 && since() < cap) bench::Sleep(2);
   char ended[64] = "the box's process still ran";
+  if (since() < cap)
+    std::snprintf(ended, sizeof ended, "the box's process ended after %.3f s", since());
   while (since() < cap) {
     Output({"xdotool", "keydown", "Escape"}, env);
     bool asked = false;
-    for (const double end = bench::NowMs() + 500; bench::NowMs() < end && !asked; bench::Sleep(2)) {
-      bool gone = true;
-      for (const std::string& kid : Children(game)) {
-        gone = gone && !killed.count(kid);
-        asked = asked || !killed.count(kid);
-      }
-      if (!freed && gone) {
-        freed = since();
-        std::snprintf(ended, sizeof ended, "the box's process ended after %.3f s", *freed);
-      }
-    }
+    for (const double end = bench::NowMs() + 500; bench::NowMs() < end && !asked; bench::Sleep(2))
+      asked = children(false) > 0;
     Output({"xdotool", "keyup", "Escape"}, env);
     if (asked) return {since(), std::string("asked again; ") + ended};
   }
@@ -189,8 +193,9 @@ int main(int argc, char** argv) {
     } else if (a == "--cases" && v) {
       cases = v;
     } else {
-      std::fprintf(stderr, "usage: close_bench [--game PATH] [--runs N] [--cap SECONDS] "
-                           "[--cores LIST] [--cases LIST]\n");
+      std::fprintf(stderr,
+                   "usage: close_bench [--game PATH] [--runs N] [--cap SECONDS] "
+                   "[--cores LIST] [--cases LIST]\n");
       return 2;
     }
   }
@@ -223,8 +228,9 @@ int main(int argc, char** argv) {
       char shown[64];
       std::snprintf(shown, sizeof shown, "%.3f s", r.seconds.value_or(0));
       if (!r.seconds)
-        std::snprintf(shown, sizeof shown, xkill ? "not answered after %.0f s"
-                                                 : "still running after %.0f s (killed)", cap);
+        std::snprintf(shown, sizeof shown,
+                      xkill ? "not answered after %.0f s" : "still running after %.0f s (killed)",
+                      cap);
       std::printf("%-9s run %d: %s; %s\n", name, k, shown, r.note.c_str());
     }
     const int missing = counted - static_cast<int>(ended.size());

@@ -52,10 +52,10 @@ using bench::NowMs;
 using bench::Sleep;
 
 constexpr int kWidth = bench::kStoredWidth, kHeight = bench::kStoredHeight;
-using bench::kHeldX;
-using bench::kHeldY;
 using bench::kHeldI;
 using bench::kHeldJ;
+using bench::kHeldX;
+using bench::kHeldY;
 // Where the congratulations' last piece waits, below the picture's left end.
 constexpr int kCornerX = 75, kCornerY = 1065;
 
@@ -111,8 +111,8 @@ struct Game {
   bool Move(int x, int y) const { return Run(MoveArgs(x, y)); }
   // The window's pixels, RGB; "" when the shot failed.
   std::string Shot() const {
-    return child::Output({"import", "-window", wid, "-depth", "8", "rgb:-"},
-                         {"DISPLAY=" + display}, 20);
+    return child::Output({"import", "-window", wid, "-depth", "8", "rgb:-"}, {"DISPLAY=" + display},
+                         20);
   }
   // Until the intro shows its golden letters (the cut of the stored puzzle
   // comes first, and a key typed during it is dropped).
@@ -237,8 +237,8 @@ std::optional<Args> ParseArgs(int argc, char** argv) {
 // needs to know of them.
 struct Boards {
   std::string root, home, solved_home;
-  int knob = 0;                // the slider's knob
-  float goal[2] = {0, 0};      // the solved centre of the last piece
+  int knob = 0;            // the slider's knob
+  float goal[2] = {0, 0};  // the solved centre of the last piece
 };
 
 // False with a message when they were not written.
@@ -318,9 +318,9 @@ class Session {
     }
     const double t1 = NowMs();
     if (!args_.shots.empty())
-      child::Run({"import", "-display", display_, "-window", g_.wid,
-                  args_.shots + "/" + screen + ".png"},
-                 {}, 20);
+      child::Run(
+          {"import", "-display", display_, "-window", g_.wid, args_.shots + "/" + screen + ".png"},
+          {}, 20);
     if (args_.only.empty() || args_.only.find("," + screen + ",") != std::string::npos)
       rows_.push_back({screen, bench::Presents(g_.log, t0, t1)});
   }
@@ -381,8 +381,9 @@ bool MeasureTheMenus(Session& s, int knob) {
   });
   g.Move(knob, kSliderY);
   Sleep(200);
-  s.Measure("menu, slider dragged",
-            [&] { g.Path(Shuttle({knob, kSliderY}, {knob - 350, kSliderY}, 100, s.Ms()), true); });
+  s.Measure("menu, slider dragged", [&] {
+    g.Path(Shuttle({knob, kSliderY}, {knob - 350, kSliderY}, 100, s.Ms()), true);
+  });
   g.Click(CommandX(kHelp), kCommandY);
   g.Move(kRestX, kRestY);
   Sleep(300);

@@ -59,14 +59,14 @@ inline std::optional<cpu_set_t> ParseCores(const std::string& list) {
 
 // How a child starts besides its arguments and environment.
 struct Options {
-  bool capture = false;  // its stdout into Child::out, a pipe
-  int keepFd = -1;       // becomes the child's fd 3
-  std::string errPath;   // its stderr into this file (truncated), when named;
-                         // also its stdout when outPath names the same file
-  std::string outPath;   // its stdout into this file (truncated), when named
+  bool capture = false;              // its stdout into Child::out, a pipe
+  int keepFd = -1;                   // becomes the child's fd 3
+  std::string errPath;               // its stderr into this file (truncated), when named;
+                                     // also its stdout when outPath names the same file
+  std::string outPath;               // its stdout into this file (truncated), when named
   const cpu_set_t* cores = nullptr;  // pinned to these
-  bool ownSession = false;  // a session and process group of its own, which
-                            // killpg takes down with all it started
+  bool ownSession = false;           // a session and process group of its own, which
+                                     // killpg takes down with all it started
 };
 
 // The given variables (NAME=value) replace the inherited ones of the same name.
@@ -94,7 +94,8 @@ inline Child Spawn(const std::vector<std::string>& argv, const std::vector<std::
   if (o.capture) posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
   if (o.keepFd >= 0) posix_spawn_file_actions_adddup2(&actions, o.keepFd, 3);
   constexpr int kWrite = O_WRONLY | O_CREAT | O_TRUNC;
-  if (!o.outPath.empty()) posix_spawn_file_actions_addopen(&actions, 1, o.outPath.c_str(), kWrite, 0600);
+  if (!o.outPath.empty())
+    posix_spawn_file_actions_addopen(&actions, 1, o.outPath.c_str(), kWrite, 0600);
   if (!o.errPath.empty() && o.errPath == o.outPath)
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
   else if (!o.errPath.empty())
@@ -222,9 +223,9 @@ inline int Run(const std::vector<std::string>& argv, const std::vector<std::stri
 // A command's stdout, or "" when it failed, did not end within `seconds`, or
 // `hopeless` (asked every 20 ms while it runs) tells that it can't succeed
 // any more; it is killed then. `how` says how it starts besides.
-inline std::string Output(const std::vector<std::string>& argv,
-                          const std::vector<std::string>& env, double seconds = 30,
-                          Options how = {}, const std::function<bool()>& hopeless = {}) {
+inline std::string Output(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                          double seconds = 30, Options how = {},
+                          const std::function<bool()>& hopeless = {}) {
   how.capture = true;
   Child c = Spawn(argv, env, how);
   if (c.pid < 0) return "";

@@ -132,9 +132,9 @@ class GameDisplay {
           if (gone && !gone().empty()) return true;
           // A few seconds at a time, to look whether the game is gone.
           const double left = std::chrono::duration<double>(end - child::Clock::now()).count();
-          found = child::Output({"xdotool", "search", "--sync", "--onlyvisible", "--name",
-                                 "^VudivUdover$"},
-                                env, std::clamp(left, 0.1, 3.0));
+          found = child::Output(
+              {"xdotool", "search", "--sync", "--onlyvisible", "--name", "^VudivUdover$"}, env,
+              std::clamp(left, 0.1, 3.0));
           return !found.empty();
         },
         seconds);
@@ -244,7 +244,7 @@ class GameDisplay {
   std::string display_, dir_, window_, log_;
   int starts_ = 0;
   mutable std::atomic<int> shots_{0};  // the shot's number, as the plate's watcher shoots too
-  std::optional<int> exit_;  // of the last game, once WaitForExit has taken it
+  std::optional<int> exit_;            // of the last game, once WaitForExit has taken it
   mutable size_t log_read_ = 0;
   mutable long frames_ = 0;
 };

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "game_display.h"
-#include "test_home.h"
 
 namespace {
 
