@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/game_process.h"
+#include "../support/bench_util.h"
 #include "../support/resumed_board.h"
 #include "menus/menu.h"
 
@@ -43,21 +43,18 @@ Run LoseTheDisplay(const std::string& game, const std::string& stored, const std
   std::filesystem::create_directories(dir);
   const std::string settings = dir + "/.VudivUdover.ini";
   std::filesystem::copy_file(stored, settings);
-  pid_t xvfb = -1;
+  child::Child xvfb;
   const std::string display = bench::StartX(std::nullopt, cores, xvfb);
   if (display.empty()) return r;
-  bench::Child g;
-  g.argv = {game};
-  g.env = {"HOME=" + dir, "DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", "XDG_RUNTIME_DIR=" + dir,
-           "MESA_SHADER_CACHE_DIR=" + dir};
-  g.cores = cores;
-  g.output = dir + "/game.log";
+  child::Options how;
+  how.errPath = how.outPath = dir + "/game.log";
+  how.cores = cores;
   const double started = bench::NowMs();
-  const pid_t pid = bench::Spawn(g);
+  const pid_t pid = child::Spawn({game}, child::GameEnv(display, dir), how).pid;
   bench::Sleep(std::max(0.0, started + seconds * 1000 - bench::NowMs()));
-  kill(xvfb, SIGTERM);
-  r.status = bench::WaitFor(pid, 20000);
-  bench::WaitFor(xvfb, 5000);
+  kill(xvfb.pid, SIGTERM);
+  r.status = child::WaitFor(pid, 20);
+  child::WaitFor(xvfb.pid, 5);
   r.kept = bench::PosesKept(stored, settings);
   return r;
 }
@@ -79,7 +76,7 @@ int main(int argc, char** argv) {
     } else if (a == "--runs" && v) {
       runs = std::max(1, std::atoi(v));
     } else if (a == "--cores" && v) {
-      cores = bench::ParseCores(v);
+      cores = child::ParseCores(v);
       if (!cores) {
         std::fprintf(stderr, "display_loss_bench: bad core list %s\n", v);
         return 2;

@@ -144,16 +144,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string log = std::string(dir) + "/present.log";
-  setenv("VUD_PRESENT_LOG", log.c_str(), 1);
-  setenv("LD_PRELOAD", VUD_PRESENT_LOG_SO, 1);
-  const pid_t child = fork();
-  if (child == 0) {
-    execv("/proc/self/exe", argv);
-    _exit(127);
-  }
-  int status = 1;
-  if (child > 0) waitpid(child, &status, 0);
+  std::vector<std::string> again = {"/proc/self/exe"};
+  again.insert(again.end(), argv + 1, argv + argc);
+  const pid_t pid = child::Spawn(again,
+                                 {"VUD_PRESENT_LOG=" + log, "LD_PRELOAD=" VUD_PRESENT_LOG_SO}, {})
+                        .pid;
+  const int status = child::WaitFor(pid, 3600);
   unlink(log.c_str());
   rmdir(dir);
-  return child > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+  return status >= 0 && status < 128 ? status : 1;
 }

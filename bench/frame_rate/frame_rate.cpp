@@ -21,16 +21,11 @@
 // The settings file is written by the game's own storage code on the test
 // backend, in a temporary HOME that is removed at the end. The present times
 // come from the present_log shim, loaded into the game with LD_PRELOAD.
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -39,8 +34,8 @@
 #include <vector>
 
 #include "../support/bench_util.h"
-#include "../support/game_process.h"
 #include "../support/resumed_board.h"
+#include "child_process.h"
 #include "menus/menu.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
@@ -53,62 +48,16 @@ int Menu() { return 0; }
 
 namespace {
 
-using bench::Child;
 using bench::NowMs;
 using bench::Sleep;
-using bench::Spawn;
-using bench::WaitFor;
 
 constexpr int kWidth = bench::kStoredWidth, kHeight = bench::kStoredHeight;
-using bench::kHeldX;
-using bench::kHeldY;
 using bench::kHeldI;
 using bench::kHeldJ;
+using bench::kHeldX;
+using bench::kHeldY;
 // Where the congratulations' last piece waits, below the picture's left end.
 constexpr int kCornerX = 75, kCornerY = 1065;
-
-// stdout of a command, "" when it failed or hung.
-std::string Output(std::vector<std::string> argv, const std::string& display, double ms) {
-  int fds[2];
-  if (pipe(fds) != 0) return "";
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], 1);
-    close(fds[0]);
-    close(fds[1]);
-    setenv("DISPLAY", display.c_str(), 1);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  close(fds[1]);
-  fcntl(fds[0], F_SETFL, O_NONBLOCK);
-  std::string out;
-  const double end = NowMs() + ms;
-  int status = -1;
-  for (;;) {
-    char buf[65536];
-    const ssize_t n = read(fds[0], buf, sizeof buf);
-    if (n > 0) out.append(buf, static_cast<size_t>(n));
-    if (n == 0) break;
-    if (n < 0 && errno != EAGAIN) break;
-    if (NowMs() > end) break;
-    if (n < 0) Sleep(5);
-  }
-  close(fds[0]);
-  status = WaitFor(pid, std::max(0.0, end - NowMs()));
-  return status == 0 ? out : "";
-}
-
-bool Xdotool(std::vector<std::string> args, const std::string& display, double ms = 10000) {
-  args.insert(args.begin(), "xdotool");
-  Child c;
-  c.argv = std::move(args);
-  c.env = {"DISPLAY=" + display};
-  return WaitFor(Spawn(c), ms) == 0;
-}
 
 // The board of the congratulations: every piece but the held one joined at
 // its solved place, the held one unturned in the bottom-left corner, outside
@@ -153,7 +102,8 @@ struct Game {
   std::string display, wid, log;
 
   bool Run(std::vector<std::string> args, double ms = 10000) const {
-    return Xdotool(std::move(args), display, ms);
+    args.insert(args.begin(), "xdotool");
+    return child::Run(args, {"DISPLAY=" + display}, ms / 1000) == 0;
   }
   std::vector<std::string> MoveArgs(int x, int y) const {
     return {"mousemove", "--window", wid, std::to_string(x), std::to_string(y)};
@@ -161,7 +111,8 @@ struct Game {
   bool Move(int x, int y) const { return Run(MoveArgs(x, y)); }
   // The window's pixels, RGB; "" when the shot failed.
   std::string Shot() const {
-    return Output({"import", "-window", wid, "-depth", "8", "rgb:-"}, display, 20000);
+    return child::Output({"import", "-window", wid, "-depth", "8", "rgb:-"}, {"DISPLAY=" + display},
+                         20);
   }
   // Until the intro shows its golden letters (the cut of the stored puzzle
   // comes first, and a key typed during it is dropped).
@@ -212,26 +163,6 @@ struct Game {
   }
 };
 
-// Started, its window found and focused, the intro ended by a typed character
-// (which starts the fly-in); false with a message when it failed.
-bool Launch(Game& g, const std::string& game_path, const std::string& home,
-            const cpu_set_t* pin, pid_t& pid) {
-  Child c;
-  c.argv = {game_path};
-  c.env = {"HOME=" + home, "DISPLAY=" + g.display, "SDL_AUDIODRIVER=dummy",
-           "LD_PRELOAD=" + std::string(VUD_PRESENT_LOG_LIB), "VUD_PRESENT_LOG=" + g.log};
-  c.cores = pin;
-  c.output = home + "/game.log";
-  pid = Spawn(c);
-  g.wid = Output({"xdotool", "search", "--sync", "--name", "^VudivUdover$"}, g.display, 20000);
-  g.wid = g.wid.substr(0, g.wid.find('\n'));
-  if (g.wid.empty() || !g.Run({"windowfocus", "--sync", g.wid}) || !g.WaitForIntro()) {
-    std::fprintf(stderr, "frame_rate: no game window or no intro\n");
-    return false;
-  }
-  return g.Run({"mousemove", "--window", g.wid, "10", "10", "type", "a"});
-}
-
 // Points back and forth between a and b, `steps` of them each way, for `ms`.
 std::vector<std::pair<int, int>> Shuttle(std::pair<int, int> a, std::pair<int, int> b, int steps,
                                          double ms) {
@@ -261,226 +192,289 @@ void Report(const std::vector<Row>& rows) {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+struct Args {
   std::optional<cpu_set_t> cores;
   std::optional<int> display_number;
   double seconds = 5;
   std::string game_path = VUD_GAME;
   std::string only, shots;
+};
+
+// The command line; nothing, with a message, when it is wrong.
+std::optional<Args> ParseArgs(int argc, char** argv) {
+  Args args;
   for (int k = 1; k < argc; ++k) {
     const std::string a = argv[k];
     const char* v = k + 1 < argc ? argv[k + 1] : nullptr;
     if (a == "--cores" && v) {
-      cores = bench::ParseCores(v);
-      if (!cores) {
+      args.cores = child::ParseCores(v);
+      if (!args.cores) {
         std::fprintf(stderr, "frame_rate: bad core list %s\n", v);
-        return 2;
+        return std::nullopt;
       }
     } else if (a == "--seconds" && v) {
-      seconds = std::max(1.0, std::atof(v));
+      args.seconds = std::max(1.0, std::atof(v));
     } else if (a == "--game" && v) {
-      game_path = v;
+      args.game_path = v;
     } else if (a == "--display" && v) {
-      display_number = std::atoi(v);
+      args.display_number = std::atoi(v);
     } else if (a == "--shots" && v) {
-      shots = v;
+      args.shots = v;
     } else if (a == "--only" && v) {
-      only = std::string(",") + v + ",";
+      args.only = std::string(",") + v + ",";
     } else {
       std::fprintf(stderr,
                    "usage: frame_rate [--cores LIST] [--seconds S] [--display N] [--game PATH] "
                    "[--only NAME,...] [--shots DIR]\n");
-      return 2;
+      return std::nullopt;
     }
     ++k;
   }
+  return args;
+}
+
+// The two stored boards in folders of a temporary root, and what the player
+// needs to know of them.
+struct Boards {
+  std::string root, home, solved_home;
+  int knob = 0;            // the slider's knob
+  float goal[2] = {0, 0};  // the solved centre of the last piece
+};
+
+// False with a message when they were not written.
+bool WriteBoards(Boards& b) {
+  if (!bench::WriteStoredBoard(b.home)) {
+    std::fprintf(stderr, "frame_rate: the settings were not written\n");
+    return false;
+  }
+  b.knob = static_cast<int>(HorizontalBar[0]->ButtonCentralX);
+  if (!WriteNearlySolved(b.solved_home, b.goal)) {
+    std::fprintf(stderr, "frame_rate: the nearly solved settings were not written\n");
+    return false;
+  }
+  return true;
+}
+
+// One measuring session: the X server, the game running in it and the rows
+// measured so far.
+class Session {
+ public:
+  explicit Session(const Args& args) : args_(args), ms_(args.seconds * 1000) {}
+  ~Session() {
+    StopGame();
+    child::Stop(xvfb_);
+  }
+  double Ms() const { return ms_; }
+  const std::vector<Row>& Rows() const { return rows_; }
+
+  bool StartX() {
+    display_ = bench::StartX(args_.display_number, Pin(), xvfb_);
+    if (display_.empty()) std::fprintf(stderr, "frame_rate: Xvfb did not start\n");
+    return !display_.empty();
+  }
+  // The game started on the settings in `home`, its window found and
+  // focused, the intro ended by a typed character (which starts the
+  // fly-in); false with a message when it failed.
+  bool Launch(const std::string& home) {
+    g_ = {display_, "", home + "/present.log"};
+    std::vector<std::string> env = child::GameEnv(display_, home);
+    env.insert(env.end(),
+               {"LD_PRELOAD=" + std::string(VUD_PRESENT_LOG_LIB), "VUD_PRESENT_LOG=" + g_.log});
+    child::Options how;
+    how.errPath = how.outPath = home + "/game.log";
+    how.cores = Pin();
+    game_ = child::Spawn({args_.game_path}, env, how);
+    g_.wid = child::Output({"xdotool", "search", "--sync", "--name", "^VudivUdover$"},
+                           {"DISPLAY=" + display_}, 20);
+    g_.wid = g_.wid.substr(0, g_.wid.find('\n'));
+    if (g_.wid.empty() || !g_.Run({"windowfocus", "--sync", g_.wid}) || !g_.WaitForIntro()) {
+      std::fprintf(stderr, "frame_rate: no game window or no intro\n");
+      return false;
+    }
+    return g_.Run({"mousemove", "--window", g_.wid, "10", "10", "type", "a"});
+  }
+  const Game& G() const { return g_; }
+  // False with a message when the game has ended before its time.
+  bool StillRuns() {
+    if (!child::Ended(game_.pid)) return true;
+    child::WaitFor(game_.pid, 0);
+    game_.pid = -1;
+    std::fprintf(stderr, "frame_rate: the game ended early\n");
+    return false;
+  }
+  void StopGame() {
+    if (game_.pid > 0) child::WaitFor(game_.pid, 0);  // killed
+    game_.pid = -1;
+  }
+
+  // Measures the screen while `during` runs (or for the screen's time when
+  // it is empty).
+  void Measure(const std::string& screen, const std::function<void()>& during = {}) {
+    const double t0 = NowMs();
+    if (during) {
+      during();
+    } else {
+      Sleep(ms_);
+    }
+    const double t1 = NowMs();
+    if (!args_.shots.empty())
+      child::Run(
+          {"import", "-display", display_, "-window", g_.wid, args_.shots + "/" + screen + ".png"},
+          {}, 20);
+    if (args_.only.empty() || args_.only.find("," + screen + ",") != std::string::npos)
+      rows_.push_back({screen, bench::Presents(g_.log, t0, t1)});
+  }
+
+ private:
+  const cpu_set_t* Pin() const { return args_.cores ? &*args_.cores : nullptr; }
+
+  const Args& args_;
+  const double ms_;
+  child::Child xvfb_, game_;
+  std::string display_;
+  Game g_;
+  std::vector<Row> rows_;
+};
+
+// The resumed board: its fly-in, then idle, a piece dragged in circles and
+// the help over it; false with a message when it went wrong.
+bool MeasureTheBoard(Session& s) {
+  const Game& g = s.G();
+  // The fly-in takes 1.5 s from the typed character.
+  s.Measure("fly-in", [] { Sleep(1450); });
+  if (!g.Settle()) {
+    std::fprintf(stderr, "frame_rate: the board never came to rest\n");
+    return false;
+  }
+  s.Measure("board idle");
+  g.Move(kHeldX, kHeldY);
+  Sleep(200);
+  g.Run({"mousedown", "1"});
+  Sleep(200);
+  // A circle of radius 150 every 2 s.
+  std::vector<std::pair<int, int>> circle;
+  for (int k = 1; k <= static_cast<int>(s.Ms() / 10); ++k) {
+    const double a = k * 0.0314159;
+    circle.emplace_back(static_cast<int>(kHeldX - 150 + 150 * std::cos(a)),
+                        static_cast<int>(kHeldY + 150 * std::sin(a)));
+  }
+  s.Measure("board drag", [&] { g.Path(circle, false); });
+  g.Run({"mouseup", "1"});
+  g.Move(kRestX, kRestY);
+
+  g.Run({"key", "F1"});
+  s.Measure("help over the board");
+  g.Run({"key", "F1"});
+  return true;
+}
+
+// The main menu over the board: idle, its motif bars and slider under the
+// mouse, the help and the credits over it, the credits running on over a
+// new board, and the window-size menu; false when the game ended early.
+bool MeasureTheMenus(Session& s, int knob) {
+  const Game& g = s.G();
+  g.Run({"type", "a"});
+  Sleep(300);
+  s.Measure("main menu");
+  s.Measure("menu, motif bars magnifying", [&] {
+    g.Path(Shuttle({kLeftBarX, kLeftBarTop}, {kLeftBarX, kLeftBarBottom}, 150, s.Ms()), false);
+  });
+  g.Move(knob, kSliderY);
+  Sleep(200);
+  s.Measure("menu, slider dragged", [&] {
+    g.Path(Shuttle({knob, kSliderY}, {knob - 350, kSliderY}, 100, s.Ms()), true);
+  });
+  g.Click(CommandX(kHelp), kCommandY);
+  g.Move(kRestX, kRestY);
+  Sleep(300);
+  s.Measure("help over the menu");
+  g.Click(CommandX(kCredits), kCommandY);
+  g.Move(kRestX, kRestY);
+  Sleep(300);
+  s.Measure("credits over the menu");
+  // Back to the board would end the credits: a new puzzle from the preview
+  // lets them run on into the game, after its cut and fly-in.
+  g.Click(kPreviewX, kPreviewY);
+  g.Move(kRestX, kRestY);
+  Sleep(5000);
+  s.Measure("credits over the board");
+  g.Run({"type", "a"});
+  Sleep(300);
+  g.Click(CommandX(kWindowSize), kCommandY);
+  g.Move(kRestX, kRestY);
+  Sleep(300);
+  s.Measure("window-size menu");
+  g.Click(kCancelX, kCancelY);
+  return s.StillRuns();
+}
+
+// The nearly solved board: its last piece dragged home, then the
+// congratulations; false with a message when it went wrong.
+bool MeasureTheCongratulations(Session& s, const float goal[2]) {
+  const Game& g = s.G();
+  if (!g.Settle()) {
+    std::fprintf(stderr, "frame_rate: the solved board never came to rest\n");
+    return false;
+  }
+  g.Move(kCornerX, kCornerY);
+  Sleep(200);
+  std::vector<std::pair<int, int>> home_run;
+  for (int k = 1; k <= 50; ++k)
+    home_run.emplace_back(static_cast<int>(kCornerX + (goal[0] - kCornerX) * k / 50),
+                          static_cast<int>(kCornerY + (goal[1] - kCornerY) * k / 50));
+  g.Path(home_run, true);
+  Sleep(100);
+  s.Measure("congratulations");
+  return s.StillRuns();
+}
+
+// Every screen of both runs; false when one went wrong.
+bool MeasureAll(Session& s, const Boards& b) {
+  if (!s.StartX() || !s.Launch(b.home) || !MeasureTheBoard(s) || !MeasureTheMenus(s, b.knob))
+    return false;
+  s.StopGame();
+  return s.Launch(b.solved_home) && MeasureTheCongratulations(s, b.goal);
+}
+
+// The games' own logs, to see why a run went wrong.
+void PrintGameLogs(const Boards& b) {
+  for (const std::string& h : {b.home, b.solved_home}) {
+    std::ifstream in(h + "/game.log");
+    std::fprintf(stderr, "%s", std::string(std::istreambuf_iterator<char>(in), {}).c_str());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::optional<Args> args = ParseArgs(argc, argv);
+  if (!args) return 2;
   const std::string shim = VUD_PRESENT_LOG_LIB;
   if (plat::FileType(shim) != plat::FILE_REGULAR) {
     std::fprintf(stderr, "frame_rate: no present_log shim (%s)\n", shim.c_str());
     return 1;
   }
+  const std::string root = bench::TempDir("vud-frame-rate-");
+  if (root.empty()) return 1;
+  Boards boards{root, root + "/board", root + "/solved"};
+  std::filesystem::create_directories(boards.home);
+  std::filesystem::create_directories(boards.solved_home);
 
-  char tmpl[] = "/tmp/vud-frame-rate-XXXXXX";
-  const char* made = mkdtemp(tmpl);
-  if (!made) return 1;
-  const std::string root = made;
-  const std::string home = root + "/board", solved_home = root + "/solved";
-  std::filesystem::create_directories(home);
-  std::filesystem::create_directories(solved_home);
-  const cpu_set_t* pin = cores ? &*cores : nullptr;
-  const double ms = seconds * 1000;
+  bool failed;
   std::vector<Row> rows;
-  bool failed = false;
-  // Measures the screen while `during` runs (or for `ms` when it is empty).
-  Game* current = nullptr;
-  auto measure = [&](const std::string& screen, const std::function<void()>& during) {
-    const double t0 = NowMs();
-    if (during) {
-      during();
-    } else {
-      Sleep(ms);
-    }
-    const double t1 = NowMs();
-    if (!shots.empty()) {
-      Child c;
-      c.argv = {"import", "-display", current->display, "-window", current->wid,
-                shots + "/" + screen + ".png"};
-      WaitFor(Spawn(c), 20000);
-    }
-    if (only.empty() || only.find("," + screen + ",") != std::string::npos)
-      rows.push_back({screen, bench::Presents(current->log, t0, t1)});
-  };
-  pid_t xvfb = -1, game = -1;
-  auto stop_game = [&] {
-    if (game > 0) {
-      kill(game, SIGKILL);
-      waitpid(game, nullptr, 0);
-    }
-    game = -1;
-  };
-  auto ended_early = [&](const Game& g) {
-    if (waitpid(game, nullptr, WNOHANG) == 0) return false;
-    game = -1;
-    std::fprintf(stderr, "frame_rate: the game ended early\n");
-    (void)g;
-    return true;
-  };
-  float goal[2] = {0, 0};
-  do {
-    if (!bench::WriteStoredBoard(home)) {
-      std::fprintf(stderr, "frame_rate: the settings were not written\n");
-      failed = true;
-      break;
-    }
-    const int knob = static_cast<int>(HorizontalBar[0]->ButtonCentralX);
-    if (!WriteNearlySolved(solved_home, goal)) {
-      std::fprintf(stderr, "frame_rate: the nearly solved settings were not written\n");
-      failed = true;
-      break;
-    }
-    const std::string display = bench::StartX(display_number, pin, xvfb);
-    if (display.empty()) {
-      std::fprintf(stderr, "frame_rate: Xvfb did not start\n");
-      failed = true;
-      break;
-    }
-
-    Game g{display, "", home + "/present.log"};
-    current = &g;
-    if (!Launch(g, game_path, home, pin, game)) {
-      failed = true;
-      break;
-    }
-    // The fly-in takes 1.5 s from the typed character.
-    measure("fly-in", [] { Sleep(1450); });
-    if (!g.Settle()) {
-      std::fprintf(stderr, "frame_rate: the board never came to rest\n");
-      failed = true;
-      break;
-    }
-    measure("board idle", {});
-    g.Move(kHeldX, kHeldY);
-    Sleep(200);
-    g.Run({"mousedown", "1"});
-    Sleep(200);
-    // A circle of radius 150 every 2 s.
-    std::vector<std::pair<int, int>> circle;
-    for (int s = 1; s <= static_cast<int>(ms / 10); ++s) {
-      const double a = s * 0.0314159;
-      circle.emplace_back(static_cast<int>(kHeldX - 150 + 150 * std::cos(a)),
-                          static_cast<int>(kHeldY + 150 * std::sin(a)));
-    }
-    measure("board drag", [&] { g.Path(circle, false); });
-    g.Run({"mouseup", "1"});
-    g.Move(kRestX, kRestY);
-
-    g.Run({"key", "F1"});
-    measure("help over the board", {});
-    g.Run({"key", "F1"});
-    g.Run({"type", "a"});
-    Sleep(300);
-    measure("main menu", {});
-    measure("menu, motif bars magnifying", [&] {
-      g.Path(Shuttle({kLeftBarX, kLeftBarTop}, {kLeftBarX, kLeftBarBottom}, 150, ms), false);
-    });
-    g.Move(knob, kSliderY);
-    Sleep(200);
-    measure("menu, slider dragged", [&] {
-      g.Path(Shuttle({knob, kSliderY}, {knob - 350, kSliderY}, 100, ms), true);
-    });
-    g.Click(CommandX(kHelp), kCommandY);
-    g.Move(kRestX, kRestY);
-    Sleep(300);
-    measure("help over the menu", {});
-    g.Click(CommandX(kCredits), kCommandY);
-    g.Move(kRestX, kRestY);
-    Sleep(300);
-    measure("credits over the menu", {});
-    // Back to the board would end the credits: a new puzzle from the preview
-    // lets them run on into the game, after its cut and fly-in.
-    g.Click(kPreviewX, kPreviewY);
-    g.Move(kRestX, kRestY);
-    Sleep(5000);
-    measure("credits over the board", {});
-    g.Run({"type", "a"});
-    Sleep(300);
-    g.Click(CommandX(kWindowSize), kCommandY);
-    g.Move(kRestX, kRestY);
-    Sleep(300);
-    measure("window-size menu", {});
-    g.Click(kCancelX, kCancelY);
-    if (ended_early(g)) {
-      failed = true;
-      break;
-    }
-    stop_game();
-
-    Game s{display, "", solved_home + "/present.log"};
-    current = &s;
-    if (!Launch(s, game_path, solved_home, pin, game)) {
-      failed = true;
-      break;
-    }
-    if (!s.Settle()) {
-      std::fprintf(stderr, "frame_rate: the solved board never came to rest\n");
-      failed = true;
-      break;
-    }
-    s.Move(kCornerX, kCornerY);
-    Sleep(200);
-    std::vector<std::pair<int, int>> home_run;
-    for (int k = 1; k <= 50; ++k)
-      home_run.emplace_back(static_cast<int>(kCornerX + (goal[0] - kCornerX) * k / 50),
-                            static_cast<int>(kCornerY + (goal[1] - kCornerY) * k / 50));
-    s.Path(home_run, true);
-    Sleep(100);
-    measure("congratulations", {});
-    if (ended_early(s)) {
-      failed = true;
-      break;
-    }
-  } while (false);
-
-  stop_game();
-  if (xvfb > 0) {
-    kill(xvfb, SIGTERM);
-    if (WaitFor(xvfb, 5000) < 0) waitpid(xvfb, nullptr, WNOHANG);
-  }
+  {
+    Session session(*args);
+    failed = !WriteBoards(boards) || !MeasureAll(session, boards);
+    rows = session.Rows();
+  }  // the game and the X server end here
   std::printf("frame_rate: 100 pieces, %d x %d, cores %s, %.1f s a screen\n", kWidth, kHeight,
-              pin ? "pinned" : "any", seconds);
+              args->cores ? "pinned" : "any", args->seconds);
   Report(rows);
   bool short_row = false;
   for (const Row& r : rows) short_row = short_row || r.presents.size() < 3;
   const int rc = failed || short_row ? 1 : 0;
-  if (rc != 0) {
-    for (const std::string& h : {home, solved_home}) {
-      std::ifstream in(h + "/game.log");
-      std::fprintf(stderr, "%s", std::string(std::istreambuf_iterator<char>(in), {}).c_str());
-    }
-  }
+  if (rc != 0) PrintGameLogs(boards);
   std::error_code ec;
-  std::filesystem::remove_all(root, ec);
+  std::filesystem::remove_all(boards.root, ec);
   return rc;
 }

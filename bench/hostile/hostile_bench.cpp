@@ -54,7 +54,6 @@
 #include <vector>
 
 #include "../support/bench_util.h"
-#include "../support/game_process.h"
 #include "app/startup.h"
 #include "core/globals.h"
 #include "menus/menu.h"
@@ -288,29 +287,23 @@ Run RunOnce(const std::string& game, const std::string& settings, const std::str
   Run run;
   std::error_code ec;
   fs::copy_file(settings, home + "/.VudivUdover.ini", ec);
-  bench::Child g;
-  g.argv = {game};
-  g.env = {"HOME=" + home,
-           "DISPLAY=" + display,
-           "SDL_AUDIODRIVER=dummy",
-           "XDG_RUNTIME_DIR=" + home,
-           "MESA_SHADER_CACHE_DIR=" + home + "/.cache",
-           "LD_PRELOAD=" + shim,
-           "VUD_PRESENT_LOG=" + log};
-  g.cores = pin;
-  g.output = home + "/game.log";
-  const pid_t pid = ec ? -1 : bench::Spawn(g);
+  std::vector<std::string> env = child::GameEnv(display, home);
+  env.insert(env.end(), {"LD_PRELOAD=" + shim, "VUD_PRESENT_LOG=" + log});
+  child::Options how;
+  how.errPath = how.outPath = home + "/game.log";
+  how.cores = pin;
+  const pid_t pid = ec ? -1 : child::Spawn({game}, env, how).pid;
   const double deadline = bench::NowMs() + 60000;
   const size_t frames = load ? 2 : 1;
   std::vector<double> presents;
   while (pid > 0 && (presents = bench::Presents(log, 0, 1e300)).size() < frames &&
-         bench::NowMs() < deadline && waitpid(pid, nullptr, WNOHANG) == 0)
+         bench::NowMs() < deadline && !child::Ended(pid))
     bench::Sleep(1);
   if (after_ms > 0) bench::Sleep(after_ms);
   if (pid > 0 && kill(pid, SIGTERM) == 0) {
     const double sent = bench::NowMs();
     rusage usage{};
-    if (bench::WaitFor(pid, 600000, &usage, 1) >= 0 && presents.size() >= frames) {
+    if (child::WaitFor(pid, 600, &usage) >= 0 && presents.size() >= frames) {
       run.ms = load ? presents[1] - presents[0] : bench::NowMs() - sent;
       run.peak_mb = double(usage.ru_maxrss) / 1024;
     }
@@ -346,7 +339,7 @@ int main(int argc, char** argv) {
       load = true;
       continue;
     }
-    if (a == "--cores" && v && (cores = bench::ParseCores(v))) {
+    if (a == "--cores" && v && (cores = child::ParseCores(v))) {
     } else if (a == "--runs" && v) {
       runs = std::max(1, std::atoi(v));
     } else if (a == "--after" && v) {
@@ -381,7 +374,7 @@ int main(int argc, char** argv) {
   const std::string dir = made;
   const cpu_set_t* pin = cores ? &*cores : nullptr;
   int rc = 1;
-  pid_t xvfb = -1;
+  child::Child xvfb;
   do {
     std::map<std::string, std::string> paths;
     if (!MakeFiles(dir, names, paths) || !WriteSettings(dir, paths, dir)) {
@@ -416,10 +409,7 @@ int main(int argc, char** argv) {
     rc = 0;
   } while (false);
 
-  if (xvfb > 0) {
-    kill(xvfb, SIGTERM);
-    if (bench::WaitFor(xvfb, 5000) < 0) waitpid(xvfb, nullptr, WNOHANG);
-  }
+  child::Stop(xvfb);
   std::error_code ec;
   fs::remove_all(dir, ec);
   return rc;

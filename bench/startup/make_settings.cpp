@@ -1,5 +1,5 @@
 // Writes the settings of a game that ended with a cut 100-piece puzzle of the
-// default motif, for a 1920 x 1200 desktop, into $HOME; startup_bench.py
+// default motif, for a 1920 x 1200 desktop, into $HOME; startup_bench
 // --stored starts the game on a copy of it.
 //
 //   make_settings      (headless; HOME names the folder to write to)

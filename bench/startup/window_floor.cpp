@@ -4,7 +4,7 @@
 // does), then wait for the close request. Whatever the game's start takes
 // beyond this program is the game's own start-up.
 //
-//   window_floor      (real window; startup_bench.py --floor runs it)
+//   window_floor      (real window; startup_bench --floor runs it)
 #include <future>
 
 #include "app/startup.h"

@@ -3,15 +3,21 @@
 // present_log shim (VUD_PRESENT_LOG_LIB, preloaded into the program) for the
 // frames it presents. Every wait is for something the program did: its
 // window, a presented frame, a changed or a still picture, with a generous
-// time limit as the only clock.
+// time limit as the only clock; and it ends at once when that can no longer
+// come (Gone() says why).
 #pragma once
 
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,6 +74,7 @@ class GameDisplay {
     log_read_ = 0;
     frames_ = 0;
     window_.clear();
+    exit_.reset();
     game_ = child::Spawn(argv, GameEnv(home, extra), capture, -1, errPath, errFd);
     return game_.pid > 0;
   }
@@ -76,9 +83,27 @@ class GameDisplay {
   // killed then).
   int WaitForExit(double seconds) {
     if (game_.pid <= 0) return -1;
-    const int status = child::WaitFor(game_.pid, seconds);
+    exit_ = child::WaitFor(game_.pid, seconds);
     game_.pid = -1;
-    return status;
+    return *exit_;
+  }
+  // Why nothing more can come of the game: the X server has ended, or the
+  // game started here has; with `window`, also when the game's window is
+  // no longer on the display (asked of the X server). "" while they all are.
+  std::string Gone(bool window = false) const {
+    if (xvfb_.pid <= 0 || child::Ended(xvfb_.pid)) return "the X server has ended";
+    if (starts_ > 0) {
+      const std::optional<int> ended = game_.pid > 0 ? child::Ended(game_.pid) : exit_;
+      if (ended) return "the game has ended (exit status " + std::to_string(*ended) + ")";
+    }
+    if (window && !window_.empty()) {
+      const std::string tree = Output({"xwininfo", "-root", "-tree"});
+      char id[32];
+      std::snprintf(id, sizeof id, "0x%lx ", std::strtoul(window_.c_str(), nullptr, 10));
+      if (!tree.empty() && tree.find(id) == std::string::npos)
+        return "the game's window " + window_ + " is gone";
+    }
+    return "";
   }
   // SIGTERM, as a desktop's close request at logout; the exit status.
   int Terminate(double seconds = 30) {
@@ -90,24 +115,26 @@ class GameDisplay {
   }
 
   // The game's window once it shows (its title "VudivUdover"); "" when none
-  // came within the time.
+  // came within the time or the game is gone.
   const std::string& FindWindow(double seconds = 60) {
-    window_ = SearchWindow(child::GameEnv(display_, dir_), seconds);
+    window_ = SearchWindow(child::GameEnv(display_, dir_), seconds, [this] { return Gone(); });
     return window_;
   }
-  // The same on the display of `env`. xdotool ends on an X error when a
-  // window it looks at goes away meanwhile (SDL's short-lived probe window
-  // at the start): it looks again then.
-  static std::string SearchWindow(const std::vector<std::string>& env, double seconds) {
+  // The same on the display of `env`, until `gone` gives a reason. xdotool
+  // ends on an X error when a window it looks at goes away meanwhile (SDL's
+  // short-lived probe window at the start): it looks again then.
+  static std::string SearchWindow(const std::vector<std::string>& env, double seconds,
+                                  const std::function<std::string()>& gone = {}) {
     const auto end = child::Clock::now() + std::chrono::duration<double>(seconds);
     std::string found;
     Until(
         [&] {
+          if (gone && !gone().empty()) return true;
+          // A few seconds at a time, to look whether the game is gone.
           const double left = std::chrono::duration<double>(end - child::Clock::now()).count();
-          found = child::Output({"timeout", std::to_string(std::max(1, static_cast<int>(left))),
-                                 "xdotool", "search", "--sync", "--onlyvisible", "--name",
-                                 "^VudivUdover$"},
-                                env);
+          found = child::Output(
+              {"xdotool", "search", "--sync", "--onlyvisible", "--name", "^VudivUdover$"}, env,
+              std::clamp(left, 0.1, 3.0));
           return !found.empty();
         },
         seconds);
@@ -117,32 +144,43 @@ class GameDisplay {
 
   // stdout of a program on the display, "" when it failed or hung.
   std::string Output(const std::vector<std::string>& argv, double seconds = 30) const {
-    child::Child c = child::Spawn(argv, child::GameEnv(display_, dir_), true);
-    if (c.pid < 0) return "";
-    // Read on a thread, so that a hung program is killed on time and its
-    // pipe closes.
-    std::string out;
-    std::thread reader([&] { out = child::ReadAll(c.out); });
-    const int rc = child::WaitFor(c.pid, seconds);
-    reader.join();
-    return rc == 0 ? out : "";
+    return child::Output(argv, child::GameEnv(display_, dir_), seconds);
   }
   // An xdotool command; it returns once the X server has taken its input.
   bool Xdotool(const std::vector<std::string>& args) const {
     std::vector<std::string> argv = {"xdotool"};
     argv.insert(argv.end(), args.begin(), args.end());
-    const pid_t pid = child::Spawn(argv, child::GameEnv(display_, dir_), false).pid;
-    return pid > 0 && child::WaitFor(pid, 30) == 0;
+    return child::Run(argv, child::GameEnv(display_, dir_)) == 0;
   }
   // Input the game has seen: the xdotool command, then two presented
   // frames. The frame after the first present polls the input and the
   // second shows what came of it.
   bool Act(const std::vector<std::string>& args) { return Xdotool(args) && NextFrames(2); }
 
-  // The window's pixels as RGB bytes, "" when they could not be read.
+  // The window's pixels as RGB bytes, "" when they could not be read. A
+  // shot that fails for a moment is taken again, a few times.
   std::string Shot() const {
     if (window_.empty()) return "";
-    return Output({"import", "-display", display_, "-window", window_, "-depth", "8", "rgb:-"});
+    // import says so on stderr when it finds no window of the id, and then
+    // waits for one to be clicked: it is ended there.
+    child::Options how;
+    how.errPath = dir_ + "/shot" + std::to_string(++shots_) + ".err";
+    auto said = [&] {
+      std::ifstream in(how.errPath);
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::string rgb;
+    for (int attempt = 0; attempt < 4 && rgb.empty(); ++attempt) {
+      if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100 << attempt));
+      rgb = child::Output(
+          {"import", "-display", display_, "-window", window_, "-depth", "8", "rgb:-"},
+          child::GameEnv(display_, dir_), 30, how,
+          [&] { return said().find("no window") != std::string::npos; });
+      if (rgb.empty()) std::fputs(said().c_str(), stderr);
+    }
+    std::error_code ec;
+    std::filesystem::remove(how.errPath, ec);
+    return rgb;
   }
 
   // Frames the game has presented since it started.
@@ -159,12 +197,13 @@ class GameDisplay {
     return frames_;
   }
   // Waits until n more frames than now are presented; false when they did
-  // not come in time (the game stands still, hangs or ended).
+  // not come in time (the game stands still or hangs) or can't (Gone()).
   bool NextFrames(int n = 2, double seconds = 60) const {
     return UntilFrame(Frames() + n, seconds);
   }
   bool UntilFrame(long frame, double seconds = 60) const {
-    return Until([&] { return Frames() >= frame; }, seconds);
+    Until([&] { return Frames() >= frame || !Gone().empty(); }, seconds);
+    return Frames() >= frame;
   }
 
   // Polls `done` until it holds; false when it did not within the time.
@@ -182,7 +221,7 @@ class GameDisplay {
   // change in time.
   std::string ChangedFrom(const std::string& from, double seconds = 60) const {
     std::string now;
-    Until([&] { return !(now = Shot()).empty() && now != from; }, seconds);
+    Until([&] { return (!(now = Shot()).empty() && now != from) || !Gone().empty(); }, seconds);
     return now != from ? now : "";
   }
   // The window's picture once it stayed the same over `frames` presented
@@ -204,6 +243,8 @@ class GameDisplay {
   child::Child xvfb_, game_;
   std::string display_, dir_, window_, log_;
   int starts_ = 0;
+  mutable std::atomic<int> shots_{0};  // the shot's number, as the plate's watcher shoots too
+  std::optional<int> exit_;            // of the last game, once WaitForExit has taken it
   mutable size_t log_read_ = 0;
   mutable long frames_ = 0;
 };

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <stdexcept>
 #include <stop_token>
 #include <thread>
 
@@ -88,11 +89,21 @@ class RoadTest : public testing::Test {
     std::filesystem::create_directories(home_);
   }
 
+  // Ends the test at once when nothing more can come of the game (it, its
+  // X server or its window gone): every later wait would only run into its
+  // limit. An exception, as this may come deep inside a helper; GoogleTest
+  // reports it as a failure with its text.
+  void EndIfGone(const std::string& doing, bool window = false) {
+    const std::string why = x_.Gone(window);
+    if (!why.empty()) throw std::runtime_error(doing + ": " + why);
+  }
+
   FloatImage TakeShot(const char* what) {
     const std::string rgb = x_.Shot();
     FloatImage b;
     if (rgb.size() == size_t{kW} * kH * 3) b = FloatImage::FromRgb(rgb, kW, kH);
-    EXPECT_GT(b.w, 0) << "no screenshot " << what;
+    if (b.w == 0) EndIfGone(std::string("no screenshot ") + what, true);
+    EXPECT_GT(b.w, 0) << "no screenshot " << what << " (" << rgb.size() << " bytes)";
     if (b.w > 0 && !plate_seen_ && ShowsPlate(b) > 0.8f) KeepPlate(b);
     // VUD_E2E_SHOTS names a folder that keeps every screenshot (as PPM).
     if (const char* folder = std::getenv("VUD_E2E_SHOTS"); folder && b.w > 0) {
@@ -142,7 +153,9 @@ class RoadTest : public testing::Test {
   // ---- the player's hands: each input waits until the game has presented
   // a frame that saw it (the game sees buttons as held at its frames).
   void Act(const std::vector<std::string>& args) {
-    EXPECT_TRUE(x_.Act(args)) << "the game presented no frames after " << args[0];
+    if (x_.Act(args)) return;
+    EndIfGone("no frames after " + args[0], true);
+    ADD_FAILURE() << "the game presented no frames after " << args[0];
   }
   void PointAt(int x, int y) {
     Act({"mousemove", "--window", window_, std::to_string(x), std::to_string(y)});
@@ -426,7 +439,9 @@ class RoadTest : public testing::Test {
       if (poses_[k].match < 0.9f) unsure.push_back(k);
     if (unsure.empty()) return;
     for (int p = 0; p < 4; ++p) {
-      if (poses_[p].match < 0.9f) continue;
+      // A hidden piece stays in its cell, also when the pieces drawn away
+      // before it uncovered it: it is looked for there below.
+      if (std::find(unsure.begin(), unsure.end(), p) != unsure.end()) continue;
       float fx, fy;
       const FloatImage before = SteadyShot("before drawing apart");
       if (!board_->GripPoint(before, poses_[p], Loose(p), fx, fy)) continue;
@@ -517,7 +532,7 @@ TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
   const auto start = Clock::now();
   ASSERT_TRUE(x_.Start({VUD_GAME}, home_));
   window_ = x_.FindWindow();
-  ASSERT_FALSE(window_.empty()) << "no game window";
+  ASSERT_FALSE(window_.empty()) << "no game window " << x_.Gone();
 
   // The intro: its lines over the background.
   PointAway();

@@ -226,17 +226,8 @@ TEST_F(ProgramWindowTest, ADisplayThatIsNotReadyYetIsWaitedFor) {
   if (first >= 0) close(first);
   close(listener);
   const auto refused = Clock::now();
-  int ready[2];
-  ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
-  Child xvfb = Spawn({"Xvfb", late, "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten",
-                      "tcp"},
-                     {}, false, ready[1]);
-  close(ready[1]);
-  // Xvfb writes its number once it takes clients.
-  char ch;
-  while (read(ready[0], &ch, 1) == 1 && ch != '\n') {
-  }
-  close(ready[0]);
+  Child xvfb;
+  child::StartXvfb("1024x768x24", xvfb, {late});
   const auto took = Clock::now() - refused;
   const std::string wid = knocked ? GameWindow(child::GameEnv(late, home_)) : "";
   const bool ended = waitpid(game.pid, nullptr, WNOHANG) == game.pid;

@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -31,8 +30,6 @@
 #include "sdl_window.h"
 #include "test_home.h"
 
-extern char** environ;
-
 namespace {
 
 // Runs a program and gives its standard output. The output goes through a
@@ -40,19 +37,10 @@ namespace {
 // a pipe open for as long as the box stands.
 std::string Capture(const std::vector<std::string>& argv) {
   static std::atomic<int> serial{0};
-  const std::string path = TestHome() + "/capture." + std::to_string(serial++);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid;
-  const int err = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  if (err != 0) return "";
-  int st;
-  waitpid(pid, &st, 0);
+  child::Options to_file;
+  to_file.outPath = TestHome() + "/capture." + std::to_string(serial++);
+  const std::string& path = to_file.outPath;
+  child::WaitFor(child::Spawn(argv, {}, to_file).pid, 30);
   std::ifstream f(path, std::ios::binary);
   std::string out((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   unlink(path.c_str());
