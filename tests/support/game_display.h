@@ -18,6 +18,8 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -146,6 +148,39 @@ class GameDisplay {
   std::string Output(const std::vector<std::string>& argv, double seconds = 30) const {
     return child::Output(argv, child::GameEnv(display_, dir_), seconds);
   }
+  // The viewable X windows with the game's title besides its own: its boxes,
+  // each as its id and size (a box that follows a closed one may get the
+  // same id).
+  std::set<std::string> Boxes() const {
+    std::set<std::string> boxes;
+    const unsigned long own = window_.empty() ? 0 : std::stoul(window_);
+    std::istringstream in(Output({"xwininfo", "-root", "-tree"}));
+    for (std::string line; std::getline(in, line);) {
+      const size_t id = line.find("0x"), end = line.find(' ', id);
+      if (id == std::string::npos || line.compare(end, 14, " \"VudivUdover\"") != 0) continue;
+      const std::string w = line.substr(id, end - id);
+      std::istringstream rest(line.substr(line.find(')', end) + 1));
+      std::string size;
+      rest >> size;
+      if (std::stoul(w, nullptr, 16) != own &&
+          Output({"xwininfo", "-id", w}).find("IsViewable") != std::string::npos)
+        boxes.insert(w + " " + size.substr(0, size.find('+')));
+    }
+    return boxes;
+  }
+  // A box that is not among `known` now, "" when there is none.
+  std::string NewBoxNow(const std::set<std::string>& known) const {
+    for (const std::string& b : Boxes())
+      if (!known.count(b)) return b;
+    return "";
+  }
+  // A box that is not among `known`, waited for; "" when none came.
+  std::string NewBox(const std::set<std::string>& known = {}) const {
+    std::string box;
+    Until([&] { return !(box = NewBoxNow(known)).empty(); }, 60);
+    return box;
+  }
+  static std::string BoxId(const std::string& box) { return box.substr(0, box.find(' ')); }
   // An xdotool command; it returns once the X server has taken its input.
   bool Xdotool(const std::vector<std::string>& args) const {
     std::vector<std::string> argv = {"xdotool"};

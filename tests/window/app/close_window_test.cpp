@@ -82,38 +82,10 @@ class CloseWindowTest : public testing::Test {
     ASSERT_TRUE(Xdotool({"windowfocus", "--sync", window_}));
   }
 
-  // The viewable X windows with the game's title besides its own: its boxes,
-  // each as its id and size (a box that follows a closed one may get the
-  // same id).
-  std::set<std::string> Boxes() const {
-    std::set<std::string> boxes;
-    std::istringstream in(Output({"xwininfo", "-root", "-tree"}));
-    for (std::string line; std::getline(in, line);) {
-      const size_t id = line.find("0x"), end = line.find(' ', id);
-      if (id == std::string::npos || line.compare(end, 14, " \"VudivUdover\"") != 0) continue;
-      const std::string w = line.substr(id, end - id);
-      std::istringstream rest(line.substr(line.find(')', end) + 1));
-      std::string size;
-      rest >> size;
-      if (std::stoul(w, nullptr, 16) != std::stoul(window_) &&
-          Output({"xwininfo", "-id", w}).find("IsViewable") != std::string::npos)
-        boxes.insert(w + " " + size.substr(0, size.find('+')));
-    }
-    return boxes;
-  }
-  // A box that is not among `known` now, "" when there is none.
-  std::string NewBoxNow(const std::set<std::string>& known) const {
-    for (const std::string& b : Boxes())
-      if (!known.count(b)) return b;
-    return "";
-  }
-  // A box that is not among `known`, waited for; "" when none came.
-  std::string NewBox(const std::set<std::string>& known = {}) const {
-    std::string box;
-    GameDisplay::Until([&] { return !(box = NewBoxNow(known)).empty(); }, 60);
-    return box;
-  }
-  static std::string Id(const std::string& box) { return box.substr(0, box.find(' ')); }
+  std::set<std::string> Boxes() const { return x_.Boxes(); }
+  std::string NewBoxNow(const std::set<std::string>& known) const { return x_.NewBoxNow(known); }
+  std::string NewBox(const std::set<std::string>& known = {}) const { return x_.NewBox(known); }
+  static std::string Id(const std::string& box) { return GameDisplay::BoxId(box); }
   // Escape held at one of the game's frames asks the question: held until
   // the box stands. The game presents no frames while its box stands;
   // frames that go on without a box mean that the press came while the

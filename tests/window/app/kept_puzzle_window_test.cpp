@@ -43,20 +43,6 @@ bool SamePuzzle(const TPuzzleState& a, const TPuzzleState& b) {
          a.Verbund == b.Verbund && a.fertig == b.fertig;
 }
 
-// A viewable X window titled as the game but for its own window: its box.
-std::string Box(const GameDisplay& x) {
-  std::istringstream in(x.Output({"xwininfo", "-root", "-tree"}));
-  for (std::string line; std::getline(in, line);) {
-    const size_t id = line.find("0x"), end = line.find(' ', id);
-    if (id == std::string::npos || line.compare(end, 14, " \"VudivUdover\"") != 0) continue;
-    const std::string w = line.substr(id, end - id);
-    if (std::stoul(w, nullptr, 16) != std::stoul(x.Window()) &&
-        x.Output({"xwininfo", "-id", w}).find("IsViewable") != std::string::npos)
-      return w;
-  }
-  return "";
-}
-
 TEST(KeptPuzzleWindow, APuzzleFromALargerScreenWaitsForItsPictureThenResumes) {
   const std::string home = TestHome();
   const std::string settings = home + "/.VudivUdover.ini";
@@ -78,10 +64,9 @@ TEST(KeptPuzzleWindow, APuzzleFromALargerScreenWaitsForItsPictureThenResumes) {
   fs::rename(home + "/pictures", home + "/away");
   ASSERT_TRUE(x.Start({VUD_GAME}, home, {}, false, x.Dir() + "/away.log"));
   ASSERT_FALSE(x.FindWindow().empty()) << "no game window";
-  std::string box;
-  ASSERT_TRUE(GameDisplay::Until([&] { return !(box = Box(x)).empty(); }, 60))
-      << "the game did not tell that the picture is away";
-  ASSERT_TRUE(x.Xdotool({"windowfocus", "--sync", box}));
+  const std::string box = x.NewBox();
+  ASSERT_FALSE(box.empty()) << "the game did not tell that the picture is away";
+  ASSERT_TRUE(x.Xdotool({"windowfocus", "--sync", GameDisplay::BoxId(box)}));
   ASSERT_TRUE(x.Xdotool({"key", "Return"}));
   ASSERT_TRUE(x.NextFrames(3)) << "the game did not go on after the box";
   EXPECT_EQ(x.Terminate(), 0);
