@@ -1,7 +1,7 @@
 // One picture decoder (VUD_FUZZ_DECODER names it) on the bytes of a file: an
 // accepted picture has a size within the caps and every pixel row in its
 // buffer. Built once for each of JPEG, BMP and TGA.
-#include "core/front.h"
+#include "front/front.h"
 #include "support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/front.h"
+#include "front/front.h"
 #include "support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,7 +1,7 @@
 // The PNG decoder on the bytes of a file: an accepted picture has a size
 // within the caps and every pixel row in its buffer, and the game's encoder
 // (which writes the puzzle files) gives it back pixel for pixel.
-#include "core/front.h"
+#include "front/front.h"
 #include "support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

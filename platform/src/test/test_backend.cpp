@@ -6,7 +6,7 @@
 #include <deque>
 #include <stdexcept>
 
-#include "core/front.h"
+#include "front/front.h"
 #include "platform/testing.h"
 
 namespace plat::test {

@@ -1,6 +1,6 @@
 // Frames, the clock, dialogs and the end of the program on the test backend.
 #include "backend.h"
-#include "core/front.h"
+#include "front/front.h"
 #include "fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <functional>
 
-#include "core/front.h"
+#include "front/front.h"
 #include "fixture.h"
 
 namespace {

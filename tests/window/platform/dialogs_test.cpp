@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "child_process.h"
-#include "core/front.h"
+#include "front/front.h"
 #include "platform/platform.h"
 #include "sdl_window.h"
 #include "test_home.h"

@@ -6,8 +6,8 @@
 #include <memory>
 #include <new>
 
-#include "core/byte_source.h"
-#include "core/front.h"
+#include "front/byte_source.h"
+#include "front/front.h"
 
 namespace plat {
 

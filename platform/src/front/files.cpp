@@ -16,7 +16,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/front.h"
+#include "front/front.h"
 
 namespace plat {
 

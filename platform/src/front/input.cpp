@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "core/front.h"
+#include "front/front.h"
 
 namespace plat {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/front.h"
+#include "front/front.h"
 
 namespace plat {
 

@@ -10,7 +10,7 @@
 #include <new>
 #include <thread>
 
-#include "core/front.h"
+#include "front/front.h"
 
 namespace plat::detail {
 

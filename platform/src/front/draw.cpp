@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/front.h"
+#include "front/front.h"
 
 namespace plat {
 

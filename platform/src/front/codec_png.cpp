@@ -9,8 +9,8 @@
 #include <cstring>
 #include <new>
 
-#include "core/byte_source.h"
-#include "core/front.h"
+#include "front/byte_source.h"
+#include "front/front.h"
 
 namespace plat::detail {
 

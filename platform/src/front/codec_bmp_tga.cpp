@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "core/front.h"
+#include "front/front.h"
 
 namespace plat::detail {
 

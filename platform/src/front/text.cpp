@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/front.h"
+#include "front/front.h"
 
 namespace plat {
 

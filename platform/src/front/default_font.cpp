@@ -1,7 +1,7 @@
 // The built-in default font: a 5 x 8 bitmap of printable ASCII, our own
 // design. Each glyph hangs below the pen, so a text's top-left lies at the
 // drawing position; the last row holds the descenders.
-#include "core/front.h"
+#include "front/front.h"
 
 namespace plat::detail {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <list>
 
-#include "core/front.h"
+#include "front/front.h"
 
 namespace plat {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/front.h"
+#include "front/front.h"
 
 namespace plat {
 

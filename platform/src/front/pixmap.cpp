@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/front.h"
+#include "front/front.h"
 
 namespace plat {
 

@@ -1,7 +1,7 @@
 // The registry of embedded resources behind "incbin::" names.
 #include <unordered_map>
 
-#include "core/front.h"
+#include "front/front.h"
 
 namespace plat {
 
