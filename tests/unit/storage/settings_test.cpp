@@ -77,6 +77,13 @@ class Settings : public StorageTest {
       }
     return true;
   }
+  // A picture file of the player's own, shown in the menu for the next puzzle.
+  static std::string MenuShowsOwnPicture(const std::string& name, int w, int h) {
+    const std::string own = PictureFile(name, w, h);
+    MemoImagePath[0] = own;
+    LoadMotif(own);
+    return own;
+  }
   static bool PartFileLeft() {
     for (const auto& e : fs::directory_iterator(TestHome()))
       if (e.path().filename().string().find(".part") != std::string::npos) return true;
@@ -220,9 +227,7 @@ TEST_F(Settings, ResultCodes) {
 // small drift that window-size changes leave between grid and picture is no
 // other size.
 TEST_F(Settings, APuzzlePictureOfAnotherSizeIsNotResumed) {
-  const std::string own = PictureFile("own.png", 700, 500);
-  MemoImagePath[0] = own;
-  LoadMotif(own);
+  const std::string own = MenuShowsOwnPicture("own.png", 700, 500);
   CreatePuzzle(0.5f);
   ASSERT_EQ(plat::ImageWidth(Puzzle->Bild), 640);
   AtEnd();
@@ -262,9 +267,7 @@ TEST_F(Settings, AMenuPictureThatBecameTooSmallGivesWayToTheDefaultMotif) {
   for (const auto& r : rows) {
     SCOPED_TRACE(std::to_string(r.width) + "x" + std::to_string(r.height));
     StartProgram(800, 600);
-    const std::string own = PictureFile("own.png", 700, 500);
-    MemoImagePath[0] = own;
-    LoadMotif(own);
+    const std::string own = MenuShowsOwnPicture("own.png", 700, 500);
     AtEnd();
     PictureFile("own.png", r.width, r.height);
     StartProgram(800, 600, Rest());
@@ -319,9 +322,7 @@ TEST_F(Settings, APieceTurnedByTheWheelWithoutEndIsResumed) {
 TEST_F(Settings, GridPreviewFollowsTheMenuPicture) {
   for (bool removed : {false, true}) {
     StartProgram(800, 600);
-    const std::string own = PictureFile("wide.png", 500, 300);
-    MemoImagePath[0] = own;
-    LoadMotif(own);
+    const std::string own = MenuShowsOwnPicture("wide.png", 500, 300);
     GitterPreview->Gitter_berechnen(PieceCountIndex(), 500, 300);
     const std::vector<std::vector<float>> gx = GitterPreview->x;
     AtEnd();
@@ -373,9 +374,7 @@ TEST_F(Settings, DamagedFileStartsAsAFirstRun) {
 // the player is told once; the start after, with the picture back, resumes
 // it. The menu shows a built-in motif, so nothing of the file may change.
 TEST_F(Settings, APuzzleWhosePictureIsAwayIsKeptForTheNextStart) {
-  const std::string own = PictureFile("own.png", 700, 500);
-  MemoImagePath[0] = own;
-  LoadMotif(own);
+  const std::string own = MenuShowsOwnPicture("own.png", 700, 500);
   CreatePuzzle(7.5f);
   Play();
   MemoImagePath[0] = kRose;
@@ -441,9 +440,7 @@ TEST_F(Settings, APuzzleWhosePictureIsAwayIsKeptForTheNextStart) {
 // A menu picture that the memory can't hold gives way to the default motif,
 // and standard error says why.
 TEST_F(Settings, AMenuPictureDroppedForMemoryIsReported) {
-  const std::string own = PictureFile("own.png", 700, 500);
-  MemoImagePath[0] = own;
-  LoadMotif(own);
+  const std::string own = MenuShowsOwnPicture("own.png", 700, 500);
   AtEnd();
   testing::internal::CaptureStderr();
   StartOn(2000, 1500, ReadFile(SettingsFile()), true);
@@ -457,9 +454,7 @@ TEST_F(Settings, AMenuPictureDroppedForMemoryIsReported) {
 // The kept puzzle gives way to the next one the player makes; the menu's
 // own settings of the kept run are stored along with it.
 TEST_F(Settings, TheKeptPuzzleGivesWayToANewOne) {
-  const std::string own = PictureFile("own.png", 700, 500);
-  MemoImagePath[0] = own;
-  LoadMotif(own);
+  const std::string own = MenuShowsOwnPicture("own.png", 700, 500);
   CreatePuzzle(7.5f);
   AtEnd();
   fs::remove(own);
