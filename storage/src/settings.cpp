@@ -81,7 +81,7 @@ uint8_t WithoutSettings() {
 }
 
 // Loads the stored puzzle's picture and fits the puzzle to it and to this
-// window. "" when it fits; else what to tell the player.
+// window. "" when it fits; else what to tell the player, and `s` as it was.
 std::string LoadPuzzlePicture(TPuzzleState& s, int32_t storedWidth, int32_t storedHeight) {
   const std::string kept = "\nThe puzzle is kept until its picture is back.";
   const std::string picture = "The picture of your last puzzle\n" + Quoted(s.PuzzlePicture);
@@ -122,7 +122,7 @@ uint8_t ReadIniFile() {
   uint8_t result = s.PuzzlePicture.empty() ? kNoPuzzlePicture : kPuzzleNotRebuilt;
   std::string message;
   if (s.Spalten > 0 && !s.PuzzlePicture.empty()) {
-    const TPuzzleState read = s;
+    // A puzzle that does not fit comes back as it was read.
     message = LoadPuzzlePicture(s, storedWidth, storedHeight);
     if (message.empty()) {
       MemoImagePath[1] = s.PuzzlePicture;
@@ -130,7 +130,7 @@ uint8_t ReadIniFile() {
     } else {
       // Kept for the file, not put on the board: its values may belong to
       // a larger window, and nothing can play them without their picture.
-      KeepPuzzle(read, storedWidth, storedHeight);
+      KeepPuzzle(s, storedWidth, storedHeight);
       TPuzzleState none;
       none.Summe = 12;  // as the board is made
       TakePuzzle(s, none);

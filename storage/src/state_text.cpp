@@ -371,6 +371,9 @@ void TakePuzzle(TPuzzleState& into, const TPuzzleState& from) {
 void WriteState(std::string& out, const TPuzzleState& s, TStateKind kind) {
   auto writeInt = [&](int64_t v) { AppendLine(out, plat::IntToText(v)); };
   auto writeFloat = [&](float v) { AppendLine(out, plat::FloatToText(v)); };
+  auto order = [&](const std::vector<int32_t>& v, int32_t n) {
+    for (int32_t k = 0; k < n; ++k) writeInt(size_t(k) < v.size() ? v[k] : 0);
+  };
   auto nodes = [&](const TField& x, const TField& y, int32_t columns, int32_t rows) {
     for (int32_t i = 0; i <= columns; ++i)
       for (int32_t j = 0; j <= rows; ++j) {
@@ -384,10 +387,8 @@ void WriteState(std::string& out, const TPuzzleState& s, TStateKind kind) {
   // The files never hold a value the slider cannot index with.
   writeInt(PieceCountIndex(s.Slider));
   for (int32_t v : {s.Summe, s.GSumme, s.Spalten, s.GSpalten, s.Reihen, s.GReihen}) writeInt(v);
-  for (int32_t k = 0; k < PieceCount(s.Spalten, s.Reihen); ++k)
-    writeInt(size_t(k) < s.Reihenfolge.size() ? s.Reihenfolge[k] : 0);
-  for (int32_t k = 0; k < PieceCount(s.GSpalten, s.GReihen); ++k)
-    writeInt(size_t(k) < s.GReihenfolge.size() ? s.GReihenfolge[k] : 0);
+  order(s.Reihenfolge, PieceCount(s.Spalten, s.Reihen));
+  order(s.GReihenfolge, PieceCount(s.GSpalten, s.GReihen));
   if (s.Spalten > 0) nodes(s.x, s.y, s.Spalten, s.Reihen);
   if (kind == TStateKind::SettingsFile) {
     text(s.PuzzlePicture);
