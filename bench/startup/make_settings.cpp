@@ -7,7 +7,6 @@
 
 #include "core/globals.h"
 #include "app/startup.h"
-#include "menus/menu.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
 #include "puzzle/gitter_preview.h"
@@ -15,8 +14,6 @@
 #include "storage/settings.h"
 #include "widgets/horizontal_bar.h"
 #include "widgets/image_preview.h"
-
-int Menu() { return 0; }
 
 int main() {
   plat::test::Install();

@@ -17,9 +17,6 @@
 #include "platform/platform.h"
 #include "stored_board.h"
 
-// Only the settings are written here; no menu opens.
-int Menu() { return 0; }
-
 namespace {
 
 constexpr int kWidth = 1024, kHeight = 768;
