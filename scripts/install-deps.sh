@@ -11,6 +11,7 @@ pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xfonts-base xdotool x11-utils imagemagick zenity
   locales  # the sources a unit test compiles a decimal-comma locale from
+  desktop-file-utils  # the install test validates the desktop entry
 )
 for opt in "$@"; do
   case "$opt" in
