@@ -46,7 +46,6 @@ awk -v libs="$work/libraries" -v own="$work/objects" '
   $1 == "program" { check(); name = $2; nobj = nlib = 0; next }
   $1 == "object" { obj[++nobj] = $2; next }
   $1 == "library" { lib[++nlib] = $2; next }
-  $1 == "skip" { sub(/^skip /, ""); printf "%s not checked: %s\n", name, $0; name = ""; next }
   END {
     check()
     if (clashes) exit 1
