@@ -702,8 +702,8 @@ TEST_F(Decoders, JpegScansAreBoundedByCountAndByCountTimesPixels) {
     ASSERT_TRUE(p) << scans << " scans";
     EXPECT_EQ(p->Width(), 8);
   }
-  // 21 scans of the largest picture are over the budget; the decoder gives
-  // up at the 21st instead of spending seconds on them.
+  // 21 scans of the largest picture are over the budget (and so is the
+  // store they take); the decoder gives up before it starts on them.
   EXPECT_FALSE(Decode(ClaimSize(FirstScans(many, 21), 8192, 8192)));
 }
 
@@ -1093,15 +1093,17 @@ std::vector<Outcome> UnderMemoryLimit(long room_mib,
 // A JPEG of several scans is decoded into a store of all its coefficients
 // (72 MiB for 5000 x 5000 at half colour resolution), made before the first
 // scan is read. A file that can't give a picture is refused before: one cut
-// short, one whose scans decoding refuses, one whose store is over the
-// bound. So with too little memory left for a store, only the file that may
-// give a picture asks for one and is refused for memory.
+// short, one whose scans decoding refuses (over 100, or over 20 scans' worth
+// of the largest picture), one whose store is over the bound. So with too
+// little memory left for a store, only a file that may give a picture asks
+// for one, and is refused for memory.
 TEST_F(Decoders, AJpegOfSeveralScansThatGivesNothingNeverAsksForItsStore) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer's shadow memory leaves no room for an address-space limit";
 #endif
   const Bytes progressive = ClaimSize(DataFile("redblue_progressive.jpg"), 5000, 5000);
   const Bytes three = DataFile("redblue_3_scans.jpg");  // full colour resolution
+  const Bytes grey = DataFile("grey_704_scans.jpg");
   const struct {
     const char* name;
     Bytes file;
@@ -1111,7 +1113,9 @@ TEST_F(Decoders, AJpegOfSeveralScansThatGivesNothingNeverAsksForItsStore) {
       {"cut after its first scan",
        Bytes(progressive.begin(), progressive.begin() + ScanStarts(progressive)[1]), false},
       {"cut before its end marker", Bytes(progressive.begin(), progressive.end() - 2), false},
-      {"101 scans", ClaimSize(FirstScans(DataFile("grey_704_scans.jpg"), 101), 6000, 6000), false},
+      {"101 scans", ClaimSize(FirstScans(grey, 101), 6000, 6000), false},
+      {"37 scans of 6000 x 6000 pixels", ClaimSize(FirstScans(grey, 37), 6000, 6000), true},
+      {"38 scans of 6000 x 6000 pixels", ClaimSize(FirstScans(grey, 38), 6000, 6000), false},
       {"a component that no scan begins", ClaimSize(FirstScans(three, 2), 3600, 3600), false},
       {"a store of 192 MiB", ClaimSize(DataFile("redblue_progressive.jpg"), 8192, 8192), false},
       {"a store of 96 MiB", ClaimSize(three, 4096, 4096), false},
