@@ -301,7 +301,7 @@ constexpr int KEY_LALT = 164, KEY_RALT = 165;
 void PollSystem();                // takes in pending events
 int KeyHit(int key);              // presses since the last call or flush
 bool KeyDown(int key);            // held now
-int GetChar();                    // next typed character, 0 when none
+int GetChar();                    // next typed character (its code point), 0 when none
 void FlushKeys();                 // press counts, held keys, typed characters
 bool MouseDown(int button);       // 1 left, 2 right, 3 middle
 int MouseHit(int button);

@@ -625,7 +625,7 @@ class SdlBackend final : public detail::Backend {
         break;
       }
       case SDL_TEXTINPUT:
-        for (int ch : Latin1FromUtf8(ev.text.text)) {
+        for (int ch : CodePointsFromUtf8(ev.text.text)) {
           E e{E::Char};
           e.code = ch;
           out.push_back(e);
