@@ -79,7 +79,7 @@ bool FolderTakesFiles(const std::string& folder) {
 }  // namespace
 
 std::string Umgebung(const std::string& kind) {
-  if (kind == "Home") return plat::GetEnv("HOME") + "/";
+  if (kind == "Home") return plat::HomeFolder() + "/";
   if (kind == "User") return plat::GetEnv("USER") + "/";
   if (kind == "Fonts") return "/lib/fonts/";
   if (kind == "Temp") {

@@ -331,6 +331,10 @@ int64_t FileSize(const std::string& path);  // -1 when there is none
 bool DeleteFile(const std::string& path);
 std::string CurrentDir();
 std::string GetEnv(const std::string& name);  // "" when unset
+// The user's home folder: HOME as it is; where HOME is unset or empty, the
+// real user's home folder in the user database, if that is an absolute
+// path; else "".
+std::string HomeFolder();
 
 class TStream;
 using StreamRef = std::shared_ptr<TStream>;
