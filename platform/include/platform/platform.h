@@ -331,6 +331,11 @@ int64_t FileSize(const std::string& path);  // -1 when there is none
 bool DeleteFile(const std::string& path);
 std::string CurrentDir();
 std::string GetEnv(const std::string& name);  // "" when unset
+// Opens /dev/null on each of the standard descriptors 0, 1 and 2 that is
+// closed (a game started with 2>&-): else the next file opened takes it, and
+// whatever is written to standard error, ours, a library's or a child's,
+// lands in that file (the settings). The program's entry calls it first.
+void OpenClosedStandardDescriptors();
 // The user's home folder: HOME as it is; where HOME is unset or empty, the
 // real user's home folder in the user database, if that is an absolute
 // path; else "".

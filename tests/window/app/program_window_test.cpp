@@ -292,6 +292,31 @@ TEST_F(ProgramWindowTest, ADisplayThatNeverAnswersEndsTheStart) {
   }
 }
 
+// Started with its standard descriptors closed (2>&- and the like), the
+// game puts /dev/null on them first: no file it opens later (the settings,
+// the driver's caches) takes one of them, and nothing written to standard
+// error, by the game, a library or a box, lands in such a file.
+TEST_F(ProgramWindowTest, ClosedStandardDescriptorsGetDevNull) {
+  const std::string settings = home_ + "/.VudivUdover.ini";
+  std::ofstream(settings, std::ios::binary) << "800\r\n600\r\n";
+  child::Options closed;
+  closed.closeStandard = true;
+  Child game = Spawn({VUD_GAME}, Env(), closed);
+  ASSERT_GT(game.pid, 0);
+  ASSERT_FALSE(GameWindow(Env()).empty()) << "no game window";
+  for (int fd = 0; fd <= 2; ++fd) {
+    std::error_code ec;
+    const auto to = std::filesystem::read_symlink(
+        "/proc/" + std::to_string(game.pid) + "/fd/" + std::to_string(fd), ec);
+    EXPECT_EQ(to, "/dev/null") << "descriptor " << fd << (ec ? " is closed" : "");
+  }
+  kill(game.pid, SIGTERM);
+  EXPECT_EQ(WaitFor(game.pid, 30), 0);
+  const std::string stored = ReadFile(settings);
+  EXPECT_EQ(stored.rfind("800\r\n600\r\n", 0), 0u) << stored.substr(0, 200);
+  EXPECT_EQ(stored.find("vudivudover"), std::string::npos) << stored;
+}
+
 // HOME's file system full under Mesa's shader cache: the game starts without
 // the disk cache instead of ending with SIGBUS before its window shows. The
 // full file system is a small tmpfs in a user and mount namespace of the
