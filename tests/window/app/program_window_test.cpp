@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
@@ -157,28 +158,36 @@ int FreeDisplayNumber() {
   return 999;
 }
 
-// A socket listening where the X library looks for display `number`: its
-// abstract Unix socket "@/tmp/.X11-unix/X<number>" (tried first on Linux, and
-// no file), or with `tcp` port 6000 + number on 127.0.0.1; -1 when taken.
-int ListenAsDisplay(int number, bool tcp) {
+// The address where the X library looks for display `number`: its abstract
+// Unix socket "@/tmp/.X11-unix/X<number>" (tried first on Linux, and no
+// file), or with `tcp` port 6000 + number on 127.0.0.1.
+struct DisplayAddress {
+  sockaddr_storage addr{};
+  socklen_t length = 0;
+  DisplayAddress(int number, bool tcp) {
+    if (tcp) {
+      auto* in = reinterpret_cast<sockaddr_in*>(&addr);
+      in->sin_family = AF_INET;
+      in->sin_port = htons(static_cast<uint16_t>(6000 + number));
+      in->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      length = sizeof *in;
+    } else {
+      auto* un = reinterpret_cast<sockaddr_un*>(&addr);
+      un->sun_family = AF_UNIX;
+      const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
+      std::memcpy(un->sun_path + 1, name.data(), name.size());
+      length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    }
+  }
+  const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&addr); }
+};
+
+// A socket listening as display `number`; -1 when taken.
+int ListenAsDisplay(int number, bool tcp, int backlog = 4) {
   const int fd = socket(tcp ? AF_INET : AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
-  int bound;
-  if (tcp) {
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(6000 + number));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bound = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  } else {
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
-    std::memcpy(addr.sun_path + 1, name.data(), name.size());
-    bound = bind(fd, reinterpret_cast<sockaddr*>(&addr),
-                 static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size()));
-  }
-  if (bound != 0 || listen(fd, 4) != 0) {
+  const DisplayAddress at(number, tcp);
+  if (bind(fd, at.get(), at.length) != 0 || listen(fd, backlog) != 0) {
     close(fd);
     return -1;
   }
@@ -265,14 +274,19 @@ TEST_F(ProgramWindowTest, ADisplayThatNeverAnswersEndsTheStart) {
       const auto started = Clock::now();
       Child game = Spawn({VUD_GAME}, child::GameEnv(display, home_), false, -1, err);
       ASSERT_GT(game.pid, 0);
-      // The game's connection, and its set-up request on it: from now on the
-      // game waits for the server's answer.
-      pollfd knock{listener, POLLIN, 0};
-      const int taken =
-          poll(&knock, 1, 60000) == 1 ? accept4(listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
-      pollfd request{taken, POLLIN, 0};
-      char byte;
-      const bool asked = taken >= 0 && poll(&request, 1, 60000) == 1 && read(taken, &byte, 1) == 1;
+      // The game's connection with its set-up request on it (after the one
+      // that only knocks, closed at once): from now on the game waits for
+      // the server's answer.
+      int taken = -1;
+      bool asked = false;
+      for (int k = 0; k < 2 && !asked; ++k) {
+        if (taken >= 0) close(taken);
+        pollfd knock{listener, POLLIN, 0};
+        taken = poll(&knock, 1, 60000) == 1 ? accept4(listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+        pollfd request{taken, POLLIN, 0};
+        char byte;
+        asked = taken >= 0 && poll(&request, 1, 60000) == 1 && read(taken, &byte, 1) == 1;
+      }
       if (asked && signal) kill(game.pid, signal);
       const int status = WaitFor(game.pid, 30);
       const auto took = Clock::now() - started;
@@ -289,6 +303,51 @@ TEST_F(ProgramWindowTest, ADisplayThatNeverAnswersEndsTheStart) {
       }
     }
     close(listener);
+  }
+}
+
+// A display whose host takes no connection (a listener whose backlog is
+// full and who never accepts; a host that drops packets): it can't be
+// reached, and the game ends after its short wait for a display, not after
+// the long one for a server's answer.
+TEST_F(ProgramWindowTest, ADisplayThatTakesNoConnectionEndsTheStartSoon) {
+  for (const bool tcp : {false, true}) {
+    int number = FreeDisplayNumber(), listener = -1;
+    for (int tries = 0; listener < 0 && tries < 100; ++tries)
+      if ((listener = ListenAsDisplay(number, tcp, 0)) < 0) number = 500 + (number - 499) % 500;
+    ASSERT_GE(listener, 0) << "no free display number";
+    const std::string display = (tcp ? "127.0.0.1:" : ":") + std::to_string(number);
+    SCOPED_TRACE("DISPLAY=" + display);
+    // A backlog of 0 holds one connection: this one, never accepted.
+    const DisplayAddress at(number, tcp);
+    const int held = socket(at.addr.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(connect(held, at.get(), at.length), 0);
+    if (tcp) {
+      tcp_info info{};
+      socklen_t size = sizeof info;
+      ASSERT_EQ(getsockopt(listener, IPPROTO_TCP, TCP_INFO, &info, &size), 0);
+      // A listener's queue and its limit; the kernel takes none beyond.
+      ASSERT_GT(info.tcpi_unacked, info.tcpi_sacked) << "the backlog is not full";
+    } else {
+      const int more = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+      const int rc = connect(more, at.get(), at.length);
+      const int why = errno;
+      close(more);
+      ASSERT_TRUE(rc != 0 && why == EAGAIN) << "the backlog is not full";
+    }
+    const std::string err = home_ + "/stderr";
+    const auto started = Clock::now();
+    Child game = Spawn({VUD_GAME}, child::GameEnv(display, home_), false, -1, err);
+    ASSERT_GT(game.pid, 0);
+    const int status = WaitFor(game.pid, 30);
+    const auto took = Clock::now() - started;
+    close(held);
+    close(listener);
+    EXPECT_EQ(status, 1) << "exit status (-1: still running after 30 s)";
+    // 2 s for the connection; the wait for an answer would be 10 s.
+    EXPECT_LT(took, std::chrono::seconds(9));
+    const std::string text = ReadFile(err);
+    EXPECT_NE(text.find("can't be reached (no connection in 2 s)"), std::string::npos) << text;
   }
 }
 
