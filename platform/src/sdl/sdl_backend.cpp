@@ -152,37 +152,35 @@ class EndAtOnceOnClose {
   bool changed_[kCount] = {};
 };
 
-// Whether the host of the X display `name` takes a connection, tried the
-// way libxcb connects: for no host or "unix" the display's abstract Unix
-// socket, then its socket file, then (with no host) TCP on the local host;
-// for another host TCP port 6000 + the display's number. The connection is
-// closed again at once: a client that never set up counts for no server's
-// reset. It blocks for as long as the host neither takes nor refuses it (a
-// listener whose backlog is full, a host that drops packets). Unknown for
-// forms left to libxcb alone.
-enum class Knock { Taken, Refused, Unknown };
-
-bool Connects(int family, const sockaddr* addr, socklen_t length) {
+// A connection to the X display `name` as libxcb makes it: for no host or
+// "unix" the display's abstract Unix socket, then its socket file, then
+// (with no host) TCP on the local host; for another host TCP port 6000 +
+// the display's number. It blocks for as long as the host neither takes nor
+// refuses the connection (a listener whose backlog is full, a host that
+// drops packets). The connection comes back open, -1 when none was made; it
+// is to be closed only once libxcb has its own: a server whose last client
+// leaves, also one that never set up, resets itself or ends (-terminate).
+// `known` is false for forms left to libxcb alone.
+int Connected(int family, const sockaddr* addr, socklen_t length) {
   const int fd = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  const bool taken = connect(fd, addr, length) == 0;
-  close(fd);
-  return taken;
+  if (fd >= 0 && connect(fd, addr, length) == 0) return fd;
+  if (fd >= 0) close(fd);
+  return -1;
 }
 
-bool UnixConnects(const std::string& path, bool abstract) {
+int UnixConnected(const std::string& path, bool abstract) {
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   const size_t at = abstract ? 1 : 0;
-  if (at + path.size() >= sizeof addr.sun_path) return false;
+  if (at + path.size() >= sizeof addr.sun_path) return -1;
   std::memcpy(addr.sun_path + at, path.data(), path.size());
   const socklen_t length = abstract ? static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 +
                                                              path.size())
                                     : static_cast<socklen_t>(sizeof addr);
-  return Connects(AF_UNIX, reinterpret_cast<const sockaddr*>(&addr), length);
+  return Connected(AF_UNIX, reinterpret_cast<const sockaddr*>(&addr), length);
 }
 
-bool TcpConnects(std::string host, unsigned port) {
+int TcpConnected(std::string host, unsigned port) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -194,49 +192,50 @@ bool TcpConnects(std::string host, unsigned port) {
     hints.ai_flags |= AI_NUMERICHOST;
   }
   addrinfo* found = nullptr;
-  if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) return false;
-  bool taken = false;
-  for (const addrinfo* a = found; a && !taken; a = a->ai_next)
-    taken = Connects(a->ai_family, a->ai_addr, a->ai_addrlen);
+  if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) return -1;
+  int fd = -1;
+  for (const addrinfo* a = found; a && fd < 0; a = a->ai_next)
+    fd = Connected(a->ai_family, a->ai_addr, a->ai_addrlen);
   freeaddrinfo(found);
-  return taken;
+  return fd;
 }
 
-Knock KnockAtDisplay(const std::string& name) {
-  if (name.empty() || name[0] == '/') return Knock::Unknown;
+int ConnectedToDisplay(const std::string& name, bool& known) {
+  known = false;
+  if (name.empty() || name[0] == '/') return -1;
   const size_t slash = name.rfind('/');
   const bool has_protocol = slash != std::string::npos;
   const std::string protocol = has_protocol ? name.substr(0, slash) : "";
   const std::string rest = has_protocol ? name.substr(slash + 1) : name;
   const size_t colon = rest.rfind(':');
-  if (colon == std::string::npos) return Knock::Unknown;
+  if (colon == std::string::npos) return -1;
   const std::string host = rest.substr(0, colon);
-  if (!host.empty() && host.back() == ':') return Knock::Unknown;  // DECnet
+  if (!host.empty() && host.back() == ':') return -1;  // DECnet
   unsigned number = 0;
   size_t at = colon + 1;
   for (; at < rest.size() && rest[at] >= '0' && rest[at] <= '9'; ++at)
-    if ((number = number * 10 + static_cast<unsigned>(rest[at] - '0')) > 65535 - 6000)
-      return Knock::Unknown;
-  if (at == colon + 1 || (at < rest.size() && rest[at] != '.')) return Knock::Unknown;
-  const unsigned port = 6000 + number;
+    if ((number = number * 10 + static_cast<unsigned>(rest[at] - '0')) > 65535 - 6000) return -1;
+  if (at == colon + 1 || (at < rest.size() && rest[at] != '.')) return -1;
   const bool tcp = protocol == "tcp" || protocol == "inet" || protocol == "inet6";
-  if (has_protocol && !tcp && protocol != "unix") return Knock::Unknown;
-  if (protocol != "unix" && !host.empty() && host != "unix")
-    return TcpConnects(host, port) ? Knock::Taken : Knock::Refused;
-  if (tcp) return TcpConnects("", port) ? Knock::Taken : Knock::Refused;
+  if (has_protocol && !tcp && protocol != "unix") return -1;
+  known = true;
+  const unsigned port = 6000 + number;
+  if (protocol != "unix" && !host.empty() && host != "unix") return TcpConnected(host, port);
+  if (tcp) return TcpConnected("", port);
   const std::string file = "/tmp/.X11-unix/X" + std::to_string(number);
-  if (UnixConnects(file, true) || UnixConnects(file, false) ||
-      (!has_protocol && host.empty() && TcpConnects("", port)))
-    return Knock::Taken;
-  return Knock::Refused;
+  int fd = UnixConnected(file, true);
+  if (fd < 0) fd = UnixConnected(file, false);
+  if (fd < 0 && !has_protocol && host.empty()) fd = TcpConnected("", port);
+  return fd;
 }
 
 // An X server that takes the connection and never answers (one that hangs,
 // a socket that says nothing) would hold SDL in its connect for ever, and
 // so would a host that never takes it. The display is asked first, on a
 // thread of its own: its host must take a connection within `reach_ms`
-// (Unreached else), and the server, asked through the libxcb that the X
-// library connects with, must answer it within `answer_ms` (Silent else);
+// (Unreached else; ConnectedToDisplay), and the server, asked through the
+// libxcb that the X library connects with, must answer within `answer_ms`
+// (Silent else);
 // the display goes to SDL only once it has answered, and a thread that
 // still waits is left to it (the game ends then). An answered connection
 // comes back in `kept`, to be dropped only once SDL has its own: a server
@@ -268,13 +267,15 @@ XAnswer AskXServer(const std::string& display, Uint32 reach_ms, Uint32 answer_ms
   try {
     std::thread([=] {
       // A host that refuses is left to libxcb to find out again.
-      const bool reached = KnockAtDisplay(display) != Knock::Refused;
+      bool known = false;
+      const int knock = ConnectedToDisplay(display, known);
       {
         std::lock_guard<std::mutex> lock(asked->m);
-        asked->reached = reached;
+        asked->reached = knock >= 0 || !known;
         asked->cv.notify_all();
       }
       void* c = connect(nullptr, nullptr);
+      if (knock >= 0) close(knock);
       std::lock_guard<std::mutex> lock(asked->m);
       if (has_error(c) || asked->given_up)
         disconnect(c);

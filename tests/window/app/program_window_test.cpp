@@ -274,23 +274,34 @@ TEST_F(ProgramWindowTest, ADisplayThatNeverAnswersEndsTheStart) {
       const auto started = Clock::now();
       Child game = Spawn({VUD_GAME}, child::GameEnv(display, home_), false, -1, err);
       ASSERT_GT(game.pid, 0);
-      // The game's connection with its set-up request on it (after the one
-      // that only knocks, closed at once): from now on the game waits for
-      // the server's answer.
-      int taken = -1;
+      // The game's connections: one that only knocks, then the one with
+      // the set-up request on it: from then on the game waits for the
+      // server's answer.
+      std::vector<int> taken;
       bool asked = false;
-      for (int k = 0; k < 2 && !asked; ++k) {
-        if (taken >= 0) close(taken);
-        pollfd knock{listener, POLLIN, 0};
-        taken = poll(&knock, 1, 60000) == 1 ? accept4(listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
-        pollfd request{taken, POLLIN, 0};
-        char byte;
-        asked = taken >= 0 && poll(&request, 1, 60000) == 1 && read(taken, &byte, 1) == 1;
+      const Clock::time_point end = child::Deadline(60);
+      while (!asked) {
+        std::vector<pollfd> ready{{listener, POLLIN, 0}};
+        for (const int t : taken) ready.push_back({t, POLLIN, 0});
+        if (poll(ready.data(), ready.size(), child::MsLeft(end)) <= 0) break;
+        if (ready[0].revents & POLLIN)
+          taken.push_back(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
+        for (size_t k = 1; k < ready.size(); ++k) {
+          if (!ready[k].revents) continue;
+          char byte;
+          const ssize_t n = read(ready[k].fd, &byte, 1);
+          asked = asked || n == 1;
+          if (n <= 0) {
+            close(ready[k].fd);
+            std::erase(taken, ready[k].fd);
+          }
+        }
+        if (std::erase(taken, -1) > 0) break;
       }
       if (asked && signal) kill(game.pid, signal);
       const int status = WaitFor(game.pid, 30);
       const auto took = Clock::now() - started;
-      if (taken >= 0) close(taken);
+      for (const int t : taken) close(t);
       ASSERT_TRUE(asked) << "the game never asked the display";
       ASSERT_NE(status, -1) << "the game still waited after 30 s";
       if (signal) {
