@@ -401,9 +401,14 @@ std::string FloatToText(float value);  // 9 significant digits, always a point
 // ("Cancel", no file) and stays pending for AppTerminate. Once a close
 // request has come, read or not, no dialog opens: a question is answered
 // "Cancel", a requester chooses nothing, and a message (also one that the
-// close request closed) goes to standard error as one line.
+// close request closed) goes to standard error as one line. A box that
+// can't be shown at all (no display takes it) says so on standard error
+// with its text, and a question then takes the answer its caller names as
+// the one that loses nothing; a box that stood and went away unanswered
+// counts as dismissed.
+enum class Unshown { Ok, Cancel };
 void Notify(const std::string& text);
-bool Confirm(const std::string& text);  // true for "OK"
+bool Confirm(const std::string& text, Unshown unshown);  // true for "OK"
 // One line on standard error, "vudivudover: " before it; line breaks in the
 // text become blanks.
 void Report(const std::string& text);

@@ -329,13 +329,8 @@ bool InitVideo() {
   const bool ours = !SDL_GetHint(SDL_HINT_VIDEODRIVER);
   bool x11 = false;
   if (ours) {
-    std::string shown;
-    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
-      const std::string name = SDL_GetVideoDriver(i);
-      if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
-      shown += (shown.empty() ? "" : ",") + name;
-      x11 = x11 || name == "x11";
-    }
+    const std::string shown = ShowingVideoDrivers();
+    x11 = ListsDriver(shown.c_str(), "x11");
     if (shown.empty()) {
       std::fputs("vudivudover: this SDL has no driver that shows a window\n", stderr);
       return false;
@@ -539,7 +534,7 @@ class SdlBackend final : public detail::Backend {
     KeepPicture();
     ShowNotify(window_, title, text, [this] { return KeepAlive(); });
   }
-  bool Confirm(const std::string& title, const std::string& text) override {
+  detail::BoxAnswer Confirm(const std::string& title, const std::string& text) override {
     renderer_.Flush();
     KeepPicture();
     return ShowConfirm(window_, title, text, [this] { return KeepAlive(); });
@@ -814,6 +809,16 @@ class SdlBackend final : public detail::Backend {
 };
 
 }  // namespace
+
+std::string ShowingVideoDrivers() {
+  std::string shown;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const std::string name = SDL_GetVideoDriver(i);
+    if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
+    shown += (shown.empty() ? "" : ",") + name;
+  }
+  return shown;
+}
 
 Renderer* ActiveRenderer() { return g_backend ? g_backend->renderer() : nullptr; }
 

@@ -147,12 +147,12 @@ TEST_F(Dialogs, ConfirmAnsweredOkWithReturnAndCancelWithEscape) {
   ASSERT_TRUE(plat::Graphics(200, 150));  // the game's window carries the same title
   {
     BoxAnswer answer(kTitle, "Return");
-    EXPECT_TRUE(plat::Confirm("Do you really want to close?"));
+    EXPECT_TRUE(plat::Confirm("Do you really want to close?", plat::Unshown::Cancel));
     EXPECT_TRUE(answer.Found());
   }
   {
     BoxAnswer answer(kTitle, "Escape");
-    EXPECT_FALSE(plat::Confirm("Do you really want to close?"));
+    EXPECT_FALSE(plat::Confirm("Do you really want to close?", plat::Unshown::Cancel));
     EXPECT_TRUE(answer.Found());
   }
   {
@@ -173,7 +173,7 @@ TEST_F(Dialogs, CloseRequestClosesAnOpenBox) {
     BoxAnswer answer(kTitle, BoxAnswer::Terminate);
     testing::internal::CaptureStderr();
     if (question)
-      EXPECT_FALSE(plat::Confirm("Do you really want to close?"));
+      EXPECT_FALSE(plat::Confirm("Do you really want to close?", plat::Unshown::Cancel));
     else
       plat::Notify("There is no puzzle yet!");
     const std::string err = testing::internal::GetCapturedStderr();
@@ -216,7 +216,7 @@ TEST_F(Dialogs, BoxOpensWhileAButtonIsHeld) {
   ASSERT_TRUE(seen({"timeout", "5", "xdotool", "mouseup", "1", "mousedown", "1"},
                    [] { return plat::MouseDown(1); }));
   BoxAnswer answer(kTitle, "Return");
-  EXPECT_TRUE(plat::Confirm("Do you really want to close?"));
+  EXPECT_TRUE(plat::Confirm("Do you really want to close?", plat::Unshown::Cancel));
   EXPECT_TRUE(answer.Found());
 }
 
@@ -230,7 +230,7 @@ TEST_F(Dialogs, ABoxWhoseClientIsKilledCountsAsDismissed) {
     Capture({"timeout", "10", "xkill", "-id", box});
     killed = std::chrono::steady_clock::now();
   });
-  EXPECT_FALSE(plat::Confirm("Do you really want to close?"));
+  EXPECT_FALSE(plat::Confirm("Do you really want to close?", plat::Unshown::Cancel));
   const auto back = std::chrono::steady_clock::now();
   ASSERT_TRUE(answer.Found());
   // Well under a second on a quiet machine; the limit leaves room for load.
@@ -279,7 +279,7 @@ TEST_F(Dialogs, ABoxThatDoesNotShowCountsAsDismissed) {
   setenv("DISPLAY", (":" + std::to_string(number)).c_str(), 1);  // for the box only
   testing::internal::CaptureStderr();
   const auto asked = std::chrono::steady_clock::now();
-  EXPECT_FALSE(plat::Confirm("Do you really want to close?"));
+  EXPECT_FALSE(plat::Confirm("Do you really want to close?", plat::Unshown::Cancel));
   const auto back = std::chrono::steady_clock::now();
   const std::string err = testing::internal::GetCapturedStderr();
   setenv("DISPLAY", display.c_str(), 1);
@@ -287,6 +287,51 @@ TEST_F(Dialogs, ABoxThatDoesNotShowCountsAsDismissed) {
   EXPECT_GT(back - asked, std::chrono::seconds(3));
   EXPECT_LT(back - asked, std::chrono::seconds(20));
   EXPECT_NE(err.find("did not show"), std::string::npos) << err;
+  EXPECT_FALSE(plat::AppTerminate());
+}
+
+// A box that no display takes (an X server at its client limit refuses
+// every new client; here a display where nothing listens, for the box
+// only): it says so on standard error with its text, on one line, and a
+// question takes the answer its caller names as the one that loses nothing.
+TEST_F(Dialogs, ABoxThatCantBeShownSaysSoAndTakesTheSafeAnswer) {
+  if (!HaveX()) GTEST_SKIP() << "needs an X display with xdotool";
+  ASSERT_TRUE(plat::Graphics(200, 150));
+  int number = 4000 + getpid() % 1000;
+  for (;; ++number) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
+    std::memcpy(addr.sun_path + 1, name.data(), name.size());
+    const bool listened = connect(fd, reinterpret_cast<sockaddr*>(&addr),
+                                  static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 +
+                                                         name.size())) == 0;
+    close(fd);
+    struct stat st;
+    if (!listened && stat(name.c_str(), &st) != 0) break;
+  }
+  const std::string display = getenv("DISPLAY");
+  setenv("DISPLAY", (":" + std::to_string(number)).c_str(), 1);
+  const std::string question = "Do you really want to close?";
+  std::string err[3];
+  bool answers[2];
+  for (int k = 0; k < 2; ++k) {
+    testing::internal::CaptureStderr();
+    answers[k] = plat::Confirm(question, k == 0 ? plat::Unshown::Ok : plat::Unshown::Cancel);
+    err[k] = testing::internal::GetCapturedStderr();
+  }
+  testing::internal::CaptureStderr();
+  plat::Notify("There is no puzzle yet!\nSo nothing is saved.");
+  err[2] = testing::internal::GetCapturedStderr();
+  setenv("DISPLAY", display.c_str(), 1);
+  EXPECT_TRUE(answers[0]);
+  EXPECT_FALSE(answers[1]);
+  const std::string said = "vudivudover: no message box (no display takes it): ";
+  EXPECT_NE(err[0].find(said + question + "\n"), std::string::npos) << err[0];
+  EXPECT_NE(err[1].find(said + question + "\n"), std::string::npos) << err[1];
+  EXPECT_NE(err[2].find(said + "There is no puzzle yet! So nothing is saved.\n"), std::string::npos)
+      << err[2];
   EXPECT_FALSE(plat::AppTerminate());
 }
 
