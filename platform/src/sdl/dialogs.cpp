@@ -43,6 +43,23 @@ bool ReadToEnd(int fd, std::string& out, const std::function<bool()>& stop) {
   }
 }
 
+// Whether the child has ended, without taking its exit status.
+bool HasEnded(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == pid;
+}
+
+// Appends what fd holds now, without waiting for more.
+void ReadWhatIsThere(int fd, std::string& out) {
+  char buf[256];
+  for (pollfd p{fd, POLLIN, 0}; out.size() <= 64 && poll(&p, 1, 0) > 0;) {
+    const ssize_t got = read(fd, buf, sizeof buf);
+    if (got <= 0) break;
+    out.append(buf, static_cast<size_t>(got));
+  }
+}
+
 // Waits for a child that leads a process group of its own; its exit status,
 // -1 when a signal ended it. The whole group is killed at once when `kill_now`
 // is set, or as soon as `stop` gives up.
@@ -143,15 +160,24 @@ int RunBox(SDL_Window* parent, const BoxDescription& box, const std::function<bo
   }
   const Uint32 started = SDL_GetTicks();
   std::string said;
-  bool late = false;
+  bool late = false, gone = false;
   const bool ended = ReadToEnd(answer, said, [&] {
     if (said.size() > 64) return true;  // not our box
     if (said.rfind("shown\n", 0) != 0 && SDL_GetTicks() - started > kShowWithinMs) {
       late = true;
       return true;
     }
+    // The box process has ended, and the pipe may stay open: SDL's child,
+    // which shows the box, holds it too and outlives a box process killed
+    // outright. What the process said is all there is; its group, the box
+    // with it, goes below.
+    if (HasEnded(pid)) {
+      ReadWhatIsThere(answer, said);
+      gone = true;
+      return true;
+    }
     return stop && stop();
-  });
+  }) || gone;
   close(answer);
   Reap(pid, true, nullptr);  // it has answered, or is given up
   int hit = kDismissed;

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstring>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <fstream>
 #include <iterator>
@@ -220,22 +221,44 @@ TEST_F(Dialogs, BoxOpensWhileAButtonIsHeld) {
   EXPECT_TRUE(answer.Found());
 }
 
+// The box process of this program (argv[0] "vudivudover-box"); 0 for none.
+pid_t BoxProcess() {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream children(task.path() / "children");
+    for (pid_t pid; children >> pid;) {
+      std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline");
+      std::string argv0;
+      std::getline(cmdline, argv0, '\0');
+      if (argv0 == "vudivudover-box") return pid;
+    }
+  }
+  return 0;
+}
+
 // The box's window killed from outside (a window manager's force-quit,
-// xkill): the box counts as dismissed and the game goes on at once.
-TEST_F(Dialogs, ABoxWhoseClientIsKilledCountsAsDismissed) {
+// xkill), or its process killed outright (whose SDL child, which shows the
+// box, lives on): the box counts as dismissed, with the question's safe
+// answer not taken, and the game goes on at once, its box gone.
+TEST_F(Dialogs, ABoxWhoseClientOrProcessIsKilledCountsAsDismissed) {
   if (!HaveX() || child::FindProgram("xkill").empty()) GTEST_SKIP() << "needs xkill";
   ASSERT_TRUE(plat::Graphics(200, 150));
-  std::chrono::steady_clock::time_point killed;
-  BoxAnswer answer(kTitle, [&killed](const std::string& box) {
-    Capture({"timeout", "10", "xkill", "-id", box});
-    killed = std::chrono::steady_clock::now();
-  });
-  EXPECT_FALSE(plat::Confirm("Do you really want to close?", plat::Unshown::Cancel));
-  const auto back = std::chrono::steady_clock::now();
-  ASSERT_TRUE(answer.Found());
-  // Well under a second on a quiet machine; the limit leaves room for load.
-  EXPECT_LT(back - killed, std::chrono::seconds(15));
-  EXPECT_FALSE(plat::AppTerminate());
+  for (const bool client : {true, false}) {
+    SCOPED_TRACE(client ? "xkill" : "SIGKILL");
+    std::chrono::steady_clock::time_point killed;
+    BoxAnswer answer(kTitle, [&killed, client](const std::string& box) {
+      if (client)
+        Capture({"timeout", "10", "xkill", "-id", box});
+      else if (const pid_t pid = BoxProcess())
+        kill(pid, SIGKILL);
+      killed = std::chrono::steady_clock::now();
+    });
+    EXPECT_FALSE(plat::Confirm("Do you really want to close?", plat::Unshown::Ok));
+    const auto back = std::chrono::steady_clock::now();
+    ASSERT_TRUE(answer.Found());  // and it has gone
+    // Well under a second on a quiet machine; the limit leaves room for load.
+    EXPECT_LT(back - killed, std::chrono::seconds(15));
+    EXPECT_FALSE(plat::AppTerminate());
+  }
 }
 
 // A megabyte of path in a message: the box shows, shortened, and answers.
