@@ -152,15 +152,7 @@ class EndAtOnceOnClose {
   bool changed_[kCount] = {};
 };
 
-// A connection to the X display `name` as libxcb makes it: for no host or
-// "unix" the display's abstract Unix socket, then its socket file, then
-// (with no host) TCP on the local host; for another host TCP port 6000 +
-// the display's number. It blocks for as long as the host neither takes nor
-// refuses the connection (a listener whose backlog is full, a host that
-// drops packets). The connection comes back open, -1 when none was made; it
-// is to be closed only once libxcb has its own: a server whose last client
-// leaves, also one that never set up, resets itself or ends (-terminate).
-// `known` is false for forms left to libxcb alone.
+// A socket connected to `addr`; -1 when the connection was not made.
 int Connected(int family, const sockaddr* addr, socklen_t length) {
   const int fd = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd >= 0 && connect(fd, addr, length) == 0) return fd;
@@ -200,6 +192,15 @@ int TcpConnected(std::string host, unsigned port) {
   return fd;
 }
 
+// A connection to the X display `name` as libxcb makes it: for no host or
+// "unix" the display's abstract Unix socket, then its socket file, then
+// (with no host) TCP on the local host; for another host TCP port 6000 +
+// the display's number. It blocks for as long as the host neither takes nor
+// refuses the connection (a listener whose backlog is full, a host that
+// drops packets). The connection comes back open, -1 when none was made; it
+// is to be closed only once libxcb has its own: a server whose last client
+// leaves, also one that never set up, resets itself or ends (-terminate).
+// `known` is false for forms left to libxcb alone.
 int ConnectedToDisplay(const std::string& name, bool& known) {
   known = false;
   if (name.empty() || name[0] == '/') return -1;
@@ -235,11 +236,10 @@ int ConnectedToDisplay(const std::string& name, bool& known) {
 // thread of its own: its host must take a connection within `reach_ms`
 // (Unreached else; ConnectedToDisplay), and the server, asked through the
 // libxcb that the X library connects with, must answer within `answer_ms`
-// (Silent else);
-// the display goes to SDL only once it has answered, and a thread that
-// still waits is left to it (the game ends then). An answered connection
-// comes back in `kept`, to be dropped only once SDL has its own: a server
-// whose last client leaves resets itself, or ends (-terminate).
+// (Silent else). The display goes to SDL only once it has answered, and a
+// thread that still waits is left to it (the game ends then). An answered
+// connection comes back in `kept`, to be dropped only once SDL has its own:
+// a server whose last client leaves resets itself, or ends (-terminate).
 enum class XAnswer { Answered, Refused, Unreached, Silent };
 
 XAnswer AskXServer(const std::string& display, Uint32 reach_ms, Uint32 answer_ms,
