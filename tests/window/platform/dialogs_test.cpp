@@ -322,8 +322,8 @@ TEST_F(Dialogs, ABoxThatCantBeShownSaysSoAndTakesTheSafeAnswer) {
   ASSERT_TRUE(plat::Graphics(200, 150));
   // A display number with no socket of either kind.
   int number = 4000 + getpid() % 1000;
-  bool free = false;
-  for (int tries = 0; tries < 1000 && !free; ++tries) {
+  bool unused = false;
+  for (int tries = 0; tries < 1000 && !unused; ++tries) {
     ++number;
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un addr{};
@@ -335,9 +335,9 @@ TEST_F(Dialogs, ABoxThatCantBeShownSaysSoAndTakesTheSafeAnswer) {
                                                          name.size())) == 0;
     close(fd);
     struct stat st;
-    free = !listened && stat(name.c_str(), &st) != 0;
+    unused = !listened && stat(name.c_str(), &st) != 0;
   }
-  ASSERT_TRUE(free) << "no free display number";
+  ASSERT_TRUE(unused) << "no free display number";
   const std::string display = getenv("DISPLAY");
   setenv("DISPLAY", (":" + std::to_string(number)).c_str(), 1);
   const std::string question = "Do you really want to close?";
