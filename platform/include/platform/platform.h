@@ -301,7 +301,7 @@ constexpr int KEY_LALT = 164, KEY_RALT = 165;
 void PollSystem();                // takes in pending events
 int KeyHit(int key);              // presses since the last call or flush
 bool KeyDown(int key);            // held now
-int GetChar();                    // next typed character, 0 when none
+int GetChar();                    // next typed character (its code point), 0 when none
 void FlushKeys();                 // press counts, held keys, typed characters
 bool MouseDown(int button);       // 1 left, 2 right, 3 middle
 int MouseHit(int button);
@@ -331,6 +331,15 @@ int64_t FileSize(const std::string& path);  // -1 when there is none
 bool DeleteFile(const std::string& path);
 std::string CurrentDir();
 std::string GetEnv(const std::string& name);  // "" when unset
+// Opens /dev/null on each of the standard descriptors 0, 1 and 2 that is
+// closed (a game started with 2>&-): else the next file opened takes it, and
+// whatever is written to standard error, ours, a library's or a child's,
+// lands in that file (the settings). The program's entry calls it first.
+void OpenClosedStandardDescriptors();
+// The user's home folder: HOME as it is; where HOME is unset or empty, the
+// real user's home folder in the user database, if that is an absolute
+// path; else "".
+std::string HomeFolder();
 
 class TStream;
 using StreamRef = std::shared_ptr<TStream>;
@@ -392,9 +401,14 @@ std::string FloatToText(float value);  // 9 significant digits, always a point
 // ("Cancel", no file) and stays pending for AppTerminate. Once a close
 // request has come, read or not, no dialog opens: a question is answered
 // "Cancel", a requester chooses nothing, and a message (also one that the
-// close request closed) goes to standard error as one line.
+// close request closed) goes to standard error as one line. A box that
+// can't be shown at all (no display takes it) says so on standard error
+// with its text, and a question then takes the answer its caller names as
+// the one that loses nothing; a box that stood and went away unanswered
+// counts as dismissed.
+enum class Unshown { Ok, Cancel };
 void Notify(const std::string& text);
-bool Confirm(const std::string& text);  // true for "OK"
+bool Confirm(const std::string& text, Unshown unshown);  // true for "OK"
 // One line on standard error, "vudivudover: " before it; line breaks in the
 // text become blanks.
 void Report(const std::string& text);

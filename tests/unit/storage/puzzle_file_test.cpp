@@ -277,6 +277,20 @@ TEST_F(PuzzleFile, EveryRefusalWithItsMessage) {
   }
 }
 
+// The moved picture's question, when its box can't be shown, takes the
+// answer that loses nothing, "Cancel": no search, the puzzle as it was.
+TEST_F(PuzzleFile, AMovedPicturesQuestionThatCantBeShownCancels) {
+  const std::string moved = ChangedCopy(SavedPuzzle(), "moved.png",
+                                        [](auto& lines) { lines[2] = "/nowhere/Rose.jpg"; });
+  const Snapshot before = Snapshot::Take();
+  const size_t m = Mark();
+  plat::test::SetBoxesUnshown(true);
+  EXPECT_EQ(Open({moved, Home("Rose.jpg")}, {true}), 0);
+  ASSERT_EQ(Since(m).size(), 2u);  // the requester and the question
+  EXPECT_EQ(Since(m)[1].kind, Dialog::Confirm);
+  EXPECT_TRUE(Snapshot::Take() == before);
+}
+
 // A close request while the player looks for the moved picture ends the
 // search as a cancel; its message opens no box but goes to standard error,
 // and the close request stays for the loop that ends the program.

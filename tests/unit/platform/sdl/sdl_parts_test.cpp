@@ -179,12 +179,22 @@ TEST(KeyMap, CodesTheGameUses) {
   EXPECT_EQ(ControlCharFor(SDLK_a), 0);
 }
 
-TEST(KeyMap, TextToLatin1) {
-  EXPECT_EQ(Latin1FromUtf8("a Z"), (std::vector<int>{'a', ' ', 'Z'}));
-  EXPECT_EQ(Latin1FromUtf8("\xC3\xA4\xC3\x9F\xC3\xBF"), (std::vector<int>{0xE4, 0xDF, 0xFF}));
-  // Euro sign and an emoji are beyond Latin-1; broken bytes are skipped.
-  EXPECT_EQ(Latin1FromUtf8("\xE2\x82\xAC" "x\xF0\x9F\x98\x80" "\xC3"), (std::vector<int>{'x'}));
-  EXPECT_EQ(Latin1FromUtf8("\xC1\x81"), (std::vector<int>{}));  // overlong 'A'
+// Every layout types characters: Cyrillic, Greek, the euro sign and an
+// emoji come as they are (the game takes their low 8 bits); broken bytes,
+// overlong forms and NUL are skipped.
+TEST(KeyMap, TextToCodePoints) {
+  const std::pair<const char*, std::vector<int>> table[] = {
+      {"a Z", {'a', ' ', 'Z'}},
+      {"\xC3\xA4\xC3\x9F\xC3\xBF", {0xE4, 0xDF, 0xFF}},
+      {"\xD0\xB6\xCE\xB1", {0x436, 0x3B1}},  // zhe, alpha
+      {"\xE2\x82\xAC" "x\xF0\x9F\x98\x80", {0x20AC, 'x', 0x1F600}},
+      {"\xC3", {}},
+      {"\xD0x", {'x'}},
+      {"\xC1\x81", {}},              // overlong 'A'
+      {"\xE0\x81\x81", {}},         // overlong 'A'
+      {"\xF4\x90\x80\x80", {}},    // beyond U+10FFFF
+  };
+  for (const auto& [text, want] : table) EXPECT_EQ(CodePointsFromUtf8(text), want) << text;
 }
 
 TEST(ZenityArgs, FilterTitleSaveAndInitialPath) {
