@@ -50,10 +50,13 @@ bool FloatLine(const std::string& line, float& value);
 // puzzle file's grid edges).
 bool EdgeLine(const std::string& line, int32_t& value);
 
-// The window size, the first two lines of the settings file, read by the
-// rules of the rest of the file (a byte-order mark before them is passed
-// over); the stream then stands behind them. False for a line that is too
-// long or holds no integer, which makes the whole file unusable.
+// The window size, the first two lines of the settings file, read as a hand
+// edit may leave them: leading blanks, a sign, "$" hexadecimal, "%" binary or
+// decimal digits up to the first other character (" 800px" is 800, "600.7"
+// is 600), a value beyond 32 bits at the nearest bound; a byte-order mark
+// before them is passed over. The stream then stands behind them. False for
+// a line that is too long or a side below 1 (a line without a number reads
+// as 0), which makes the whole file unusable.
 bool ReadWindowSize(plat::TStream& in, int32_t& width, int32_t& height);
 
 // True when the text can stand on a line of its own and be read back as it

@@ -46,14 +46,8 @@ class Settings : public StorageTest {
   // A fresh program on a dw x dh desktop with these settings bytes; with
   // pictures from files short of memory where asked.
   static void StartOn(int dw, int dh, const std::string& settings, bool shortOfMemory = false) {
-    plat::test::Install();
-    plat::test::SetRaster(false);
-    plat::test::SetPicturesShortOfMemory(shortOfMemory);
-    ResetProgramGlobals();
-    plat::test::SetDesktop(dw, dh);
     WriteFile(SettingsFile(), settings);
-    plat::AddFontLoader(std::make_shared<TFenwixFontLoader>());
-    StartUp();
+    Restart(dw, dh, shortOfMemory);
   }
   // Every loose piece and every compound has a centre inside the window.
   static bool AllWithinReach() {
@@ -475,15 +469,20 @@ TEST_F(Settings, TheKeptPuzzleGivesWayToANewOne) {
 }
 
 // A puzzle stored in a window too large for this desktop (a smaller screen
-// than the last one) resumes in the desktop's window, scaled as a puzzle
-// file opened there is; the end then stores it there, whole.
-TEST_F(Settings, APuzzleFromALargerScreenResumesScaled) {
+// than the last one), or below the smallest window the game offers (the
+// window of a tiny screen), resumes in the desktop's window, scaled as a
+// puzzle file opened there is; the end then stores it there, whole.
+TEST_F(Settings, APuzzleFromAnotherScreenResumesScaled) {
   const struct {
-    int w, h, dw, dh, now_w, now_h;
-  } rows[] = {{1500, 1125, 1024, 768, 959, 719}, {959, 719, 800, 600, 750, 562}};
+    int first_dw, first_dh, w, h, dw, dh, now_w, now_h;
+  } rows[] = {{1920, 1200, 1500, 1125, 1024, 768, 959, 719},
+              {1024, 768, 959, 719, 800, 600, 750, 562},
+              {400, 300, 375, 281, 1024, 768, 959, 719}};
   for (const auto& r : rows) {
     SCOPED_TRACE(std::to_string(r.w) + "x" + std::to_string(r.h));
-    StartProgram(r.w, r.h);
+    StartOn(r.first_dw, r.first_dh, "");
+    ASSERT_EQ(WindowWidth, r.w);
+    ASSERT_EQ(WindowHeight, r.h);
     CreatePuzzle(23.5f);
     ASSERT_EQ(Puzzle->Summe, 100);
     // The pieces where the fly-in put them, one compound laid out as play
@@ -519,9 +518,10 @@ TEST_F(Settings, APuzzleFromALargerScreenResumesScaled) {
   }
 }
 
-// A byte-order mark that an editor put first, and pieces stored far beyond
-// the window: the puzzle resumes, its pieces brought within reach as a
-// puzzle file opened in a smaller window has them.
+// Pieces stored far beyond the window, and window-size lines as a hand edit
+// may leave them (a byte-order mark before them, or text after the number):
+// the puzzle resumes, its pieces brought within reach as a puzzle file
+// opened in a smaller window has them.
 TEST_F(Settings, HandEditsThatResume) {
   CreatePuzzle(7.5f);
   Play();
@@ -530,10 +530,17 @@ TEST_F(Settings, HandEditsThatResume) {
     for (int j = 0; j < p.Reihen; ++j) p.Puzzleteil_X[i][j] += 5000.0f;
   p.Puzzleteil_X[5][3] = 830.0f;  // a centre 30 pixels beyond the edge
   AtEnd();
-  StartOn(2000, 1500, "\xEF\xBB\xBF" + ReadFile(SettingsFile()));
-  EXPECT_EQ(WindowWidth, 800);
-  EXPECT_EQ(IniFileFound, kPuzzleRebuilt);
-  EXPECT_TRUE(AllWithinReach());
+  const std::string rest = Rest();
+  for (const char* head : {"\xEF\xBB\xBF" "800\r\n600\r\n", " 800px\r\n600.7\r\n",
+                           "800.0\r\n600.000000\r\n", "\v+800\r\n$258\r\n"}) {
+    SCOPED_TRACE(head);
+    StartOn(2000, 1500, head + rest);
+    EXPECT_EQ(WindowWidth, 800);
+    EXPECT_EQ(WindowHeight, 600);
+    EXPECT_EQ(IniFileFound, kPuzzleRebuilt);
+    EXPECT_TRUE(AllWithinReach());
+    EXPECT_EQ(Notices(), std::vector<std::string>{});
+  }
 }
 
 // Ending inside the window-size menu, which borrows the slider for a size.

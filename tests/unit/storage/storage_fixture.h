@@ -105,18 +105,25 @@ class StorageTest : public testing::Test {
     return iend == std::string::npos ? bytes.size() : iend + 8;
   }
 
-  // A fresh program in a w x h window whose settings file holds that size
-  // and then `rest`; a first run when rest is empty.
-  static void StartProgram(int w, int h, const std::string& rest = "") {
+  // A fresh program on a dw x dh desktop, started on the settings file as it
+  // stands; with pictures from files short of memory where asked.
+  static void Restart(int dw, int dh, bool shortOfMemory = false) {
     plat::test::Install();
     plat::test::SetRaster(false);  // only the window tests look at pixels
+    plat::test::SetPicturesShortOfMemory(shortOfMemory);
     ResetProgramGlobals();
-    plat::test::SetDesktop(2000, 1500);
-    WriteFile(SettingsFile(), std::to_string(w) + "\r\n" + std::to_string(h) + "\r\n" + rest);
+    plat::test::SetDesktop(dw, dh);
     // Start-up adds the font module's loader once per process; every test
     // begins with a fresh platform.
     plat::AddFontLoader(std::make_shared<TFenwixFontLoader>());
     StartUp();
+  }
+
+  // A fresh program in a w x h window whose settings file holds that size
+  // and then `rest`; a first run when rest is empty.
+  static void StartProgram(int w, int h, const std::string& rest = "") {
+    WriteFile(SettingsFile(), std::to_string(w) + "\r\n" + std::to_string(h) + "\r\n" + rest);
+    Restart(2000, 1500);
     ASSERT_EQ(WindowWidth, w);
     ASSERT_NE(ImagePreview->Image, nullptr);
   }
