@@ -484,6 +484,8 @@ bool ReadState(TLineReader& in, TStateKind kind, TPuzzleState& s) {
         if (!(std::fabs(w) <= kLimit)) return false;
     }
   l.ReadNodes(s.GSpalten, s.GReihen, s.gx, s.gy);
+  // The grid that "create" gives the board is held to the board's rule.
+  if (!CellsValid(s.gx, s.gy, s.GSpalten, s.GReihen)) return false;
 
   const int32_t compounds = l.Int();
   if (l.Damaged() || compounds < 0 || compounds > n) return false;

@@ -104,10 +104,10 @@ void WriteState(std::string& out, TStateKind kind);
 // Reads one block. False when a number line holds no number in the game's
 // form (IntLine, FloatLine) or a value lies outside the limits: counts, grid
 // sizes, orders that are no permutations, nodes that leave a cell of the
-// board without width or height, pieces beyond any window, compounds naming
-// pieces outside the grid or in another form, a finished flag other than 0,
-// 1 or 2; also a line that is too long or missing because the file ends
-// early. Each count is checked before
+// board or of the grid preview without width or height, pieces beyond any
+// window, compounds naming pieces outside the grid or in another form, a
+// finished flag other than 0, 1 or 2; also a line that is too long or
+// missing because the file ends early. Each count is checked before
 // anything is sized from it. Refused too, as no play leaves it: a compound of
 // one piece, a piece in two compounds or twice in one, a compound whose
 // members don't join side by side or lie out of their places relative to
