@@ -1,7 +1,8 @@
 // The settings as the end hook stores them: the hold that keeps them at the
 // last whole state while the board is rebuilt, a stored puzzle kept for a
-// later start, and the window size start-up read. Apart from settings.cpp so
-// that tests which stand in for the settings file still have them.
+// later start, the window size start-up read and whether this start refused
+// the file. Apart from settings.cpp so that tests which stand in for the
+// settings file still have them.
 #include <optional>
 #include <string>
 
@@ -43,11 +44,19 @@ std::string LiveSettings() {
 int holds = 0;
 std::optional<std::string> held;
 
+bool refused = false;
+
 }  // namespace
 
 bool ReadSettingsWindowSize(int32_t& width, int32_t& height) {
   stored_window.reset();
-  if (!file || !ReadWindowSize(*file, width, height)) return false;
+  refused = false;
+  if (!file) return false;
+  if (!ReadWindowSize(*file, width, height)) {
+    // An empty file holds nothing to keep.
+    refused = file->Size() > 0;
+    return false;
+  }
   stored_window = TWindowSize{width, height};
   return true;
 }
@@ -64,6 +73,9 @@ void KeepPuzzle(const TPuzzleState& s, int32_t width, int32_t height) {
   kept = TKeptPuzzle{s, {width, height}};
 }
 void DropKeptPuzzle() { kept.reset(); }
+
+void MarkSettingsRefused(bool r) { refused = r; }
+bool SettingsRefused() { return refused; }
 
 TSettingsHold::TSettingsHold() {
   if (holds++ == 0) held = LiveSettings();

@@ -354,6 +354,7 @@ TEST_F(Settings, DamagedFileStartsAsAFirstRun) {
     if (!r.text.empty()) lines[r.line] = r.text;
     lines.resize(r.keep);
     StartProgram(800, 600, JoinLines(lines));
+    const std::string refused = ReadFile(SettingsFile());
     EXPECT_EQ(IniFileFound, 0) << r.line;
     EXPECT_EQ(file, nullptr);
     EXPECT_EQ(HorizontalBar[0]->Value, 7.5f);
@@ -361,6 +362,110 @@ TEST_F(Settings, DamagedFileStartsAsAFirstRun) {
     EXPECT_EQ(Puzzle->Spalten, 0);
     EXPECT_EQ(Puzzle->Summe, 12);
     EXPECT_EQ(GitterPreview->Summe, 24);
+    // The end keeps the refused file aside, byte for byte.
+    AtEnd();
+    EXPECT_EQ(ReadFile(SettingsFile() + ".refused"), refused) << r.line;
+  }
+}
+
+// A refused file is moved aside once, before the first write over it, the
+// newest in place of an older one, and standard error names both paths;
+// through a link, the file the link leads to. Where it can't be moved,
+// nothing is written and the player is told.
+TEST_F(Settings, ARefusedFileIsKeptAside) {
+  CreatePuzzle(7.5f);
+  Play();
+  AtEnd();
+  std::vector<std::string> lines = SplitLines(ReadFile(SettingsFile()));
+  lines.back() = "7";  // a finished flag that no game writes
+  const std::string refused = JoinLines(lines);
+  auto refusedAt = [&](const std::string& settings) {
+    StartOn(2000, 1500, refused);
+    EXPECT_EQ(IniFileFound, kNoSettings);
+    EXPECT_EQ(ReadFile(settings), refused);  // nothing written at the start
+    testing::internal::CaptureStderr();
+    AtEnd();
+    return testing::internal::GetCapturedStderr();
+  };
+
+  const std::string aside = SettingsFile() + ".refused";
+  WriteFile(aside, "an older refused file");
+  EXPECT_EQ(refusedAt(SettingsFile()), "vudivudover: the settings file \"" + SettingsFile() +
+                                           "\" could not be used and is kept as \"" + aside +
+                                           "\"\n");
+  EXPECT_EQ(ReadFile(aside), refused);
+  const std::string written = ReadFile(SettingsFile());
+  EXPECT_EQ(SplitLines(written).size(), 107u);
+  // Once: what the end wrote is the game's own, and the start after takes it.
+  testing::internal::CaptureStderr();
+  AtEnd();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(ReadFile(aside), refused);
+  StartOn(2000, 1500, written);
+  EXPECT_EQ(IniFileFound, kNoPuzzlePicture);
+  fs::remove(aside);
+
+  fs::remove(SettingsFile());
+  fs::create_directory(Home("folder"));
+  fs::create_symlink("folder/real.ini", SettingsFile());
+  EXPECT_NE(refusedAt(Home("folder/real.ini")).find(Home("folder/real.ini.refused")),
+            std::string::npos);
+  EXPECT_TRUE(fs::is_symlink(SettingsFile()));
+  EXPECT_EQ(ReadFile(Home("folder/real.ini.refused")), refused);
+  EXPECT_EQ(ReadFile(Home("folder/real.ini")), written);
+  EXPECT_FALSE(fs::exists(aside));
+  fs::remove(SettingsFile());
+
+  // A folder in the way of the move.
+  fs::create_directories(aside + "/in the way");
+  EXPECT_EQ(refusedAt(SettingsFile()),
+            "vudivudover: the settings file \"" + SettingsFile() +
+                "\" could not be used nor moved to \"" + aside +
+                "\": it stays as it is, and these settings are not saved\n");
+  EXPECT_EQ(ReadFile(SettingsFile()), refused);
+  EXPECT_EQ(Notices(), std::vector<std::string>{kNotSaved});
+  fs::remove_all(aside);
+}
+
+// A stored puzzle whose picture is there at the size its grid names, but
+// which that grid does not fit, is damaged: the player is told, the board
+// stays empty, the rest of the settings is used, and the end keeps the file
+// aside. The start after says nothing more.
+TEST_F(Settings, ADamagedPuzzleBesideItsPictureIsToldAndKeptAside) {
+  const std::string own = MenuShowsOwnPicture("own.png", 700, 500);
+  CreatePuzzle(7.5f);
+  Play();
+  Puzzle->Verbund.clear();  // loose pieces, whatever their grid
+  AtEnd();
+  const std::vector<std::string> stored = SplitLines(ReadFile(SettingsFile()));
+  // The board grid from line 57, 7 x 5 nodes; x(0, 0) left of x(1, 0) by
+  // more than 40 pixels, x(6, 2) on the right edge.
+  ASSERT_EQ(stored[57], "0.00000000");
+  ASSERT_GT(plat::ParseFloat(stored[57 + 2 * 5]), 40.0f);
+  ASSERT_EQ(stored[57 + 2 * (6 * 5 + 2)], "640.000000");
+  const struct {
+    const char* what;
+    size_t line;
+    const char* text;
+  } rows[] = {{"x(0, 0) at 40", 57, "4e1"},
+              {"x(6, 2) beyond the picture", 57 + 2 * (6 * 5 + 2), "760"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::vector<std::string> lines = stored;
+    lines[r.line] = r.text;
+    StartOn(2000, 1500, JoinLines(lines));
+    EXPECT_EQ(IniFileFound, kPuzzleNotRebuilt);
+    EXPECT_EQ(Puzzle->Bild, nullptr);
+    EXPECT_EQ(Puzzle->Spalten, 0);
+    EXPECT_EQ(MemoImagePath, (std::vector<std::string>{own, ""}));
+    EXPECT_EQ(Notices(), std::vector<std::string>{"The datas of your last puzzle are damaged!\n"
+                                                   "The puzzle will not be resumed!"});
+    AtEnd();
+    EXPECT_EQ(ReadFile(SettingsFile() + ".refused"), JoinLines(lines));
+    StartOn(2000, 1500, ReadFile(SettingsFile()));
+    EXPECT_EQ(IniFileFound, kNoPuzzlePicture);
+    EXPECT_EQ(MemoImagePath[0], own);
+    EXPECT_EQ(Notices(), std::vector<std::string>{});
   }
 }
 
@@ -412,6 +517,7 @@ TEST_F(Settings, APuzzleWhosePictureIsAwayIsKeptForTheNextStart) {
                                                    "\nThe puzzle is kept until its picture is back."});
     AtEnd();
     EXPECT_EQ(ReadFile(SettingsFile()), stored);
+    EXPECT_FALSE(fs::exists(SettingsFile() + ".refused"));
     // Once more without it: still kept.
     StartOn(2000, 1500, ReadFile(SettingsFile()), r.shortOfMemory);
     AtEnd();
