@@ -537,6 +537,59 @@ TEST_F(Settings, APuzzleWhosePictureIsAwayIsKeptForTheNextStart) {
   EXPECT_EQ(resumed, want);
 }
 
+// A window made larger while a kept puzzle waits for its picture: what the
+// end stores beside the puzzle fits the window stored with it, so the next
+// start keeps the puzzle, and the start after, with the picture back,
+// resumes it.
+TEST_F(Settings, AWindowSizeChangeBesideAKeptPuzzleKeepsIt) {
+  const struct {
+    int first_dw, first_dh, w, h, dw, dh, larger_w;
+  } rows[] = {{1024, 768, 959, 719, 1920, 1200, 1500}, {800, 600, 750, 562, 1024, 768, 960}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::to_string(r.w) + " to " + std::to_string(r.larger_w));
+    StartOn(r.first_dw, r.first_dh, "");
+    ASSERT_EQ(WindowWidth, r.w);
+    const std::string own = MenuShowsOwnPicture("own.png", 1000, 750);
+    CreatePuzzle(7.5f);
+    Play();
+    MemoImagePath[0] = kRose;
+    LoadMotif(kRose);
+    GridForMotif();
+    AtEnd();
+    const std::string stored = ReadFile(SettingsFile());
+    int32_t w, h;
+    TPuzzleState before, after;
+    ASSERT_TRUE(ReadSettingsFile(w, h, before));
+
+    fs::rename(own, Home("away.png"));
+    StartOn(r.dw, r.dh, stored);
+    ASSERT_EQ(WindowWidth, r.w);
+    ASSERT_EQ(IniFileFound, kPuzzleNotRebuilt);
+    ChangeWindow(static_cast<int>(GlobalXScale * 950.0f));
+    ASSERT_EQ(WindowWidth, r.larger_w);
+    AtEnd();
+    const std::vector<std::string> kept = SplitLines(ReadFile(SettingsFile()));
+    EXPECT_EQ(kept.size(), SplitLines(stored).size());
+    EXPECT_EQ(kept[0], std::to_string(r.w));
+
+    StartOn(r.dw, r.dh, ReadFile(SettingsFile()));
+    EXPECT_EQ(WindowWidth, r.w);
+    EXPECT_EQ(IniFileFound, kPuzzleNotRebuilt);
+    EXPECT_EQ(Notices().size(), 1u);
+    AtEnd();
+    ASSERT_TRUE(ReadSettingsFile(w, h, after));
+    EXPECT_EQ(after.X, before.X);
+    EXPECT_EQ(after.x, before.x);
+    EXPECT_EQ(after.Verbund, before.Verbund);
+
+    fs::rename(Home("away.png"), own);
+    StartOn(r.dw, r.dh, ReadFile(SettingsFile()));
+    EXPECT_EQ(IniFileFound, kPuzzleRebuilt);
+    EXPECT_EQ(Notices(), std::vector<std::string>{});
+    EXPECT_EQ(Puzzle->Puzzleteil_X, before.X);
+  }
+}
+
 // A menu picture that the memory can't hold gives way to the default motif,
 // and standard error says why.
 TEST_F(Settings, AMenuPictureDroppedForMemoryIsReported) {
