@@ -78,6 +78,17 @@ class Settings : public StorageTest {
     LoadMotif(own);
     return own;
   }
+  // A puzzle played on a picture of the player's own, the menu back on the
+  // rose; the picture's path.
+  static std::string PlayedOnOwnPicture(int w, int h) {
+    const std::string own = MenuShowsOwnPicture("own.png", w, h);
+    CreatePuzzle(7.5f);
+    Play();
+    MemoImagePath[0] = kRose;
+    LoadMotif(kRose);
+    GridForMotif();
+    return own;
+  }
   static bool PartFileLeft() {
     for (const auto& e : fs::directory_iterator(TestHome()))
       if (e.path().filename().string().find(".part") != std::string::npos) return true;
@@ -473,12 +484,7 @@ TEST_F(Settings, ADamagedPuzzleBesideItsPictureIsToldAndKeptAside) {
 // the player is told once; the start after, with the picture back, resumes
 // it. The menu shows a built-in motif, so nothing of the file may change.
 TEST_F(Settings, APuzzleWhosePictureIsAwayIsKeptForTheNextStart) {
-  const std::string own = MenuShowsOwnPicture("own.png", 700, 500);
-  CreatePuzzle(7.5f);
-  Play();
-  MemoImagePath[0] = kRose;
-  LoadMotif(kRose);
-  GridForMotif();
+  const std::string own = PlayedOnOwnPicture(700, 500);
   const Snapshot played = Snapshot::Take();
   AtEnd();
   const std::string stored = ReadFile(SettingsFile());
@@ -549,12 +555,7 @@ TEST_F(Settings, AWindowSizeChangeBesideAKeptPuzzleKeepsIt) {
     SCOPED_TRACE(std::to_string(r.w) + " to " + std::to_string(r.larger_w));
     StartOn(r.first_dw, r.first_dh, "");
     ASSERT_EQ(WindowWidth, r.w);
-    const std::string own = MenuShowsOwnPicture("own.png", 1000, 750);
-    CreatePuzzle(7.5f);
-    Play();
-    MemoImagePath[0] = kRose;
-    LoadMotif(kRose);
-    GridForMotif();
+    const std::string own = PlayedOnOwnPicture(1000, 750);
     AtEnd();
     const std::string stored = ReadFile(SettingsFile());
     int32_t w, h;
