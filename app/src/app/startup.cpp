@@ -69,7 +69,7 @@ WindowChoice ChooseWindow() {
   const int32_t dh = plat::DesktopHeight();
   WindowChoice choice;
   int32_t w = 0, h = 0;
-  if (file && ReadSettingsWindowSize(w, h)) {
+  if (ReadSettingsWindowSize(w, h)) {
     if (AcceptStoredWindow(w, h, dw, dh, choice)) return choice;
   } else if (file) {
     file->Close();

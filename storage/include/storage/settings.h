@@ -7,8 +7,9 @@
 
 // Start-up's reading of the first two lines of the settings stream `file`:
 // the stored window size, which ReadIniFile scales the stored puzzle from
-// when the window opened at another size. False when the lines hold no size
-// (ReadWindowSize); a file that is not empty is then refused.
+// when the window opened at another size. False without `file` or when its
+// lines hold no size (ReadWindowSize); a file that is not empty is then
+// refused.
 bool ReadSettingsWindowSize(int32_t& width, int32_t& height);
 
 // Reads what follows the window size in the settings stream `file` (or sets
