@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -71,27 +74,39 @@ TFit FitToWindow(TPuzzleState& s, int32_t storedWidth, int32_t storedHeight,
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
+constexpr char kRefusedSuffix[] = ".refused";
+
 const std::string kPuzzleDamaged =
     "The datas of your last puzzle are damaged!\nThe puzzle will not be resumed!";
 
-// A settings file that this start refused holds what the player may still
-// want (a puzzle, a hand edit to mend): before the first write over it, it is
-// moved aside, replacing an older one there. False when it is still in the
-// way: then nothing is written, rather than lose it.
-bool KeepRefusedFile(const std::string& path) {
-  if (!SettingsRefused()) return true;
+// Writes the settings file whole. One that this start refused holds what the
+// player may still want (a puzzle, a hand edit to mend): it is moved aside
+// first, in place of an older one there, and put back where the write then
+// fails, so that the disk keeps what it had; one that can't be moved is not
+// written over. False when nothing was written.
+bool WriteSettings(const std::string& path,
+                   const std::function<bool(const std::string& temp)>& write) {
+  if (!SettingsRefused()) return plat::WriteFileWhole(path, write);
+  const std::string refused = "the settings file " + Quoted(path) + " could not be used";
   std::string aside;
-  if (plat::MoveAside(path, ".refused", aside)) {
-    plat::Report("the settings file " + Quoted(path) + " could not be used and is kept as " +
-                 Quoted(aside));
-  } else if (plat::FileType(path) == plat::FILE_REGULAR) {
-    plat::Report("the settings file " + Quoted(path) + " could not be used nor moved to " +
-                 Quoted(aside.empty() ? path + ".refused" : aside) +
-                 ": it stays as it is, and these settings are not saved");
-    return false;
+  if (!plat::MoveAside(path, kRefusedSuffix, aside)) {
+    if (plat::FileType(path) == plat::FILE_REGULAR) {
+      plat::Report(refused + " nor moved to " +
+                   Quoted(aside.empty() ? path + kRefusedSuffix : aside) +
+                   ": it stays as it is, and these settings are not saved");
+      return false;
+    }
+    MarkSettingsRefused(false);  // gone since the start
+    return plat::WriteFileWhole(path, write);
   }
+  const bool stored = plat::WriteFileWhole(path, write);
+  const std::string back = aside.substr(0, aside.size() - std::strlen(kRefusedSuffix));
+  if (!stored && plat::FileType(back) == plat::FILE_NONE &&
+      std::rename(aside.c_str(), back.c_str()) == 0)
+    return false;
   MarkSettingsRefused(false);
-  return true;
+  plat::Report(refused + " and is kept as " + Quoted(aside));
+  return stored;
 }
 
 // The reading of a picture from a file stops at a close request: one that
@@ -230,8 +245,7 @@ int32_t SaveIniFile() {
     out->Close();
     return !out->Failed();
   };
-  const bool stored = KeepRefusedFile(path) && plat::WriteFileWhole(path, write);
-  if (!stored)
+  if (!WriteSettings(path, write))
     plat::Notify("The ini-file with your personal\nconfiguration couldn't be saved.");
   return 0;
 }

@@ -26,7 +26,8 @@ uint8_t ReadIniFile();
 // The end-of-program hook: writes the window size and the game's state. The
 // file is replaced whole or not at all. A file that this start refused is
 // first moved aside, to its name with ".refused" appended (one line on
-// standard error says so); where it can't be moved, nothing is written.
+// standard error says so), and put back where the write fails; where it
+// can't be moved, nothing is written.
 int32_t SaveIniFile();
 
 // While the board is rebuilt (its grid taken, the picture cut, the pieces

@@ -381,8 +381,9 @@ TEST_F(Settings, DamagedFileStartsAsAFirstRun) {
 
 // A refused file is moved aside once, before the first write over it, the
 // newest in place of an older one, and standard error names both paths;
-// through a link, the file the link leads to. Where it can't be moved,
-// nothing is written and the player is told.
+// through a link, the file the link leads to. Where the write then fails, it
+// is put back; where it can't be moved, nothing is written and the player is
+// told.
 TEST_F(Settings, ARefusedFileIsKeptAside) {
   CreatePuzzle(7.5f);
   Play();
@@ -426,6 +427,24 @@ TEST_F(Settings, ARefusedFileIsKeptAside) {
   EXPECT_EQ(ReadFile(Home("folder/real.ini")), written);
   EXPECT_FALSE(fs::exists(aside));
   fs::remove(SettingsFile());
+
+  // A full disk half-way through the write: the refused file is back in its
+  // place, and the end after, with room, moves it aside.
+  StartOn(2000, 1500, refused);
+  {
+    FileSizeLimit limit(100);
+    testing::internal::CaptureStderr();
+    AtEnd();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  }
+  EXPECT_EQ(ReadFile(SettingsFile()), refused);
+  EXPECT_FALSE(fs::exists(aside));
+  EXPECT_EQ(Notices(), std::vector<std::string>{kNotSaved});
+  testing::internal::CaptureStderr();
+  AtEnd();
+  EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(ReadFile(aside), refused);
+  fs::remove(aside);
 
   // A folder in the way of the move.
   fs::create_directories(aside + "/in the way");
