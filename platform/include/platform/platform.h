@@ -385,6 +385,12 @@ std::vector<uint8_t> ReadAllBytes(const std::string& url, size_t max_bytes = SIZ
 // disk is full, a write fails or the rename fails.
 bool WriteFileWhole(const std::string& path,
                     const std::function<bool(const std::string& temp_path)>& write);
+// Renames the file a path names (behind its links, as WriteFileWhole reaches
+// it) to that name with `suffix` appended, in the same folder, in one step
+// that replaces a file of the new name; `moved` is the new name, also when
+// the rename then fails. False, with nothing moved, when there is no regular
+// file there or the rename fails.
+bool MoveAside(const std::string& path, const std::string& suffix, std::string& moved);
 
 // Text to number as the game's text files need it: leading blanks, a sign,
 // "$" hexadecimal, "%" binary; stops at the first other character. Overflow

@@ -470,6 +470,17 @@ bool WriteFileWhole(const std::string& path,
   return ok;
 }
 
+bool MoveAside(const std::string& path, const std::string& suffix, std::string& moved) {
+  if (path.empty() || path.find('\0') != std::string::npos || IsResourceUrl(path)) return false;
+  std::string target;
+  struct stat st;
+  if (!FollowLinks(path, target) || ::lstat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return false;
+  // rename() never follows a link of the new name, nor replaces a folder.
+  moved = target + suffix;
+  return ::rename(target.c_str(), moved.c_str()) == 0;
+}
+
 // ---------------------------------------------------------------- stream helpers
 
 std::string TStream::ReadLine() {

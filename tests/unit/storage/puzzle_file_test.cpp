@@ -478,9 +478,10 @@ TEST_F(PuzzleFile, PreviewGridThatFitsNoPictureIsMadeAfresh) {
     EXPECT_EQ(g.y[0][g.Reihen], h);
     EXPECT_LE(widest, w);
   };
-  // Line 78: x of the preview's node (1, 1), within the window.
+  // Line 90: x of the preview's node (3, 1) on its right edge, within the
+  // window.
   const std::string inside =
-      ChangedCopy(SavedPuzzle(), "inside.png", [](auto& lines) { lines[78] = "700.000000"; });
+      ChangedCopy(SavedPuzzle(), "inside.png", [](auto& lines) { lines[90] = "700.000000"; });
   ASSERT_EQ(Open({inside}), 1);
   expect_fits(640.0f, 480.0f);
 
