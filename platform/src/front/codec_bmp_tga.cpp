@@ -282,7 +282,7 @@ PixmapRef DecodeBmpRows(Source& src, const BmpLayout& l, const Palette& colours)
   return pix;
 }
 
-PixmapRef DecodeBmp(Source& src) {
+PixmapRef ReadBmp(Source& src) {
   const uint64_t size = src.Size();
   uint8_t head[kBmpHeadBytes];
   if (!src.Seek(0) || !src.Exact(head, size_t(std::min<uint64_t>(size, sizeof head))))
@@ -424,7 +424,7 @@ bool ReadTgaPackets(Reader& in, const TgaLayout& l, TgaPixels* out) {
   return true;
 }
 
-PixmapRef DecodeTga(Source& src) {
+PixmapRef ReadTga(Source& src) {
   const uint64_t size = src.Size();
   uint8_t head[18];
   TgaLayout l;
@@ -464,30 +464,26 @@ PixmapRef DecodeTga(Source& src) {
   return pix;
 }
 
+// `read` on the stream through a block.
+PixmapRef Streamed(TStream& stream, PixmapRef (*read)(Source&)) {
+  std::vector<uint8_t> block;
+  if (!MakeBlock(block, kBlockBytes)) return nullptr;
+  StreamSource src(stream, block);
+  return read(src);
+}
+
 }  // namespace
 
 PixmapRef DecodeBmp(const uint8_t* data, size_t size) {
   MemorySource src(data, size);
-  return DecodeBmp(src);
+  return ReadBmp(src);
 }
-
-PixmapRef DecodeBmp(TStream& stream) {
-  std::vector<uint8_t> block;
-  if (!MakeBlock(block, kBlockBytes)) return nullptr;
-  StreamSource src(stream, block);
-  return DecodeBmp(src);
-}
+PixmapRef DecodeBmp(TStream& stream) { return Streamed(stream, ReadBmp); }
 
 PixmapRef DecodeTga(const uint8_t* data, size_t size) {
   MemorySource src(data, size);
-  return DecodeTga(src);
+  return ReadTga(src);
 }
-
-PixmapRef DecodeTga(TStream& stream) {
-  std::vector<uint8_t> block;
-  if (!MakeBlock(block, kBlockBytes)) return nullptr;
-  StreamSource src(stream, block);
-  return DecodeTga(src);
-}
+PixmapRef DecodeTga(TStream& stream) { return Streamed(stream, ReadTga); }
 
 }  // namespace plat::detail
