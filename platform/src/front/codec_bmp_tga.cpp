@@ -92,8 +92,11 @@ bool DecodeBmpRle(Reader& in, int bpp, int64_t width, int64_t height, const Pale
                   TPixmap* pix) {
   if (pix) {
     for (int64_t x = 0; x < width; ++x) std::memcpy(pix->Pixels() + size_t(x) * 3, colours[0], 3);
-    for (int64_t y = 1; y < height; ++y)
+    // This touches the whole picture first: a close request stops it too.
+    for (int64_t y = 1; y < height; ++y) {
+      if (y % 64 == 0 && StopReading()) return false;
       std::memcpy(pix->Pixels() + size_t(y) * pix->Pitch(), pix->Pixels(), size_t(width) * 3);
+    }
   }
   int64_t x = 0, y = 0;  // y counts rows from the bottom
   const auto put = [&](uint32_t idx) {
