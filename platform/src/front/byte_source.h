@@ -1,6 +1,6 @@
 // Where the bytes of a picture file come from, in order: memory or a stream.
-// The codecs that stream (PNG, JPEG) read through it, so that a file and the
-// same bytes in memory decode alike.
+// Every codec reads through it, so that a file and the same bytes in memory
+// decode alike.
 #pragma once
 
 #include <algorithm>
@@ -23,6 +23,8 @@ class Source {
   // to read ahead and then give the same bytes again.
   virtual uint64_t Pos() = 0;
   virtual bool Seek(uint64_t pos) = 0;
+  // How many bytes there are from the start.
+  virtual uint64_t Size() = 0;
 
   bool Exact(uint8_t* to, size_t n) {
     while (n > 0) {
@@ -56,6 +58,7 @@ class MemorySource final : public Source {
     pos_ = size_t(pos);
     return true;
   }
+  uint64_t Size() override { return size_; }
 
  private:
   const uint8_t* data_;
@@ -77,8 +80,9 @@ class StreamSource final : public Source {
   }
   uint64_t Pos() override { return uint64_t(std::max<int64_t>(stream_.Pos(), 0)); }
   bool Seek(uint64_t pos) override {
-    return pos <= uint64_t(std::max<int64_t>(stream_.Size(), 0)) && stream_.Seek(int64_t(pos));
+    return pos <= Size() && stream_.Seek(int64_t(pos));
   }
+  uint64_t Size() override { return uint64_t(std::max<int64_t>(stream_.Size(), 0)); }
 
  private:
   TStream& stream_;

@@ -639,6 +639,101 @@ TEST_F(Decoders, TgaPeakMemoryIsThePictureItself) {
   }
 }
 
+// A BMP or TGA file goes into its picture a block at a time: beyond the
+// picture it costs a block and a row, whatever its coding, and its rows and
+// runs come out whole wherever the blocks cut them. A run-length file whose
+// data ends early is refused before the picture is made.
+TEST_F(Decoders, BmpAndTgaFilesCostNoMoreThanTheirPicture) {
+  constexpr int kSide = 2048;
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr double kShadow = 1.0 / 8;  // the sanitizer's own memory beside the picture's
+#else
+  constexpr double kShadow = 0;
+#endif
+  const auto alpha = [](int x, int y) {
+    return (Pattern(x, y) & 0x00FFFFFF) | uint32_t(x + y) << 24;
+  };
+  const auto tile = [](int x, int y) { return Pattern(x & 7, y & 7); };
+  // Run-length BMP rows, bottom-up: absolute runs of 255 indices, and every
+  // other row a run for each pixel.
+  const auto index = [](int x, int y) { return (x / 3 + y) % 16; };
+  Bytes runs;
+  for (int y = kSide - 1; y >= 0; --y) {
+    for (int x = 0; x < kSide; x += 255) {
+      const int n = std::min(255, kSide - x);
+      if (y & 1) {
+        for (int k = 0; k < n; ++k) runs.insert(runs.end(), {1, uint8_t(index(x + k, y))});
+        continue;
+      }
+      runs.insert(runs.end(), {0, uint8_t(n)});
+      for (int k = 0; k < n; ++k) runs.push_back(uint8_t(index(x + k, y)));
+      if (n & 1) runs.push_back(0);
+    }
+    runs.insert(runs.end(), {0, 0});
+  }
+  const Bytes rle_bmp = BmpRle(kSide, kSide, 8, runs);
+  const Bytes rle_tga = Tga(kSide, kSide, true, 32, tile);  // every pixel its own packet
+  const struct {
+    const char* name;
+    Bytes file;
+    PixelFn want;  // none: refused
+    int bytes_per_pixel;
+  } cases[] = {
+      {"BMP, 24 bits, bottom-up", Bmp(kSide, kSide, 24, false, Pattern), Pattern, 3},
+      {"BMP, 24 bits, top-down", Bmp(kSide, kSide, 24, true, Pattern), Pattern, 3},
+      {"BMP, 32 bits with alpha", BmpAlpha(kSide, kSide, alpha), alpha, 4},
+      {"BMP, run-length, 8 bits", rle_bmp,
+       [&](int x, int y) { return PaletteColour(index(x, y)); }, 3},
+      {"TGA, raw, 24 bits", Tga(kSide, kSide, false, 24, Pattern), Pattern, 3},
+      {"TGA, run-length, 32 bits", rle_tga, tile, 4},
+      {"BMP, run-length, its last row cut", Bytes(rle_bmp.begin(), rle_bmp.end() - 1000), nullptr,
+       0},
+      {"TGA, run-length, its last packet cut", Bytes(rle_tga.begin(), rle_tga.end() - 5), nullptr,
+       0},
+  };
+  const std::string path = TestHome() + "/picture";
+  for (const auto& c : cases) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(c.file.data()), std::streamsize(c.file.size()));
+    const Cost cost =
+        CostInChild([] {}, [&] { return plat::LoadPixmap(path); }, kSide, kSide, c.want);
+    EXPECT_TRUE(cost.as_wanted) << c.name;
+    const double picture_mb = kSide * kSide * c.bytes_per_pixel / 1048576.0;
+    EXPECT_LT(cost.peak_mb, picture_mb * (1 + kShadow) + 3) << c.name;
+  }
+}
+
+// A colour-mapped TGA names its map's entries from the first one the header
+// gives on; an index before it or past the map's end is black, and a map of
+// more entries than an 8-bit index reaches is passed over.
+TEST_F(Decoders, TgaColourMapIsIndexedFromItsFirstEntry) {
+  const auto entry = [](uint32_t i) { return 0xFF000000u | (i * 0x010203u & 0xFFFFFF); };
+  const struct {
+    uint32_t first, length;
+    std::vector<uint8_t> indices;
+    std::vector<plat::Argb> want;
+  } cases[] = {
+      {0, 4, {0, 3, 4, 255}, {entry(0), entry(3), 0xFF000000u, 0xFF000000u}},
+      {2, 300, {0, 1, 2, 255}, {0xFF000000u, 0xFF000000u, entry(0), entry(253)}},
+      {250, 3, {249, 250, 252, 253}, {0xFF000000u, entry(0), entry(2), 0xFF000000u}},
+      {256, 2, {0, 255, 128, 1}, {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "map from " << c.first << ", " << c.length << " entries");
+    Bytes b = {0, 1, 1};  // colour-mapped, raw
+    Put16(b, c.first), Put16(b, c.length), b.push_back(24);
+    Put32(b, 0), Put16(b, uint32_t(c.indices.size())), Put16(b, 1);
+    b.insert(b.end(), {8, 0x20});  // 8-bit indices, top-down
+    for (uint32_t i = 0; i < c.length; ++i) {
+      const plat::Argb e = entry(i);
+      b.insert(b.end(), {uint8_t(e), uint8_t(e >> 8), uint8_t(e >> 16)});
+    }
+    b.insert(b.end(), c.indices.begin(), c.indices.end());
+    ExpectPixels(Decode(b), int(c.indices.size()), 1,
+                 [&](int x, int) { return c.want[size_t(x)]; });
+  }
+}
+
 // Masks follow a 40-byte header; any other header must hold them itself.
 TEST_F(Decoders, BmpBitFieldMasksComeFromTheHeaderOrRightAfterIt) {
   enum Want { kRefused, kOpaque, kAlpha };
