@@ -55,7 +55,8 @@ PixmapRef Texels(const TImage& image, int frame) {
   if (m == 0 || w <= 0 || h <= 0) return pm;
   PixmapRef out = TPixmap::Create(w + 2 * m, h + 2 * m, PixFormat::RGBA8888);
   for (int y = 0; y < h + 2 * m; ++y) {
-    const uint8_t* src = pm->Pixels() + static_cast<size_t>(std::clamp(y - m, 0, h - 1)) * pm->Pitch();
+    const size_t row = static_cast<size_t>(std::clamp(y - m, 0, h - 1));
+    const uint8_t* src = pm->Pixels() + row * pm->Pitch();
     uint8_t* dst = out->Pixels() + static_cast<size_t>(y) * out->Pitch();
     const bool inside_row = y >= m && y < h + m;
     if (inside_row) std::memcpy(dst + 4 * m, src, static_cast<size_t>(w) * 4);

@@ -195,8 +195,8 @@ TEST_F(Snap, LayingOutTheCompoundsMovesEachLeast) {
   EXPECT_EQ(X(1, 1), before.Puzzleteil_X[1][1]);
   EXPECT_EQ(Y(1, 1), before.Puzzleteil_Y[1][1]);
   for (int i : {0, 2}) {
-    EXPECT_NEAR(std::hypot(X(i, 1) - before.Puzzleteil_X[i][1], Y(i, 1) - before.Puzzleteil_Y[i][1]),
-                0.5, 1e-3) << i;
+    const float dx = X(i, 1) - before.Puzzleteil_X[i][1], dy = Y(i, 1) - before.Puzzleteil_Y[i][1];
+    EXPECT_NEAR(std::hypot(dx, dy), 0.5, 1e-3) << i;
     EXPECT_EQ(D(i, 1), 30.0f) << i;
   }
   EXPECT_LE(LargestMoveOfAGrab(P()), 1e-3);

@@ -208,7 +208,8 @@ TEST(ResumedBoardWindow, PiecesAtRestShowThePictureUnblendedInAnOddWindow) {
   ASSERT_TRUE(run.Settle()) << "the board never came to rest";
   // Each piece on the nearest whole pixel, half a pixel on: the picture one
   // pixel further.
-  const int ox = static_cast<int>(std::floor(tx + 0.5f)), oy = static_cast<int>(std::floor(ty + 0.5f));
+  const int ox = static_cast<int>(std::floor(tx + 0.5f));
+  const int oy = static_cast<int>(std::floor(ty + 0.5f));
   int differing = 0, largest = 0;
   for (int py = 0; py < reduced->h; ++py)
     for (int px = 0; px < reduced->w; ++px) {
@@ -270,7 +271,7 @@ TEST(ResumedBoardWindow, ACompoundResumedOnASmallerScreenStaysAsItLiesWhenClicke
   GameRun still("left alone", {}, "1024x768x24", 959, 719);
   GameRun clicked("clicked", {}, "1024x768x24", 959, 719);
   for (GameRun* r : {&still, &clicked}) ASSERT_TRUE(r->Start(settings)) << r->what;
-  for (GameRun* r : {&still, &clicked}) ASSERT_TRUE(r->SkipIntro()) << r->what << ": no game window";
+  for (GameRun* r : {&still, &clicked}) ASSERT_TRUE(r->SkipIntro()) << r->what << ": no window";
   for (GameRun* r : {&still, &clicked}) ASSERT_TRUE(r->Settle()) << r->what << ": no rest";
   const std::string wid = clicked.x.Window();
   const std::string hx = std::to_string(std::lround(f * kHeldX));
@@ -290,7 +291,7 @@ TEST(ResumedBoardWindow, ACompoundResumedOnASmallerScreenStaysAsItLiesWhenClicke
   const float dy = after.Y[kHeldI][kHeldJ] - before.Y[kHeldI][kHeldJ];
   EXPECT_LT(std::fabs(dx), 1.0f);
   EXPECT_LT(std::fabs(dy), 1.0f);
-  EXPECT_EQ(after.X[kHeldI][kHeldJ], std::round(after.X[kHeldI][kHeldJ])) << "the grab was not taken";
+  EXPECT_EQ(after.X[kHeldI][kHeldJ], std::round(after.X[kHeldI][kHeldJ])) << "no grab was taken";
   float largest = 0;
   for (int i = 0; i < 6; ++i)
     for (int j = 0; j < 5; ++j) {
