@@ -241,6 +241,7 @@ uint8_t OpenPuzzle() {
   BeforeCut(s);
   Puzzle->zerschneiden();
   AfterCut(s);
+  LayOutRescaledCompounds(*Puzzle, H0, WindowHeight);
   // A grid preview saved for another motif than the puzzle's.
   FitGridToPicture();
   return DiscardInput<uint8_t>(1);

@@ -225,6 +225,7 @@ uint8_t ReadIniFile() {
   if (!hasMenuPicture || !MotifLargeEnough(ImagePreview->Image)) LoadDefaultMotif();
 
   AfterCut(s);
+  LayOutRescaledCompounds(*Puzzle, storedHeight, WindowHeight);
   // The stored grid preview was made for the stored menu picture; after the
   // fall-back to the default motif, or in a window of another size, it may
   // fit no longer.

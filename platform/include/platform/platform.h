@@ -91,6 +91,10 @@ constexpr int MASKEDIMAGE = 1;
 constexpr int FILTEREDIMAGE = 2;
 constexpr int MIPMAPPEDIMAGE = 4;
 constexpr int DYNAMICIMAGE = 8;
+// Drawn turned or scaled, the image's outline blends into what lies beneath
+// as its filtered inside does, also where its pixels are opaque up to its
+// edge; drawn unturned on whole pixels it shows exactly as without it.
+constexpr int SOFTEDGEIMAGE = 16;
 constexpr int DEFAULT_FLAGS = -1;  // the driver's default: MASKEDIMAGE | FILTEREDIMAGE
 
 class TImage;

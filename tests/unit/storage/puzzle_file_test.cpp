@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 
+#include "compound_grab.h"
 #include "storage/rescale.h"
 #include "storage/state_text.h"
 #include "storage_fixture.h"
@@ -414,7 +415,9 @@ TEST_F(PuzzleFile, TheFirstTagCounts) {
 }
 
 // A file saved in a window of another height is scaled by the one factor;
-// the angles are not. With the same height nothing is scaled.
+// the angles are not, and the compound is laid out anew as play lays it,
+// near its scaled place, so that a grab moves none of its members. With the
+// same height nothing is scaled.
 TEST_F(PuzzleFile, OpenedInAnotherWindow) {
   const struct {
     int w0, h0;
@@ -438,8 +441,14 @@ TEST_F(PuzzleFile, OpenedInAnotherWindow) {
     const TPuzzle& p = *Puzzle;
     EXPECT_EQ(p.x, scaled(old.x));
     EXPECT_EQ(p.y, scaled(old.y));
-    EXPECT_EQ(p.Puzzleteil_X, scaled(old.Puzzleteil_X));
-    EXPECT_EQ(p.Puzzleteil_Y, scaled(old.Puzzleteil_Y));
+    const TPuzzle::Field X = scaled(old.Puzzleteil_X), Y = scaled(old.Puzzleteil_Y);
+    for (int i = 0; i < p.Spalten; ++i)
+      for (int j = 0; j < p.Reihen; ++j) {
+        const bool joined = f != 1.0f && i + j < 2;  // the compound of Play()
+        EXPECT_NEAR(p.Puzzleteil_X[i][j], X[i][j], joined ? 2.0f : 0.0f) << i << "/" << j;
+        EXPECT_NEAR(p.Puzzleteil_Y[i][j], Y[i][j], joined ? 2.0f : 0.0f) << i << "/" << j;
+      }
+    EXPECT_LE(LargestMoveOfAGrab(p), 0.05);
     EXPECT_EQ(p.Puzzleteil_Drehwinkel, old.Puzzleteil_Drehwinkel);
     EXPECT_EQ(GitterPreview->x, scaled(old_preview.x));  // it fits the new picture
     EXPECT_LE(std::fabs(p.x[3][0] - 640.0f), 1.0f);

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include "compound_grab.h"
 #include "core/shared.h"
 #include "puzzle/poses.h"
 #include "storage/state_text.h"
@@ -650,7 +651,8 @@ TEST_F(Settings, TheKeptPuzzleGivesWayToANewOne) {
 // A puzzle stored in a window too large for this desktop (a smaller screen
 // than the last one), or below the smallest window the game offers (the
 // window of a tiny screen), resumes in the desktop's window, scaled as a
-// puzzle file opened there is; the end then stores it there, whole.
+// puzzle file opened there is, its compound laid out anew so that a grab
+// moves none of its members; the end then stores it there, whole.
 TEST_F(Settings, APuzzleFromAnotherScreenResumesScaled) {
   const struct {
     int first_dw, first_dh, w, h, dw, dh, now_w, now_h;
@@ -685,6 +687,7 @@ TEST_F(Settings, APuzzleFromAnotherScreenResumesScaled) {
     EXPECT_NEAR(Puzzle->Puzzleteil_X[3][2], X[3][2] * f, X[3][2] * f * 0.01f);
     EXPECT_EQ(Puzzle->Puzzleteil_Drehwinkel, D);
     EXPECT_EQ(Puzzle->Verbund, compounds);
+    EXPECT_LE(LargestMoveOfAGrab(*Puzzle), 0.05);
     EXPECT_TRUE(AllWithinReach());
     AtEnd();
     const std::vector<std::string> now = SplitLines(ReadFile(SettingsFile()));
