@@ -74,8 +74,13 @@ int main(int argc, char** argv) {
   Put("puzzle/puzzle_3x3.png", Slurp(FuzzHome() + "q.png"));
 
   // A first window-size line of 100 KB, the rest a usable file.
+  const std::string rest = played.substr(played.find("\r\n", played.find("\r\n") + 2) + 2);
   Put("settings/long_first_line.ini",
       "400" + std::string(100000, ' ') + played.substr(played.find("\r\n")));
+  // The size as a hand edit may leave it, and one below the smallest window
+  // the game offers (the window of a tiny screen): both resume the puzzle.
+  Put("settings/hand_edited_size.ini", " 400px\r\n300.5\r\n" + rest);
+  Put("settings/tiny_screen.ini", "375\r\n281\r\n" + rest);
 
   auto pm = plat::TPixmap::Create(12, 9);
   for (int y = 0; y < 9; ++y)

@@ -1,6 +1,6 @@
-// A picture file as the game reads one: the head first, then a PNG chunk by
-// chunk or the bytes the head claims. It must give what decoding the same
-// bytes from memory gives, pixel for pixel.
+// A picture file as the game reads one: the head first, then the file
+// streamed by the decoder the head names. It must give what decoding the
+// same bytes from memory gives, pixel for pixel.
 #include <unistd.h>
 
 #include <cstdio>

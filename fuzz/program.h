@@ -49,10 +49,18 @@ inline void NewPuzzle(float k) {
   CutPreviewMotif();
 }
 
-// Window size and state block as the settings file would hold them now.
-inline std::string LiveText() {
+// Window size and state block as the settings file would hold them now;
+// without the grid preview where asked.
+inline std::string LiveText(bool preview = true) {
   std::string out = std::to_string(WindowWidth) + "x" + std::to_string(WindowHeight) + "\n";
-  WriteState(out, TStateKind::SettingsFile);
+  TPuzzleState s = LiveState();
+  if (!preview) {
+    s.GSumme = s.GSpalten = s.GReihen = 0;
+    s.GReihenfolge.clear();
+    s.gx.clear();
+    s.gy.clear();
+  }
+  WriteState(out, s, TStateKind::SettingsFile);
   return out;
 }
 

@@ -1,6 +1,7 @@
 // The settings file through start-up: the window size and the state block
-// behind it. A refused file leaves exactly a first run; an accepted one stays
-// within the limits and reads back the same after the game saves it.
+// behind it. A refused file leaves exactly a first run and is kept aside at
+// the end; an accepted one stays within the limits and reads back the same
+// after the game saves it.
 #include <fstream>
 #include <map>
 #include <utility>
@@ -45,6 +46,8 @@ std::string ReadSaved() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
+  const std::string aside = SettingsPath() + ".refused";
+  std::remove(aside.c_str());
   StartWithSettings(&bytes);
   const uint8_t found = IniFileFound;
   const std::string live = LiveText();
@@ -55,7 +58,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const WindowChoice desk = DesktopWindow(kFuzzDesktopWidth, kFuzzDesktopHeight);
     FUZZ_CHECK(found == kNoSettings && w == desk.Width && h == desk.Height);
   }
+  // A file the start refused is kept aside, byte for byte, before the end
+  // writes over it; an empty one or one that holds a size alone has nothing
+  // more to keep.
+  bool sizeAlone;
+  {
+    plat::StreamRef in = plat::ReadStream(SettingsPath());
+    int32_t sw, sh;
+    sizeAlone = in && ReadWindowSize(*in, sw, sh) && TLineReader(*in).AtEnd();
+  }
+  SaveIniFile();
+  const bool kept = plat::FileType(aside) == plat::FILE_REGULAR;
+  if (kept) {
+    std::ifstream in(aside, std::ios::binary);
+    FUZZ_CHECK(std::string(std::istreambuf_iterator<char>(in), {}) == bytes);
+  }
   if (found == kNoSettings) {
+    FUZZ_CHECK(kept || bytes.empty() || sizeAlone);
     FUZZ_CHECK(!Puzzle->Bild);
     FUZZ_CHECK(live == FirstRun(w, h));
     return 0;
@@ -64,10 +83,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(found <= kNoPuzzlePicture);
   CheckLiveLimits();
   FUZZ_CHECK((found == kPuzzleRebuilt) == static_cast<bool>(Puzzle->Bild));
-  SaveIniFile();
   const std::string saved = ReadSaved();
+  // Beside a puzzle kept for a smaller window the end stores the grid
+  // preview fitted to that window, and this window's start may make it
+  // afresh.
+  const bool fitted = plat::ParseInt(saved.substr(0, saved.find('\n'))) < w ||
+                      plat::ParseInt(saved.substr(saved.find('\n') + 1)) < h;
+  const std::string without = LiveText(false);
   StartWithSettings(&saved);
   FUZZ_CHECK(IniFileFound != kNoSettings);
-  FUZZ_CHECK(LiveText() == live);
+  if (fitted) {
+    CheckLiveLimits();
+    FUZZ_CHECK(LiveText(false) == without);
+  } else {
+    FUZZ_CHECK(LiveText() == live);
+  }
   return 0;
 }

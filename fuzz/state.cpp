@@ -45,6 +45,9 @@ void CheckStand(const TPuzzleState& s, TStateKind art) {
   for (const auto* f : {&s.X, &s.Y, &s.Angle}) FUZZ_CHECK(FieldShape(*f, s.Spalten, s.Reihen));
   FUZZ_CHECK(FieldShape(s.gx, s.GSpalten + 1, s.GReihen + 1) &&
              FieldShape(s.gy, s.GSpalten + 1, s.GReihen + 1));
+  // Both grids have cells of width and height: the board may get either.
+  if (n > 0) FUZZ_CHECK(CellsPositive(s.x, s.y, s.Spalten, s.Reihen));
+  FUZZ_CHECK(CellsPositive(s.gx, s.gy, s.GSpalten, s.GReihen));
   FUZZ_CHECK(s.Verbund.size() <= static_cast<size_t>(n) && s.fertig <= 2);
   FUZZ_CHECK(s.PuzzlePicture.size() <= kMaxLine && s.MenuPicture.size() <= kMaxLine);
 }

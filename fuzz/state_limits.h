@@ -25,3 +25,14 @@ inline bool FieldWithin(const std::vector<std::vector<float>>& f, float lo, floa
       if (!(v >= lo && v <= hi)) return false;
   return true;
 }
+
+// Every cell of a grid of cols x rows cells has a width and a height.
+inline bool CellsPositive(const std::vector<std::vector<float>>& x,
+                          const std::vector<std::vector<float>>& y, int32_t cols, int32_t rows) {
+  for (int32_t i = 0; i <= cols; ++i)
+    for (int32_t j = 0; j <= rows; ++j) {
+      if (i < cols && !(x[i][j] < x[i + 1][j])) return false;
+      if (j < rows && !(y[i][j] < y[i][j + 1])) return false;
+    }
+  return true;
+}

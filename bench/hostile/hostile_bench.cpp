@@ -11,7 +11,7 @@
 //   hostile_bench [--runs N] [--cores LIST] [--display N] [--only NAME,...]
 //                 [--after MS] [--load] [--game PATH]...
 //
-// The files, made here in a temporary folder (about 3.5 GiB with all of them)
+// The files, made here in a temporary folder (about 4.1 GiB with all of them)
 // that is removed at the end; the PNGs carry the same 1000 x 1000 picture
 // (0.1 MiB):
 //   plain   the picture alone, the reference
@@ -28,9 +28,17 @@
 // and one column more than the cap, 8193 x 8192, which is refused:
 //   bigbmp  the same BMP (192 MiB)
 //   bigtga  the same TGA (192 MiB)
+// and run-length coded at the cap, every pixel a run of its own:
+//   rlebmp  a BMP of 8 bits with a grey palette (128 MiB)
+//   cuttga  the picture of tga without its last run, which is refused (256 MiB)
 // and JPEGs, around the game's 800 x 600 background picture (0.1 MiB):
 //   appn    7560 application segments of 64 KiB before it (473 MiB)
 //   junk    500 MB of junk after the start marker, no picture (477 MiB)
+// and the picture of bmp as JPEGs written by ImageMagick (quality 92, colour
+// at full resolution), whose decoding takes the time and memory:
+//   jpeg    baseline, one scan (0.8 MiB), the reference for the two below
+//   prog    progressive, 10 scans (0.9 MiB)
+//   cut     prog cut right after its first scan (0.5 MiB)
 // --after MS sends SIGTERM MS milliseconds after the first frame instead of
 // at it, so that it comes while the picture is being read.
 // --game may be given more than once (e.g. an older build): the games take
@@ -165,6 +173,44 @@ bool WriteCapPicture(const std::string& path, bool bmp, bool over) {
   return !out.fail();
 }
 
+// The picture of WriteCapPicture, every pixel a run of its own: a BMP of 8
+// bits, its palette grey, or a TGA of 24 bits cut before its last run.
+bool WriteCapRuns(const std::string& path, bool bmp) {
+  constexpr uint32_t kCap = 8192;
+  std::ofstream out(path, std::ios::binary);
+  Bytes head;
+  const auto le = [&](uint32_t v, int n) {
+    for (int k = 0; k < n; ++k) head.push_back(uint8_t(v >> (8 * k)));
+  };
+  const uint32_t data = bmp ? (kCap * 2 + 2) * kCap : kCap * kCap * 4 - 4;
+  if (bmp) {
+    head = {'B', 'M'};
+    le(54 + 1024 + data, 4), le(0, 4), le(54 + 1024, 4);
+    le(40, 4), le(kCap, 4), le(kCap, 4), le(1, 2), le(8, 2), le(1, 4), le(data, 4);
+    le(2835, 4), le(2835, 4), le(256, 4), le(0, 4);
+    for (uint32_t i = 0; i < 256; ++i) le(i * 0x010101, 4);
+  } else {
+    head = {0, 0, 10};
+    le(0, 2), le(0, 2), head.push_back(0);
+    le(0, 2), le(0, 2), le(kCap, 2), le(kCap, 2), head.push_back(24), head.push_back(0);
+  }
+  out.write(reinterpret_cast<const char*>(head.data()), std::streamsize(head.size()));
+  Bytes row;
+  for (uint32_t y = 0; y < kCap; ++y) {
+    row.clear();
+    for (uint32_t x = 0; x < kCap && (bmp || y + 1 < kCap || x + 1 < kCap); ++x) {
+      if (bmp)
+        row.insert(row.end(), {1, uint8_t((x + y) >> 5)});
+      else
+        row.insert(row.end(), {0x80, uint8_t(x >> 5), uint8_t(y >> 5), 128});
+    }
+    if (bmp) row.insert(row.end(), {0, 0});
+    out.write(reinterpret_cast<const char*>(row.data()), std::streamsize(row.size()));
+  }
+  out.close();
+  return !out.fail();
+}
+
 // n bytes of `block` over and over.
 void WriteRepeated(std::ofstream& out, const Bytes& block, size_t n) {
   for (size_t at = 0; at < n; at += block.size())
@@ -194,10 +240,42 @@ bool WriteJpeg(const std::string& path, bool appn) {
   return !out.fail();
 }
 
+// The picture at the size cap as a JPEG by ImageMagick, made from a BMP of
+// it in `dir` (written once): baseline or progressive.
+bool WriteCapJpeg(const std::string& dir, const std::string& path, bool progressive) {
+  const std::string convert = child::FindProgram("convert");
+  const std::string source = dir + "/cap-source.bmp";
+  if (convert.empty() || (plat::FileType(source) != 1 && !WriteCapPicture(source, true, false)))
+    return false;
+  std::vector<std::string> argv = {convert, source, "-quality", "92", "-sampling-factor", "1x1"};
+  if (progressive) argv.insert(argv.end(), {"-interlace", "JPEG"});
+  argv.push_back(path);
+  return child::Run(argv, {}, 600) == 0;
+}
+
+// The JPEG at `from` cut right after the data of its first scan: its
+// segments up to the first scan's header, then the data up to the next
+// marker (neither a stuffed 0xFF nor a restart marker).
+bool WriteFirstScan(const std::string& from, const std::string& path) {
+  const Bytes j = plat::ReadAllBytes(from);
+  const auto segment_end = [&](size_t at) { return at + 2 + (size_t(j[at + 2]) << 8 | j[at + 3]); };
+  size_t at = 2;
+  while (at + 4 <= j.size() && j[at] == 0xFF && j[at + 1] != 0xDA) at = segment_end(at);
+  if (at + 4 > j.size()) return false;
+  for (at = segment_end(at); at + 1 < j.size(); ++at)
+    if (j[at] == 0xFF && j[at + 1] != 0 && (j[at + 1] & 0xF8) != 0xD0) break;
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(j.data()), std::streamsize(std::min(at, j.size())));
+  out.close();
+  return !out.fail();
+}
+
+bool IsCapJpeg(const std::string& name) { return name == "jpeg" || name == "prog" || name == "cut"; }
+
 std::string FileName(const std::string& name) {
-  if (name == "bmp" || name == "bigbmp") return name + ".bmp";
-  if (name == "tga" || name == "bigtga") return name + ".tga";
-  if (name == "appn" || name == "junk") return name + ".jpg";
+  if (name == "bmp" || name == "bigbmp" || name == "rlebmp") return name + ".bmp";
+  if (name == "tga" || name == "bigtga" || name == "cuttga") return name + ".tga";
+  if (name == "appn" || name == "junk" || IsCapJpeg(name)) return name + ".jpg";
   return name + ".png";
 }
 
@@ -216,8 +294,19 @@ bool MakeFiles(const std::string& dir, const std::vector<std::string>& names,
         return false;
       continue;
     }
+    if (name == "rlebmp" || name == "cuttga") {
+      if (!WriteCapRuns(path, name == "rlebmp")) return false;
+      continue;
+    }
     if (name == "appn" || name == "junk") {
       if (!WriteJpeg(path, name == "appn")) return false;
+      continue;
+    }
+    if (IsCapJpeg(name)) {
+      const std::string progressive = name == "cut" ? dir + "/cut-source.jpg" : path;
+      if (!WriteCapJpeg(dir, progressive, name != "jpeg") ||
+          (name == "cut" && !WriteFirstScan(progressive, path)))
+        return false;
       continue;
     }
     if (name == "nought") {
@@ -326,8 +415,10 @@ int main(int argc, char** argv) {
   double after_ms = 0;
   bool load = false;
   std::vector<std::string> games;
-  std::vector<std::string> names = {"plain", "ztxt",   "itxt", "text",   "zeros",  "idat", "chunks",
-                                    "nought", "bmp",   "tga",  "bigbmp", "bigtga", "appn", "junk"};
+  std::vector<std::string> names = {"plain",  "ztxt",   "itxt", "text", "zeros", "idat",
+                                    "chunks", "nought", "bmp",  "tga",  "bigbmp", "bigtga",
+                                    "rlebmp", "cuttga", "appn", "junk", "jpeg",  "prog",
+                                    "cut"};
   for (int k = 1; k < argc; ++k) {
     const std::string a = argv[k];
     const char* v = k + 1 < argc ? argv[k + 1] : nullptr;

@@ -1,9 +1,10 @@
 // Writes the settings of a game that ended with a cut 100-piece puzzle of the
-// default motif, for a 1920 x 1200 desktop, into $HOME; startup_bench
-// --stored starts the game on a copy of it.
+// default motif, for a 1920 x 1200 desktop (or the one named), into $HOME;
+// startup_bench --stored starts the game on a copy of it.
 //
-//   make_settings      (headless; HOME names the folder to write to)
+//   make_settings [WIDTH HEIGHT]     (headless; HOME names the folder to write to)
 #include <cstdio>
+#include <cstdlib>
 
 #include "core/globals.h"
 #include "app/startup.h"
@@ -15,9 +16,10 @@
 #include "widgets/horizontal_bar.h"
 #include "widgets/image_preview.h"
 
-int main() {
+int main(int argc, char** argv) {
+  const int dw = argc == 3 ? std::atoi(argv[1]) : 1920, dh = argc == 3 ? std::atoi(argv[2]) : 1200;
   plat::test::Install();
-  plat::test::SetDesktop(1920, 1200);
+  plat::test::SetDesktop(dw, dh);
   StartUp();
   SetHorizontalBarValue(0, 23.5f);
   GridForMotif();

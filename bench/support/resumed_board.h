@@ -57,20 +57,7 @@ inline bool WriteStoredBoard(const std::string& home, const std::string& picture
                             LayOutStoredBoard, picture);
 }
 
-// The state block of a settings file as the game reads it; false when it
-// can't be read.
-inline bool ReadStoredState(const std::string& path, TPuzzleState& s) {
-  plat::StreamRef in = plat::ReadStream(path);
-  if (!in) return false;
-  int32_t w = 0, h = 0;
-  bool ok = ReadWindowSize(*in, w, h);
-  if (ok) {
-    TLineReader lines(*in);
-    ok = ReadState(lines, TStateKind::SettingsFile, s);
-  }
-  in->Close();
-  return ok;
-}
+using ::ReadStoredState;
 
 // How many pieces of the settings file `before` the file `after` keeps at
 // the same place and angle: 0 when it holds another board or can't be read.

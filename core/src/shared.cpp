@@ -38,8 +38,9 @@ void DrawBackground() {
 uint8_t ESCAPE_Control(const std::string& question) {
   if (plat::AppTerminate()) plat::End();
   if (!plat::KeyDown(plat::KEY_ESCAPE)) return 0;
-  // A close request that came while the question was open ends as well.
-  if (plat::Confirm(question) || plat::AppTerminate()) plat::End();
+  // A close request that came while the question was open ends as well. A
+  // question that can't be shown quits: the end saves everything.
+  if (plat::Confirm(question, plat::Unshown::Ok) || plat::AppTerminate()) plat::End();
   plat::FlushKeys();
   plat::FlushMouse();
   GetKey = 0;
@@ -79,7 +80,7 @@ bool FolderTakesFiles(const std::string& folder) {
 }  // namespace
 
 std::string Umgebung(const std::string& kind) {
-  if (kind == "Home") return plat::GetEnv("HOME") + "/";
+  if (kind == "Home") return plat::HomeFolder() + "/";
   if (kind == "User") return plat::GetEnv("USER") + "/";
   if (kind == "Fonts") return "/lib/fonts/";
   if (kind == "Temp") {

@@ -357,6 +357,7 @@ uint8_t TWindowSizeMenu::Apply() {
     RescaleField(p.Puzzleteil_Y, GridScaleFactor);
     p.Puzzleteil_Drehwinkel = SavedPieceAngle;
     p.Verbund = SavedVerbund;
+    LayOutRescaledCompounds(p, OldWindowHeight, WindowHeight);
     // A smaller window can take a picture that is never enlarged at the
     // same size: the pieces keep their places, some beyond its edges.
     BringIntoReach(p.Puzzleteil_X, p.Puzzleteil_Y, p.Verbund, WindowWidth, WindowHeight);

@@ -26,6 +26,9 @@ struct Quad {
   float x[4], y[4];
 };
 
+// What became of a question's box.
+enum class BoxAnswer { Ok, Cancel, Unshown };
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -79,9 +82,10 @@ class Backend {
   virtual bool ChannelPlaying(const std::shared_ptr<void>& channel) = 0;
   virtual void NoteSound(const SoundRef& sound, const ChannelRef& channel) {}
 
-  // Dialogs, modal, titled with the application title.
+  // Dialogs, modal, titled with the application title. A box that can't be
+  // shown says so on standard error.
   virtual void Notify(const std::string& title, const std::string& text) = 0;
-  virtual bool Confirm(const std::string& title, const std::string& text) = 0;
+  virtual BoxAnswer Confirm(const std::string& title, const std::string& text) = 0;
   virtual std::string RequestFile(const std::string& app_title, const std::string& title,
                                   const std::string& filter, bool save,
                                   const std::string& initial) = 0;

@@ -1,10 +1,12 @@
 // The board's factory and the hand-over of grid and picture from the
 // menu's previews.
 #include <algorithm>
+#include <cmath>
 
 #include "board_access.h"
 #include "core/globals.h"
 #include "puzzle/gitter_preview.h"
+#include "puzzle/poses.h"
 #include "puzzle/puzzle.h"
 #include "widgets/image_preview.h"
 #include "widgets/progress_bar.h"
@@ -47,16 +49,75 @@ int32_t TPuzzle::Gitter_importieren() {
   return 0;
 }
 
+namespace board {
+
+namespace {
+
+bool WholeTurns(float degrees) { return std::fmod(degrees, 360.0f) == 0.0f; }
+
+// The shift that puts the image's top left corner on the nearest whole
+// pixel, in double: a float place far out would round the sum.
+void ShiftToWholePixels(const plat::ImageRef& image, float x, float y, double& dx, double& dy) {
+  const double left = double(x) - double(image->handle_x);
+  const double top = double(y) - double(image->handle_y);
+  dx = std::floor(left + 0.5) - left;
+  dy = std::floor(top + 0.5) - top;
+}
+
+}  // namespace
+
+TDrawPlaces DrawPlaces(const TPuzzle& p) {
+  TDrawPlaces out;
+  if (!IsCut(p)) return out;
+  const int32_t S = p.Spalten, R = p.Reihen;
+  out.x.resize(size_t(S) * R);
+  out.y.resize(size_t(S) * R);
+  std::vector<bool> placed(size_t(S) * R, false);
+  auto place = [&](int32_t q, double dx, double dy) {
+    const int32_t i = q / R, j = q % R;
+    const bool whole = WholeTurns(p.Puzzleteil_Drehwinkel[i][j]) && p.Puzzleteil[i][j];
+    out.x[q] = whole ? static_cast<float>(double(p.Puzzleteil_X[i][j]) + dx) : p.Puzzleteil_X[i][j];
+    out.y[q] = whole ? static_cast<float>(double(p.Puzzleteil_Y[i][j]) + dy) : p.Puzzleteil_Y[i][j];
+    placed[q] = true;
+  };
+  for (const std::string& text : p.Verbund) {
+    const std::vector<int32_t> members = CompoundMembers(text, S, R);
+    if (members.empty() || placed[members[0]]) continue;
+    const int32_t first = members[0], fi = first / R, fj = first % R;
+    double dx = 0, dy = 0;
+    if (p.Puzzleteil[fi][fj])
+      ShiftToWholePixels(p.Puzzleteil[fi][fj], p.Puzzleteil_X[fi][fj], p.Puzzleteil_Y[fi][fj], dx,
+                         dy);
+    for (int32_t q : members)
+      if (!placed[q]) place(q, dx, dy);
+  }
+  for (int32_t q = 0; q < S * R; ++q) {
+    if (placed[q]) continue;
+    const int32_t i = q / R, j = q % R;
+    double dx = 0, dy = 0;
+    if (p.Puzzleteil[i][j])
+      ShiftToWholePixels(p.Puzzleteil[i][j], p.Puzzleteil_X[i][j], p.Puzzleteil_Y[i][j], dx, dy);
+    place(q, dx, dy);
+  }
+  return out;
+}
+
+}  // namespace board
+
 void TPuzzle::DrawPieces() const {
   if (!Reihenfolge) return;
   const std::vector<int32_t>& order = *Reihenfolge;
   const int32_t n = Spalten > 0 && Reihen > 0 ? Spalten * Reihen : 0;
+  const board::TDrawPlaces at = board::DrawPlaces(*this);
   for (int32_t k = 0; k < n && size_t(k) < order.size(); ++k) {
     int32_t i, j;
     if (!board::PieceAt(*this, order[k], i, j)) continue;
     if (size_t(i) >= Puzzleteil.size() || size_t(j) >= Puzzleteil[i].size()) continue;
     plat::SetRotation(ValueAt(Puzzleteil_Drehwinkel, i, j));
-    plat::DrawImage(Puzzleteil[i][j], ValueAt(Puzzleteil_X, i, j), ValueAt(Puzzleteil_Y, i, j));
+    if (size_t(order[k]) < at.x.size())
+      plat::DrawImage(Puzzleteil[i][j], at.x[order[k]], at.y[order[k]]);
+    else
+      plat::DrawImage(Puzzleteil[i][j], ValueAt(Puzzleteil_X, i, j), ValueAt(Puzzleteil_Y, i, j));
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "puzzle/puzzle.h"
 
@@ -68,6 +69,16 @@ inline int32_t Trunc(double v) {
   if (v <= -2147483648.0) return -2147483647 - 1;
   return static_cast<int32_t>(v);
 }
+
+// Where each piece is drawn, by piece index: its place, except that a piece
+// at a whole number of turns lies on whole pixels, so that it shows the
+// picture's pixels as they are rather than a blend of two neighbours. A
+// compound moves all such members by one shift, that of its first member, so
+// its joins stay as play laid them. Empty for a board that is not cut.
+struct TDrawPlaces {
+  std::vector<float> x, y;
+};
+TDrawPlaces DrawPlaces(const TPuzzle& p);
 
 // "i/j," as appended to a compound text or the visited list.
 inline std::string PieceEntry(int32_t i, int32_t j) {

@@ -209,7 +209,10 @@ int32_t TPuzzle::zerschneiden() {
       plat::Cls();
 
       const CellBox box = BoxOf(kx, ky, i, j, S, R);
-      plat::ImageRef piece = plat::CreateImage(box.width, box.height, 1);
+      // Soft-edged: turned, a piece fades out also where its box ends at
+      // the picture's border, as its rings do along the other sides.
+      plat::ImageRef piece = plat::CreateImage(
+          box.width, box.height, 1, plat::MASKEDIMAGE | plat::FILTEREDIMAGE | plat::SOFTEDGEIMAGE);
       Puzzleteil[i][j] = piece;
       plat::MidHandleImage(piece);
       PlacePiece(*this, i, j, n++, box, pw, ph);

@@ -46,6 +46,8 @@ int32_t TPuzzle::FlyIn() {
 
   const std::vector<int32_t>& order = *Reihenfolge;
   const int32_t N = S * R;
+  // A piece that has landed lies where play will draw it.
+  const TDrawPlaces landed = DrawPlaces(*this);
   while (timer.Duration < 1500) {
     plat::SetAlpha(1.0f);
     plat::SetRotation(0.0f);
@@ -71,9 +73,12 @@ int32_t TPuzzle::FlyIn() {
       const float D = Puzzleteil_Drehwinkel[i][j];
       const float sign = (i % 2 == 0) ? 1.0f : -1.0f;
       plat::SetRotation((1.0f - f) * sign * (D - 360.0f) + f * D);
-      plat::DrawImage(Puzzleteil[i][j],
-                      (1.0f - f) * static_cast<float>(StartX[i][j]) + f * Puzzleteil_X[i][j],
-                      (1.0f - f) * static_cast<float>(StartY[i][j]) + f * Puzzleteil_Y[i][j]);
+      if (f == 1.0f)
+        plat::DrawImage(Puzzleteil[i][j], landed.x[order[n]], landed.y[order[n]]);
+      else
+        plat::DrawImage(Puzzleteil[i][j],
+                        (1.0f - f) * static_cast<float>(StartX[i][j]) + f * Puzzleteil_X[i][j],
+                        (1.0f - f) * static_cast<float>(StartY[i][j]) + f * Puzzleteil_Y[i][j]);
     }
     if (still) plat::EndStill();
     plat::Flip();

@@ -1,4 +1,5 @@
 // Snapping pieces into compounds and keeping a compound rigid.
+#include <algorithm>
 #include <cmath>
 
 #include "board_access.h"
@@ -148,4 +149,51 @@ int32_t TPuzzle::Verbund_positionieren(int32_t i, int32_t j, int32_t s) {
     return 0;
   PlaceAt(*this, i, j, Verbund[s]);
   return 0;
+}
+
+void LayOutCompounds(TPuzzle& b) {
+  if (!IsCut(b)) return;
+  const std::string visited = b.Abgehandelter_Verbund;
+  const int32_t R = b.Reihen;
+  for (const std::string& text : b.Verbund) {
+    const std::vector<int32_t> members = CompoundMembers(text, b.Spalten, R);
+    if (members.size() < 2) continue;
+    struct Pose {
+      float x, y, d;
+    };
+    auto poses = [&] {
+      std::vector<Pose> out;
+      for (int32_t q : members)
+        out.push_back({b.Puzzleteil_X[q / R][q % R], b.Puzzleteil_Y[q / R][q % R],
+                       b.Puzzleteil_Drehwinkel[q / R][q % R]});
+      return out;
+    };
+    auto put = [&](const std::vector<Pose>& to) {
+      for (size_t k = 0; k < members.size(); ++k) {
+        const int32_t q = members[k];
+        b.Puzzleteil_X[q / R][q % R] = to[k].x;
+        b.Puzzleteil_Y[q / R][q % R] = to[k].y;
+        b.Puzzleteil_Drehwinkel[q / R][q % R] = to[k].d;
+      }
+    };
+    const std::vector<Pose> before = poses();
+    std::vector<Pose> best;
+    double least = INFINITY;
+    for (int32_t r : members) {
+      put(before);
+      b.Abgehandelter_Verbund = TPuzzle::PieceKey(r / R, r % R);
+      PlaceAt(b, r / R, r % R, text);
+      const std::vector<Pose> laid = poses();
+      double moved = 0;
+      for (size_t k = 0; k < laid.size(); ++k)
+        moved = std::max(moved, std::hypot(double(laid[k].x) - before[k].x,
+                                           double(laid[k].y) - before[k].y));
+      if (moved < least) {
+        least = moved;
+        best = laid;
+      }
+    }
+    put(best.empty() ? before : best);
+  }
+  b.Abgehandelter_Verbund = visited;
 }

@@ -1,5 +1,6 @@
 // What the reading of the settings leaves for their writing: the window size
-// start-up read, and a stored puzzle that this start could not rebuild.
+// start-up read, a stored puzzle that this start could not rebuild, and
+// whether it refused the file.
 #pragma once
 
 #include <cstdint>
@@ -14,3 +15,9 @@ bool TakeStoredWindowSize(int32_t& width, int32_t& height);
 // place while no puzzle has taken the board.
 void KeepPuzzle(const TPuzzleState& s, int32_t width, int32_t height);
 void DropKeptPuzzle();
+
+// Whether this start refused the settings file it read, in whole or in its
+// puzzle part (a puzzle kept for its picture is not refused): SaveIniFile
+// moves such a file aside before it first writes over it.
+void MarkSettingsRefused(bool refused);
+bool SettingsRefused();

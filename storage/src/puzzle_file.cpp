@@ -90,7 +90,8 @@ std::string OriginalPicture(const std::string& stored) {
   if (!plat::Confirm("The original image, you selected to create the puzzle\n" +
                      Quoted(stored) +
                      "\nwas not found! Do you want to find the original image?\n"
-                     "Otherwise the puzzle-file can't be opened."))
+                     "Otherwise the puzzle-file can't be opened.",
+                     plat::Unshown::Cancel))
     return "";
   const std::string found =
       plat::RequestFile("Find the original image", "images:jpg,png,bmp;", false);
@@ -131,7 +132,8 @@ int32_t SavePuzzle() {
   // The requester asked about the name chosen, not about this one.
   if (filePath != chosen && plat::FileType(filePath) != plat::FILE_NONE &&
       !plat::Confirm("The file\n" + Quoted(filePath) +
-                     "\nalready exists. Do you want to replace it?"))
+                     "\nalready exists. Do you want to replace it?",
+                     plat::Unshown::Cancel))
     return DiscardInput(0);
 
   DrawBoard();
@@ -239,6 +241,7 @@ uint8_t OpenPuzzle() {
   BeforeCut(s);
   Puzzle->zerschneiden();
   AfterCut(s);
+  LayOutRescaledCompounds(*Puzzle, H0, WindowHeight);
   // A grid preview saved for another motif than the puzzle's.
   FitGridToPicture();
   return DiscardInput<uint8_t>(1);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "puzzle/puzzle.h"
+
 float PuzzleRescaleFactor(int32_t W, int32_t H, int32_t W0, int32_t H0, int32_t GW, int32_t GH,
                           int32_t IW, int32_t IH) {
   if (H0 == H) return 1.0f;
@@ -24,4 +26,8 @@ float PuzzleRescaleFactor(int32_t W, int32_t H, int32_t W0, int32_t H0, int32_t 
 void RescaleField(std::vector<std::vector<float>>& field, float f) {
   for (auto& column : field)
     for (float& v : column) v = f * v;
+}
+
+void LayOutRescaledCompounds(TPuzzle& board, int32_t fromHeight, int32_t toHeight) {
+  if (fromHeight != toHeight) LayOutCompounds(board);
 }

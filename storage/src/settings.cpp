@@ -3,6 +3,10 @@
 #include "storage/settings.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -32,32 +36,78 @@ bool Usable(const std::string& path) {
 // Window-size changes rescale the grid by a rule that lets its edges drift
 // from the picture's by up to about 3 % of the longer side, so 5 % is
 // allowed; a picture replaced by one of another shape or size lies outside.
-bool PictureFitsBoard(const TPuzzleState& s, const plat::ImageRef& picture) {
+float PictureSlack(const plat::ImageRef& picture) {
   const float longer =
       static_cast<float>(std::max(plat::ImageWidth(picture), plat::ImageHeight(picture)));
-  return GridFitsPicture(s.x, s.y, s.Spalten, s.Reihen, picture, 1.0f + 0.05f * longer);
+  return 1.0f + 0.05f * longer;
 }
+bool PictureFitsBoard(const TPuzzleState& s, const plat::ImageRef& picture) {
+  return GridFitsPicture(s.x, s.y, s.Spalten, s.Reihen, picture, PictureSlack(picture));
+}
+
+enum class TFit { Fits, OtherPicture, Damaged };
 
 // The stored puzzle in this start's window: scaled from the window it was
 // stored for by the rule of a puzzle file opened in another window, its
-// pieces brought within reach. False, and `s` as it was, when it does not
-// fit the picture loaded for it.
-bool FitToWindow(TPuzzleState& s, int32_t storedWidth, int32_t storedHeight,
+// pieces brought within reach. Else `s` as it was: a picture of another size
+// than the grid's edges name is another picture; one of that size that the
+// grid still does not fit is the very picture, and the grid is damaged.
+TFit FitToWindow(TPuzzleState& s, int32_t storedWidth, int32_t storedHeight,
                  const plat::ImageRef& picture) {
   TPuzzleState fitted = s;
   const int32_t GW = static_cast<int32_t>(s.x[s.Spalten][0]);
   const int32_t GH = static_cast<int32_t>(s.y[0][s.Reihen]);
-  if (GW < 1 || GH < 1) return false;
+  if (GW < 1 || GH < 1) return TFit::OtherPicture;
+  const int32_t IW = plat::ImageWidth(picture), IH = plat::ImageHeight(picture);
   ScaleState(fitted, PuzzleRescaleFactor(WindowWidth, WindowHeight, storedWidth, storedHeight, GW,
-                                         GH, plat::ImageWidth(picture),
-                                         plat::ImageHeight(picture)));
-  if (!PictureFitsBoard(fitted, picture)) return false;
+                                         GH, IW, IH));
+  if (!PictureFitsBoard(fitted, picture)) {
+    const float slack = PictureSlack(picture);
+    const bool sized = std::fabs(fitted.x[s.Spalten][0] - static_cast<float>(IW)) <= slack &&
+                       std::fabs(fitted.y[0][s.Reihen] - static_cast<float>(IH)) <= slack;
+    return sized ? TFit::Damaged : TFit::OtherPicture;
+  }
   BringIntoReach(fitted.X, fitted.Y, fitted.Verbund, WindowWidth, WindowHeight);
   s = std::move(fitted);
-  return true;
+  return TFit::Fits;
 }
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+constexpr char kRefusedSuffix[] = ".refused";
+
+const std::string kPuzzleDamaged =
+    "The datas of your last puzzle are damaged!\nThe puzzle will not be resumed!";
+
+// Writes the settings file whole. One that this start refused holds what the
+// player may still want (a puzzle, a hand edit to mend): it is moved aside
+// first, in place of an older one there, and put back where the write then
+// fails, so that the disk keeps what it had; one that can't be moved is not
+// written over. False when nothing was written.
+bool WriteSettings(const std::string& path,
+                   const std::function<bool(const std::string& temp)>& write) {
+  if (!SettingsRefused()) return plat::WriteFileWhole(path, write);
+  const std::string refused = "the settings file " + Quoted(path) + " could not be used";
+  std::string aside;
+  if (!plat::MoveAside(path, kRefusedSuffix, aside)) {
+    if (plat::FileType(path) == plat::FILE_REGULAR) {
+      plat::Report(refused + " nor moved to " +
+                   Quoted(aside.empty() ? path + kRefusedSuffix : aside) +
+                   ": it stays as it is, and these settings are not saved");
+      return false;
+    }
+    MarkSettingsRefused(false);  // gone since the start
+    return plat::WriteFileWhole(path, write);
+  }
+  const bool stored = plat::WriteFileWhole(path, write);
+  const std::string back = aside.substr(0, aside.size() - std::strlen(kRefusedSuffix));
+  if (!stored && plat::FileType(back) == plat::FILE_NONE &&
+      std::rename(aside.c_str(), back.c_str()) == 0)
+    return false;
+  MarkSettingsRefused(false);
+  plat::Report(refused + " and is kept as " + Quoted(aside));
+  return stored;
+}
 
 // The reading of a picture from a file stops at a close request: one that
 // gave nothing then may be whole on the disk. The game ends at once and the
@@ -81,10 +131,13 @@ uint8_t WithoutSettings() {
 }
 
 // Loads the stored puzzle's picture and fits the puzzle to it and to this
-// window. "" when it fits; else what to tell the player, and `s` as it was.
-std::string LoadPuzzlePicture(TPuzzleState& s, int32_t storedWidth, int32_t storedHeight) {
+// window. "" when it fits; else what to tell the player, and `s` as it was;
+// `damaged` when the picture is there and the puzzle is at fault.
+std::string LoadPuzzlePicture(TPuzzleState& s, int32_t storedWidth, int32_t storedHeight,
+                              bool& damaged) {
   const std::string kept = "\nThe puzzle is kept until its picture is back.";
   const std::string picture = "The picture of your last puzzle\n" + Quoted(s.PuzzlePicture);
+  damaged = false;
   if (!Usable(s.PuzzlePicture)) return picture + "\ncan't be found." + kept;
   LoadMotif(s.PuzzlePicture);
   EndIfReadingStopped(s.PuzzlePicture);
@@ -92,7 +145,14 @@ std::string LoadPuzzlePicture(TPuzzleState& s, int32_t storedWidth, int32_t stor
     return picture + "\ncan't be loaded: there is not enough memory for it." + kept;
   // A name that decodes to no picture, or to one of another size than the
   // puzzle was cut from.
-  if (!ImagePreview->Image || !FitToWindow(s, storedWidth, storedHeight, ImagePreview->Image))
+  const TFit fit = ImagePreview->Image
+                       ? FitToWindow(s, storedWidth, storedHeight, ImagePreview->Image)
+                       : TFit::OtherPicture;
+  if (fit == TFit::Damaged) {
+    damaged = true;
+    return kPuzzleDamaged;
+  }
+  if (fit == TFit::OtherPicture)
     return picture + "\ncan't be read as the picture it was cut from." + kept;
   return "";
 }
@@ -104,33 +164,44 @@ uint8_t ReadIniFile() {
   int32_t storedWidth = WindowWidth, storedHeight = WindowHeight;
   TakeStoredWindowSize(storedWidth, storedHeight);
   if (!file) return WithoutSettings();
+  MarkSettingsRefused(false);
 
   // Everything is read and checked first: a file beyond the limits leaves
   // the game as a first run does.
   TPuzzleState s;
-  bool ok;
+  bool ok, sizeAlone;
   {
     TLineReader in(*file);
+    sizeAlone = in.AtEnd();
     ok = ReadState(in, TStateKind::SettingsFile, s) &&
          StateInWindow(s, storedWidth, storedHeight) &&
          PiecesWithinReach(s, storedWidth, storedHeight);
   }
   file->Close();
   file.reset();
-  if (!ok) return WithoutSettings();
+  if (!ok) {
+    // A window size alone holds nothing more to keep.
+    MarkSettingsRefused(!sizeAlone);
+    return WithoutSettings();
+  }
 
   uint8_t result = s.PuzzlePicture.empty() ? kNoPuzzlePicture : kPuzzleNotRebuilt;
   std::string message;
   if (s.Spalten > 0 && !s.PuzzlePicture.empty()) {
     // A puzzle that does not fit comes back as it was read.
-    message = LoadPuzzlePicture(s, storedWidth, storedHeight);
+    bool damaged;
+    message = LoadPuzzlePicture(s, storedWidth, storedHeight, damaged);
     if (message.empty()) {
       MemoImagePath[1] = s.PuzzlePicture;
       result = kPuzzleRebuilt;
     } else {
-      // Kept for the file, not put on the board: its values may belong to
-      // a larger window, and nothing can play them without their picture.
-      KeepPuzzle(s, storedWidth, storedHeight);
+      // Not put on the board: its values may belong to a larger window, and
+      // nothing can play them without their picture. A puzzle whose picture
+      // is away is kept for the file; a damaged one goes with the file.
+      if (damaged)
+        MarkSettingsRefused(true);
+      else
+        KeepPuzzle(s, storedWidth, storedHeight);
       TPuzzleState none;
       none.Summe = 12;  // as the board is made
       TakePuzzle(s, none);
@@ -154,6 +225,7 @@ uint8_t ReadIniFile() {
   if (!hasMenuPicture || !MotifLargeEnough(ImagePreview->Image)) LoadDefaultMotif();
 
   AfterCut(s);
+  LayOutRescaledCompounds(*Puzzle, storedHeight, WindowHeight);
   // The stored grid preview was made for the stored menu picture; after the
   // fall-back to the default motif, or in a window of another size, it may
   // fit no longer.
@@ -164,16 +236,17 @@ uint8_t ReadIniFile() {
 
 int32_t SaveIniFile() {
   const std::string text = SettingsToStore();
+  const std::string path = SettingsPath();
   // Written beside the old file and put in its place at once: an end that
   // stops half-way leaves the previous settings.
-  const bool stored = plat::WriteFileWhole(SettingsPath(), [&](const std::string& temp) {
+  const auto write = [&](const std::string& temp) {
     plat::StreamRef out = plat::WriteStream(temp);
     if (!out) return false;
     out->Write(text.data(), text.size());
     out->Close();
     return !out->Failed();
-  });
-  if (!stored)
+  };
+  if (!WriteSettings(path, write))
     plat::Notify("The ini-file with your personal\nconfiguration couldn't be saved.");
   return 0;
 }

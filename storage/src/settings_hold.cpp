@@ -1,16 +1,21 @@
 // The settings as the end hook stores them: the hold that keeps them at the
 // last whole state while the board is rebuilt, a stored puzzle kept for a
-// later start, and the window size start-up read. Apart from settings.cpp so
-// that tests which stand in for the settings file still have them.
+// later start, the window size start-up read and whether this start refused
+// the file. Apart from settings.cpp so that tests which stand in for the
+// settings file still have them.
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/globals.h"
 #include "kept_puzzle.h"
 #include "platform/platform.h"
 #include "puzzle/puzzle.h"
+#include "storage/rescale.h"
 #include "storage/settings.h"
 #include "storage/state_text.h"
+#include "widgets/image_preview.h"
 
 namespace {
 
@@ -25,6 +30,37 @@ struct TKeptPuzzle {
 };
 std::optional<TKeptPuzzle> kept;
 
+// The menu's grid preview belongs to its picture as this window shows it.
+// Stored beside a puzzle kept for a smaller window, it is scaled to that
+// picture as the kept window shows it, by the rule of a window-size change,
+// so that the whole file fits the window it names; by the windows' ratio
+// where that rule has no sizes to go by or leaves it beyond that window.
+void FitPreviewTo(TPuzzleState& s, TWindowSize to) {
+  if (to.width >= WindowWidth && to.height >= WindowHeight) return;
+  auto scaled = [&s](float f) {
+    TPuzzleState t = s;
+    RescaleField(t.gx, f);
+    RescaleField(t.gy, f);
+    return t;
+  };
+  const int32_t GW = static_cast<int32_t>(ValueAt(s.gx, s.GSpalten, 0));
+  const int32_t GH = static_cast<int32_t>(ValueAt(s.gy, 0, s.GReihen));
+  int32_t IW = ImagePreview ? ImagePreview->OriginalImageWidth : 0;
+  int32_t IH = ImagePreview ? ImagePreview->OriginalImageHeight : 0;
+  if (GW >= 1 && GH >= 1 && IW >= 1 && IH >= 1) {
+    ReducedSize(IW, IH, static_cast<int32_t>(0.8f * to.width),
+                static_cast<int32_t>(0.8f * to.height));
+    TPuzzleState t = scaled(
+        PuzzleRescaleFactor(to.width, to.height, WindowWidth, WindowHeight, GW, GH, IW, IH));
+    if (StateInWindow(t, to.width, to.height)) {
+      s = std::move(t);
+      return;
+    }
+  }
+  s = scaled(static_cast<float>(std::min(static_cast<double>(to.width) / WindowWidth,
+                                         static_cast<double>(to.height) / WindowHeight)));
+}
+
 std::string LiveSettings() {
   TPuzzleState s = LiveState();
   TWindowSize window{WindowWidth, WindowHeight};
@@ -32,6 +68,7 @@ std::string LiveSettings() {
   if (kept && !(Puzzle && Puzzle->Bild)) {
     TakePuzzle(s, kept->state);
     window = kept->window;
+    FitPreviewTo(s, window);
   }
   std::string text;
   AppendLine(text, plat::IntToText(window.width));
@@ -43,11 +80,19 @@ std::string LiveSettings() {
 int holds = 0;
 std::optional<std::string> held;
 
+bool refused = false;
+
 }  // namespace
 
 bool ReadSettingsWindowSize(int32_t& width, int32_t& height) {
   stored_window.reset();
-  if (!file || !ReadWindowSize(*file, width, height)) return false;
+  refused = false;
+  if (!file) return false;
+  if (!ReadWindowSize(*file, width, height)) {
+    // An empty file holds nothing to keep.
+    refused = file->Size() > 0;
+    return false;
+  }
   stored_window = TWindowSize{width, height};
   return true;
 }
@@ -64,6 +109,9 @@ void KeepPuzzle(const TPuzzleState& s, int32_t width, int32_t height) {
   kept = TKeptPuzzle{s, {width, height}};
 }
 void DropKeptPuzzle() { kept.reset(); }
+
+void MarkSettingsRefused(bool r) { refused = r; }
+bool SettingsRefused() { return refused; }
 
 TSettingsHold::TSettingsHold() {
   if (holds++ == 0) held = LiveSettings();

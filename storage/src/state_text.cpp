@@ -1,6 +1,7 @@
 #include "storage/state_text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -76,6 +77,26 @@ std::string_view Number(const std::string& line) {
   while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
   while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
   return v;
+}
+
+// The text files' own integer parse, which the window size keeps for hand
+// edits: leading blanks, a sign, "$" hexadecimal, "%" binary or decimal
+// digits up to the first other character, 0 without digits. Beyond 32 bits
+// it stays at the nearest bound.
+int32_t HeadInt(std::string_view v) {
+  size_t i = 0;
+  while (i < v.size() && (v[i] == ' ' || (v[i] >= '\t' && v[i] <= '\r'))) ++i;
+  const bool negative = i < v.size() && v[i] == '-';
+  if (i < v.size() && (v[i] == '-' || v[i] == '+')) ++i;
+  int base = 10;
+  if (i < v.size() && (v[i] == '$' || v[i] == '%')) base = v[i++] == '$' ? 16 : 2;
+  uint64_t magnitude = 0;
+  if (std::from_chars(v.data() + i, v.data() + v.size(), magnitude, base).ec ==
+      std::errc::result_out_of_range)
+    magnitude = UINT64_MAX;
+  const uint64_t bound = negative ? uint64_t{1} << 31 : uint64_t{INT32_MAX};
+  const int64_t value = static_cast<int64_t>(std::min(magnitude, bound));
+  return static_cast<int32_t>(negative ? -value : value);
 }
 
 size_t SignAt(std::string_view v, size_t i) {
@@ -308,8 +329,9 @@ bool ReadWindowSize(plat::TStream& in, int32_t& width, int32_t& height) {
   std::string first = lines.Line();
   // The byte-order mark an editor may put before the text.
   if (first.compare(0, 3, "\xEF\xBB\xBF") == 0) first.erase(0, 3);
-  const bool numbers = IntLine(first, width) && IntLine(lines.Line(), height);
-  return numbers && !lines.TooLong() && lines.Rewind();
+  width = HeadInt(first);
+  height = HeadInt(lines.Line());
+  return width > 0 && height > 0 && !lines.TooLong() && lines.Rewind();
 }
 
 bool FitsOnLine(const std::string& text) {
@@ -462,6 +484,8 @@ bool ReadState(TLineReader& in, TStateKind kind, TPuzzleState& s) {
         if (!(std::fabs(w) <= kLimit)) return false;
     }
   l.ReadNodes(s.GSpalten, s.GReihen, s.gx, s.gy);
+  // The grid that "create" gives the board is held to the board's rule.
+  if (!CellsValid(s.gx, s.gy, s.GSpalten, s.GReihen)) return false;
 
   const int32_t compounds = l.Int();
   if (l.Damaged() || compounds < 0 || compounds > n) return false;

@@ -68,6 +68,7 @@ struct Options {
   const cpu_set_t* cores = nullptr;  // pinned to these
   bool ownSession = false;           // a session and process group of its own, which
                                      // killpg takes down with all it started
+  bool closeStandard = false;        // descriptors 0, 1 and 2 closed (before the above)
 };
 
 // The given variables (NAME=value) replace the inherited ones of the same name.
@@ -94,6 +95,8 @@ inline Child Spawn(const std::vector<std::string>& argv, const std::vector<std::
   if (o.capture && pipe2(pipeFds, O_CLOEXEC) != 0) return {};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  if (o.closeStandard)
+    for (int fd = 0; fd <= 2; ++fd) posix_spawn_file_actions_addclose(&actions, fd);
   if (o.capture) posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
   if (o.keepFd >= 0) posix_spawn_file_actions_adddup2(&actions, o.keepFd, 3);
   constexpr int kWrite = O_WRONLY | O_CREAT | O_TRUNC;

@@ -1,6 +1,7 @@
 // The settings of a played board of the built-in motif, written by the
 // game's own code on the test backend as the game writes them at its end,
-// for tests and benches that resume the real game on it.
+// for tests and benches that resume the real game on it; and the board a
+// settings file holds, read back.
 #pragma once
 
 #include <cstdlib>
@@ -51,4 +52,19 @@ inline bool WriteStoredBoard(const std::string& home, int width, int height, int
   if (!arrange(*Puzzle)) return false;
   SaveIniFile();
   return plat::FileSize(path) > 100;
+}
+
+// The state block of a settings file as the game reads it; false when it
+// can't be read.
+inline bool ReadStoredState(const std::string& path, TPuzzleState& s) {
+  plat::StreamRef in = plat::ReadStream(path);
+  if (!in) return false;
+  int32_t w = 0, h = 0;
+  bool ok = ReadWindowSize(*in, w, h);
+  if (ok) {
+    TLineReader lines(*in);
+    ok = ReadState(lines, TStateKind::SettingsFile, s);
+  }
+  in->Close();
+  return ok;
 }

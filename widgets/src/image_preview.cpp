@@ -32,6 +32,21 @@ plat::PixmapRef ResizePixmapFast(const plat::PixmapRef& source, int32_t width, i
   return out;
 }
 
+bool ReducedSize(int32_t& width, int32_t& height, int32_t maxWidth, int32_t maxHeight) {
+  maxWidth = std::max(maxWidth, 1);
+  maxHeight = std::max(maxHeight, 1);
+  const float rw = static_cast<float>(maxWidth) / static_cast<float>(width);
+  const float rh = static_cast<float>(maxHeight) / static_cast<float>(height);
+  const float f = rh > rw ? rw : rh;
+  if (f >= 1.0f) return false;
+  // A side that would shrink to nothing keeps one pixel, so that a picture
+  // exists exactly when the file could be decoded; the menu rejects it as
+  // too small.
+  width = std::max(Int(f * static_cast<float>(width)), 1);
+  height = std::max(Int(f * static_cast<float>(height)), 1);
+  return true;
+}
+
 plat::ImageRef LoadReducedImage(const std::string& url, int32_t maxWidth, int32_t maxHeight) {
   // The platform refuses damaged, hostile and oversized pictures and
   // anything that is not a regular file or a resource.
@@ -43,17 +58,8 @@ plat::ImageRef LoadReducedImage(const std::string& url, int32_t maxWidth, int32_
     ImagePreview->OriginalImageHeight = h;
   }
   if (!pixmap || w <= 0 || h <= 0) return nullptr;
-  maxWidth = std::max(maxWidth, 1);
-  maxHeight = std::max(maxHeight, 1);
-  const float rw = static_cast<float>(maxWidth) / static_cast<float>(w);
-  const float rh = static_cast<float>(maxHeight) / static_cast<float>(h);
-  const float f = rh > rw ? rw : rh;
-  if (f < 1.0f) {
-    // A side that would shrink to nothing keeps one pixel, so that a picture
-    // exists exactly when the file could be decoded; the menu rejects it as
-    // too small.
-    const int32_t nw = std::max(Int(f * static_cast<float>(w)), 1);
-    const int32_t nh = std::max(Int(f * static_cast<float>(h)), 1);
+  int32_t nw = w, nh = h;
+  if (ReducedSize(nw, nh, maxWidth, maxHeight)) {
     pixmap = ResizePixmapFast(pixmap, nw, nh, static_cast<int32_t>(plat::PixFormat::BGRA8888));
     if (!pixmap) return nullptr;
   }

@@ -21,8 +21,8 @@
 namespace {
 
 // The smallest window the window-size menu offers. A stored size below it
-// (an empty or damaged settings file reads as 0 x 0) would leave no room to
-// play, so it counts as rejected, unless the desktop itself gives no more.
+// would leave little room to play, so it opens the desktop's window, unless
+// the desktop itself gives no more.
 constexpr int32_t kMinStoredWidth = 400;
 constexpr int32_t kMinStoredHeight = 300;
 
@@ -59,21 +59,19 @@ bool AcceptStoredWindow(int32_t width, int32_t height, int32_t desktopWidth,
 namespace {
 
 // The window size the settings file stores, when it can be read and fits
-// this desktop; else the desktop's own. A stored size too large for this
-// desktop (a smaller screen than the one it was stored on) keeps the file
-// open: ReadIniFile scales the stored puzzle to the desktop's window. A file
-// without a size to take is closed here, so ReadIniFile restores nothing
-// from it.
+// this desktop; else the desktop's own. A stored size too large or too small
+// for this desktop (a smaller screen than the one it was stored on, or the
+// window of a tiny one) keeps the file open: ReadIniFile scales the stored
+// puzzle to the desktop's window. A file without a size to take is closed
+// here, so ReadIniFile restores nothing from it.
 WindowChoice ChooseWindow() {
   const int32_t dw = plat::DesktopWidth();
   const int32_t dh = plat::DesktopHeight();
   WindowChoice choice;
-  if (file) {
-    int32_t w = 0, h = 0;
-    if (ReadSettingsWindowSize(w, h)) {
-      if (AcceptStoredWindow(w, h, dw, dh, choice)) return choice;
-      if (w >= kMinStoredWidth && h >= kMinStoredHeight) return DesktopWindow(dw, dh);
-    }
+  int32_t w = 0, h = 0;
+  if (ReadSettingsWindowSize(w, h)) {
+    if (AcceptStoredWindow(w, h, dw, dh, choice)) return choice;
+  } else if (file) {
     file->Close();
     file.reset();
   }

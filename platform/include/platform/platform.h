@@ -91,6 +91,10 @@ constexpr int MASKEDIMAGE = 1;
 constexpr int FILTEREDIMAGE = 2;
 constexpr int MIPMAPPEDIMAGE = 4;
 constexpr int DYNAMICIMAGE = 8;
+// Drawn turned or scaled, the image's outline blends into what lies beneath
+// as its filtered inside does, also where its pixels are opaque up to its
+// edge; drawn unturned on whole pixels it shows exactly as without it.
+constexpr int SOFTEDGEIMAGE = 16;
 constexpr int DEFAULT_FLAGS = -1;  // the driver's default: MASKEDIMAGE | FILTEREDIMAGE
 
 class TImage;
@@ -301,7 +305,7 @@ constexpr int KEY_LALT = 164, KEY_RALT = 165;
 void PollSystem();                // takes in pending events
 int KeyHit(int key);              // presses since the last call or flush
 bool KeyDown(int key);            // held now
-int GetChar();                    // next typed character, 0 when none
+int GetChar();                    // next typed character (its code point), 0 when none
 void FlushKeys();                 // press counts, held keys, typed characters
 bool MouseDown(int button);       // 1 left, 2 right, 3 middle
 int MouseHit(int button);
@@ -331,6 +335,15 @@ int64_t FileSize(const std::string& path);  // -1 when there is none
 bool DeleteFile(const std::string& path);
 std::string CurrentDir();
 std::string GetEnv(const std::string& name);  // "" when unset
+// Opens /dev/null on each of the standard descriptors 0, 1 and 2 that is
+// closed (a game started with 2>&-): else the next file opened takes it, and
+// whatever is written to standard error, ours, a library's or a child's,
+// lands in that file (the settings). The program's entry calls it first.
+void OpenClosedStandardDescriptors();
+// The user's home folder: HOME as it is; where HOME is unset or empty, the
+// real user's home folder in the user database, if that is an absolute
+// path; else "".
+std::string HomeFolder();
 
 class TStream;
 using StreamRef = std::shared_ptr<TStream>;
@@ -376,6 +389,12 @@ std::vector<uint8_t> ReadAllBytes(const std::string& url, size_t max_bytes = SIZ
 // disk is full, a write fails or the rename fails.
 bool WriteFileWhole(const std::string& path,
                     const std::function<bool(const std::string& temp_path)>& write);
+// Renames the file a path names (behind its links, as WriteFileWhole reaches
+// it) to that name with `suffix` appended, in the same folder, in one step
+// that replaces a file of the new name; `moved` is the new name, also when
+// the rename then fails. False, with nothing moved, when there is no regular
+// file there or the rename fails.
+bool MoveAside(const std::string& path, const std::string& suffix, std::string& moved);
 
 // Text to number as the game's text files need it: leading blanks, a sign,
 // "$" hexadecimal, "%" binary; stops at the first other character. Overflow
@@ -392,9 +411,14 @@ std::string FloatToText(float value);  // 9 significant digits, always a point
 // ("Cancel", no file) and stays pending for AppTerminate. Once a close
 // request has come, read or not, no dialog opens: a question is answered
 // "Cancel", a requester chooses nothing, and a message (also one that the
-// close request closed) goes to standard error as one line.
+// close request closed) goes to standard error as one line. A box that
+// can't be shown at all (no display takes it) says so on standard error
+// with its text, and a question then takes the answer its caller names as
+// the one that loses nothing; a box that stood and went away unanswered
+// counts as dismissed.
+enum class Unshown { Ok, Cancel };
 void Notify(const std::string& text);
-bool Confirm(const std::string& text);  // true for "OK"
+bool Confirm(const std::string& text, Unshown unshown);  // true for "OK"
 // One line on standard error, "vudivudover: " before it; line breaks in the
 // text become blanks.
 void Report(const std::string& text);

@@ -1,6 +1,6 @@
 // Where the bytes of a picture file come from, in order: memory or a stream.
-// The codecs that stream (PNG, JPEG) read through it, so that a file and the
-// same bytes in memory decode alike.
+// Every codec reads through it, so that a file and the same bytes in memory
+// decode alike.
 #pragma once
 
 #include <algorithm>
@@ -19,6 +19,12 @@ class Source {
   virtual size_t Next(size_t want, const uint8_t*& p) = 0;
   // Passes over n bytes; false when the file has fewer.
   virtual bool Skip(uint64_t n) = 0;
+  // Where the next byte comes from, and a way back (or on) to such a place:
+  // to read ahead and then give the same bytes again.
+  virtual uint64_t Pos() = 0;
+  virtual bool Seek(uint64_t pos) = 0;
+  // How many bytes there are from the start.
+  virtual uint64_t Size() = 0;
 
   bool Exact(uint8_t* to, size_t n) {
     while (n > 0) {
@@ -46,6 +52,13 @@ class MemorySource final : public Source {
     pos_ += n;
     return true;
   }
+  uint64_t Pos() override { return pos_; }
+  bool Seek(uint64_t pos) override {
+    if (pos > size_) return false;
+    pos_ = size_t(pos);
+    return true;
+  }
+  uint64_t Size() override { return size_; }
 
  private:
   const uint8_t* data_;
@@ -65,6 +78,11 @@ class StreamSource final : public Source {
     if (n > uint64_t(std::max<int64_t>(stream_.Size() - at, 0))) return false;
     return stream_.Seek(at + int64_t(n));
   }
+  uint64_t Pos() override { return uint64_t(std::max<int64_t>(stream_.Pos(), 0)); }
+  bool Seek(uint64_t pos) override {
+    return pos <= Size() && stream_.Seek(int64_t(pos));
+  }
+  uint64_t Size() override { return uint64_t(std::max<int64_t>(stream_.Size(), 0)); }
 
  private:
   TStream& stream_;

@@ -1,9 +1,13 @@
-// BMP and TGA. Every header field is checked against the data before a
-// single pixel is read, and every size is computed in 64 bits.
+// BMP and TGA, read from a byte source. Every header field is checked
+// against the file's size before a single pixel is read; the pixels then go
+// from the file, a block at a time, straight into the picture, so that
+// beyond it only a block, a palette and a row are kept. Every size is
+// computed in 64 bits.
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
+#include "front/byte_source.h"
 #include "front/front.h"
 
 namespace plat::detail {
@@ -14,6 +18,43 @@ uint32_t U16(const uint8_t* p) { return p[0] | (p[1] << 8); }
 uint32_t U32(const uint8_t* p) {
   return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
 }
+
+constexpr size_t kBlockBytes = 64 << 10;
+
+// The bytes of a source from where it stands, in order, taken a block at a
+// time. A close request ends them as the end of the file does.
+class Reader {
+ public:
+  explicit Reader(Source& s) : src_(s) {}
+
+  bool Read(uint8_t* to, size_t n) {
+    while (n > left_) {
+      if (left_) std::memcpy(to, at_, left_);
+      to += left_, n -= left_;
+      if (!Fill()) return false;
+    }
+    if (n) std::memcpy(to, at_, n);
+    at_ += n, left_ -= n;
+    return true;
+  }
+  bool Byte(uint32_t& b) {
+    if (left_ == 0 && !Fill()) return false;
+    b = *at_++;
+    --left_;
+    return true;
+  }
+
+ private:
+  bool Fill() {
+    if (StopReading()) return false;
+    left_ = src_.Next(kBlockBytes, at_);
+    return left_ > 0;
+  }
+
+  Source& src_;
+  const uint8_t* at_ = nullptr;
+  size_t left_ = 0;
+};
 
 // One colour channel of a bit-field pixel, scaled to 8 bits.
 struct Field {
@@ -31,11 +72,15 @@ struct Field {
   }
   uint8_t Get(uint32_t px, uint8_t absent) const {
     if (!mask) return absent;
-    return static_cast<uint8_t>(((px & mask) >> shift) * 255 / max);
+    const uint32_t v = (px & mask) >> shift;
+    return static_cast<uint8_t>(max == 255 ? v : v * 255 / max);  // 8 bits need no scaling
   }
 };
 
-// Run-length pixels of 8 or 4 bits, bottom-up, from d[pos] on into `pix`;
+// RGB of each palette index; an index past the palette is black.
+using Palette = uint8_t[256][3];
+
+// Run-length pixels of 8 or 4 bits, bottom-up, from `in` into `pix`;
 // without a picture, only whether the data holds one of width x height.
 // Pixels the data skips (a delta, a line or the picture ended early) keep
 // the palette's first colour, as viewers that fill with index 0 show them;
@@ -43,12 +88,15 @@ struct Field {
 // their row, and every pixel is written at most once, so the work is bounded
 // by the pixels and the bytes. False when the data ends before the picture
 // does.
-bool DecodeBmpRle(const uint8_t* d, size_t size, uint64_t pos, int bpp, int64_t width,
-                  int64_t height, const uint8_t (&colours)[256][3], TPixmap* pix) {
+bool DecodeBmpRle(Reader& in, int bpp, int64_t width, int64_t height, const Palette& colours,
+                  TPixmap* pix) {
   if (pix) {
     for (int64_t x = 0; x < width; ++x) std::memcpy(pix->Pixels() + size_t(x) * 3, colours[0], 3);
-    for (int64_t y = 1; y < height; ++y)
+    // This touches the whole picture first: a close request stops it too.
+    for (int64_t y = 1; y < height; ++y) {
+      if (y % 64 == 0 && StopReading()) return false;
       std::memcpy(pix->Pixels() + size_t(y) * pix->Pitch(), pix->Pixels(), size_t(width) * 3);
+    }
   }
   int64_t x = 0, y = 0;  // y counts rows from the bottom
   const auto put = [&](uint32_t idx) {
@@ -57,10 +105,10 @@ bool DecodeBmpRle(const uint8_t* d, size_t size, uint64_t pos, int bpp, int64_t 
     ++x;
   };
   const auto nibble = [](uint32_t byte, int64_t k) { return k & 1 ? byte & 15 : byte >> 4; };
+  uint8_t run[256];
   while (y < height) {
-    if (size - pos < 2) return false;
-    const uint32_t count = d[pos], value = d[pos + 1];
-    pos += 2;
+    uint32_t count, value;
+    if (!in.Byte(count) || !in.Byte(value)) return false;
     if (count > 0) {  // `count` pixels of one index, or of two alternating
       const int64_t n = std::min<int64_t>(count, width - x);
       if (!pix) x += n;
@@ -71,17 +119,16 @@ bool DecodeBmpRle(const uint8_t* d, size_t size, uint64_t pos, int bpp, int64_t 
     } else if (value == 1) {  // end of bitmap
       break;
     } else if (value == 2) {  // delta: right and up
-      if (size - pos < 2) return false;
-      x = std::min<int64_t>(x + d[pos], width), y += d[pos + 1];
-      pos += 2;
+      uint32_t right, up;
+      if (!in.Byte(right) || !in.Byte(up)) return false;
+      x = std::min<int64_t>(x + right, width), y += up;
     } else {  // `value` indices as they are, padded to 16 bits
-      const uint64_t bytes = bpp == 8 ? value : (value + 1) / 2;
-      if (size - pos < (bytes + 1) / 2 * 2) return false;
+      const size_t bytes = bpp == 8 ? value : (value + 1) / 2;
+      if (!in.Read(run, (bytes + 1) / 2 * 2)) return false;
       const int64_t n = std::min<int64_t>(value, width - x);
       if (!pix) x += n;
       else
-        for (int64_t k = 0; k < n; ++k) put(bpp == 8 ? d[pos + k] : nibble(d[pos + k / 2], k));
-      pos += (bytes + 1) / 2 * 2;
+        for (int64_t k = 0; k < n; ++k) put(bpp == 8 ? run[k] : nibble(run[k / 2], k));
     }
   }
   return true;
@@ -100,8 +147,13 @@ struct BmpLayout {
   bool rle = false;
 };
 
+// The file and info headers, the colour masks and the palette lie within
+// this many bytes of the start; the checks below read d only where the
+// file's size says there are bytes.
+constexpr size_t kBmpHeadBytes = 14 + 1024 + 256 * 4;
+
 // The file header and the info header: the picture's size and depth.
-bool ReadBmpHeader(const uint8_t* d, size_t size, BmpLayout& l) {
+bool ReadBmpHeader(const uint8_t* d, uint64_t size, BmpLayout& l) {
   if (size < 26 || d[0] != 'B' || d[1] != 'M') return false;
   l.off_bits = U32(d + 10), l.dib = U32(d + 14);
   if (l.dib == 12) {
@@ -126,7 +178,7 @@ bool ReadBmpHeader(const uint8_t* d, size_t size, BmpLayout& l) {
 }
 
 // The coding and, for pixels of 16 to 32 bits, their channels.
-bool ReadBmpCoding(const uint8_t* d, size_t size, BmpLayout& l) {
+bool ReadBmpCoding(const uint8_t* d, uint64_t size, BmpLayout& l) {
   l.pal_pos = 14 + l.dib;
   if (l.compression == 3 || l.compression == 6) {  // bit fields, with alpha for 6
     if (l.bpp != 16 && l.bpp != 32) return false;
@@ -160,95 +212,92 @@ bool ReadBmpCoding(const uint8_t* d, size_t size, BmpLayout& l) {
   return false;  // embedded formats are not supported
 }
 
-// The palette of pictures of up to 8 bits, inside the data.
-bool ReadBmpPalette(size_t size, BmpLayout& l) {
+// The palette of pictures of up to 8 bits, inside the file, into `colours`.
+bool ReadBmpPalette(const uint8_t* d, uint64_t size, BmpLayout& l, Palette& colours) {
   if (l.bpp > 8) return true;
   l.pal_count = l.colors_used ? l.colors_used : (1u << l.bpp);
-  if (l.pal_count > (1u << l.bpp)) return false;
-  return l.pal_pos + l.pal_count * l.pal_entry <= size;
+  if (l.pal_count > (1u << l.bpp) || l.pal_pos + l.pal_count * l.pal_entry > size) return false;
+  for (uint64_t i = 0; i < l.pal_count; ++i) {
+    const uint8_t* e = d + l.pal_pos + i * l.pal_entry;
+    colours[i][0] = e[2], colours[i][1] = e[1], colours[i][2] = e[0];
+  }
+  return true;
 }
 
-// Where the pixels start, and for plain rows all of them, inside the data.
-bool BmpPixelsInside(size_t size, BmpLayout& l) {
+// Where the pixels start, and for plain rows all of them, inside the file.
+bool BmpPixelsInside(uint64_t size, BmpLayout& l) {
   l.stride = (uint64_t(l.width) * l.bpp + 31) / 32 * 4;
   l.rle = l.compression == 1 || l.compression == 2;
   return l.off_bits >= 14 + l.dib && l.off_bits <= size &&
          (l.rle || l.stride * l.height <= size - l.off_bits);
 }
 
-PixmapRef DecodeBmpRunLengths(const uint8_t* d, size_t size, const BmpLayout& l) {
-  uint8_t colours[256][3] = {};  // an index past the palette is black
-  for (uint64_t i = 0; i < l.pal_count; ++i) {
-    const uint8_t* e = d + l.pal_pos + i * l.pal_entry;
-    colours[i][0] = e[2], colours[i][1] = e[1], colours[i][2] = e[0];
+PixmapRef DecodeBmpRunLengths(Source& src, const BmpLayout& l, const Palette& colours) {
+  // The data is read through once before the picture is made: a file that
+  // ends too early costs no memory.
+  {
+    Reader in(src);
+    if (!DecodeBmpRle(in, int(l.bpp), l.width, l.height, colours, nullptr)) return nullptr;
   }
-  // The data is checked whole before the picture is made: a few bytes
-  // that end too early cost no memory.
-  if (!DecodeBmpRle(d, size, l.off_bits, int(l.bpp), l.width, l.height, colours, nullptr))
-    return nullptr;
+  if (!src.Seek(l.off_bits)) return nullptr;
   auto pix =
       TPixmap::Create(static_cast<int>(l.width), static_cast<int>(l.height), PixFormat::RGB888);
   if (!pix) return nullptr;
-  DecodeBmpRle(d, size, l.off_bits, int(l.bpp), l.width, l.height, colours, pix.get());
-  return pix;
+  Reader in(src);
+  return DecodeBmpRle(in, int(l.bpp), l.width, l.height, colours, pix.get()) ? pix : nullptr;
 }
 
 // Pixel x of a row of 1, 4 or 8 bits, through the palette into o.
-void PutIndexed(const uint8_t* d, const BmpLayout& l, const uint8_t* s, int64_t x, uint8_t* o) {
+void PutIndexed(const BmpLayout& l, const Palette& colours, const uint8_t* s, int64_t x,
+                uint8_t* o) {
   const uint32_t bpp = l.bpp;
   const int per_byte = 8 / bpp;
   const uint32_t byte = s[x / per_byte];
-  const uint32_t idx = (byte >> ((per_byte - 1 - x % per_byte) * bpp)) & ((1u << bpp) - 1);
-  if (idx < l.pal_count) {
-    const uint8_t* e = d + l.pal_pos + idx * l.pal_entry;
-    o[0] = e[2], o[1] = e[1], o[2] = e[0];
-  } else {
-    o[0] = o[1] = o[2] = 0;
-  }
+  std::memcpy(o, colours[(byte >> ((per_byte - 1 - x % per_byte) * bpp)) & ((1u << bpp) - 1)], 3);
 }
 
-// Pixel x of a row of 16, 24 or 32 bits, through the channels into o.
+// Pixel x of a row of 16 or 32 bits, through the channels into o.
 void PutChannels(const BmpLayout& l, const uint8_t* s, int64_t x, uint8_t* o) {
-  uint32_t px;
-  if (l.bpp == 16)
-    px = U16(s + x * 2);
-  else if (l.bpp == 24)
-    px = s[x * 3] | (s[x * 3 + 1] << 8) | (s[x * 3 + 2] << 16);
-  else
-    px = U32(s + x * 4);
+  const uint32_t px = l.bpp == 16 ? U16(s + x * 2) : U32(s + x * 4);
   o[0] = l.r.Get(px, 0), o[1] = l.g.Get(px, 0), o[2] = l.b.Get(px, 0);
   if (l.a.mask) o[3] = l.a.Get(px, 255);
 }
 
-PixmapRef DecodeBmpRows(const uint8_t* d, const BmpLayout& l) {
+PixmapRef DecodeBmpRows(Source& src, const BmpLayout& l, const Palette& colours) {
   auto pix = TPixmap::Create(static_cast<int>(l.width), static_cast<int>(l.height),
                              l.a.mask ? PixFormat::RGBA8888 : PixFormat::RGB888);
   if (!pix) return nullptr;
+  std::vector<uint8_t> row(l.stride);
+  Reader in(src);
   const int out_bpp = l.a.mask ? 4 : 3;
-  for (int64_t y = 0; y < l.height; ++y) {
-    const uint8_t* s = d + l.off_bits + l.stride * (l.top_down ? y : l.height - 1 - y);
-    uint8_t* o = pix->Pixels() + size_t(y) * pix->Pitch();
-    for (int64_t x = 0; x < l.width; ++x, o += out_bpp) {
-      if (l.bpp <= 8)
-        PutIndexed(d, l, s, x, o);
-      else
-        PutChannels(l, s, x, o);
+  for (int64_t k = 0; k < l.height; ++k) {
+    if (!in.Read(row.data(), row.size())) return nullptr;
+    const uint8_t* s = row.data();
+    uint8_t* o = pix->Pixels() + size_t(l.top_down ? k : l.height - 1 - k) * pix->Pitch();
+    if (l.bpp <= 8) {
+      for (int64_t x = 0; x < l.width; ++x, o += 3) PutIndexed(l, colours, s, x, o);
+    } else if (l.bpp == 24) {  // plain rows: the channels are whole bytes
+      for (int64_t x = 0; x < l.width; ++x, o += 3, s += 3) o[0] = s[2], o[1] = s[1], o[2] = s[0];
+    } else {
+      for (int64_t x = 0; x < l.width; ++x, o += out_bpp) PutChannels(l, s, x, o);
     }
   }
   return pix;
 }
 
-}  // namespace
-
-PixmapRef DecodeBmp(const uint8_t* d, size_t size) {
-  BmpLayout l;
-  if (!ReadBmpHeader(d, size, l) || !ReadBmpCoding(d, size, l) || !ReadBmpPalette(size, l) ||
-      !BmpPixelsInside(size, l))
+PixmapRef ReadBmp(Source& src) {
+  const uint64_t size = src.Size();
+  uint8_t head[kBmpHeadBytes];
+  if (!src.Seek(0) || !src.Exact(head, size_t(std::min<uint64_t>(size, sizeof head))))
     return nullptr;
-  return l.rle ? DecodeBmpRunLengths(d, size, l) : DecodeBmpRows(d, l);
+  BmpLayout l;
+  Palette colours = {};
+  if (!ReadBmpHeader(head, size, l) || !ReadBmpCoding(head, size, l) ||
+      !ReadBmpPalette(head, size, l, colours) || !BmpPixelsInside(size, l) ||
+      !src.Seek(l.off_bits))
+    return nullptr;
+  return l.rle ? DecodeBmpRunLengths(src, l, colours) : DecodeBmpRows(src, l, colours);
 }
-
-namespace {
 
 // What a TGA's header says, checked as the decoder takes it, size cap and
 // all; where its pixels start follows from it.
@@ -265,7 +314,7 @@ struct TgaLayout {
   uint64_t count = 0;  // pixels
 };
 
-bool ReadTgaHeader(const uint8_t* d, size_t size, TgaLayout& l) {
+bool ReadTgaHeader(const uint8_t* d, uint64_t size, TgaLayout& l) {
   if (size < 18) return false;
   l.id_len = d[0], l.map_type = d[1], l.type = d[2];
   l.map_first = U16(d + 3), l.map_len = U16(d + 5), l.map_bits = d[7];
@@ -296,134 +345,148 @@ bool ReadTgaHeader(const uint8_t* d, size_t size, TgaLayout& l) {
 // Every pixel goes straight into the picture. Before it is made, the data
 // must be able to fill it: raw, byte for byte; run-length, where a packet
 // of 1 + in_bpp bytes gives at most 128 pixels, by its length.
-bool TgaDataFills(size_t size, TgaLayout& l) {
+bool TgaDataFills(uint64_t size, TgaLayout& l) {
   if (l.data_pos > size) return false;
   l.count = uint64_t(l.width) * l.height;
   const uint64_t left = size - l.data_pos;
   return !(l.rle ? left / (1 + l.in_bpp) * 128 < l.count : l.count * l.in_bpp > left);
 }
 
+// ARGB of a grey or true-colour value of `bits` bits at s, or of a colour-map
+// entry of that many bits.
+uint32_t TgaColour(const TgaLayout& l, const uint8_t* s, uint32_t bits) {
+  uint8_t cr, cg, cb, ca = 255;
+  if (l.kind == 3) {
+    cr = cg = cb = s[0];
+  } else if (bits <= 16) {
+    const uint32_t v = U16(s);
+    cr = ((v >> 10) & 31) * 255 / 31, cg = ((v >> 5) & 31) * 255 / 31, cb = (v & 31) * 255 / 31;
+  } else {
+    cb = s[0], cg = s[1], cr = s[2];
+    if (bits == 32) ca = s[3];
+  }
+  return (uint32_t{l.alpha ? ca : uint8_t(255)} << 24) | (cr << 16) | (cg << 8) | cb;
+}
+
 // The file's pixels in file order into the picture, each from its bytes.
 class TgaPixels {
  public:
-  TgaPixels(const uint8_t* d, const TgaLayout& l, TPixmap& pix) : d_(d), l_(l), pix_(pix) {}
+  // `map`: ARGB of each index of a colour-mapped file.
+  TgaPixels(const TgaLayout& l, const uint32_t (&map)[256], TPixmap& pix)
+      : l_(l), map_(map), pix_(pix), bpp_(l.alpha ? 4 : 3) {
+    Row();
+  }
 
-  void Put(const uint8_t* s) {
-    const bool top = l_.desc & 0x20, right = l_.desc & 0x10;
-    const int x = int(right ? l_.width - 1 - fx_ : fx_), y = int(top ? fy_ : l_.height - 1 - fy_);
-    if (++fx_ == l_.width) fx_ = 0, ++fy_;
-    pix_.WritePixel(x, y, Colour(s));
+  uint32_t Colour(const uint8_t* s) const {
+    return l_.kind == 1 ? map_[s[0]] : TgaColour(l_, s, l_.depth);
+  }
+  void Put(uint32_t argb) {
+    uint8_t* o = row_ + (l_.desc & 0x10 ? l_.width - 1 - fx_ : fx_) * bpp_;
+    o[0] = uint8_t(argb >> 16), o[1] = uint8_t(argb >> 8), o[2] = uint8_t(argb);
+    if (bpp_ == 4) o[3] = uint8_t(argb >> 24);
+    if (++fx_ == l_.width) fx_ = 0, ++fy_, Row();
   }
 
  private:
-  // ARGB of the pixel whose bytes are at s: through the colour map, grey or
-  // true colour; an index beyond the map is black.
-  uint32_t Colour(const uint8_t* s) const {
-    uint32_t bits = l_.depth;
-    if (l_.kind == 1) {
-      const uint32_t idx = s[0];
-      if (idx < l_.map_first || idx - l_.map_first >= l_.map_len) return 0xFF000000;
-      s = d_ + l_.map_pos + (idx - l_.map_first) * l_.map_entry;
-      bits = l_.map_bits;
-    }
-    uint8_t cr, cg, cb, ca = 255;
-    if (l_.kind == 3) {
-      cr = cg = cb = s[0];
-    } else if (bits <= 16) {
-      const uint32_t v = U16(s);
-      cr = ((v >> 10) & 31) * 255 / 31, cg = ((v >> 5) & 31) * 255 / 31, cb = (v & 31) * 255 / 31;
-    } else {
-      cb = s[0], cg = s[1], cr = s[2];
-      if (bits == 32) ca = s[3];
-    }
-    return (uint32_t{l_.alpha ? ca : uint8_t(255)} << 24) | (cr << 16) | (cg << 8) | cb;
+  void Row() {
+    if (fy_ < l_.height)
+      row_ = pix_.Pixels() + size_t(l_.desc & 0x20 ? fy_ : l_.height - 1 - fy_) * pix_.Pitch();
   }
 
-  const uint8_t* d_;
   const TgaLayout& l_;
+  const uint32_t (&map_)[256];
   TPixmap& pix_;
+  const int bpp_;
+  uint8_t* row_ = nullptr;
   int64_t fx_ = 0, fy_ = 0;  // count in file order
 };
 
-// Run-length packets until the picture is full; false when the data ends
-// first or a packet runs past the picture.
-bool ReadTgaPackets(const uint8_t* d, size_t size, const TgaLayout& l, TgaPixels& out) {
-  uint64_t pos = l.data_pos, done = 0;
-  while (done < l.count) {
-    if (pos >= size) return false;
-    const uint32_t head = d[pos++];
+// Run-length packets until the picture is full, into `out`; without it,
+// only whether they fill it. False when the data ends first or a packet runs
+// past the picture.
+bool ReadTgaPackets(Reader& in, const TgaLayout& l, TgaPixels* out) {
+  uint8_t px[128 * 4];
+  for (uint64_t done = 0; done < l.count;) {
+    uint32_t head;
+    if (!in.Byte(head)) return false;
     const uint64_t n = (head & 0x7F) + 1;
     if (n > l.count - done) return false;
     if (head & 0x80) {
-      if (l.in_bpp > size - pos) return false;
-      for (uint64_t k = 0; k < n; ++k) out.Put(d + pos);
-      pos += l.in_bpp;
+      if (!in.Read(px, l.in_bpp)) return false;
+      if (out) {
+        const uint32_t c = out->Colour(px);
+        for (uint64_t k = 0; k < n; ++k) out->Put(c);
+      }
     } else {
-      if (n * l.in_bpp > size - pos) return false;
-      for (uint64_t k = 0; k < n; ++k) out.Put(d + pos + k * l.in_bpp);
-      pos += n * l.in_bpp;
+      if (!in.Read(px, n * l.in_bpp)) return false;
+      if (out)
+        for (uint64_t k = 0; k < n; ++k) out->Put(out->Colour(px + k * l.in_bpp));
     }
     done += n;
   }
   return true;
 }
 
-}  // namespace
-
-PixmapRef DecodeTga(const uint8_t* d, size_t size) {
+PixmapRef ReadTga(Source& src) {
+  const uint64_t size = src.Size();
+  uint8_t head[18];
   TgaLayout l;
-  if (!ReadTgaHeader(d, size, l) || !TgaDataFills(size, l)) return nullptr;
+  if (size < 18 || !src.Seek(0) || !src.Exact(head, 18) || !ReadTgaHeader(head, size, l) ||
+      !TgaDataFills(size, l))
+    return nullptr;
+  // Only the first 256 entries from map_first on can be named by an index.
+  uint32_t map[256];
+  std::fill_n(map, 256, 0xFF000000u);  // an index beyond the map is black
+  if (l.kind == 1 && l.map_first < 256) {
+    if (!src.Seek(l.map_pos)) return nullptr;
+    Reader in(src);
+    uint8_t e[4];
+    for (uint32_t i = 0; i < std::min<uint32_t>(l.map_len, 256 - l.map_first); ++i) {
+      if (!in.Read(e, l.map_entry)) return nullptr;
+      map[l.map_first + i] = TgaColour(l, e, l.map_bits);
+    }
+  }
+  if (!src.Seek(l.data_pos)) return nullptr;
+  // Run-length data is read through once before the picture is made: a file
+  // whose packets end too early or run past the picture costs no memory.
+  if (l.rle) {
+    Reader in(src);
+    if (!ReadTgaPackets(in, l, nullptr) || !src.Seek(l.data_pos)) return nullptr;
+  }
   auto pix = TPixmap::Create(static_cast<int>(l.width), static_cast<int>(l.height),
                              l.alpha ? PixFormat::RGBA8888 : PixFormat::RGB888);
   if (!pix) return nullptr;
-  TgaPixels out(d, l, *pix);
-  if (!l.rle) {
-    for (uint64_t i = 0; i < l.count; ++i) out.Put(d + l.data_pos + i * l.in_bpp);
-    return pix;
+  TgaPixels out(l, map, *pix);
+  Reader in(src);
+  if (l.rle) return ReadTgaPackets(in, l, &out) ? pix : nullptr;
+  std::vector<uint8_t> row(size_t(l.width) * l.in_bpp);
+  for (int64_t y = 0; y < l.height; ++y) {
+    if (!in.Read(row.data(), row.size())) return nullptr;
+    for (int64_t x = 0; x < l.width; ++x) out.Put(out.Colour(row.data() + x * l.in_bpp));
   }
-  return ReadTgaPackets(d, size, l, out) ? pix : nullptr;
+  return pix;
 }
 
-// The byte counts below follow the decoders' own checks: a file they refuse
-// for being too short is refused here, before it is read.
-
-uint64_t BmpFileBytes(const uint8_t* d, size_t n, uint64_t file_size) {
-  if (n < 26 || n > file_size) return 0;
-  const uint64_t off_bits = U32(d + 10), dib = U32(d + 14);
-  int64_t width, height;
-  uint32_t bpp, compression = 0;
-  if (dib == 12) {
-    width = U16(d + 18);
-    height = static_cast<int16_t>(U16(d + 20));
-    bpp = U16(d + 24);
-  } else if (dib >= 40 && dib <= 1024 && 14 + dib <= n) {
-    width = static_cast<int32_t>(U32(d + 18));
-    height = static_cast<int32_t>(U32(d + 22));
-    bpp = U16(d + 28);
-    compression = U32(d + 30);
-  } else {
-    return 0;
-  }
-  if (height < 0) height = -height;
-  if (width <= 0 || height <= 0 || !DecodeSizeOk(width, height) || bpp == 0 || bpp > 32) return 0;
-  // Other codings than plain rows and bit fields are read whole.
-  if (compression != 0 && compression != 3 && compression != 6) return file_size;
-  const uint64_t stride = (uint64_t(width) * bpp + 31) / 32 * 4;
-  const uint64_t need = off_bits + stride * uint64_t(height);
-  if (need > file_size) return 0;
-  return std::max<uint64_t>(need, n);
+// `read` on the stream through a block.
+PixmapRef Streamed(TStream& stream, PixmapRef (*read)(Source&)) {
+  std::vector<uint8_t> block;
+  if (!MakeBlock(block, kBlockBytes)) return nullptr;
+  StreamSource src(stream, block);
+  return read(src);
 }
 
-uint64_t TgaFileBytes(const uint8_t* d, size_t n, uint64_t file_size) {
-  // The header as the decoder checks it, size cap and all: a picture it
-  // would refuse is refused before anything beyond the head is read.
-  TgaLayout l;
-  if (n > file_size || !ReadTgaHeader(d, n, l)) return 0;
-  const uint64_t count = uint64_t(l.width) * uint64_t(l.height);
-  // A run-length file needs at most one packet of one pixel for each.
-  const uint64_t need = l.data_pos + count * (l.rle ? 1 + l.in_bpp : l.in_bpp);
-  if (!l.rle && need > file_size) return 0;
-  return std::max<uint64_t>(std::min(need, file_size), n);
+}  // namespace
+
+PixmapRef DecodeBmp(const uint8_t* data, size_t size) {
+  MemorySource src(data, size);
+  return ReadBmp(src);
 }
+PixmapRef DecodeBmp(TStream& stream) { return Streamed(stream, ReadBmp); }
+
+PixmapRef DecodeTga(const uint8_t* data, size_t size) {
+  MemorySource src(data, size);
+  return ReadTga(src);
+}
+PixmapRef DecodeTga(TStream& stream) { return Streamed(stream, ReadTga); }
 
 }  // namespace plat::detail

@@ -7,6 +7,7 @@
 #include <jerror.h>
 
 #include <algorithm>
+#include <bitset>
 #include <csetjmp>
 #include <cstring>
 #include <new>
@@ -52,33 +53,6 @@ void OnMessage(j_common_ptr cinfo, int level) {
   if (code == JWRN_JPEG_EOF || (code == JWRN_HIT_MARKER && !restart)) Refuse(cinfo);
 }
 
-// Each scan of a progressive file passes over the whole picture once more. A
-// photograph has about ten; hundreds take many seconds. So the scans are
-// counted, and their number times the pixels is bounded too: 20 scans of the
-// largest picture decode in about a second.
-constexpr int kMaxScans = 100;
-constexpr uint64_t kMaxScanPixels = 20 * uint64_t{kMaxDecodePixels};
-
-// The monitor also sees every scan once it has begun. In a file of several
-// scans each component must begin in one of them: a file that ends before
-// gives a picture without that component (grey, or without colour).
-struct JpegProgress {
-  jpeg_progress_mgr mgr;
-  uint32_t components_begun = 0;
-};
-
-void OnProgress(j_common_ptr cinfo) {
-  if (!cinfo->is_decompressor) return;
-  auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
-  const uint64_t scans = d->input_scan_number > 0 ? d->input_scan_number : 0;
-  if (scans > kMaxScans || scans * d->image_width * d->image_height > kMaxScanPixels)
-    Refuse(cinfo);
-  auto* progress = reinterpret_cast<JpegProgress*>(d->progress);
-  if (d->Ss == 0)
-    for (int i = 0; i < d->comps_in_scan; ++i)
-      progress->components_begun |= 1u << d->cur_comp_info[i]->component_index;
-}
-
 // Follows the file's markers as its bytes go to libjpeg, which passes over
 // junk between markers and reads marker segments one byte at a time: 500 MB
 // of junk, or of empty segments, would cost it seconds. No encoder writes
@@ -87,7 +61,8 @@ void OnProgress(j_common_ptr cinfo) {
 // of the picture its frame header claims, nor more restart markers in a scan
 // than it has blocks; the walk refuses a file that does. It sees every byte
 // libjpeg reads, and the skips, in order; a skip where the walk sees no
-// segment that libjpeg passes over means the two parted, and refuses too.
+// segment that libjpeg passes over means the two parted, and refuses too. On
+// the way it counts the scans and notes the components they begin.
 class MarkerWalk {
  public:
   // The next n bytes; false when they go beyond a bound.
@@ -99,8 +74,8 @@ class MarkerWalk {
           return true;
         case kSegment: {
           const size_t k = size_t(std::min<uint64_t>(left_, uint64_t(end - p)));
-          for (size_t i = 0; in_frame_ && i < k && frame_got_ < sizeof frame_; ++i)
-            frame_[frame_got_++] = p[i];
+          for (size_t i = 0; keep_head_ && i < k && head_got_ < sizeof head_; ++i)
+            head_[head_got_++] = p[i];
           p += k, left_ -= k;
           if (left_ == 0) EndSegment();
           break;
@@ -174,6 +149,16 @@ class MarkerWalk {
     return true;
   }
 
+  // Whether the end marker has come.
+  bool Done() const { return state_ == kDone; }
+  // The bytes of a segment that libjpeg passes over still to come, if the
+  // walk is in one.
+  uint64_t Skippable() const { return state_ == kSegment && !read_segment_ ? left_ : 0; }
+  uint64_t Scans() const { return scans_; }
+  // Whether a scan of the first coefficients (the DC ones) named the
+  // component with this identifier.
+  bool Begun(int id) const { return id >= 0 && id < 256 && begun_[size_t(id)]; }
+
  private:
   // Outside the scans and the skipped segments (tables, headers, junk).
   static constexpr uint64_t kMaxReadBytes = 4 << 20;
@@ -207,21 +192,29 @@ class MarkerWalk {
       in_frame_ = code >= 0xC0 && code <= 0xCF && code != kDht && code != kJpg &&
                   code != kDac && !frame_seen_;
       frame_seen_ = frame_seen_ || in_frame_;
+      keep_head_ = in_frame_ || code == kSos;
+      head_got_ = 0;
       state_ = kLength1;
     }
     return true;
   }
 
   void EndSegment() {
-    if (in_frame_ && frame_got_ == sizeof frame_) {
-      const uint64_t height = uint64_t{frame_[1]} << 8 | frame_[2];
-      const uint64_t width = uint64_t{frame_[3]} << 8 | frame_[4];
-      const uint64_t components = std::max<uint64_t>(frame_[5], 1);
+    if (in_frame_ && head_got_ >= 6) {
+      const uint64_t height = uint64_t{head_[1]} << 8 | head_[2];
+      const uint64_t width = uint64_t{head_[3]} << 8 | head_[4];
+      const uint64_t components = std::max<uint64_t>(head_[5], 1);
       scan_limit_ = kMinScanBytes + kScanBytesPerSample * width * height * components;
       blocks_ = ((width + 7) / 8) * ((height + 7) / 8);
     }
-    in_frame_ = false;
+    in_frame_ = keep_head_ = false;
     if (marker_ == kSos) {
+      // Its components (at most four, each with its tables), then the first
+      // coefficient it codes.
+      const size_t n = head_got_ > 0 ? head_[0] : 0;
+      if (n >= 1 && n <= 4 && head_got_ >= 2 + 2 * n && head_[1 + 2 * n] == 0)
+        for (size_t i = 0; i < n; ++i) begun_.set(head_[1 + 2 * i]);
+      ++scans_;
       restarts_ = 0;
       restart_limit_ = blocks_ + 64;
       state_ = kScan;
@@ -235,11 +228,13 @@ class MarkerWalk {
   bool read_segment_ = false;
   uint32_t length_ = 0;
   uint64_t left_ = 0;  // of the segment
-  // The frame header's precision, height, width and component count.
-  uint8_t frame_[6] = {};
-  size_t frame_got_ = 0;
-  bool in_frame_ = false, frame_seen_ = false;
-  uint64_t read_bytes_ = 0, markers_ = 0, scan_bytes_ = 0, restarts_ = 0;
+  // The head of the first frame header (precision, height, width, component
+  // count) or of a scan header.
+  uint8_t head_[12] = {};
+  size_t head_got_ = 0;
+  bool keep_head_ = false, in_frame_ = false, frame_seen_ = false;
+  uint64_t read_bytes_ = 0, markers_ = 0, scan_bytes_ = 0, restarts_ = 0, scans_ = 0;
+  std::bitset<256> begun_;
   uint64_t scan_limit_ = kMinScanBytes, blocks_ = 0, restart_limit_ = 64;
 };
 
@@ -260,12 +255,18 @@ struct JpegSource {
 void InitSource(j_decompress_ptr) {}
 void TermSource(j_decompress_ptr) {}
 
+// The next block of the file, at p; 0 at its end.
+size_t NextBlock(Source& bytes, size_t& want, const uint8_t*& p) {
+  const size_t got = bytes.Next(want, p);
+  want = std::min(2 * want, kBlockBytes);
+  return got;
+}
+
 boolean FillInput(j_decompress_ptr cinfo) {
   auto* s = reinterpret_cast<JpegSource*>(cinfo->src);
   if (StopReading()) Refuse(cinfo);
   const uint8_t* p = nullptr;
-  const size_t got = s->bytes->Next(s->want, p);
-  s->want = std::min(2 * s->want, kBlockBytes);
+  const size_t got = NextBlock(*s->bytes, s->want, p);
   if (got == 0) {
     // As libjpeg's own sources do: an end marker after the warning, which
     // OnMessage turns into the refusal of a file that ends early.
@@ -296,6 +297,74 @@ void SkipInput(j_decompress_ptr cinfo, long n) {
   if (!s->walk.Skip(beyond) || !s->bytes->Skip(beyond)) Refuse(cinfo);
 }
 
+// A file of several scans is decoded into a store of every coefficient of
+// the picture, which libjpeg fills scan by scan and turns into pixels only
+// once the last scan is in: 128 bytes for each 8 x 8 block of each
+// component, 6 bytes a pixel with colour at full resolution (4:4:4), 3 at
+// 4:2:0, beside the picture's own 3. So the store is bounded (28 million
+// pixels at 4:2:0, 14 million at 4:4:4), and before it is made the rest of
+// the file is walked to its end marker: a file cut short, or one whose scans
+// decoding would refuse, gives nothing and costs no store.
+constexpr uint64_t kMaxStoreBytes = 80 << 20;
+
+uint64_t StoreBytes(const jpeg_decompress_struct& cinfo) {
+  const auto round_up = [](uint64_t n, uint64_t m) { return (n + m - 1) / m * m; };
+  uint64_t bytes = 0;
+  for (int i = 0; i < cinfo.num_components; ++i) {
+    const jpeg_component_info& c = cinfo.comp_info[i];
+    bytes += round_up(c.width_in_blocks, uint64_t(c.h_samp_factor)) *
+             round_up(c.height_in_blocks, uint64_t(c.v_samp_factor)) * sizeof(JBLOCK);
+  }
+  return bytes;
+}
+
+// Each scan of a progressive file passes over the whole picture once more. A
+// photograph has about ten; hundreds take many seconds. So the scans are
+// counted, and their number times the pixels is bounded too: 20 scans of the
+// largest picture decode in about a second.
+constexpr uint64_t kMaxScans = 100;
+constexpr uint64_t kMaxScanPixels = 20 * uint64_t{kMaxDecodePixels};
+
+// Walks the file from where the source has got to on to its end marker, as
+// the source's own walk would, then goes back and gives libjpeg the bytes it
+// has not read yet once more. False when the file ends before the end marker
+// or goes beyond a bound of the walk, or when its scans are too many or
+// leave a component without its first coefficients (a grey picture, or one
+// without colour): also a component whose identifier an earlier one has,
+// as scans name them.
+bool ScansWhole(const jpeg_decompress_struct& cinfo, JpegSource& s) {
+  Source& bytes = *s.bytes;
+  const uint64_t resume = bytes.Pos();
+  MarkerWalk ahead = s.walk;
+  size_t want = kFirstBlockBytes;
+  while (!ahead.Done()) {
+    if (const uint64_t n = ahead.Skippable()) {
+      if (!ahead.Skip(n) || !bytes.Skip(n)) return false;
+      want = kFirstBlockBytes;
+      continue;
+    }
+    if (StopReading()) return false;
+    const uint8_t* p = nullptr;
+    const size_t got = NextBlock(bytes, want, p);
+    if (got == 0 || !ahead.Take(p, got)) return false;
+  }
+  const uint64_t scans = ahead.Scans();
+  if (scans > kMaxScans || scans * cinfo.image_width * cinfo.image_height > kMaxScanPixels)
+    return false;
+  for (int i = 0; i < cinfo.num_components; ++i) {
+    const int id = cinfo.comp_info[i].component_id;
+    for (int j = 0; j < i; ++j)
+      if (cinfo.comp_info[j].component_id == id) return false;
+    if (!ahead.Begun(id)) return false;
+  }
+  // What libjpeg has not read are the last bytes of the last block.
+  const size_t left = s.mgr.bytes_in_buffer;
+  const uint8_t* p = nullptr;
+  if (!bytes.Seek(resume - left) || bytes.Next(left, p) != left) return false;
+  s.mgr.next_input_byte = p;
+  return true;
+}
+
 struct JpegRead {
   explicit JpegRead(Source& s) : bytes(s) {}
   Source& bytes;
@@ -306,7 +375,6 @@ struct JpegRead {
 bool ReadJpeg(JpegRead* r) {
   jpeg_decompress_struct cinfo;
   JpegError err;
-  JpegProgress progress;
   JpegSource source;
   cinfo.err = jpeg_std_error(&err.mgr);
   err.mgr.error_exit = OnError;
@@ -316,9 +384,9 @@ bool ReadJpeg(JpegRead* r) {
     return false;
   }
   jpeg_create_decompress(&cinfo);
-  progress.mgr.progress_monitor = OnProgress;
-  cinfo.progress = &progress.mgr;
-  cinfo.mem->max_memory_to_use = 1024L * 1024 * 1024;
+  // libjpeg keeps the store within this, with the rest of its memory, or
+  // refuses the file: it has no backing store to put the rest in.
+  cinfo.mem->max_memory_to_use = long{kMaxStoreBytes};
   source.mgr = {nullptr, 0, InitSource, FillInput, SkipInput, jpeg_resync_to_restart, TermSource};
   source.bytes = &r->bytes;
   cinfo.src = &source.mgr;
@@ -326,13 +394,13 @@ bool ReadJpeg(JpegRead* r) {
   if (!DecodeSizeOk(cinfo.image_width, cinfo.image_height) || cinfo.image_width == 0 ||
       cinfo.image_height == 0)
     Refuse(&cinfo);
+  if (jpeg_has_multiple_scans(&cinfo) &&
+      (StoreBytes(cinfo) > kMaxStoreBytes || !ScansWhole(cinfo, source)))
+    Refuse(&cinfo);
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
   // With several scans, the whole file is read here.
   jpeg_start_decompress(&cinfo);
-  if (jpeg_has_multiple_scans(&cinfo) &&
-      progress.components_begun != (1u << cinfo.num_components) - 1)
-    Refuse(&cinfo);
   const int comps = cinfo.output_components;
   if (comps != (cmyk ? 4 : 3)) Refuse(&cinfo);
   r->pixmap = TPixmap::Create(cinfo.output_width, cinfo.output_height, PixFormat::RGB888);

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <new>
 
 #include "front/byte_source.h"
@@ -19,9 +18,6 @@ std::atomic<bool> g_resources_short_of_memory{false};
 // No picture file the game can use comes near this; larger ones are refused
 // before they are read.
 constexpr size_t kMaxPictureFileBytes = 512u << 20;
-// The head of a file, read before anything else: every format's header, a
-// BMP's colour masks and palette, fit in it.
-constexpr size_t kHeadBytes = 64 << 10;
 
 const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
@@ -35,34 +31,18 @@ PixmapRef Decode(const uint8_t* data, size_t size) {
   return detail::DecodeTga(data, size);
 }
 
-// A PNG streams from the file chunk by chunk, a JPEG in blocks. Of a BMP or
-// TGA its head tells how many bytes the picture it claims can take: one too
-// large, or whose file is too short for it, is refused unread, and what lies
-// beyond is never read.
+// Every format streams from the file: a PNG chunk by chunk, the others in
+// blocks, each only as far as its picture needs.
 PixmapRef ReadAndDecode(TStream& s) {
   const int64_t size = s.Size();
   if (size < 4 || static_cast<uint64_t>(size) > kMaxPictureFileBytes) return nullptr;
-  uint8_t head[kHeadBytes];
-  const size_t head_size = std::min<size_t>(static_cast<size_t>(size), kHeadBytes);
-  if (s.Read(head, head_size) != head_size) return nullptr;
-  if (head_size >= 8 && std::memcmp(head, kPng, 8) == 0)
-    return s.Seek(0) ? detail::DecodePng(s) : nullptr;
-  if (IsJpeg(head)) return s.Seek(0) ? detail::DecodeJpeg(s) : nullptr;
-  const uint64_t need = head[0] == 'B' && head[1] == 'M'
-                            ? detail::BmpFileBytes(head, head_size, uint64_t(size))
-                            : detail::TgaFileBytes(head, head_size, uint64_t(size));
-  if (need < head_size) return nullptr;
-  // Not zeroed first: only what is read takes memory.
-  std::unique_ptr<uint8_t[]> bytes(new uint8_t[need]);
-  std::memcpy(bytes.get(), head, head_size);
-  // In blocks, so that a close request is answered while a large file is read.
-  for (size_t got = head_size; got < need;) {
-    if (detail::StopReading()) return nullptr;
-    const size_t n = s.Read(bytes.get() + got, std::min<size_t>(need - got, 1 << 20));
-    if (n == 0) return nullptr;
-    got += n;
-  }
-  return Decode(bytes.get(), need);
+  uint8_t head[8];
+  const size_t head_size = std::min<size_t>(static_cast<size_t>(size), sizeof head);
+  if (s.Read(head, head_size) != head_size || !s.Seek(0)) return nullptr;
+  if (head_size >= 8 && std::memcmp(head, kPng, 8) == 0) return detail::DecodePng(s);
+  if (IsJpeg(head)) return detail::DecodeJpeg(s);
+  if (head[0] == 'B' && head[1] == 'M') return detail::DecodeBmp(s);
+  return detail::DecodeTga(s);
 }
 
 }  // namespace

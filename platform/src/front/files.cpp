@@ -1,6 +1,7 @@
 // Files and streams: regular files and the read-only embedded resources.
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/random.h>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "front/front.h"
 
@@ -364,6 +366,43 @@ std::string GetEnv(const std::string& name) {
   return v ? v : "";
 }
 
+void OpenClosedStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor, so this one: those below are open.
+    const int null = open("/dev/null", O_RDWR);
+    if (null < 0) return;  // nothing better to put there
+    if (null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
+}
+
+std::string HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  // Where the shells and the C library's tools look too. The entry's buffer
+  // grows for a long entry, within a bound: a remote user database may
+  // answer anything.
+  constexpr size_t kMaxEntry = 1 << 20;
+  const long hint = sysconf(_SC_GETPW_R_SIZE_MAX);
+  size_t size = hint > 0 && static_cast<size_t>(hint) < kMaxEntry ? static_cast<size_t>(hint) : 16384;
+  for (int tries = 0; tries < 8; ++tries) {
+    std::vector<char> buf(size);
+    passwd entry{};
+    passwd* found = nullptr;
+    const int err = getpwuid_r(getuid(), &entry, buf.data(), buf.size(), &found);
+    if (err == EINTR) continue;
+    if (err == ERANGE && size < kMaxEntry) {
+      size = std::min(size * 4, kMaxEntry);
+      continue;
+    }
+    if (err != 0 || !found || !found->pw_dir || found->pw_dir[0] != '/') return "";
+    return found->pw_dir;
+  }
+  return "";
+}
+
 StreamRef ReadStream(const std::string& url) {
   std::string name;
   if (IsResourceUrl(url, &name)) return OpenResource(name);
@@ -429,6 +468,17 @@ bool WriteFileWhole(const std::string& path,
   if (!ok) ::unlink(temp.c_str());
   ::close(fd);  // drops the lock only now, so no other save takes the file for a leftover
   return ok;
+}
+
+bool MoveAside(const std::string& path, const std::string& suffix, std::string& moved) {
+  if (path.empty() || path.find('\0') != std::string::npos || IsResourceUrl(path)) return false;
+  std::string target;
+  struct stat st;
+  if (!FollowLinks(path, target) || ::lstat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return false;
+  // rename() never follows a link of the new name, nor replaces a folder.
+  moved = target + suffix;
+  return ::rename(target.c_str(), moved.c_str()) == 0;
 }
 
 // ---------------------------------------------------------------- stream helpers

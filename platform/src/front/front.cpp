@@ -159,8 +159,16 @@ void Report(const std::string& text) {
   std::fprintf(stderr, "vudivudover: %s\n", line.c_str());
 }
 
-bool Confirm(const std::string& text) {
-  return !detail::CloseRequested() && Current().Confirm(W().title, text);
+bool Confirm(const std::string& text, Unshown unshown) {
+  if (detail::CloseRequested()) return false;
+  switch (Current().Confirm(W().title, text)) {
+    case detail::BoxAnswer::Ok:
+      return true;
+    case detail::BoxAnswer::Unshown:
+      return unshown == Unshown::Ok;
+    default:
+      return false;
+  }
 }
 
 std::string RequestFile(const std::string& title, const std::string& filter, bool save,

@@ -159,11 +159,10 @@ PixmapRef DecodePng(TStream& stream);
 // A JPEG read from the stream's position in blocks, passing over the
 // segments decoding does not need.
 PixmapRef DecodeJpeg(TStream& stream);
-// How many bytes from its start a file of file_size bytes whose head (at
-// least its first 64 KiB, or all of it) is given needs for the picture it
-// claims: never more than file_size, and 0 when no such picture can be in it.
-uint64_t BmpFileBytes(const uint8_t* head, size_t head_size, uint64_t file_size);
-uint64_t TgaFileBytes(const uint8_t* head, size_t head_size, uint64_t file_size);
+// A BMP or TGA of the whole stream: its headers checked against the file's
+// size, then its pixels read in blocks, only as far as the picture needs.
+PixmapRef DecodeBmp(TStream& stream);
+PixmapRef DecodeTga(TStream& stream);
 // The size limits every decoder checks before it allocates.
 bool DecodeSizeOk(int64_t width, int64_t height);
 

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "sdl_backend.h"
+
 namespace plat::sdl {
 
 namespace {
@@ -39,11 +41,28 @@ void EndGroup(int) {
   _exit(1);
 }
 
+// How the child that SDL shows the box from ended (si_code and si_status
+// of its SIGCHLD; 0 while none did). SDL only says that the box failed: a
+// child that ended by itself with status 0 had found that it could not
+// show the box, one killed or failed had stood (its X client killed).
+volatile sig_atomic_t g_child_code = 0, g_child_status = 0;
+
+void NoteChild(int, siginfo_t* info, void*) {
+  g_child_code = info->si_code;
+  g_child_status = info->si_status;
+}
+
+void Say(const char* line) {
+  std::puts(line);
+  std::fflush(stdout);
+}
+
 // The box process: it shares no threads, no display connection and no
 // allocator state with the running game, and whatever becomes of it (an X
 // error, a killed connection) ends only the box. Standard output gets
 // "shown" once the display answers, then the index of the button hit (-1
-// when the box was closed otherwise), each on a line of its own.
+// when the box was closed otherwise), each on a line of its own; "unshown"
+// instead of the index, or alone, when no display takes the box.
 [[noreturn]] void RunBoxProcess(const BoxCall& call) {
   // A game that goes away (killed outright) takes its box along.
   struct sigaction sa {};
@@ -52,9 +71,21 @@ void EndGroup(int) {
   sigaction(SIGTERM, &sa, nullptr);
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (getppid() != call.game) EndGroup(0);
+  struct sigaction child {};
+  child.sa_sigaction = NoteChild;
+  child.sa_flags = SA_SIGINFO | SA_RESTART | SA_NOCLDSTOP;
+  sigemptyset(&child.sa_mask);
+  sigaction(SIGCHLD, &child, nullptr);
 
+  // Only drivers that show a window, as for the game's own: on one that
+  // shows nothing the box would answer unseen.
+  if (!SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
+    const std::string shown = ShowingVideoDrivers();
+    if (!shown.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, shown.c_str());
+  }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "vudivudover: no display for a message box: %s\n", SDL_GetError());
+    Say("unshown");
     _exit(1);
   }
   // The game's window, for the window manager to keep the box above it and
@@ -81,11 +112,12 @@ void EndGroup(int) {
   data.numbuttons = static_cast<int>(buttons.size());
   data.buttons = buttons.data();
 
-  std::puts("shown");
-  std::fflush(stdout);
+  Say("shown");
   int hit = -1;
   if (SDL_ShowMessageBox(&data, &hit) != 0) {
     std::fprintf(stderr, "vudivudover: no message box: %s\n", SDL_GetError());
+    const bool stood = g_child_code != 0 && (g_child_code != CLD_EXITED || g_child_status != 0);
+    if (!stood) Say("unshown");
     _exit(1);
   }
   std::printf("%d\n", hit);

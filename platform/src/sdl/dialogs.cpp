@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -44,6 +43,23 @@ bool ReadToEnd(int fd, std::string& out, const std::function<bool()>& stop) {
   }
 }
 
+// Whether the child has ended, without taking its exit status.
+bool HasEnded(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == pid;
+}
+
+// Appends what fd holds now, without waiting for more.
+void ReadWhatIsThere(int fd, std::string& out) {
+  char buf[256];
+  for (pollfd p{fd, POLLIN, 0}; out.size() <= 64 && poll(&p, 1, 0) > 0;) {
+    const ssize_t got = read(fd, buf, sizeof buf);
+    if (got <= 0) break;
+    out.append(buf, static_cast<size_t>(got));
+  }
+}
+
 // Waits for a child that leads a process group of its own; its exit status,
 // -1 when a signal ended it. The whole group is killed at once when `kill_now`
 // is set, or as soon as `stop` gives up.
@@ -63,8 +79,9 @@ int Reap(pid_t pid, bool kill_now, const std::function<bool()>& stop) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void NoBox(const char* why, const std::string& text) {
-  std::fprintf(stderr, "vudivudover: no message box (%s): %s\n", why, text.c_str());
+// One line, whatever the text's line breaks.
+void NoBox(const std::string& why, const std::string& text) {
+  Report("no message box (" + why + "): " + text);
 }
 
 // The X window of the game's window, for the box to stand above; 0 when
@@ -121,8 +138,8 @@ pid_t StartHelper(const std::string& program, const std::vector<std::string>& ar
   return pid;
 }
 
-// How a box ended when no button was hit.
-constexpr int kDismissed = -1;
+// How a box ended when no button was hit: dismissed, or never shown.
+constexpr int kDismissed = -1, kUnshown = -2;
 
 // The game's own executable, which a box process runs (box.h). The kernel
 // keeps it for as long as the game runs, also when its file is deleted or
@@ -132,32 +149,44 @@ constexpr const char* kSelf = "/proc/self/exe";
 
 // Runs one box to its end. `stop` is asked every 20 ms while it stands; true
 // closes it as though dismissed. A box that does not show in time, or whose
-// process ends without an answer, is dismissed too.
+// process ends without an answer, is dismissed too; one whose process finds
+// no display that takes it, or can't start, is never shown.
 int RunBox(SDL_Window* parent, const BoxDescription& box, const std::function<bool()>& stop) {
   int answer = -1;
   const pid_t pid = StartHelper(kSelf, BoxArgs(box, getpid(), XWindowOf(parent)), answer);
   if (pid < 0) {
-    NoBox(("its process could not start: " + std::string(std::strerror(errno))).c_str(),
-          box.text);
-    return kDismissed;
+    NoBox("its process could not start: " + std::string(std::strerror(errno)), box.text);
+    return kUnshown;
   }
   const Uint32 started = SDL_GetTicks();
   std::string said;
-  bool late = false;
+  bool late = false, gone = false;
   const bool ended = ReadToEnd(answer, said, [&] {
     if (said.size() > 64) return true;  // not our box
     if (said.rfind("shown\n", 0) != 0 && SDL_GetTicks() - started > kShowWithinMs) {
       late = true;
       return true;
     }
+    // The box process has ended, and the pipe may stay open: SDL's child,
+    // which shows the box, holds it too and outlives a box process killed
+    // outright. What the process said is all there is; its group, the box
+    // with it, goes below.
+    if (HasEnded(pid)) {
+      ReadWhatIsThere(answer, said);
+      gone = true;
+      return true;
+    }
     return stop && stop();
-  });
+  }) || gone;
   close(answer);
   Reap(pid, true, nullptr);  // it has answered, or is given up
   int hit = kDismissed;
   const std::string shown = "shown\n";
   if (late) {
     NoBox("it did not show within 5 s", box.text);
+  } else if (ended && (said == "unshown\n" || said == shown + "unshown\n")) {
+    NoBox("no display takes it", box.text);
+    hit = kUnshown;
   } else if (ended && said.rfind(shown, 0) == 0 && said.size() > shown.size() &&
              said.back() == '\n') {
     // The index of the button hit; -1 for a box closed otherwise.
@@ -173,6 +202,7 @@ int RunBox(SDL_Window* parent, const BoxDescription& box, const std::function<bo
 // The box stands in a process of its own (RunBox), so that a close request
 // can take it down and nothing of its fate reaches the game. `stop` is asked
 // every 20 ms while the box stands; true closes it as though dismissed (-1).
+// The button hit, kDismissed or kUnshown.
 int ShowBox(SDL_Window* parent, const std::string& title, const std::string& message,
             const std::vector<std::string>& buttons, const std::function<bool()>& stop) {
   const std::string text = BoxText(message);
@@ -245,9 +275,12 @@ void ShowNotify(SDL_Window* parent, const std::string& title, const std::string&
   ShowBox(parent, title, text, {"OK"}, stop);
 }
 
-bool ShowConfirm(SDL_Window* parent, const std::string& title, const std::string& text,
-                 const std::function<bool()>& stop) {
-  return ShowBox(parent, title, text, {"OK", "Cancel"}, stop) == 0;
+detail::BoxAnswer ShowConfirm(SDL_Window* parent, const std::string& title,
+                              const std::string& text, const std::function<bool()>& stop) {
+  const int hit = ShowBox(parent, title, text, {"OK", "Cancel"}, stop);
+  return hit == 0          ? detail::BoxAnswer::Ok
+         : hit == kUnshown ? detail::BoxAnswer::Unshown
+                           : detail::BoxAnswer::Cancel;
 }
 
 std::vector<std::string> ZenityArgs(const std::string& title, const std::string& filter,

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "backend.h"
+
 namespace plat::sdl {
 
 // A box's text as it is shown: a line longer than kBoxLineMax bytes (a long
@@ -18,14 +20,16 @@ constexpr size_t kBoxLinesMax = 24;
 std::string BoxText(const std::string& text);
 
 // While a box stands, `stop` is asked every few milliseconds; true closes the
-// box as though dismissed.
+// box as though dismissed. A box that can't be shown at all (its process
+// finds no display that takes it, or can't start) says so on standard error
+// with its text.
 void ShowNotify(SDL_Window* parent, const std::string& title, const std::string& text,
                 const std::function<bool()>& stop);
-// true for "OK"; false for "Cancel", a stop and when no box could be shown.
-// A box that does not show within a few seconds, or whose process ends
-// without an answer, counts as dismissed.
-bool ShowConfirm(SDL_Window* parent, const std::string& title, const std::string& text,
-                 const std::function<bool()>& stop);
+// Ok or Cancel as answered; Cancel for a stop, and for a box that does not
+// show within a few seconds or whose process ends without an answer (one
+// that stood and was killed); Unshown for a box that can't be shown at all.
+detail::BoxAnswer ShowConfirm(SDL_Window* parent, const std::string& title,
+                              const std::string& text, const std::function<bool()>& stop);
 
 // The arguments after "zenity" for a requester. filter: "Description:ext,ext;"
 // repeated; extensions match in lower and upper case.

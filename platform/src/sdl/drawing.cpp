@@ -23,12 +23,35 @@ void Renderer::Clear(const DrawState& s) {
   ClearTo(r, g, b);
 }
 
-void Renderer::DrawImage(TImage& image, int frame, const detail::Quad& q, const DrawState& s) {
+namespace {
+
+// The quad of a frame grown by its margin: the frame's own quad spans the
+// texels inside it, and the quad is a parallelogram (scale, turn, place).
+detail::Quad WithMargin(const detail::Quad& q, int margin, int w, int h) {
+  const int fw = w - 2 * margin, fh = h - 2 * margin;
+  if (margin == 0 || fw <= 0 || fh <= 0) return q;
+  const float ex = (q.x[1] - q.x[0]) / fw, ey = (q.y[1] - q.y[0]) / fw;  // one texel across
+  const float dx = (q.x[3] - q.x[0]) / fh, dy = (q.y[3] - q.y[0]) / fh;  // one texel down
+  const float m = static_cast<float>(margin);
+  const float su[4] = {-m, m, m, -m}, sv[4] = {-m, -m, m, m};
+  detail::Quad out;
+  for (int i = 0; i < 4; ++i) {
+    out.x[i] = q.x[i] + su[i] * ex + sv[i] * dx;
+    out.y[i] = q.y[i] + su[i] * ey + sv[i] * dy;
+  }
+  return out;
+}
+
+}  // namespace
+
+void Renderer::DrawImage(TImage& image, int frame, const detail::Quad& frame_quad,
+                         const DrawState& s) {
   if (!ready_) return;
   // Sent even when it draws nothing: the frame that first shows it then
   // need not.
   FrameTex* ft = Prepare(image, frame);
   if (!ft) return;
+  const detail::Quad q = WithMargin(frame_quad, ft->margin, ft->w, ft->h);
   float c[4];
   StateColor(s, c);
   if (Invisible(s, c)) return;

@@ -69,7 +69,7 @@ int ControlCharFor(SDL_Keycode sym) {
   }
 }
 
-std::vector<int> Latin1FromUtf8(const std::string& text) {
+std::vector<int> CodePointsFromUtf8(const std::string& text) {
   std::vector<int> out;
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   const size_t n = text.size();
@@ -92,7 +92,9 @@ std::vector<int> Latin1FromUtf8(const std::string& text) {
       continue;
     }
     i += len;
-    if (cp > 0 && cp <= 255 && !(len == 2 && cp < 0x80)) out.push_back(static_cast<int>(cp));
+    // The shortest form only, and no code point beyond Unicode's.
+    constexpr unsigned kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp > 0 && cp >= kLeast[len] && cp <= 0x10FFFF) out.push_back(static_cast<int>(cp));
   }
   return out;
 }

@@ -1,5 +1,5 @@
 // From SDL's keyboard and text events to the platform's key codes and
-// Latin-1 characters.
+// typed characters.
 #pragma once
 
 #include <SDL_keycode.h>
@@ -14,7 +14,9 @@ int KeyCodeFor(SDL_Keycode sym);
 // The character a key types although SDL sends no text for it (Escape,
 // Return, Backspace, Tab), else 0.
 int ControlCharFor(SDL_Keycode sym);
-// The code points of UTF-8 text that Latin-1 holds; others are dropped.
-std::vector<int> Latin1FromUtf8(const std::string& text);
+// The code points of UTF-8 text, each a typed character of its own: every
+// keyboard layout types characters (the game takes their low 8 bits).
+// Broken bytes are skipped.
+std::vector<int> CodePointsFromUtf8(const std::string& text);
 
 }  // namespace plat::sdl

@@ -43,21 +43,27 @@ int Mixer::Active() {
 
 void Mixer::Mix(int16_t* out, int frames) {
   acc_.assign(static_cast<size_t>(frames) * 2, 0);
+  const int fade_frames = std::max(1, rate_ * kFadeMs / 1000);
   {
     std::lock_guard<std::mutex> lock(mu_);
     for (auto& ch : mixing_) {
       if (ch->finished) continue;
-      if (ch->stopped) {
-        ch->finished = true;
-        continue;
+      if (ch->stopped && ch->fade_left < 0) {
+        // One that never sounded ends at once; one that did fades out.
+        if (ch->pos == 0) {
+          ch->finished = true;
+          continue;
+        }
+        ch->fade_left = fade_frames;
       }
       const Pcm& p = *ch->pcm;
       const int nc = std::max(1, p.channels);
       const uint64_t total = p.samples.size() / static_cast<size_t>(nc);
       const int16_t* s = p.samples.data();
       uint64_t pos = ch->pos;
+      const int end = ch->fade_left >= 0 ? std::min(frames, ch->fade_left) : frames;
       int f = 0;
-      for (; f < frames; ++f) {
+      for (; f < end; ++f) {
         const uint64_t i = pos >> 32;
         if (i >= total) break;
         int32_t l, r;
@@ -72,12 +78,19 @@ void Mixer::Mix(int16_t* out, int frames) {
           l = static_cast<int32_t>(s[i * nc] + ((s[j * nc] - s[i * nc]) * t >> 16));
           r = static_cast<int32_t>(s[i * nc + c1] + ((s[j * nc + c1] - s[i * nc + c1]) * t >> 16));
         }
+        if (ch->fade_left >= 0) {
+          // Linear down to 0 at the fade's last frame.
+          const int left = ch->fade_left - 1 - f;
+          l = l * left / fade_frames;
+          r = r * left / fade_frames;
+        }
         acc_[2 * f] += l;
         acc_[2 * f + 1] += r;
         pos += ch->step;
       }
       ch->pos = pos;
-      if ((pos >> 32) >= total) ch->finished = true;
+      if (ch->fade_left >= 0) ch->fade_left -= f;
+      if ((pos >> 32) >= total || ch->fade_left == 0) ch->finished = true;
     }
   }
   for (size_t i = 0; i < acc_.size(); ++i)

@@ -22,8 +22,11 @@ class Mixer {
     int32_t start_ms = 0, length_ms = 0;
     std::atomic<bool> stopped{false};
     std::atomic<bool> finished{false};
+    int fade_left = -1;  // audio thread: output frames of the stop's fade still to mix
   };
   using ChannelRef = std::shared_ptr<Channel>;
+
+  static constexpr int kFadeMs = 5;
 
   explicit Mixer(int rate = 44100) : rate_(rate) {}
 
@@ -33,6 +36,8 @@ class Mixer {
   bool Live() const { return live_; }
 
   ChannelRef Start(std::shared_ptr<const Pcm> pcm, int32_t now_ms);
+  // A playing channel ends with a short fade (kFadeMs) rather than cut off
+  // mid-waveform, which clicks; to the game it has stopped at once.
   void Stop(const ChannelRef& ch);
   bool Playing(const ChannelRef& ch, int32_t now_ms) const;
   // Audio thread: fills frames of interleaved stereo.

@@ -94,7 +94,7 @@ class Renderer {
   void UseTarget(int width, int height);
   void Project(int width, int height, bool rows_top_down);
   FrameTex* Prepare(TImage& image, int frame);
-  void Upload(TImage& image, int frame, FrameTex& ft);
+  void Upload(const TImage& image, FrameTex& ft, const TPixmap& pm);  // pm: the frame's texels
   // Upload's steps: a small frame into a slot of an atlas page (found or
   // made), with its border; a big one into a texture of its own.
   void PlaceInAtlas(FrameTex& ft, int w, int h, bool filtered, bool mipmapped);

@@ -53,6 +53,11 @@ inline void ClearTo(float r, float g, float b) {
 // first mip levels) never reach a neighbour.
 inline int BorderFor(bool mipmapped) { return mipmapped ? 4 : 2; }
 
+// The transparent texels around a soft-edged image's frame: the filtered
+// draw fades its edge into them instead of cutting it off where the
+// triangles end, down to the half size at which the fly-in starts.
+inline int MarginFor(int flags) { return (flags & SOFTEDGEIMAGE) ? 2 : 0; }
+
 // A recorded clear in the still picture, its colour in the one vertex.
 inline constexpr int kClearOp = -1;
 
@@ -73,7 +78,8 @@ struct Renderer::FrameTex {
   uint64_t version = 0;        // the image version last uploaded
   bool uploaded = false;       // its slot or texture holds pixels
   bool opaque = false;         // an own texture whose pixels all have alpha 255
-  int w = 0, h = 0;
+  int w = 0, h = 0;            // its texels, the margin included
+  int margin = 0;              // transparent texels around the image's frame
   std::vector<float> outline;  // what shows of it (CoverOutline), or empty
 };
 

@@ -3,15 +3,20 @@
 #include <SDL.h>
 #include <dlfcn.h>
 #include <malloc.h>
+#include <netdb.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -147,17 +152,98 @@ class EndAtOnceOnClose {
   bool changed_[kCount] = {};
 };
 
+// A socket connected to `addr`; -1 when the connection was not made.
+int Connected(int family, const sockaddr* addr, socklen_t length) {
+  const int fd = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd >= 0 && connect(fd, addr, length) == 0) return fd;
+  if (fd >= 0) close(fd);
+  return -1;
+}
+
+int UnixConnected(const std::string& path, bool abstract) {
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const size_t at = abstract ? 1 : 0;
+  if (at + path.size() >= sizeof addr.sun_path) return -1;
+  std::memcpy(addr.sun_path + at, path.data(), path.size());
+  const socklen_t length = abstract ? static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 +
+                                                             path.size())
+                                    : static_cast<socklen_t>(sizeof addr);
+  return Connected(AF_UNIX, reinterpret_cast<const sockaddr*>(&addr), length);
+}
+
+int TcpConnected(std::string host, unsigned port) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICSERV;
+  if (host.empty()) host = "localhost";
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+    host = host.substr(1, host.size() - 2);
+    hints.ai_family = AF_INET6;
+    hints.ai_flags |= AI_NUMERICHOST;
+  }
+  addrinfo* found = nullptr;
+  if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) return -1;
+  int fd = -1;
+  for (const addrinfo* a = found; a && fd < 0; a = a->ai_next)
+    fd = Connected(a->ai_family, a->ai_addr, a->ai_addrlen);
+  freeaddrinfo(found);
+  return fd;
+}
+
+// A connection to the X display `name` as libxcb makes it: for no host or
+// "unix" the display's abstract Unix socket, then its socket file, then
+// (with no host) TCP on the local host; for another host TCP port 6000 +
+// the display's number. It blocks for as long as the host neither takes nor
+// refuses the connection (a listener whose backlog is full, a host that
+// drops packets). The connection comes back open, -1 when none was made; it
+// is to be closed only once libxcb has its own: a server whose last client
+// leaves, also one that never set up, resets itself or ends (-terminate).
+// `known` is false for forms left to libxcb alone.
+int ConnectedToDisplay(const std::string& name, bool& known) {
+  known = false;
+  if (name.empty() || name[0] == '/') return -1;
+  const size_t slash = name.rfind('/');
+  const bool has_protocol = slash != std::string::npos;
+  const std::string protocol = has_protocol ? name.substr(0, slash) : "";
+  const std::string rest = has_protocol ? name.substr(slash + 1) : name;
+  const size_t colon = rest.rfind(':');
+  if (colon == std::string::npos) return -1;
+  const std::string host = rest.substr(0, colon);
+  if (!host.empty() && host.back() == ':') return -1;  // DECnet
+  unsigned number = 0;
+  size_t at = colon + 1;
+  for (; at < rest.size() && rest[at] >= '0' && rest[at] <= '9'; ++at)
+    if ((number = number * 10 + static_cast<unsigned>(rest[at] - '0')) > 65535 - 6000) return -1;
+  if (at == colon + 1 || (at < rest.size() && rest[at] != '.')) return -1;
+  const bool tcp = protocol == "tcp" || protocol == "inet" || protocol == "inet6";
+  if (has_protocol && !tcp && protocol != "unix") return -1;
+  known = true;
+  const unsigned port = 6000 + number;
+  if (protocol != "unix" && !host.empty() && host != "unix") return TcpConnected(host, port);
+  if (tcp) return TcpConnected("", port);
+  const std::string file = "/tmp/.X11-unix/X" + std::to_string(number);
+  int fd = UnixConnected(file, true);
+  if (fd < 0) fd = UnixConnected(file, false);
+  if (fd < 0 && !has_protocol && host.empty()) fd = TcpConnected("", port);
+  return fd;
+}
+
 // An X server that takes the connection and never answers (one that hangs,
-// a socket that says nothing) would hold SDL in its connect for ever. The
-// server is asked first, on a thread of its own through the libxcb that the
-// X library connects with, and the display goes to SDL only once it has
-// answered; a server still silent after `ms` counts as one that can't be
-// reached, and the thread is left to it (the game ends then). An answered
+// a socket that says nothing) would hold SDL in its connect for ever, and
+// so would a host that never takes it. The display is asked first, on a
+// thread of its own: its host must take a connection within `reach_ms`
+// (Unreached else; ConnectedToDisplay), and the server, asked through the
+// libxcb that the X library connects with, must answer within `answer_ms`
+// (Silent else). The display goes to SDL only once it has answered, and a
+// thread that still waits is left to it (the game ends then). An answered
 // connection comes back in `kept`, to be dropped only once SDL has its own:
 // a server whose last client leaves resets itself, or ends (-terminate).
-enum class XAnswer { Answered, Refused, Silent };
+enum class XAnswer { Answered, Refused, Unreached, Silent };
 
-XAnswer AskXServer(Uint32 ms, std::shared_ptr<void>& kept) {
+XAnswer AskXServer(const std::string& display, Uint32 reach_ms, Uint32 answer_ms,
+                   std::shared_ptr<void>& kept) {
   void* xcb = dlopen("libxcb.so.1", RTLD_LAZY);
   if (!xcb) return XAnswer::Answered;  // SDL's X driver has no other way in
   using Connect = void* (*)(const char*, int*);
@@ -170,7 +256,7 @@ XAnswer AskXServer(Uint32 ms, std::shared_ptr<void>& kept) {
   struct Asked {
     std::mutex m;
     std::condition_variable cv;
-    bool done = false, given_up = false;
+    bool reached = false, done = false, given_up = false;
     void* answered = nullptr;
   };
   const auto asked = std::make_shared<Asked>();
@@ -180,7 +266,16 @@ XAnswer AskXServer(Uint32 ms, std::shared_ptr<void>& kept) {
   pthread_sigmask(SIG_SETMASK, &all, &old);
   try {
     std::thread([=] {
+      // A host that refuses is left to libxcb to find out again.
+      bool known = false;
+      const int knock = ConnectedToDisplay(display, known);
+      {
+        std::lock_guard<std::mutex> lock(asked->m);
+        asked->reached = knock >= 0 || !known;
+        asked->cv.notify_all();
+      }
       void* c = connect(nullptr, nullptr);
+      if (knock >= 0) close(knock);
       std::lock_guard<std::mutex> lock(asked->m);
       if (has_error(c) || asked->given_up)
         disconnect(c);
@@ -195,7 +290,13 @@ XAnswer AskXServer(Uint32 ms, std::shared_ptr<void>& kept) {
   }
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
   std::unique_lock<std::mutex> lock(asked->m);
-  if (!asked->cv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return asked->done; })) {
+  if (!asked->cv.wait_for(lock, std::chrono::milliseconds(reach_ms),
+                          [&] { return asked->reached || asked->done; })) {
+    asked->given_up = true;
+    return XAnswer::Unreached;
+  }
+  if (!asked->cv.wait_for(lock, std::chrono::milliseconds(answer_ms),
+                          [&] { return asked->done; })) {
     asked->given_up = true;
     return XAnswer::Silent;
   }
@@ -216,7 +317,8 @@ bool ListsDriver(const char* list, std::string_view name) {
 // Without a display SDL falls back to drivers that show nothing (offscreen,
 // dummy and its evdev twin): a game no one can see would run until killed.
 // Those only when SDL_VIDEODRIVER names them. An X server that is just
-// starting gets a short while to take the connection.
+// starting gets a short while to take the connection; a host that has not
+// taken it by then can't be reached.
 constexpr Uint32 kDisplayWaitMs = 2000;
 // One that has taken it gets longer to answer: a busy server (a session's
 // start, a machine under load) was seen to take over 3 s, and only a hung
@@ -227,13 +329,8 @@ bool InitVideo() {
   const bool ours = !SDL_GetHint(SDL_HINT_VIDEODRIVER);
   bool x11 = false;
   if (ours) {
-    std::string shown;
-    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
-      const std::string name = SDL_GetVideoDriver(i);
-      if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
-      shown += (shown.empty() ? "" : ",") + name;
-      x11 = x11 || name == "x11";
-    }
+    const std::string shown = ShowingVideoDrivers();
+    x11 = ListsDriver(shown.c_str(), "x11");
     if (shown.empty()) {
       std::fputs("vudivudover: this SDL has no driver that shows a window\n", stderr);
       return false;
@@ -246,9 +343,15 @@ bool InitVideo() {
   const Uint32 start = SDL_GetTicks();
   for (;;) {
     std::shared_ptr<void> answered;
-    if (ask_x && AskXServer(kAnswerWaitMs, answered) == XAnswer::Silent) {
-      std::fprintf(stderr, "vudivudover: the display %s can't be reached (no answer in %u s)\n",
-                   display, kAnswerWaitMs / 1000);
+    const Uint32 waited = SDL_GetTicks() - start;
+    const XAnswer asked =
+        ask_x ? AskXServer(display, waited < kDisplayWaitMs ? kDisplayWaitMs - waited : 0,
+                           kAnswerWaitMs, answered)
+              : XAnswer::Answered;
+    if (asked == XAnswer::Unreached || asked == XAnswer::Silent) {
+      std::fprintf(stderr, "vudivudover: the display %s can't be reached (%s in %u s)\n", display,
+                   asked == XAnswer::Unreached ? "no connection" : "no answer",
+                   (asked == XAnswer::Unreached ? kDisplayWaitMs : kAnswerWaitMs) / 1000);
       return false;
     }
     const bool up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
@@ -431,7 +534,7 @@ class SdlBackend final : public detail::Backend {
     KeepPicture();
     ShowNotify(window_, title, text, [this] { return KeepAlive(); });
   }
-  bool Confirm(const std::string& title, const std::string& text) override {
+  detail::BoxAnswer Confirm(const std::string& title, const std::string& text) override {
     renderer_.Flush();
     KeepPicture();
     return ShowConfirm(window_, title, text, [this] { return KeepAlive(); });
@@ -625,7 +728,7 @@ class SdlBackend final : public detail::Backend {
         break;
       }
       case SDL_TEXTINPUT:
-        for (int ch : Latin1FromUtf8(ev.text.text)) {
+        for (int ch : CodePointsFromUtf8(ev.text.text)) {
           E e{E::Char};
           e.code = ch;
           out.push_back(e);
@@ -706,6 +809,16 @@ class SdlBackend final : public detail::Backend {
 };
 
 }  // namespace
+
+std::string ShowingVideoDrivers() {
+  std::string shown;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const std::string name = SDL_GetVideoDriver(i);
+    if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
+    shown += (shown.empty() ? "" : ",") + name;
+  }
+  return shown;
+}
 
 Renderer* ActiveRenderer() { return g_backend ? g_backend->renderer() : nullptr; }
 

@@ -43,6 +43,32 @@ std::unique_ptr<uint32_t[]> WithBorder(const TPixmap& pm, int b) {
   return buf;
 }
 
+// What a frame uploads: its pixels as RGBA, with a soft-edged image's margin
+// around them. A margin texel has alpha 0 and the colour of the nearest edge
+// texel, as the cut gives transparent piece pixels the picture's colour:
+// straight alpha, so the fade into it keeps the edge's colour.
+PixmapRef Texels(const TImage& image, int frame) {
+  PixmapRef pm = image.frames[frame];
+  if (pm->Format() != PixFormat::RGBA8888) pm = pm->Convert(PixFormat::RGBA8888);
+  const int m = MarginFor(image.flags);
+  const int w = pm->Width(), h = pm->Height();
+  if (m == 0 || w <= 0 || h <= 0) return pm;
+  PixmapRef out = TPixmap::Create(w + 2 * m, h + 2 * m, PixFormat::RGBA8888);
+  for (int y = 0; y < h + 2 * m; ++y) {
+    const size_t row = static_cast<size_t>(std::clamp(y - m, 0, h - 1));
+    const uint8_t* src = pm->Pixels() + row * pm->Pitch();
+    uint8_t* dst = out->Pixels() + static_cast<size_t>(y) * out->Pitch();
+    const bool inside_row = y >= m && y < h + m;
+    if (inside_row) std::memcpy(dst + 4 * m, src, static_cast<size_t>(w) * 4);
+    for (int x = 0; x < w + 2 * m; ++x) {
+      if (inside_row && x >= m && x < w + m) continue;
+      std::memcpy(dst + 4 * x, src + 4 * std::clamp(x - m, 0, w - 1), 3);
+      dst[4 * x + 3] = 0;
+    }
+  }
+  return out;
+}
+
 // A frame beyond what the GPU takes: a nearest-neighbour reduction that fits
 // in max_side x max_side, rw x rh.
 std::vector<uint32_t> ReducedToFit(const TPixmap& pm, int max_side, int& rw, int& rh) {
@@ -161,7 +187,7 @@ void Renderer::ImageChanged(TImage& image, int frame) {
   // Frames for the atlas go up at once: a cut then sends each piece while
   // its progress frame waits, not all of them in the fly-in's first frame.
   if (!ready_ || !atlas_enabled_) return;
-  const int b = BorderFor((image.flags & MIPMAPPEDIMAGE) != 0);
+  const int b = BorderFor((image.flags & MIPMAPPEDIMAGE) != 0) + MarginFor(image.flags);
   const int count = static_cast<int>(image.frames.size());
   for (int k = frame < 0 ? 0 : frame; k < (frame < 0 ? count : std::min(frame + 1, count)); ++k) {
     const PixmapRef& pm = image.frames[k];
@@ -186,16 +212,17 @@ Renderer::FrameTex* Renderer::Prepare(TImage& image, int frame) {
   if (ft.version != image.version) {
     // Recorded draws of the old pixels are drawn before the new ones arrive.
     if (recording_ && ft.uploaded) Flush();
-    Upload(image, frame, ft);
+    const PixmapRef texels = Texels(image, frame);
+    const TPixmap& pm = *texels;
+    Upload(image, ft, pm);
     // Only frames of their own texture are drawn unblended (DrawImage).
-    ft.opaque = ft.own_texture && Opaque(*image.frames[frame]);
+    ft.opaque = ft.own_texture && Opaque(pm);
     // An outline holds for the level drawn at full size; coarser levels,
     // and a texture reduced to fit, would reach further.
-    const TPixmap& pm = *image.frames[frame];
     const int w = pm.Width(), h = pm.Height();
     ft.outline.clear();
-    if (!ft.opaque && !(image.flags & MIPMAPPEDIMAGE) && pm.Format() == PixFormat::RGBA8888 &&
-        w * h >= kOutlineMinTexels && w <= max_texture_ && h <= max_texture_)
+    if (!ft.opaque && !(image.flags & MIPMAPPEDIMAGE) && w * h >= kOutlineMinTexels &&
+        w <= max_texture_ && h <= max_texture_)
       ft.outline = CoverOutline(pm.Pixels(), w, h, static_cast<size_t>(pm.Pitch()));
   }
   return (ft.page || ft.own_texture) ? &ft : nullptr;
@@ -277,10 +304,8 @@ void Renderer::UploadToOwnTexture(FrameTex& ft, const TPixmap& pm, bool filtered
   ft.u1 = ft.v1 = 1;
 }
 
-void Renderer::Upload(TImage& image, int frame, FrameTex& ft) {
-  PixmapRef pm = image.frames[frame];
-  if (pm->Format() != PixFormat::RGBA8888) pm = pm->Convert(PixFormat::RGBA8888);
-  const int w = pm->Width(), h = pm->Height();
+void Renderer::Upload(const TImage& image, FrameTex& ft, const TPixmap& pm) {
+  const int w = pm.Width(), h = pm.Height();
   if (w <= 0 || h <= 0) return;
   const bool filtered = (image.flags & FILTEREDIMAGE) != 0;
   const bool mipmapped = (image.flags & MIPMAPPEDIMAGE) != 0;
@@ -289,12 +314,13 @@ void Renderer::Upload(TImage& image, int frame, FrameTex& ft) {
   if (ft.w != w || ft.h != h) ReleaseFrame(ft);
   ft.w = w;
   ft.h = h;
+  ft.margin = MarginFor(image.flags);
   const int b = BorderFor(mipmapped);
   const bool small = w + 2 * b <= kAtlasMaxSide && h + 2 * b <= kAtlasMaxSide;
   if (atlas_enabled_ && small)
-    UploadToAtlas(ft, *pm, filtered, mipmapped);
+    UploadToAtlas(ft, pm, filtered, mipmapped);
   else
-    UploadToOwnTexture(ft, *pm, filtered, mipmapped);
+    UploadToOwnTexture(ft, pm, filtered, mipmapped);
   ft.version = image.version;
   ft.uploaded = true;
 }

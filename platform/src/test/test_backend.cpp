@@ -42,6 +42,7 @@ struct State {
   std::deque<bool> confirm_script;
   std::deque<std::string> file_script;
   int dialogs_to_close = 0;  // counts down; the dialog that reaches 0 is closed
+  bool boxes_unshown = false;
   std::vector<Dialog> dialogs;
   std::vector<PlayedSound> played;
 
@@ -313,16 +314,18 @@ class TestBackend final : public detail::Backend {
 
   void Notify(const std::string& title, const std::string& text) override {
     S().dialogs.push_back(Asked(Dialog::Notify, text, title));
-    ClosedWhileOpen();
+    if (!S().boxes_unshown) ClosedWhileOpen();
   }
-  bool Confirm(const std::string& title, const std::string& text) override {
+  detail::BoxAnswer Confirm(const std::string& title, const std::string& text) override {
+    using detail::BoxAnswer;
     S().dialogs.push_back(Asked(Dialog::Confirm, text, title));
-    if (ClosedWhileOpen()) return false;
+    if (S().boxes_unshown) return BoxAnswer::Unshown;
+    if (ClosedWhileOpen()) return BoxAnswer::Cancel;
     auto& q = S().confirm_script;
-    if (q.empty()) return true;
+    if (q.empty()) return BoxAnswer::Ok;
     const bool answer = q.front();
     q.pop_front();
-    return answer;
+    return answer ? BoxAnswer::Ok : BoxAnswer::Cancel;
   }
   std::string RequestFile(const std::string& app_title, const std::string& title,
                           const std::string& filter, bool save,
@@ -446,6 +449,7 @@ void ScriptRequestFile(std::vector<std::string> paths) {
   S().file_script.insert(S().file_script.end(), paths.begin(), paths.end());
 }
 void CloseDuringDialog(int n) { S().dialogs_to_close = n; }
+void SetBoxesUnshown(bool on) { S().boxes_unshown = on; }
 const std::vector<Dialog>& Dialogs() { return S().dialogs; }
 const std::vector<PlayedSound>& PlayedSounds() { return S().played; }
 

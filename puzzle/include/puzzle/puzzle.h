@@ -103,6 +103,13 @@ inline float ValueAt(const TPuzzle::Field& f, int32_t i, int32_t j) {
   return f[i][j];
 }
 
+// Every compound laid out as play lays it (Verbund_positionieren), each
+// around the member from which that moves it least, with that member's
+// angle; loose pieces stay. After the board was cut for another window its
+// solved offsets are not quite the old ones scaled, and a compound scaled
+// by one factor would show gaps that its next grab closes.
+void LayOutCompounds(TPuzzle& board);
+
 // How a new game begins before its fly-in: the grid preview's grid and the
 // motif preview's picture become the board's, the picture is cut, and the
 // menu's picture path is now the puzzle's.

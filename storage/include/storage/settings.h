@@ -7,20 +7,27 @@
 
 // Start-up's reading of the first two lines of the settings stream `file`:
 // the stored window size, which ReadIniFile scales the stored puzzle from
-// when the window opened at another size. False when the lines hold no size.
+// when the window opened at another size. False without `file` or when its
+// lines hold no size (ReadWindowSize); a file that is not empty is then
+// refused.
 bool ReadSettingsWindowSize(int32_t& width, int32_t& height);
 
 // Reads what follows the window size in the settings stream `file` (or sets
 // up the first-run motif when there is none); one of IniFileResult's values
 // but kHelpSeen (core/globals.h). A file beyond the limits of the game's data
-// is not used at all (kNoSettings, as without settings). A stored puzzle
-// that can't be rebuilt (its picture missing, unreadable or another one) is
-// kept: the player is told, and until a new puzzle takes the board the
-// settings store it as it was read, with the window size it was stored
-// for, so that a later start can resume it.
+// is refused: not used at all (kNoSettings, as without settings). A stored
+// puzzle that can't be rebuilt (its picture missing, unreadable or another
+// one) is kept: the player is told, and until a new puzzle takes the board
+// the settings store it as it was read, with the window size it was stored
+// for, so that a later start can resume it. A puzzle whose picture is there
+// but does not fit its grid is damaged: the player is told, and the file is
+// refused in its puzzle part; the rest of it is used.
 uint8_t ReadIniFile();
 // The end-of-program hook: writes the window size and the game's state. The
-// file is replaced whole or not at all.
+// file is replaced whole or not at all. A file that this start refused is
+// first moved aside, to its name with ".refused" appended (one line on
+// standard error says so), and put back where the write fails; where it
+// can't be moved, nothing is written.
 int32_t SaveIniFile();
 
 // While the board is rebuilt (its grid taken, the picture cut, the pieces

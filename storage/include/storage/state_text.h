@@ -50,10 +50,13 @@ bool FloatLine(const std::string& line, float& value);
 // puzzle file's grid edges).
 bool EdgeLine(const std::string& line, int32_t& value);
 
-// The window size, the first two lines of the settings file, read by the
-// rules of the rest of the file (a byte-order mark before them is passed
-// over); the stream then stands behind them. False for a line that is too
-// long or holds no integer, which makes the whole file unusable.
+// The window size, the first two lines of the settings file, read as a hand
+// edit may leave them: leading blanks, a sign, "$" hexadecimal, "%" binary or
+// decimal digits up to the first other character (" 800px" is 800, "600.7"
+// is 600), a value beyond 32 bits at the nearest bound; a byte-order mark
+// before them is passed over. The stream then stands behind them. False for
+// a line that is too long or a side below 1 (a line without a number reads
+// as 0), which makes the whole file unusable.
 bool ReadWindowSize(plat::TStream& in, int32_t& width, int32_t& height);
 
 // True when the text can stand on a line of its own and be read back as it
@@ -101,10 +104,10 @@ void WriteState(std::string& out, TStateKind kind);
 // Reads one block. False when a number line holds no number in the game's
 // form (IntLine, FloatLine) or a value lies outside the limits: counts, grid
 // sizes, orders that are no permutations, nodes that leave a cell of the
-// board without width or height, pieces beyond any window, compounds naming
-// pieces outside the grid or in another form, a finished flag other than 0,
-// 1 or 2; also a line that is too long or missing because the file ends
-// early. Each count is checked before
+// board or of the grid preview without width or height, pieces beyond any
+// window, compounds naming pieces outside the grid or in another form, a
+// finished flag other than 0, 1 or 2; also a line that is too long or
+// missing because the file ends early. Each count is checked before
 // anything is sized from it. Refused too, as no play leaves it: a compound of
 // one piece, a piece in two compounds or twice in one, a compound whose
 // members don't join side by side or lie out of their places relative to

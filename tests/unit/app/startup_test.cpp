@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "core/globals.h"
 #include "app/startup.h"
@@ -126,50 +128,75 @@ TEST_F(StartUpTest, FirstFrameIsTheBackgroundStretchedOverTheWindow) {
   EXPECT_EQ(images.front().state.scale_y, BackgroundZoom[1]);
 }
 
+// The two size lines are read as hand edits leave them, up to the first
+// character that is no digit; a file whose lines hold no size is kept aside
+// before the end writes over it. A size alone holds nothing more to keep.
 TEST_F(StartUpTest, StoredSizesAcceptedOrRejected) {
   const struct {
     int32_t dw, dh;
     std::string settings;
     int32_t w, h;
     float sx, sy;
+    bool refused;
   } rows[] = {
-      {1024, 768, "960\r\n720\r\n", 960, 720, 0.64f, 0.64f},
-      {1024, 768, "961\r\n720\r\n", 959, 719, 0.64f, 0.64f},
-      {1024, 768, "960\r\n721\r\n", 959, 719, 0.64f, 0.64f},
-      {1024, 768, "959\r\n719\r\n", 959, 719, 0.63933331f, 0.6391111f},
-      {1920, 1200, "1000\r\n600\r\n", 1000, 600, 0.66666669f, 0.53333336f},
-      {1280, 1024, " 800\t\r\n600\r\n", 800, 600, 0.53333336f, 0.53333336f},
-      {1280, 1024, "800\n600", 800, 600, 0.53333336f, 0.53333336f},
+      {1024, 768, "960\r\n720\r\n", 960, 720, 0.64f, 0.64f, false},
+      {1024, 768, "961\r\n720\r\n", 959, 719, 0.64f, 0.64f, false},
+      {1024, 768, "960\r\n721\r\n", 959, 719, 0.64f, 0.64f, false},
+      {1024, 768, "959\r\n719\r\n", 959, 719, 0.63933331f, 0.6391111f, false},
+      {1920, 1200, "1000\r\n600\r\n", 1000, 600, 0.66666669f, 0.53333336f, false},
+      {1280, 1024, " 800\t\r\n600\r\n", 800, 600, 0.53333336f, 0.53333336f, false},
+      {1280, 1024, "800\n600", 800, 600, 0.53333336f, 0.53333336f, false},
       // The byte-order mark an editor may put first.
-      {1280, 1024, "\xEF\xBB\xBF" "800\r\n600\r\n", 800, 600, 0.53333336f, 0.53333336f},
-      // Empty, damaged or tiny sizes open the desktop's window.
-      {1024, 768, "", 959, 719, 0.64f, 0.64f},
-      {1024, 768, "\r\n\r\n", 959, 719, 0.64f, 0.64f},
-      {1024, 768, "800\r\n", 959, 719, 0.64f, 0.64f},
-      {1024, 768, "12\r\n9\r\n", 959, 719, 0.64f, 0.64f},
-      {1280, 1024, " 800px\r\n600\r\n", 1200, 900, 0.8f, 0.8f},
-      {1280, 1024, "800\r\n600.7\r\n", 1200, 900, 0.8f, 0.8f},
+      {1280, 1024, "\xEF\xBB\xBF" "800\r\n600\r\n", 800, 600, 0.53333336f, 0.53333336f, false},
+      {1024, 768, " 800px\r\n600.7\r\n", 800, 600, 0.53333336f, 0.53333336f, false},
+      {1920, 1200, "1500\r\n1125.0\r\n", 1500, 1125, 1.0f, 1.0f, false},
+      {1280, 1024, "\v800\r\n\f+600\r\n", 800, 600, 0.53333336f, 0.53333336f, false},
+      {1280, 1024, "$320\r\n%1001011000 \r\n", 800, 600, 0.53333336f, 0.53333336f, false},
+      {1280, 1024, "000800\r\n600 by 800\r\n", 800, 600, 0.53333336f, 0.53333336f, false},
+      // Below the smallest window the game offers, 400 x 300, or beyond 32
+      // bits (not wrapped around to 800): the desktop's window.
+      {1024, 768, "375\r\n281\r\n", 959, 719, 0.64f, 0.64f, false},
+      {1024, 768, "12\r\n9\r\n", 959, 719, 0.64f, 0.64f, false},
+      {1024, 768, "4294968096\r\n600\r\n", 959, 719, 0.64f, 0.64f, false},
+      {1024, 768, "800\r\n99999999999999999999999999\r\n", 959, 719, 0.64f, 0.64f, false},
+      // No size at all.
+      {1024, 768, "", 959, 719, 0.64f, 0.64f, false},
+      {1024, 768, "\r\n\r\n", 959, 719, 0.64f, 0.64f, true},
+      {1024, 768, "800\r\n", 959, 719, 0.64f, 0.64f, true},
+      {1024, 768, "px800\r\n600\r\n", 959, 719, 0.64f, 0.64f, true},
+      {1024, 768, "800\r\n0\r\n", 959, 719, 0.64f, 0.64f, true},
+      {1024, 768, "-800\r\n600\r\n", 959, 719, 0.64f, 0.64f, true},
+      {1024, 768, "-4294966496\r\n600\r\n", 959, 719, 0.64f, 0.64f, true},
+      {1024, 768, "+-800\r\n600\r\n", 959, 719, 0.64f, 0.64f, true},
+      {1024, 768, "0x320\r\n600\r\n", 959, 719, 0.64f, 0.64f, true},
       // A line of the longest length the settings take, and one byte more.
       {1280, 1024, "800" + std::string(4093, ' ') + "\r\n600\r\n", 800, 600, 0.53333336f,
-       0.53333336f},
-      {1280, 1024, "800" + std::string(4094, ' ') + "\r\n600\r\n", 1200, 900, 0.8f, 0.8f},
-      {1280, 1024, "800\r\n600" + std::string(4094, ' ') + "\r\n", 1200, 900, 0.8f, 0.8f},
+       0.53333336f, false},
+      {1280, 1024, "800" + std::string(4094, ' ') + "\r\n600\r\n", 1200, 900, 0.8f, 0.8f, true},
+      {1280, 1024, "800\r\n600" + std::string(4094, ' ') + "\r\n", 1200, 900, 0.8f, 0.8f, true},
   };
+  const std::string aside = SettingsPath() + ".refused";
   for (const auto& r : rows) {
+    SCOPED_TRACE(r.settings.substr(0, 16));
     SetUp();
+    std::filesystem::remove(aside);
     plat::test::SetDesktop(r.dw, r.dh);
     WriteSettings(r.settings);
     StartAndEnd();
-    EXPECT_EQ(WindowWidth, r.w) << r.settings.substr(0, 16);
-    EXPECT_EQ(WindowHeight, r.h) << r.settings.substr(0, 16);
-    EXPECT_EQ(GlobalXScale, r.sx) << r.settings.substr(0, 16);
-    EXPECT_EQ(GlobalYSCale, r.sy) << r.settings.substr(0, 16);
+    EXPECT_EQ(WindowWidth, r.w);
+    EXPECT_EQ(WindowHeight, r.h);
+    EXPECT_EQ(GlobalXScale, r.sx);
+    EXPECT_EQ(GlobalYSCale, r.sy);
     // Two lines hold no game state: the game starts as without settings.
-    EXPECT_EQ(IniFileFound, 0) << r.settings.substr(0, 16);
+    EXPECT_EQ(IniFileFound, 0);
     // The end writes the window that opened.
     EXPECT_EQ(ReadSettings().rfind(std::to_string(r.w) + "\r\n" + std::to_string(r.h) + "\r\n", 0),
-              0u)
-        << r.settings.substr(0, 16);
+              0u);
+    EXPECT_EQ(std::filesystem::exists(aside), r.refused);
+    if (r.refused) {
+      std::ifstream in(aside, std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), r.settings);
+    }
   }
 }
 

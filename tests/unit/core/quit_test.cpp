@@ -79,6 +79,18 @@ TEST_F(QuitTest, EscapeAnsweredOkEnds) {
   EXPECT_EQ(plat::test::Dialogs()[0].text, "Do you really want to end the program?");
 }
 
+// A question whose box can't be shown (an X server at its client limit)
+// takes the answer that loses nothing: the end, which saves the settings;
+// the "Cancel" that it took before left Escape unable to quit.
+TEST_F(QuitTest, EscapeEndsWhenTheQuestionCantBeShown) {
+  plat::test::SetBoxesUnshown(true);
+  plat::test::ScriptConfirm({false});  // what no one could answer
+  plat::test::KeyPress(plat::KEY_ESCAPE, 27);
+  EXPECT_THROW(ESCAPE_Control("Do you really want to close?"), plat::test::ProgramEnded);
+  EXPECT_EQ(hooks_, 1);
+  EXPECT_EQ(plat::test::Dialogs().size(), 1u);
+}
+
 TEST_F(QuitTest, EscapeTappedBetweenCallsAsksNothing) {
   plat::test::KeyPress(plat::KEY_ESCAPE, 27);
   plat::test::KeyRelease(plat::KEY_ESCAPE);

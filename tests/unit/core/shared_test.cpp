@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -121,9 +124,18 @@ TEST_F(UmgebungTest, HomeUserFontsAndUnknownKinds) {
     EXPECT_EQ(Umgebung("Home"), "/home/player//");
   }
   {
-    EnvVar home("HOME", nullptr);
+    EnvVar home("HOME", "relative/home");  // taken as it is
+    EXPECT_EQ(Umgebung("Home"), "relative/home/");
+  }
+  // Without HOME, or with an empty one, the home folder is the user
+  // database's, as for the shells (nothing is written there).
+  const passwd* entry = getpwuid(getuid());
+  const std::string database =
+      entry && entry->pw_dir && entry->pw_dir[0] == '/' ? entry->pw_dir : "";
+  for (const char* value : {static_cast<const char*>(nullptr), ""}) {
+    EnvVar home("HOME", value);
     EnvVar user("USER", nullptr);
-    EXPECT_EQ(Umgebung("Home"), "/");
+    EXPECT_EQ(Umgebung("Home"), database + "/") << (value ? "empty" : "unset");
     EXPECT_EQ(Umgebung("User"), "/");
   }
   EXPECT_EQ(Umgebung("Fonts"), "/lib/fonts/");

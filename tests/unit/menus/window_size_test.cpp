@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "compound_grab.h"
 #include "menu_fixture.h"
 #include "storage/settings.h"
 
@@ -83,7 +84,8 @@ class WindowSizeTest : public MenuTest {
   }
 
   // A puzzle of 24 pieces of the preview's motif, with moved and turned
-  // pieces and one compound beside a merged-away entry.
+  // pieces and one compound beside a merged-away entry, laid out as play
+  // lays it.
   void Puzzle24(uint8_t finished = 0) {
     SetHorizontalBarValue(0, 7.5f);
     GridForMotif();
@@ -98,6 +100,8 @@ class WindowSizeTest : public MenuTest {
         p.Puzzleteil_Drehwinkel[i][j] = 5.0f * (i + j);
       }
     p.Verbund = {TPuzzle::PieceKey(0, 0) + "1/0,", ""};
+    p.Abgehandelter_Verbund = TPuzzle::PieceKey(0, 0);
+    p.Verbund_positionieren(0, 0, 0);
     p.fertig = finished;
   }
 
@@ -229,8 +233,10 @@ TEST_F(WindowSizeTest, PressThatLeavesTheMiniatureIsCancelled) {
 
 // 959 x 719 to 960 x 720 with a puzzle: the picture is loaded again at
 // 768 x 576, and one factor, 768 / 766 by the rescale rule, carries the grid,
-// the pieces and the grid preview; angles, compounds, the finished state,
-// the drawing order and the piece count stay.
+// the loose pieces and the grid preview; the compound is laid out anew as
+// play lays it, near its scaled place, so that a grab moves none of its
+// members; angles, compounds, the finished state, the drawing order and the
+// piece count stay.
 TEST_F(WindowSizeTest, NewSizeRescalesTheRunningPuzzle) {
   for (uint8_t finished : {0, 2}) {
     SCOPED_TRACE(static_cast<int>(finished));
@@ -269,11 +275,14 @@ TEST_F(WindowSizeTest, NewSizeRescalesTheRunningPuzzle) {
       }
     for (int i = 0; i < p.Spalten; ++i)
       for (int j = 0; j < p.Reihen; ++j) {
-        EXPECT_EQ(p.Puzzleteil_X[i][j], f * before.Puzzleteil_X[i][j]);
-        EXPECT_EQ(p.Puzzleteil_Y[i][j], f * before.Puzzleteil_Y[i][j]);
+        const bool joined = j == 0 && i < 2;
+        const float x = f * before.Puzzleteil_X[i][j], y = f * before.Puzzleteil_Y[i][j];
+        EXPECT_NEAR(p.Puzzleteil_X[i][j], x, joined ? 2.0f : 0.0f);
+        EXPECT_NEAR(p.Puzzleteil_Y[i][j], y, joined ? 2.0f : 0.0f);
         EXPECT_EQ(p.Puzzleteil_Drehwinkel[i][j], before.Puzzleteil_Drehwinkel[i][j]);
         ASSERT_NE(p.Puzzleteil[i][j], nullptr);
       }
+    EXPECT_LE(LargestMoveOfAGrab(p), 0.05);
     EXPECT_EQ(p.Verbund, before.Verbund);
     EXPECT_EQ(p.fertig, finished);
     EXPECT_EQ(p.Summe, 24);

@@ -286,13 +286,12 @@ Bytes Segment(uint8_t marker, const Bytes& data) {
   return b;
 }
 
-// The JPEG with `extra` right after its start marker.
-Bytes AfterStart(const Bytes& jpeg, const Bytes& extra) {
-  Bytes b(jpeg.begin(), jpeg.begin() + 2);
-  b.insert(b.end(), extra.begin(), extra.end());
-  b.insert(b.end(), jpeg.begin() + 2, jpeg.end());
-  return b;
+// The JPEG with `extra` at byte `at`, or right after its start marker.
+Bytes Inserted(Bytes jpeg, size_t at, const Bytes& extra) {
+  jpeg.insert(jpeg.begin() + std::ptrdiff_t(at), extra.begin(), extra.end());
+  return jpeg;
 }
+Bytes AfterStart(const Bytes& jpeg, const Bytes& extra) { return Inserted(jpeg, 2, extra); }
 
 plat::PixmapRef Decode(const Bytes& b) { return plat::LoadPixmapFromMemory(b.data(), b.size()); }
 
@@ -640,6 +639,101 @@ TEST_F(Decoders, TgaPeakMemoryIsThePictureItself) {
   }
 }
 
+// A BMP or TGA file goes into its picture a block at a time: beyond the
+// picture it costs a block and a row, whatever its coding, and its rows and
+// runs come out whole wherever the blocks cut them. A run-length file whose
+// data ends early is refused before the picture is made.
+TEST_F(Decoders, BmpAndTgaFilesCostNoMoreThanTheirPicture) {
+  constexpr int kSide = 2048;
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr double kShadow = 1.0 / 8;  // the sanitizer's own memory beside the picture's
+#else
+  constexpr double kShadow = 0;
+#endif
+  const auto alpha = [](int x, int y) {
+    return (Pattern(x, y) & 0x00FFFFFF) | uint32_t(x + y) << 24;
+  };
+  const auto tile = [](int x, int y) { return Pattern(x & 7, y & 7); };
+  // Run-length BMP rows, bottom-up: absolute runs of 255 indices, and every
+  // other row a run for each pixel.
+  const auto index = [](int x, int y) { return (x / 3 + y) % 16; };
+  Bytes runs;
+  for (int y = kSide - 1; y >= 0; --y) {
+    for (int x = 0; x < kSide; x += 255) {
+      const int n = std::min(255, kSide - x);
+      if (y & 1) {
+        for (int k = 0; k < n; ++k) runs.insert(runs.end(), {1, uint8_t(index(x + k, y))});
+        continue;
+      }
+      runs.insert(runs.end(), {0, uint8_t(n)});
+      for (int k = 0; k < n; ++k) runs.push_back(uint8_t(index(x + k, y)));
+      if (n & 1) runs.push_back(0);
+    }
+    runs.insert(runs.end(), {0, 0});
+  }
+  const Bytes rle_bmp = BmpRle(kSide, kSide, 8, runs);
+  const Bytes rle_tga = Tga(kSide, kSide, true, 32, tile);  // every pixel its own packet
+  const struct {
+    const char* name;
+    Bytes file;
+    PixelFn want;  // none: refused
+    int bytes_per_pixel;
+  } cases[] = {
+      {"BMP, 24 bits, bottom-up", Bmp(kSide, kSide, 24, false, Pattern), Pattern, 3},
+      {"BMP, 24 bits, top-down", Bmp(kSide, kSide, 24, true, Pattern), Pattern, 3},
+      {"BMP, 32 bits with alpha", BmpAlpha(kSide, kSide, alpha), alpha, 4},
+      {"BMP, run-length, 8 bits", rle_bmp,
+       [&](int x, int y) { return PaletteColour(index(x, y)); }, 3},
+      {"TGA, raw, 24 bits", Tga(kSide, kSide, false, 24, Pattern), Pattern, 3},
+      {"TGA, run-length, 32 bits", rle_tga, tile, 4},
+      {"BMP, run-length, its last row cut", Bytes(rle_bmp.begin(), rle_bmp.end() - 1000), nullptr,
+       0},
+      {"TGA, run-length, its last packet cut", Bytes(rle_tga.begin(), rle_tga.end() - 5), nullptr,
+       0},
+  };
+  const std::string path = TestHome() + "/picture";
+  for (const auto& c : cases) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(c.file.data()), std::streamsize(c.file.size()));
+    const Cost cost =
+        CostInChild([] {}, [&] { return plat::LoadPixmap(path); }, kSide, kSide, c.want);
+    EXPECT_TRUE(cost.as_wanted) << c.name;
+    const double picture_mb = kSide * kSide * c.bytes_per_pixel / 1048576.0;
+    EXPECT_LT(cost.peak_mb, picture_mb * (1 + kShadow) + 3) << c.name;
+  }
+}
+
+// A colour-mapped TGA names its map's entries from the first one the header
+// gives on; an index before it or past the map's end is black, and a map of
+// more entries than an 8-bit index reaches is passed over.
+TEST_F(Decoders, TgaColourMapIsIndexedFromItsFirstEntry) {
+  const auto entry = [](uint32_t i) { return 0xFF000000u | (i * 0x010203u & 0xFFFFFF); };
+  const struct {
+    uint32_t first, length;
+    std::vector<uint8_t> indices;
+    std::vector<plat::Argb> want;
+  } cases[] = {
+      {0, 4, {0, 3, 4, 255}, {entry(0), entry(3), 0xFF000000u, 0xFF000000u}},
+      {2, 300, {0, 1, 2, 255}, {0xFF000000u, 0xFF000000u, entry(0), entry(253)}},
+      {250, 3, {249, 250, 252, 253}, {0xFF000000u, entry(0), entry(2), 0xFF000000u}},
+      {256, 2, {0, 255, 128, 1}, {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "map from " << c.first << ", " << c.length << " entries");
+    Bytes b = {0, 1, 1};  // colour-mapped, raw
+    Put16(b, c.first), Put16(b, c.length), b.push_back(24);
+    Put32(b, 0), Put16(b, uint32_t(c.indices.size())), Put16(b, 1);
+    b.insert(b.end(), {8, 0x20});  // 8-bit indices, top-down
+    for (uint32_t i = 0; i < c.length; ++i) {
+      const plat::Argb e = entry(i);
+      b.insert(b.end(), {uint8_t(e), uint8_t(e >> 8), uint8_t(e >> 16)});
+    }
+    b.insert(b.end(), c.indices.begin(), c.indices.end());
+    ExpectPixels(Decode(b), int(c.indices.size()), 1,
+                 [&](int x, int) { return c.want[size_t(x)]; });
+  }
+}
+
 // Masks follow a 40-byte header; any other header must hold them itself.
 TEST_F(Decoders, BmpBitFieldMasksComeFromTheHeaderOrRightAfterIt) {
   enum Want { kRefused, kOpaque, kAlpha };
@@ -703,8 +797,8 @@ TEST_F(Decoders, JpegScansAreBoundedByCountAndByCountTimesPixels) {
     ASSERT_TRUE(p) << scans << " scans";
     EXPECT_EQ(p->Width(), 8);
   }
-  // 21 scans of the largest picture are over the budget; the decoder gives
-  // up at the 21st instead of spending seconds on them.
+  // 21 scans of the largest picture are over the budget (and so is the
+  // store they take); the decoder gives up before it starts on them.
   EXPECT_FALSE(Decode(ClaimSize(FirstScans(many, 21), 8192, 8192)));
 }
 
@@ -726,6 +820,14 @@ TEST_F(Decoders, JpegScansCutShortGiveNothing) {
   ASSERT_EQ(ScanStarts(three).size(), 3u);
   EXPECT_FALSE(Decode(FirstScans(three, 1)));
   EXPECT_FALSE(Decode(FirstScans(three, 2)));
+  // The third component given the second's identifier, and its scan too:
+  // that scan fills the second once more, and the third stays empty.
+  const uint8_t sof0[] = {0xFF, 0xC0};
+  Bytes twice = three;
+  const auto frame = std::search(twice.begin(), twice.end(), std::begin(sof0), std::end(sof0));
+  ASSERT_NE(frame, twice.end());
+  frame[10 + 3 * 2] = twice[Scans(three)[2].start + 5] = 2;
+  EXPECT_FALSE(Decode(twice));
   auto p = Decode(three);
   ASSERT_TRUE(p);
   EXPECT_GT((p->ReadPixel(2, 8) >> 16) & 255, 230u);
@@ -920,12 +1022,12 @@ TEST_F(Decoders, HostileFilesAreRefusedOrReadOnlyAsFarAsTheirPictureNeeds) {
 // What the JPEG reader bounds, real files hold only a little of: their
 // segments, junk and restart markers within those bounds cost nothing, and
 // a file decodes alike from memory and streamed from the disk, however its
-// segments fall on the blocks it is read in.
+// segments fall on the blocks it is read in; so does a file of several
+// scans, whose rest is walked before its scans are decoded.
 TEST_F(Decoders, JpegSegmentsJunkAndRestartsOfRealFilesDecode) {
-  const Bytes jpeg = DataFile("redblue.jpg");
-  const plat::PixmapRef want = Decode(jpeg);
-  ASSERT_TRUE(want);
-  const auto pixels = [&](int x, int y) { return want->ReadPixel(x, y); };
+  const Bytes jpeg = DataFile("redblue.jpg"), progressive = DataFile("redblue_progressive.jpg");
+  const plat::PixmapRef want = Decode(jpeg), want_progressive = Decode(progressive);
+  ASSERT_TRUE(want && want_progressive);
   Bytes exif(60000, 'e'), profile(65533, 'p'), junk = Segment(0xFE, {});
   junk.resize(junk.size() + (1 << 20), 0);
   Bytes lots;  // an EXIF block, a profile in 4 segments, a comment, some junk
@@ -936,18 +1038,26 @@ TEST_F(Decoders, JpegSegmentsJunkAndRestartsOfRealFilesDecode) {
   Bytes restarts(jpeg.begin(), jpeg.end() - 2);  // one fewer than the blocks allow, and
   for (int k = 0; k < 67; ++k) restarts.insert(restarts.end(), {0xFF, uint8_t(0xD0 + k % 8)});
   restarts.insert(restarts.end(), {0xFF, 0xD9});
+  const size_t second_scan = ScanStarts(progressive)[1];
   const struct {
     const char* name;
     Bytes file;
+    const plat::PixmapRef& picture;
   } cases[] = {
-      {"segments of every size, junk and fill bytes", AfterStart(jpeg, lots)},
-      {"a million bytes of junk", AfterStart(jpeg, junk)},
-      {"stray restart markers after the scan", restarts},
-      {"segments with no data", AfterStart(jpeg, Segment(0xE1, {}))},
+      {"segments of every size, junk and fill bytes", AfterStart(jpeg, lots), want},
+      {"a million bytes of junk", AfterStart(jpeg, junk), want},
+      {"stray restart markers after the scan", restarts, want},
+      {"segments with no data", AfterStart(jpeg, Segment(0xE1, {})), want},
+      {"progressive, segments before", AfterStart(progressive, lots), want_progressive},
+      {"progressive, segments between its scans", Inserted(progressive, second_scan, lots),
+       want_progressive},
+      {"progressive, junk between its scans", Inserted(progressive, second_scan, junk),
+       want_progressive},
   };
   const std::string path = TestHome() + "/real.jpg";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    const auto pixels = [&](int x, int y) { return c.picture->ReadPixel(x, y); };
     ExpectPixels(Decode(c.file), 16, 16, pixels);
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(c.file.data()), std::streamsize(c.file.size()));
@@ -996,9 +1106,9 @@ TEST_F(Decoders, AMemoryShortageRefusesThePictureAndEndsOnlyWhereTheGameNeedsThe
   ASSERT_FALSE(large.empty());
   Bytes huge_png = PngHeader(8192, 8192);
   PutChunk(huge_png, "IDAT", ZlibStream(Bytes(1000, 0), 0));
-  // libjpeg keeps the coefficients of a progressive picture itself (192 MB
-  // for 8192 x 8192); a single scan goes straight into the picture.
-  const Bytes progressive = ClaimSize(DataFile("redblue_progressive.jpg"), 8192, 8192);
+  // libjpeg keeps the coefficients of a progressive picture itself (72 MiB
+  // for 5000 x 5000); a single scan goes straight into the picture.
+  const Bytes progressive = ClaimSize(DataFile("redblue_progressive.jpg"), 5000, 5000);
   const Bytes baseline = ClaimSize(DataFile("redblue.jpg"), 8192, 8192);
   const std::string baseline_file = SparseFile("shortage.jpg", {{baseline}});
   ASSERT_FALSE(baseline_file.empty());
@@ -1040,6 +1150,79 @@ TEST_F(Decoders, AMemoryShortageRefusesThePictureAndEndsOnlyWhereTheGameNeedsThe
   const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(said, "vudivudover: out of memory\n");
   EXPECT_EQ(plat::FileSize(marker), 5);
+}
+
+// Loads run in a child whose address space has room for `room_mib` MiB more
+// than it holds: for each, whether it gave a picture and whether the load
+// told that memory ran short. Empty when the child failed.
+struct Outcome {
+  bool picture, memory;
+};
+std::vector<Outcome> UnderMemoryLimit(long room_mib,
+                                      const std::vector<std::function<plat::PixmapRef()>>& loads) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const rlimit limit{rlim_t(StatusKb("VmSize") + (room_mib << 10)) << 10, RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(10);
+    std::vector<Outcome> out;
+    out.reserve(loads.size());
+    for (const auto& load : loads) {
+      const bool picture = bool(load());
+      out.push_back({picture, plat::LastLoadOutOfMemory()});
+    }
+    const ssize_t bytes = ssize_t(out.size() * sizeof(Outcome));
+    _exit(write(fds[1], out.data(), size_t(bytes)) == bytes ? 0 : 1);
+  }
+  close(fds[1]);
+  std::vector<Outcome> out(loads.size());
+  const ssize_t bytes = ssize_t(out.size() * sizeof(Outcome));
+  if (pid < 0 || child::WaitFor(pid, 120) != 0 || read(fds[0], out.data(), size_t(bytes)) != bytes)
+    out.clear();
+  close(fds[0]);
+  return out;
+}
+
+// A JPEG of several scans is decoded into a store of all its coefficients
+// (72 MiB for 5000 x 5000 at half colour resolution), made before the first
+// scan is read. A file that can't give a picture is refused before: one cut
+// short, one whose scans decoding refuses (over 100, or over 20 scans' worth
+// of the largest picture), one whose store is over the bound. So with too
+// little memory left for a store, only a file that may give a picture asks
+// for one, and is refused for memory.
+TEST_F(Decoders, AJpegOfSeveralScansThatGivesNothingNeverAsksForItsStore) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory leaves no room for an address-space limit";
+#endif
+  const Bytes progressive = ClaimSize(DataFile("redblue_progressive.jpg"), 5000, 5000);
+  const Bytes three = DataFile("redblue_3_scans.jpg");  // full colour resolution
+  const Bytes grey = DataFile("grey_704_scans.jpg");
+  const struct {
+    const char* name;
+    Bytes file;
+    bool memory;
+  } cases[] = {
+      {"whole", progressive, true},
+      {"cut after its first scan",
+       Bytes(progressive.begin(), progressive.begin() + ScanStarts(progressive)[1]), false},
+      {"cut before its end marker", Bytes(progressive.begin(), progressive.end() - 2), false},
+      {"101 scans", ClaimSize(FirstScans(grey, 101), 6000, 6000), false},
+      {"37 scans of 6000 x 6000 pixels", ClaimSize(FirstScans(grey, 37), 6000, 6000), true},
+      {"38 scans of 6000 x 6000 pixels", ClaimSize(FirstScans(grey, 38), 6000, 6000), false},
+      {"a component that no scan begins", ClaimSize(FirstScans(three, 2), 3600, 3600), false},
+      {"a store of 192 MiB", ClaimSize(DataFile("redblue_progressive.jpg"), 8192, 8192), false},
+      {"a store of 96 MiB", ClaimSize(three, 4096, 4096), false},
+  };
+  std::vector<std::function<plat::PixmapRef()>> loads;
+  for (const auto& c : cases) loads.push_back([&c] { return Decode(c.file); });
+  const std::vector<Outcome> got = UnderMemoryLimit(16, loads);
+  ASSERT_EQ(got.size(), std::size(cases));
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_FALSE(got[i].picture) << cases[i].name;
+    EXPECT_EQ(got[i].memory, cases[i].memory) << cases[i].name;
+  }
 }
 
 // Tests can have every picture from a file refused as for memory; the

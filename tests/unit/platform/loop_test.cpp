@@ -70,7 +70,7 @@ TEST_F(Loop, HooksRunWithoutDialogsWhenTheSystemIsGone) {
   std::string requested = "x";
   plat::OnEnd([&] {
     plat::Notify("The ini-file couldn't be saved.");
-    confirmed = plat::Confirm("Really?");
+    confirmed = plat::Confirm("Really?", plat::Unshown::Cancel);
     requested = plat::RequestFile("Open", "Image:png;", false);
   });
   testing::internal::CaptureStderr();
@@ -87,8 +87,8 @@ TEST_F(Loop, DialogsCarryTheApplicationTitle) {
   t::ScriptConfirm({false});
   t::ScriptRequestFile({"/tmp/a.png"});
   plat::Notify("line one\nline two");
-  EXPECT_FALSE(plat::Confirm("Do you really want to close?"));
-  EXPECT_TRUE(plat::Confirm("again"));  // unscripted: "OK"
+  EXPECT_FALSE(plat::Confirm("Do you really want to close?", plat::Unshown::Cancel));
+  EXPECT_TRUE(plat::Confirm("again", plat::Unshown::Cancel));  // unscripted: "OK"
   EXPECT_EQ(plat::RequestFile("Open", "Image:png,jpg;", false), "/tmp/a.png");
   EXPECT_EQ(plat::RequestFile("Save", "Puzzle:png;", true), "");  // unscripted: cancelled
   const auto& d = t::Dialogs();
@@ -110,7 +110,7 @@ TEST_F(Loop, AfterACloseRequestNoDialogOpens) {
   EXPECT_TRUE(plat::AppTerminate());
   testing::internal::CaptureStderr();
   plat::Notify("The ini-file with your personal\nconfiguration couldn't be saved.");
-  EXPECT_FALSE(plat::Confirm("Do you really want to close?"));
+  EXPECT_FALSE(plat::Confirm("Do you really want to close?", plat::Unshown::Cancel));
   EXPECT_EQ(plat::RequestFile("Open", "Image:png;", false), "");
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "vudivudover: The ini-file with your personal configuration couldn't be saved.\n");
@@ -132,7 +132,7 @@ TEST_F(Loop, CloseRequestClosesAnOpenDialog) {
         plat::Notify("There is no puzzle yet!");
         break;
       case t::Dialog::Confirm:
-        EXPECT_FALSE(plat::Confirm("Do you really want to close?"));
+        EXPECT_FALSE(plat::Confirm("Do you really want to close?", plat::Unshown::Cancel));
         break;
       case t::Dialog::RequestFile:
         EXPECT_EQ(plat::RequestFile("Open", "Image:png;", false), "");
@@ -143,7 +143,7 @@ TEST_F(Loop, CloseRequestClosesAnOpenDialog) {
     ASSERT_EQ(t::Dialogs().size(), 1u);
     EXPECT_EQ(t::Dialogs()[0].kind, kind);
     EXPECT_TRUE(plat::AppTerminate());
-    EXPECT_FALSE(plat::Confirm("Do you really want to close?"));
+    EXPECT_FALSE(plat::Confirm("Do you really want to close?", plat::Unshown::Cancel));
     EXPECT_EQ(t::Dialogs().size(), 1u);
   }
 }

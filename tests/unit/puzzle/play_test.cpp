@@ -1,6 +1,8 @@
 // One frame of play: drawing, the hit test, hovering, grabbing, moving,
 // turning by the buttons and by the wheel.
 #include <algorithm>
+#include <cmath>
+#include <map>
 
 #include "play_fixture.h"
 
@@ -126,13 +128,62 @@ TEST_F(Play, HitTestPlacesThePieceAtItsCentreTruncatedTowardZero) {
     Frame();
     EXPECT_EQ(P().Auswahl_i == 0 && P().Auswahl_j == 0, f.hit) << f.x << " " << f.mx;
   }
-  // Drawn at the stored position all the same.
+  // Drawn at the stored position all the same when turned; at a whole
+  // number of turns its top left corner lies on the nearest whole pixel.
+  for (float angle : {30.0f, 0.0f, -720.0f}) {
+    Place(0, 0, -0.5f, 500.25f, angle);
+    plat::test::ClearCalls();
+    Frame();
+    float x = NAN, y = NAN;
+    for (const auto& c : plat::test::CallsOf(DrawCall::Image))
+      if (c.image == P().Puzzleteil[0][0]) x = c.x, y = c.y;
+    EXPECT_EQ(x, angle == 30.0f ? -0.5f : 0.0f) << angle;
+    EXPECT_EQ(y, angle == 30.0f ? 500.25f : 500.0f) << angle;
+  }
+}
+
+// A piece at a whole number of turns shows the picture's pixels as they are:
+// its top left corner is drawn on the nearest whole pixel, a compound's
+// members all by the shift of its first one, so their joins stay as laid
+// out. Turned pieces, and the stored places, stay as they are.
+TEST_F(Play, PiecesAtWholeTurnsAreDrawnOnWholePixels) {
+  Board(3, 2, 401, 301);
+  Scatter();
+  Place(1, 0, 200.3f, 150.7f, 360.0f);
+  P().Verbund = {"", ",1/0,0/0,2/0,"};
+  P().Abgehandelter_Verbund = TPuzzle::PieceKey(1, 0);
+  P().Verbund_positionieren(1, 0, 1);
+  Place(0, 1, 600.5f, 500.5f, -360.0f);  // loose
+  Place(1, 1, 700.5f, 500.5f, 10.0f);    // turned
+  Place(2, 1, 800.25f, 500.75f, 0.0f);   // loose
+  const TPuzzle before = P();
+  MoveMouse(1, 1);
   plat::test::ClearCalls();
   Frame();
-  bool found = false;
-  for (const auto& c : plat::test::CallsOf(DrawCall::Image))
-    if (c.image == P().Puzzleteil[0][0]) found = c.x == -0.5f;
-  EXPECT_TRUE(found);
+  std::map<plat::TImage*, std::pair<float, float>> drawn;
+  for (const auto& c : plat::test::CallsOf(DrawCall::Image)) drawn[c.image.get()] = {c.x, c.y};
+  auto at = [&](int i, int j) { return drawn.at(P().Puzzleteil[i][j].get()); };
+  auto corner = [&](int i, int j, float& x, float& y) {
+    x = at(i, j).first - P().Puzzleteil[i][j]->handle_x;
+    y = at(i, j).second - P().Puzzleteil[i][j]->handle_y;
+  };
+  float x, y;
+  for (auto [i, j] : {std::pair{1, 0}, {0, 1}, {2, 1}}) {
+    corner(i, j, x, y);
+    EXPECT_EQ(x, std::round(x)) << i << "/" << j;
+    EXPECT_EQ(y, std::round(y)) << i << "/" << j;
+    EXPECT_LE(std::fabs(at(i, j).first - X(i, j)), 0.5f);
+    EXPECT_LE(std::fabs(at(i, j).second - Y(i, j)), 0.5f);
+  }
+  const float dx = at(1, 0).first - X(1, 0), dy = at(1, 0).second - Y(1, 0);
+  ASSERT_NE(dx, 0.0f);
+  for (int i : {0, 2}) {
+    EXPECT_NEAR(at(i, 0).first - X(i, 0), dx, 1e-4f) << i;
+    EXPECT_NEAR(at(i, 0).second - Y(i, 0), dy, 1e-4f) << i;
+  }
+  EXPECT_EQ(at(1, 1), std::make_pair(700.5f, 500.5f));
+  EXPECT_EQ(P().Puzzleteil_X, before.Puzzleteil_X);
+  EXPECT_EQ(P().Puzzleteil_Y, before.Puzzleteil_Y);
 }
 
 TEST_F(Play, WheelTurnsTheHoveredPieceByWholeStepsTruncatedTowardZero) {

@@ -2,6 +2,7 @@
 // completing join.
 #include <cmath>
 
+#include "compound_grab.h"
 #include "play_fixture.h"
 
 namespace {
@@ -171,6 +172,43 @@ TEST_F(Snap, LayoutPlacesEachMemberFromThePieceThatReachesItFirst) {
 
 // A wheel turn lays the compound out in its turned pose before the snap
 // test, so the test judges where the members now lie.
+// After a rescale every compound is laid out again, each around the member
+// that moves it least: of a row stretched by half a pixel per piece, its
+// middle. Loose pieces stay, and a grab then moves nothing.
+TEST_F(Snap, LayingOutTheCompoundsMovesEachLeast) {
+  P().Verbund = {",0/1,1/1,2/1,", "", ",3/3,3/2,"};
+  Place(0, 1, 500, 500, 30);
+  P().Abgehandelter_Verbund = TPuzzle::PieceKey(0, 1);
+  P().Verbund_positionieren(0, 1, 0);
+  Place(3, 3, 900, 700, 0);
+  P().Abgehandelter_Verbund = TPuzzle::PieceKey(3, 3);
+  P().Verbund_positionieren(3, 3, 2);
+  const double c = std::cos(30 * M_PI / 180), sn = std::sin(30 * M_PI / 180);
+  P().Puzzleteil_X[1][1] += static_cast<float>(0.5 * c);
+  P().Puzzleteil_Y[1][1] += static_cast<float>(0.5 * sn);
+  P().Puzzleteil_X[2][1] += static_cast<float>(1.0 * c);
+  P().Puzzleteil_Y[2][1] += static_cast<float>(1.0 * sn);
+  P().Puzzleteil_Drehwinkel[2][1] = 31;  // within the stored tolerance
+  P().Abgehandelter_Verbund = "kept";
+  const TPuzzle before = P();
+  LayOutCompounds(P());
+  EXPECT_EQ(X(1, 1), before.Puzzleteil_X[1][1]);
+  EXPECT_EQ(Y(1, 1), before.Puzzleteil_Y[1][1]);
+  for (int i : {0, 2}) {
+    const float dx = X(i, 1) - before.Puzzleteil_X[i][1], dy = Y(i, 1) - before.Puzzleteil_Y[i][1];
+    EXPECT_NEAR(std::hypot(dx, dy), 0.5, 1e-3) << i;
+    EXPECT_EQ(D(i, 1), 30.0f) << i;
+  }
+  EXPECT_LE(LargestMoveOfAGrab(P()), 1e-3);
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      if (j != 1 || i == 3) {
+        EXPECT_EQ(X(i, j), before.Puzzleteil_X[i][j]) << i << "/" << j;
+        EXPECT_EQ(Y(i, j), before.Puzzleteil_Y[i][j]) << i << "/" << j;
+      }
+  EXPECT_EQ(P().Abgehandelter_Verbund, "kept");
+}
+
 TEST_F(Snap, AWheelTurnSnapsTheCompoundAsTurned) {
   struct Case {
     const char* name;

@@ -39,28 +39,6 @@ class DamagedState : public StorageTest {
     return ReadIniFile();
   }
 
-  // Through the window-size menu: the slider's knob dragged to window x,
-  // then OK.
-  static void ChangeWindow(int x) {
-    int step = 0;
-    plat::test::OnFlip([&step, x](int) {
-      const float sx = GlobalXScale, sy = GlobalYSCale;
-      const int y = static_cast<int>(sy * 650.0f);
-      switch (step++) {
-        case 0: plat::test::MouseMove(static_cast<int>(sx * HorizontalBar[0]->ButtonCentralX), y); break;
-        case 1: plat::test::MousePress(1); break;
-        case 2: plat::test::MouseMove(x, y); break;
-        case 3: plat::test::MouseRelease(1); break;
-        case 4: plat::test::MouseMove(static_cast<int>(sx * 630.0f), static_cast<int>(sy * 810.0f)); break;
-        case 5: plat::test::MousePress(1); break;
-        case 6: plat::test::MouseRelease(1); break;
-        default: break;
-      }
-    });
-    WindowSizeMenu();
-    plat::test::OnFlip(nullptr);
-  }
-
   static bool EveryPieceInside() {
     for (size_t i = 0; i < P().Puzzleteil_X.size(); ++i)
       for (size_t j = 0; j < P().Puzzleteil_X[i].size(); ++j) {
@@ -72,14 +50,10 @@ class DamagedState : public StorageTest {
 
   // The settings' block as start-up judges it, without changing the game.
   static bool SettingsAccepted() {
-    plat::StreamRef in = plat::ReadStream(SettingsFile());
     int32_t w, h;
-    if (!in || !ReadWindowSize(*in, w, h)) return false;
-    TLineReader lines(*in);
     TPuzzleState s;
-    return w == WindowWidth && h == WindowHeight &&
-           ReadState(lines, TStateKind::SettingsFile, s) && StateInWindow(s, w, h) &&
-           PiecesWithinReach(s, w, h);
+    return ReadSettingsFile(w, h, s) && w == WindowWidth && h == WindowHeight &&
+           StateInWindow(s, w, h) && PiecesWithinReach(s, w, h);
   }
 };
 
@@ -92,6 +66,7 @@ TEST_F(DamagedState, RefusedAsPuzzleFileAndAsSettings) {
   Play();
   const TPuzzle::Field X = P().Puzzleteil_X, Y = P().Puzzleteil_Y, D = P().Puzzleteil_Drehwinkel;
   const std::vector<std::string> compounds = P().Verbund;
+  const TPuzzle::Field gx = GitterPreview->x, gy = GitterPreview->y;
   auto complete = [](uint8_t flag) {
     return [flag](TPuzzle&) { SetFinished(flag); };
   };
@@ -148,6 +123,11 @@ TEST_F(DamagedState, RefusedAsPuzzleFileAndAsSettings) {
        false},
       {"a member turned", [](TPuzzle& p) { p.Puzzleteil_Drehwinkel[1][0] += 20.0f; }, false},
       {"a member shifted", [](TPuzzle& p) { p.Puzzleteil_X[0][1] += 80.0f; }, false},
+      // "create" would give the board that grid.
+      {"a node of the grid preview half a pixel left of the one before",
+       [](TPuzzle&) { GitterPreview->x[2][1] = GitterPreview->x[1][1] - 0.5f; }, false},
+      {"two nodes of the grid preview at one height",
+       [](TPuzzle&) { GitterPreview->y[1][2] = GitterPreview->y[1][1]; }, false},
   };
   for (const auto& r : rows) {
     TPuzzle& p = P();
@@ -156,6 +136,8 @@ TEST_F(DamagedState, RefusedAsPuzzleFileAndAsSettings) {
     p.Puzzleteil_Drehwinkel = D;
     p.Verbund = compounds;
     p.fertig = 0;
+    GitterPreview->x = gx;
+    GitterPreview->y = gy;
     r.edit(p);
     AtEnd();
     Save("d");
@@ -210,8 +192,9 @@ TEST_F(DamagedState, ASmallerWindowBringsThePiecesBackWithin) {
 // (never enlarged past 1200 x 900, so a smaller window leaves pieces beyond
 // its edges) and boards of 4 to 100 pieces: mostly drags next to a
 // neighbour so that pieces snap, also turns by the wheel and drags anywhere;
-// saves to both files, window-size changes through the menu, and now and
-// then the saved puzzle opened or the settings resumed to play on from.
+// saves to both files, window-size changes through the menu, and after each
+// save a start on the settings, to play on from it or from the saved puzzle
+// opened again.
 TEST_F(DamagedState, EveryStateThatPlayWritesReadsBack) {
   StartProgram(1200, 900);
   std::mt19937 rng(20261216);
@@ -232,19 +215,23 @@ TEST_F(DamagedState, EveryStateThatPlayWritesReadsBack) {
     CreatePuzzle(kSizes[pick(6)]);
     Puzzle->Congratulations = nullptr;
   };
-  int saves = 0, snaps = 0, resizes = 0, completed = 0;
+  int saves = 0, snaps = 0, resizes = 0, completed = 0, smaller = 0;
   auto saveAndReadBack = [&](const std::string& when) {
     AtEnd();
     ASSERT_TRUE(SettingsAccepted()) << when;
     Save("run");
-    const size_t m = Mark();
-    // Every other save is opened again, and played on; the others the next
-    // start would resume.
+    // Every state written goes through a start, now and then on a smaller
+    // screen, where it resumes scaled; play goes on from there, or, after
+    // every other save, from the saved puzzle opened again.
+    const bool small = pick(4) == 0;
+    smaller += small;
+    Restart(small ? 1024 : 2000, small ? 768 : 1500);
+    ASSERT_EQ(IniFileFound, kPuzzleRebuilt) << when;
+    ASSERT_EQ(Notices(), std::vector<std::string>{}) << when;
+    ASSERT_FALSE(std::filesystem::exists(SettingsFile() + ".refused")) << when;
     if (++saves % 2 == 0) {
       ASSERT_EQ(Open({Home("run.png")}), 1) << when;
-      ASSERT_EQ(Notices(m), std::vector<std::string>{}) << when;
-    } else {
-      ASSERT_EQ(ReadSettingsBack(), kPuzzleRebuilt) << when;
+      ASSERT_EQ(Notices(), std::vector<std::string>{}) << when;
     }
   };
   auto changeWindow = [&] {
@@ -336,8 +323,9 @@ TEST_F(DamagedState, EveryStateThatPlayWritesReadsBack) {
   EXPECT_GT(resizes, 5);
   EXPECT_GT(completed, 0);
   EXPECT_GT(saves, 20);
+  EXPECT_GT(smaller, 2);
   std::cout << saves << " saves, " << snaps << " snaps, " << resizes << " window-size changes, "
-            << completed << " puzzles completed\n";
+            << completed << " puzzles completed, " << smaller << " starts on a smaller screen\n";
 }
 
 }  // namespace

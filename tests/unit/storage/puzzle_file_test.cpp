@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 
+#include "compound_grab.h"
 #include "storage/rescale.h"
 #include "storage/state_text.h"
 #include "storage_fixture.h"
@@ -277,6 +278,20 @@ TEST_F(PuzzleFile, EveryRefusalWithItsMessage) {
   }
 }
 
+// The moved picture's question, when its box can't be shown, takes the
+// answer that loses nothing, "Cancel": no search, the puzzle as it was.
+TEST_F(PuzzleFile, AMovedPicturesQuestionThatCantBeShownCancels) {
+  const std::string moved = ChangedCopy(SavedPuzzle(), "moved.png",
+                                        [](auto& lines) { lines[2] = "/nowhere/Rose.jpg"; });
+  const Snapshot before = Snapshot::Take();
+  const size_t m = Mark();
+  plat::test::SetBoxesUnshown(true);
+  EXPECT_EQ(Open({moved, Home("Rose.jpg")}, {true}), 0);
+  ASSERT_EQ(Since(m).size(), 2u);  // the requester and the question
+  EXPECT_EQ(Since(m)[1].kind, Dialog::Confirm);
+  EXPECT_TRUE(Snapshot::Take() == before);
+}
+
 // A close request while the player looks for the moved picture ends the
 // search as a cancel; its message opens no box but goes to standard error,
 // and the close request stays for the loop that ends the program.
@@ -400,7 +415,9 @@ TEST_F(PuzzleFile, TheFirstTagCounts) {
 }
 
 // A file saved in a window of another height is scaled by the one factor;
-// the angles are not. With the same height nothing is scaled.
+// the angles are not, and the compound is laid out anew as play lays it,
+// near its scaled place, so that a grab moves none of its members. With the
+// same height nothing is scaled.
 TEST_F(PuzzleFile, OpenedInAnotherWindow) {
   const struct {
     int w0, h0;
@@ -424,8 +441,14 @@ TEST_F(PuzzleFile, OpenedInAnotherWindow) {
     const TPuzzle& p = *Puzzle;
     EXPECT_EQ(p.x, scaled(old.x));
     EXPECT_EQ(p.y, scaled(old.y));
-    EXPECT_EQ(p.Puzzleteil_X, scaled(old.Puzzleteil_X));
-    EXPECT_EQ(p.Puzzleteil_Y, scaled(old.Puzzleteil_Y));
+    const TPuzzle::Field X = scaled(old.Puzzleteil_X), Y = scaled(old.Puzzleteil_Y);
+    for (int i = 0; i < p.Spalten; ++i)
+      for (int j = 0; j < p.Reihen; ++j) {
+        const bool joined = f != 1.0f && i + j < 2;  // the compound of Play()
+        EXPECT_NEAR(p.Puzzleteil_X[i][j], X[i][j], joined ? 2.0f : 0.0f) << i << "/" << j;
+        EXPECT_NEAR(p.Puzzleteil_Y[i][j], Y[i][j], joined ? 2.0f : 0.0f) << i << "/" << j;
+      }
+    EXPECT_LE(LargestMoveOfAGrab(p), 0.05);
     EXPECT_EQ(p.Puzzleteil_Drehwinkel, old.Puzzleteil_Drehwinkel);
     EXPECT_EQ(GitterPreview->x, scaled(old_preview.x));  // it fits the new picture
     EXPECT_LE(std::fabs(p.x[3][0] - 640.0f), 1.0f);
@@ -464,9 +487,10 @@ TEST_F(PuzzleFile, PreviewGridThatFitsNoPictureIsMadeAfresh) {
     EXPECT_EQ(g.y[0][g.Reihen], h);
     EXPECT_LE(widest, w);
   };
-  // Line 78: x of the preview's node (1, 1), within the window.
+  // Line 90: x of the preview's node (3, 1) on its right edge, within the
+  // window.
   const std::string inside =
-      ChangedCopy(SavedPuzzle(), "inside.png", [](auto& lines) { lines[78] = "700.000000"; });
+      ChangedCopy(SavedPuzzle(), "inside.png", [](auto& lines) { lines[90] = "700.000000"; });
   ASSERT_EQ(Open({inside}), 1);
   expect_fits(640.0f, 480.0f);
 

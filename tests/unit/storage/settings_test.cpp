@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include "compound_grab.h"
 #include "core/shared.h"
 #include "puzzle/poses.h"
 #include "storage/state_text.h"
@@ -46,14 +47,8 @@ class Settings : public StorageTest {
   // A fresh program on a dw x dh desktop with these settings bytes; with
   // pictures from files short of memory where asked.
   static void StartOn(int dw, int dh, const std::string& settings, bool shortOfMemory = false) {
-    plat::test::Install();
-    plat::test::SetRaster(false);
-    plat::test::SetPicturesShortOfMemory(shortOfMemory);
-    ResetProgramGlobals();
-    plat::test::SetDesktop(dw, dh);
     WriteFile(SettingsFile(), settings);
-    plat::AddFontLoader(std::make_shared<TFenwixFontLoader>());
-    StartUp();
+    Restart(dw, dh, shortOfMemory);
   }
   // Every loose piece and every compound has a centre inside the window.
   static bool AllWithinReach() {
@@ -82,6 +77,17 @@ class Settings : public StorageTest {
     const std::string own = PictureFile(name, w, h);
     MemoImagePath[0] = own;
     LoadMotif(own);
+    return own;
+  }
+  // A puzzle played on a picture of the player's own, the menu back on the
+  // rose; the picture's path.
+  static std::string PlayedOnOwnPicture(int w, int h) {
+    const std::string own = MenuShowsOwnPicture("own.png", w, h);
+    CreatePuzzle(7.5f);
+    Play();
+    MemoImagePath[0] = kRose;
+    LoadMotif(kRose);
+    GridForMotif();
     return own;
   }
   static bool PartFileLeft() {
@@ -360,6 +366,7 @@ TEST_F(Settings, DamagedFileStartsAsAFirstRun) {
     if (!r.text.empty()) lines[r.line] = r.text;
     lines.resize(r.keep);
     StartProgram(800, 600, JoinLines(lines));
+    const std::string refused = ReadFile(SettingsFile());
     EXPECT_EQ(IniFileFound, 0) << r.line;
     EXPECT_EQ(file, nullptr);
     EXPECT_EQ(HorizontalBar[0]->Value, 7.5f);
@@ -367,6 +374,129 @@ TEST_F(Settings, DamagedFileStartsAsAFirstRun) {
     EXPECT_EQ(Puzzle->Spalten, 0);
     EXPECT_EQ(Puzzle->Summe, 12);
     EXPECT_EQ(GitterPreview->Summe, 24);
+    // The end keeps the refused file aside, byte for byte.
+    AtEnd();
+    EXPECT_EQ(ReadFile(SettingsFile() + ".refused"), refused) << r.line;
+  }
+}
+
+// A refused file is moved aside once, before the first write over it, the
+// newest in place of an older one, and standard error names both paths;
+// through a link, the file the link leads to. Where the write then fails, it
+// is put back; where it can't be moved, nothing is written and the player is
+// told.
+TEST_F(Settings, ARefusedFileIsKeptAside) {
+  CreatePuzzle(7.5f);
+  Play();
+  AtEnd();
+  std::vector<std::string> lines = SplitLines(ReadFile(SettingsFile()));
+  lines.back() = "7";  // a finished flag that no game writes
+  const std::string refused = JoinLines(lines);
+  auto refusedAt = [&](const std::string& settings) {
+    StartOn(2000, 1500, refused);
+    EXPECT_EQ(IniFileFound, kNoSettings);
+    EXPECT_EQ(ReadFile(settings), refused);  // nothing written at the start
+    testing::internal::CaptureStderr();
+    AtEnd();
+    return testing::internal::GetCapturedStderr();
+  };
+
+  const std::string aside = SettingsFile() + ".refused";
+  WriteFile(aside, "an older refused file");
+  EXPECT_EQ(refusedAt(SettingsFile()), "vudivudover: the settings file \"" + SettingsFile() +
+                                           "\" could not be used and is kept as \"" + aside +
+                                           "\"\n");
+  EXPECT_EQ(ReadFile(aside), refused);
+  const std::string written = ReadFile(SettingsFile());
+  EXPECT_EQ(SplitLines(written).size(), 107u);
+  // Once: what the end wrote is the game's own, and the start after takes it.
+  testing::internal::CaptureStderr();
+  AtEnd();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(ReadFile(aside), refused);
+  StartOn(2000, 1500, written);
+  EXPECT_EQ(IniFileFound, kNoPuzzlePicture);
+  fs::remove(aside);
+
+  fs::remove(SettingsFile());
+  fs::create_directory(Home("folder"));
+  fs::create_symlink("folder/real.ini", SettingsFile());
+  EXPECT_NE(refusedAt(Home("folder/real.ini")).find(Home("folder/real.ini.refused")),
+            std::string::npos);
+  EXPECT_TRUE(fs::is_symlink(SettingsFile()));
+  EXPECT_EQ(ReadFile(Home("folder/real.ini.refused")), refused);
+  EXPECT_EQ(ReadFile(Home("folder/real.ini")), written);
+  EXPECT_FALSE(fs::exists(aside));
+  fs::remove(SettingsFile());
+
+  // A full disk half-way through the write: the refused file is back in its
+  // place, and the end after, with room, moves it aside.
+  StartOn(2000, 1500, refused);
+  {
+    FileSizeLimit limit(100);
+    testing::internal::CaptureStderr();
+    AtEnd();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  }
+  EXPECT_EQ(ReadFile(SettingsFile()), refused);
+  EXPECT_FALSE(fs::exists(aside));
+  EXPECT_EQ(Notices(), std::vector<std::string>{kNotSaved});
+  testing::internal::CaptureStderr();
+  AtEnd();
+  EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(ReadFile(aside), refused);
+  fs::remove(aside);
+
+  // A folder in the way of the move.
+  fs::create_directories(aside + "/in the way");
+  EXPECT_EQ(refusedAt(SettingsFile()),
+            "vudivudover: the settings file \"" + SettingsFile() +
+                "\" could not be used nor moved to \"" + aside +
+                "\": it stays as it is, and these settings are not saved\n");
+  EXPECT_EQ(ReadFile(SettingsFile()), refused);
+  EXPECT_EQ(Notices(), std::vector<std::string>{kNotSaved});
+  fs::remove_all(aside);
+}
+
+// A stored puzzle whose picture is there at the size its grid names, but
+// which that grid does not fit, is damaged: the player is told, the board
+// stays empty, the rest of the settings is used, and the end keeps the file
+// aside. The start after says nothing more.
+TEST_F(Settings, ADamagedPuzzleBesideItsPictureIsToldAndKeptAside) {
+  const std::string own = MenuShowsOwnPicture("own.png", 700, 500);
+  CreatePuzzle(7.5f);
+  Play();
+  Puzzle->Verbund.clear();  // loose pieces, whatever their grid
+  AtEnd();
+  const std::vector<std::string> stored = SplitLines(ReadFile(SettingsFile()));
+  // The board grid from line 57, 7 x 5 nodes; x(0, 0) left of x(1, 0) by
+  // more than 40 pixels, x(6, 2) on the right edge.
+  ASSERT_EQ(stored[57], "0.00000000");
+  ASSERT_GT(plat::ParseFloat(stored[57 + 2 * 5]), 40.0f);
+  ASSERT_EQ(stored[57 + 2 * (6 * 5 + 2)], "640.000000");
+  const struct {
+    const char* what;
+    size_t line;
+    const char* text;
+  } rows[] = {{"x(0, 0) at 40", 57, "4e1"},
+              {"x(6, 2) beyond the picture", 57 + 2 * (6 * 5 + 2), "760"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::vector<std::string> lines = stored;
+    lines[r.line] = r.text;
+    StartOn(2000, 1500, JoinLines(lines));
+    EXPECT_EQ(IniFileFound, kPuzzleNotRebuilt);
+    EXPECT_EQ(Puzzle->Bild, nullptr);
+    EXPECT_EQ(Puzzle->Spalten, 0);
+    EXPECT_EQ(MemoImagePath, (std::vector<std::string>{own, ""}));
+    EXPECT_EQ(Notices(), std::vector<std::string>{"The datas of your last puzzle are damaged!\n"
+                                                   "The puzzle will not be resumed!"});
+    AtEnd();
+    EXPECT_EQ(ReadFile(SettingsFile() + ".refused"), JoinLines(lines));
+    StartOn(2000, 1500, ReadFile(SettingsFile()));
+    EXPECT_EQ(IniFileFound, kNoPuzzlePicture);
+    EXPECT_EQ(MemoImagePath[0], own);
+    EXPECT_EQ(Notices(), std::vector<std::string>{});
   }
 }
 
@@ -374,12 +504,7 @@ TEST_F(Settings, DamagedFileStartsAsAFirstRun) {
 // the player is told once; the start after, with the picture back, resumes
 // it. The menu shows a built-in motif, so nothing of the file may change.
 TEST_F(Settings, APuzzleWhosePictureIsAwayIsKeptForTheNextStart) {
-  const std::string own = MenuShowsOwnPicture("own.png", 700, 500);
-  CreatePuzzle(7.5f);
-  Play();
-  MemoImagePath[0] = kRose;
-  LoadMotif(kRose);
-  GridForMotif();
+  const std::string own = PlayedOnOwnPicture(700, 500);
   const Snapshot played = Snapshot::Take();
   AtEnd();
   const std::string stored = ReadFile(SettingsFile());
@@ -418,6 +543,7 @@ TEST_F(Settings, APuzzleWhosePictureIsAwayIsKeptForTheNextStart) {
                                                    "\nThe puzzle is kept until its picture is back."});
     AtEnd();
     EXPECT_EQ(ReadFile(SettingsFile()), stored);
+    EXPECT_FALSE(fs::exists(SettingsFile() + ".refused"));
     // Once more without it: still kept.
     StartOn(2000, 1500, ReadFile(SettingsFile()), r.shortOfMemory);
     AtEnd();
@@ -435,6 +561,54 @@ TEST_F(Settings, APuzzleWhosePictureIsAwayIsKeptForTheNextStart) {
   Snapshot want = played;
   want.Slider = 7.0f;  // the line holds the index
   EXPECT_EQ(resumed, want);
+}
+
+// A window made larger while a kept puzzle waits for its picture: what the
+// end stores beside the puzzle fits the window stored with it, so the next
+// start keeps the puzzle, and the start after, with the picture back,
+// resumes it.
+TEST_F(Settings, AWindowSizeChangeBesideAKeptPuzzleKeepsIt) {
+  const struct {
+    int first_dw, first_dh, w, h, dw, dh, larger_w;
+  } rows[] = {{1024, 768, 959, 719, 1920, 1200, 1500}, {800, 600, 750, 562, 1024, 768, 960}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::to_string(r.w) + " to " + std::to_string(r.larger_w));
+    StartOn(r.first_dw, r.first_dh, "");
+    ASSERT_EQ(WindowWidth, r.w);
+    const std::string own = PlayedOnOwnPicture(1000, 750);
+    AtEnd();
+    const std::string stored = ReadFile(SettingsFile());
+    int32_t w, h;
+    TPuzzleState before, after;
+    ASSERT_TRUE(ReadSettingsFile(w, h, before));
+
+    fs::rename(own, Home("away.png"));
+    StartOn(r.dw, r.dh, stored);
+    ASSERT_EQ(WindowWidth, r.w);
+    ASSERT_EQ(IniFileFound, kPuzzleNotRebuilt);
+    ChangeWindow(static_cast<int>(GlobalXScale * 950.0f));
+    ASSERT_EQ(WindowWidth, r.larger_w);
+    AtEnd();
+    const std::vector<std::string> kept = SplitLines(ReadFile(SettingsFile()));
+    EXPECT_EQ(kept.size(), SplitLines(stored).size());
+    EXPECT_EQ(kept[0], std::to_string(r.w));
+
+    StartOn(r.dw, r.dh, ReadFile(SettingsFile()));
+    EXPECT_EQ(WindowWidth, r.w);
+    EXPECT_EQ(IniFileFound, kPuzzleNotRebuilt);
+    EXPECT_EQ(Notices().size(), 1u);
+    AtEnd();
+    ASSERT_TRUE(ReadSettingsFile(w, h, after));
+    EXPECT_EQ(after.X, before.X);
+    EXPECT_EQ(after.x, before.x);
+    EXPECT_EQ(after.Verbund, before.Verbund);
+
+    fs::rename(Home("away.png"), own);
+    StartOn(r.dw, r.dh, ReadFile(SettingsFile()));
+    EXPECT_EQ(IniFileFound, kPuzzleRebuilt);
+    EXPECT_EQ(Notices(), std::vector<std::string>{});
+    EXPECT_EQ(Puzzle->Puzzleteil_X, before.X);
+  }
 }
 
 // A menu picture that the memory can't hold gives way to the default motif,
@@ -475,15 +649,21 @@ TEST_F(Settings, TheKeptPuzzleGivesWayToANewOne) {
 }
 
 // A puzzle stored in a window too large for this desktop (a smaller screen
-// than the last one) resumes in the desktop's window, scaled as a puzzle
-// file opened there is; the end then stores it there, whole.
-TEST_F(Settings, APuzzleFromALargerScreenResumesScaled) {
+// than the last one), or below the smallest window the game offers (the
+// window of a tiny screen), resumes in the desktop's window, scaled as a
+// puzzle file opened there is, its compound laid out anew so that a grab
+// moves none of its members; the end then stores it there, whole.
+TEST_F(Settings, APuzzleFromAnotherScreenResumesScaled) {
   const struct {
-    int w, h, dw, dh, now_w, now_h;
-  } rows[] = {{1500, 1125, 1024, 768, 959, 719}, {959, 719, 800, 600, 750, 562}};
+    int first_dw, first_dh, w, h, dw, dh, now_w, now_h;
+  } rows[] = {{1920, 1200, 1500, 1125, 1024, 768, 959, 719},
+              {1024, 768, 959, 719, 800, 600, 750, 562},
+              {400, 300, 375, 281, 1024, 768, 959, 719}};
   for (const auto& r : rows) {
     SCOPED_TRACE(std::to_string(r.w) + "x" + std::to_string(r.h));
-    StartProgram(r.w, r.h);
+    StartOn(r.first_dw, r.first_dh, "");
+    ASSERT_EQ(WindowWidth, r.w);
+    ASSERT_EQ(WindowHeight, r.h);
     CreatePuzzle(23.5f);
     ASSERT_EQ(Puzzle->Summe, 100);
     // The pieces where the fly-in put them, one compound laid out as play
@@ -507,6 +687,7 @@ TEST_F(Settings, APuzzleFromALargerScreenResumesScaled) {
     EXPECT_NEAR(Puzzle->Puzzleteil_X[3][2], X[3][2] * f, X[3][2] * f * 0.01f);
     EXPECT_EQ(Puzzle->Puzzleteil_Drehwinkel, D);
     EXPECT_EQ(Puzzle->Verbund, compounds);
+    EXPECT_LE(LargestMoveOfAGrab(*Puzzle), 0.05);
     EXPECT_TRUE(AllWithinReach());
     AtEnd();
     const std::vector<std::string> now = SplitLines(ReadFile(SettingsFile()));
@@ -519,9 +700,10 @@ TEST_F(Settings, APuzzleFromALargerScreenResumesScaled) {
   }
 }
 
-// A byte-order mark that an editor put first, and pieces stored far beyond
-// the window: the puzzle resumes, its pieces brought within reach as a
-// puzzle file opened in a smaller window has them.
+// Pieces stored far beyond the window, and window-size lines as a hand edit
+// may leave them (a byte-order mark before them, or text after the number):
+// the puzzle resumes, its pieces brought within reach as a puzzle file
+// opened in a smaller window has them.
 TEST_F(Settings, HandEditsThatResume) {
   CreatePuzzle(7.5f);
   Play();
@@ -530,10 +712,17 @@ TEST_F(Settings, HandEditsThatResume) {
     for (int j = 0; j < p.Reihen; ++j) p.Puzzleteil_X[i][j] += 5000.0f;
   p.Puzzleteil_X[5][3] = 830.0f;  // a centre 30 pixels beyond the edge
   AtEnd();
-  StartOn(2000, 1500, "\xEF\xBB\xBF" + ReadFile(SettingsFile()));
-  EXPECT_EQ(WindowWidth, 800);
-  EXPECT_EQ(IniFileFound, kPuzzleRebuilt);
-  EXPECT_TRUE(AllWithinReach());
+  const std::string rest = Rest();
+  for (const char* head : {"\xEF\xBB\xBF" "800\r\n600\r\n", " 800px\r\n600.7\r\n",
+                           "800.0\r\n600.000000\r\n", "\v+800\r\n$258\r\n"}) {
+    SCOPED_TRACE(head);
+    StartOn(2000, 1500, head + rest);
+    EXPECT_EQ(WindowWidth, 800);
+    EXPECT_EQ(WindowHeight, 600);
+    EXPECT_EQ(IniFileFound, kPuzzleRebuilt);
+    EXPECT_TRUE(AllWithinReach());
+    EXPECT_EQ(Notices(), std::vector<std::string>{});
+  }
 }
 
 // Ending inside the window-size menu, which borrows the slider for a size.

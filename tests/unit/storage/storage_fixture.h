@@ -14,12 +14,14 @@
 #include "core/globals.h"
 #include "app/startup.h"
 #include "font/fenwix_font.h"
+#include "menus/menu.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
 #include "puzzle/gitter_preview.h"
 #include "puzzle/puzzle.h"
 #include "storage/puzzle_file.h"
 #include "storage/settings.h"
+#include "storage/state_text.h"
 #include "test_home.h"
 #include "widgets/horizontal_bar.h"
 #include "widgets/image_preview.h"
@@ -89,6 +91,15 @@ class StorageTest : public testing::Test {
     return out;
   }
 
+  // The settings file's window size and state block as the game reads them;
+  // false when they can't be read.
+  static bool ReadSettingsFile(int32_t& w, int32_t& h, TPuzzleState& s) {
+    plat::StreamRef in = plat::ReadStream(SettingsFile());
+    if (!in || !ReadWindowSize(*in, w, h)) return false;
+    TLineReader lines(*in);
+    return ReadState(lines, TStateKind::SettingsFile, s);
+  }
+
   // Puzzle files through the requester the dialogs script.
   static void Save(const std::string& name) {
     plat::test::ScriptRequestFile({Home(name)});
@@ -105,18 +116,25 @@ class StorageTest : public testing::Test {
     return iend == std::string::npos ? bytes.size() : iend + 8;
   }
 
-  // A fresh program in a w x h window whose settings file holds that size
-  // and then `rest`; a first run when rest is empty.
-  static void StartProgram(int w, int h, const std::string& rest = "") {
+  // A fresh program on a dw x dh desktop, started on the settings file as it
+  // stands; with pictures from files short of memory where asked.
+  static void Restart(int dw, int dh, bool shortOfMemory = false) {
     plat::test::Install();
     plat::test::SetRaster(false);  // only the window tests look at pixels
+    plat::test::SetPicturesShortOfMemory(shortOfMemory);
     ResetProgramGlobals();
-    plat::test::SetDesktop(2000, 1500);
-    WriteFile(SettingsFile(), std::to_string(w) + "\r\n" + std::to_string(h) + "\r\n" + rest);
+    plat::test::SetDesktop(dw, dh);
     // Start-up adds the font module's loader once per process; every test
     // begins with a fresh platform.
     plat::AddFontLoader(std::make_shared<TFenwixFontLoader>());
     StartUp();
+  }
+
+  // A fresh program in a w x h window whose settings file holds that size
+  // and then `rest`; a first run when rest is empty.
+  static void StartProgram(int w, int h, const std::string& rest = "") {
+    WriteFile(SettingsFile(), std::to_string(w) + "\r\n" + std::to_string(h) + "\r\n" + rest);
+    Restart(2000, 1500);
     ASSERT_EQ(WindowWidth, w);
     ASSERT_NE(ImagePreview->Image, nullptr);
   }
@@ -159,6 +177,28 @@ class StorageTest : public testing::Test {
     p.Verbund = {all, ""};
     p.Abgehandelter_Verbund = TPuzzle::PieceKey(0, 0);
     p.Verbund_positionieren(0, 0, 0);
+  }
+
+  // Through the window-size menu: the slider's knob dragged to window x,
+  // then OK.
+  static void ChangeWindow(int x) {
+    int step = 0;
+    plat::test::OnFlip([&step, x](int) {
+      const float sx = GlobalXScale, sy = GlobalYSCale;
+      const int y = static_cast<int>(sy * 650.0f);
+      switch (step++) {
+        case 0: plat::test::MouseMove(static_cast<int>(sx * HorizontalBar[0]->ButtonCentralX), y); break;
+        case 1: plat::test::MousePress(1); break;
+        case 2: plat::test::MouseMove(x, y); break;
+        case 3: plat::test::MouseRelease(1); break;
+        case 4: plat::test::MouseMove(static_cast<int>(sx * 630.0f), static_cast<int>(sy * 810.0f)); break;
+        case 5: plat::test::MousePress(1); break;
+        case 6: plat::test::MouseRelease(1); break;
+        default: break;
+      }
+    });
+    WindowSizeMenu();
+    plat::test::OnFlip(nullptr);
   }
 
   // What every end of the program runs first (the end hooks run once per

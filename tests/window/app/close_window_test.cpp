@@ -4,7 +4,15 @@
 // runs in an Xvfb of its own; its boxes are found as X windows of its title.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -251,6 +259,140 @@ TEST_F(CloseWindowTest, SigtermWhenTheSettingsCannotBeSavedEndsAndReportsOnStder
     const std::string err = ReadFile(dir_ + "/stderr");
     EXPECT_NE(err.find(kNotSaved), std::string::npos) << err;
   }
+}
+
+// The test's own hands on an X display: the X library's XTEST extension, as
+// xdotool presses keys, on a connection held for as long as the display is
+// full (loaded here: the test links no X library).
+class XHands {
+ public:
+  explicit XHands(const std::string& display) {
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    void* xtst = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (!x11 || !xtst) return;
+    open_ = reinterpret_cast<Open>(dlsym(x11, "XOpenDisplay"));
+    keycode_ = reinterpret_cast<Keycode>(dlsym(x11, "XKeysymToKeycode"));
+    sync_ = reinterpret_cast<Sync>(dlsym(x11, "XSync"));
+    close_ = reinterpret_cast<Close>(dlsym(x11, "XCloseDisplay"));
+    fake_ = reinterpret_cast<Fake>(dlsym(xtst, "XTestFakeKeyEvent"));
+    if (open_ && keycode_ && sync_ && close_ && fake_) display_ = open_(display.c_str());
+  }
+  ~XHands() {
+    if (display_) close_(display_);
+  }
+  XHands(const XHands&) = delete;
+  XHands& operator=(const XHands&) = delete;
+  bool Ready() const { return display_ != nullptr; }
+  // Presses or releases the key of an X keysym; true once the server has it.
+  bool Key(unsigned long keysym, bool down) {
+    const unsigned code = keycode_(display_, keysym);
+    return code != 0 && fake_(display_, code, down ? 1 : 0, 0) && sync_(display_, 0);
+  }
+
+ private:
+  using Open = void* (*)(const char*);
+  using Keycode = unsigned char (*)(void*, unsigned long);
+  using Sync = int (*)(void*, int);
+  using Close = int (*)(void*);
+  using Fake = int (*)(void*, unsigned, int, unsigned long);
+  Open open_ = nullptr;
+  Keycode keycode_ = nullptr;
+  Sync sync_ = nullptr;
+  Close close_ = nullptr;
+  Fake fake_ = nullptr;
+  void* display_ = nullptr;
+};
+
+// Clients of the X server at `display` (":N") that only take a place there,
+// connected and set up, until the server refuses one: its client limit.
+class IdleClients {
+ public:
+  explicit IdleClients(const std::string& display) {
+    const std::string path = "/tmp/.X11-unix/X" + display.substr(display.find(':') + 1);
+    while (why_.empty() && fds_.size() < 4096) {
+      const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_un addr{};
+      addr.sun_family = AF_UNIX;
+      std::memcpy(addr.sun_path, path.data(), std::min(path.size(), sizeof addr.sun_path - 1));
+      if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        why_ = "no connection";
+      } else {
+        // The set-up request: little-endian, protocol 11.0, no authorisation.
+        const char request[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        std::string head, rest;
+        if (write(fd, request, sizeof request) != sizeof request || !Read(fd, 8, head) ||
+            !Read(fd, 4 * (uint8_t(head[6]) | uint8_t(head[7]) << 8), rest))
+          why_ = "no answer to the set-up";
+        else if (head[0] != 1)
+          why_ = rest.substr(0, uint8_t(head[1]));  // the server's reason
+        else
+          fds_.push_back(fd);
+      }
+      if (fds_.empty() || fds_.back() != fd) close(fd);
+    }
+  }
+  ~IdleClients() {
+    for (const int fd : fds_) close(fd);
+  }
+  IdleClients(const IdleClients&) = delete;
+  IdleClients& operator=(const IdleClients&) = delete;
+  bool Full() const { return why_.find("Maximum number of clients") != std::string::npos; }
+  std::string Why() const { return why_ + " after " + std::to_string(fds_.size()) + " clients"; }
+
+ private:
+  static bool Read(int fd, size_t n, std::string& out) {
+    const child::Clock::time_point end = child::Deadline(30);
+    out.clear();
+    char buf[4096];
+    while (out.size() < n) {
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, child::MsLeft(end)) != 1) return false;
+      const ssize_t got = read(fd, buf, std::min(sizeof buf, n - out.size()));
+      if (got <= 0) return false;
+      out.append(buf, static_cast<size_t>(got));
+    }
+    return true;
+  }
+  std::vector<int> fds_;
+  std::string why_;
+};
+
+// An X server at its client limit: the quit question's box finds no place
+// there and can't be shown. It says so on standard error with its text, and
+// Escape quits with the settings saved, as "OK" does (the end saves them);
+// the "Cancel" it took before, unseen, kept Escape from ever quitting.
+TEST(ClientLimitWindowTest, EscapeQuitsWhenTheQuestionCantBeShown) {
+  GameDisplay x("1024x768x24", {"-maxclients", "64"});
+  ASSERT_TRUE(x.Ready()) << "Xvfb did not start";
+  const std::string home = x.Dir() + "/home", err = x.Dir() + "/stderr";
+  std::filesystem::create_directories(home);
+  ASSERT_TRUE(x.Start({VUD_GAME}, home, {}, false, err));
+  const std::string window = x.FindWindow();
+  ASSERT_FALSE(window.empty()) << "no game window";
+  ASSERT_TRUE(x.Xdotool({"windowfocus", "--sync", window}));
+  ASSERT_TRUE(x.NextFrames(2));
+  XHands hands(x.Display());
+  ASSERT_TRUE(hands.Ready()) << "no X library with XTEST to press keys with";
+  IdleClients idle(x.Display());
+  ASSERT_TRUE(idle.Full()) << idle.Why();
+  // Escape held at one of the game's frames asks; frames that go on with
+  // nothing said about a box mean that the press came while the game still
+  // started and was flushed: pressed again then.
+  constexpr unsigned long kEscape = 0xFF1B;
+  const std::string said = "vudivudover: no message box";
+  for (int k = 0; k < 10 && x.Gone().empty() && ReadFile(err).find(said) == std::string::npos;
+       ++k) {
+    const long frame = x.Frames();
+    ASSERT_TRUE(hands.Key(kEscape, true));
+    GameDisplay::Until([&] { return !x.Gone().empty() || x.Frames() >= frame + 6; }, 60);
+    hands.Key(kEscape, false);
+  }
+  const std::string text = ReadFile(err);
+  EXPECT_NE(text.find(said + " (no display takes it): Do you really want to"), std::string::npos)
+      << text;
+  ASSERT_FALSE(x.Gone().empty()) << "Escape did not end the game";
+  EXPECT_EQ(x.WaitForExit(30), 0);
+  EXPECT_EQ(ReadFile(home + "/.VudivUdover.ini").rfind("959\r\n719\r\n", 0), 0u);
 }
 
 // The box lives in processes of its own: a game that is killed outright

@@ -1,8 +1,9 @@
 // The real game on a smaller screen than the one its stored puzzle was
 // played on, first while the puzzle's picture is away: it tells so in a box
 // and keeps the puzzle as it was stored; then with the picture back: it
-// resumes the puzzle in this screen's window. The stored puzzle is written
-// by the game's own code on the test backend.
+// resumes the puzzle in this screen's window. And on settings it refuses,
+// which it keeps aside. The stored puzzles are written by the game's own
+// code on the test backend.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -95,6 +96,42 @@ TEST(KeptPuzzleWindow, APuzzleFromALargerScreenWaitsForItsPictureThenResumes) {
   EXPECT_NEAR(f, 959.0f / 1500.0f, 0.01f);
   for (int i = 0; i < 10; ++i)
     for (int j = 0; j < 10; ++j) EXPECT_NEAR(after.X[i][j], f * before.X[i][j], 1.0f);
+}
+
+// The real game on settings it refuses (a stored board with a finished flag
+// that no game writes): one start, SIGTERM, and the refused file is kept
+// beside the new one, byte for byte, and standard error names both paths.
+TEST(KeptPuzzleWindow, ARefusedSettingsFileIsKeptAside) {
+  const std::string home = TestHome();
+  const std::string settings = home + "/.VudivUdover.ini";
+  ASSERT_TRUE(bench::WriteStoredBoard(home));
+  std::vector<std::string> lines = Lines(ReadFile(settings));
+  ASSERT_EQ(lines.back(), "0");
+  lines.back() = "7";
+  std::string refused;
+  for (const std::string& l : lines) refused += l + "\r\n";
+  std::ofstream(settings, std::ios::binary | std::ios::trunc) << refused;
+
+  GameDisplay x("1024x768x24");
+  ASSERT_TRUE(x.Ready()) << "Xvfb did not start";
+  const std::string log = x.Dir() + "/refused.log";
+  ASSERT_TRUE(x.Start({VUD_GAME}, home, {}, false, log));
+  ASSERT_FALSE(x.FindWindow().empty()) << "no game window";
+  ASSERT_TRUE(x.NextFrames(3)) << "the game did not start its intro";
+  EXPECT_EQ(x.Terminate(), 0);
+
+  EXPECT_EQ(ReadFile(settings + ".refused"), refused);
+  EXPECT_NE(ReadFile(log).find("vudivudover: the settings file \"" + settings +
+                               "\" could not be used and is kept as \"" + settings +
+                               ".refused\"\n"),
+            std::string::npos)
+      << ReadFile(log);
+  // In its place, the first run's settings in this screen's window.
+  const std::vector<std::string> now = Lines(ReadFile(settings));
+  ASSERT_EQ(now.size(), 107u);
+  EXPECT_EQ(now[0], "959");
+  TPuzzleState first;
+  EXPECT_TRUE(bench::ReadStoredState(settings, first));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
@@ -157,28 +158,36 @@ int FreeDisplayNumber() {
   return 999;
 }
 
-// A socket listening where the X library looks for display `number`: its
-// abstract Unix socket "@/tmp/.X11-unix/X<number>" (tried first on Linux, and
-// no file), or with `tcp` port 6000 + number on 127.0.0.1; -1 when taken.
-int ListenAsDisplay(int number, bool tcp) {
+// The address where the X library looks for display `number`: its abstract
+// Unix socket "@/tmp/.X11-unix/X<number>" (tried first on Linux, and no
+// file), or with `tcp` port 6000 + number on 127.0.0.1.
+struct DisplayAddress {
+  sockaddr_storage addr{};
+  socklen_t length = 0;
+  DisplayAddress(int number, bool tcp) {
+    if (tcp) {
+      auto* in = reinterpret_cast<sockaddr_in*>(&addr);
+      in->sin_family = AF_INET;
+      in->sin_port = htons(static_cast<uint16_t>(6000 + number));
+      in->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      length = sizeof *in;
+    } else {
+      auto* un = reinterpret_cast<sockaddr_un*>(&addr);
+      un->sun_family = AF_UNIX;
+      const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
+      std::memcpy(un->sun_path + 1, name.data(), name.size());
+      length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    }
+  }
+  const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&addr); }
+};
+
+// A socket listening as display `number`; -1 when taken.
+int ListenAsDisplay(int number, bool tcp, int backlog = 4) {
   const int fd = socket(tcp ? AF_INET : AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
-  int bound;
-  if (tcp) {
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(6000 + number));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bound = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  } else {
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
-    std::memcpy(addr.sun_path + 1, name.data(), name.size());
-    bound = bind(fd, reinterpret_cast<sockaddr*>(&addr),
-                 static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size()));
-  }
-  if (bound != 0 || listen(fd, 4) != 0) {
+  const DisplayAddress at(number, tcp);
+  if (bind(fd, at.get(), at.length) != 0 || listen(fd, backlog) != 0) {
     close(fd);
     return -1;
   }
@@ -265,18 +274,34 @@ TEST_F(ProgramWindowTest, ADisplayThatNeverAnswersEndsTheStart) {
       const auto started = Clock::now();
       Child game = Spawn({VUD_GAME}, child::GameEnv(display, home_), false, -1, err);
       ASSERT_GT(game.pid, 0);
-      // The game's connection, and its set-up request on it: from now on the
-      // game waits for the server's answer.
-      pollfd knock{listener, POLLIN, 0};
-      const int taken =
-          poll(&knock, 1, 60000) == 1 ? accept4(listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
-      pollfd request{taken, POLLIN, 0};
-      char byte;
-      const bool asked = taken >= 0 && poll(&request, 1, 60000) == 1 && read(taken, &byte, 1) == 1;
+      // The game's connections: one that only knocks, then the one with
+      // the set-up request on it: from then on the game waits for the
+      // server's answer.
+      std::vector<int> taken;
+      bool asked = false;
+      const Clock::time_point end = child::Deadline(60);
+      while (!asked) {
+        std::vector<pollfd> ready{{listener, POLLIN, 0}};
+        for (const int t : taken) ready.push_back({t, POLLIN, 0});
+        if (poll(ready.data(), ready.size(), child::MsLeft(end)) <= 0) break;
+        if (ready[0].revents & POLLIN)
+          taken.push_back(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
+        for (size_t k = 1; k < ready.size(); ++k) {
+          if (!ready[k].revents) continue;
+          char byte;
+          const ssize_t n = read(ready[k].fd, &byte, 1);
+          asked = asked || n == 1;
+          if (n <= 0) {
+            close(ready[k].fd);
+            std::erase(taken, ready[k].fd);
+          }
+        }
+        if (std::erase(taken, -1) > 0) break;
+      }
       if (asked && signal) kill(game.pid, signal);
       const int status = WaitFor(game.pid, 30);
       const auto took = Clock::now() - started;
-      if (taken >= 0) close(taken);
+      for (const int t : taken) close(t);
       ASSERT_TRUE(asked) << "the game never asked the display";
       ASSERT_NE(status, -1) << "the game still waited after 30 s";
       if (signal) {
@@ -290,6 +315,76 @@ TEST_F(ProgramWindowTest, ADisplayThatNeverAnswersEndsTheStart) {
     }
     close(listener);
   }
+}
+
+// A display whose host takes no connection (a listener whose backlog is
+// full and who never accepts; a host that drops packets): it can't be
+// reached, and the game ends after its short wait for a display, not after
+// the long one for a server's answer.
+TEST_F(ProgramWindowTest, ADisplayThatTakesNoConnectionEndsTheStartSoon) {
+  for (const bool tcp : {false, true}) {
+    int number = FreeDisplayNumber(), listener = -1;
+    for (int tries = 0; listener < 0 && tries < 100; ++tries)
+      if ((listener = ListenAsDisplay(number, tcp, 0)) < 0) number = 500 + (number - 499) % 500;
+    ASSERT_GE(listener, 0) << "no free display number";
+    const std::string display = (tcp ? "127.0.0.1:" : ":") + std::to_string(number);
+    SCOPED_TRACE("DISPLAY=" + display);
+    // A backlog of 0 holds one connection: this one, never accepted.
+    const DisplayAddress at(number, tcp);
+    const int held = socket(at.addr.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(connect(held, at.get(), at.length), 0);
+    if (tcp) {
+      tcp_info info{};
+      socklen_t size = sizeof info;
+      ASSERT_EQ(getsockopt(listener, IPPROTO_TCP, TCP_INFO, &info, &size), 0);
+      // A listener's queue and its limit; the kernel takes none beyond.
+      ASSERT_GT(info.tcpi_unacked, info.tcpi_sacked) << "the backlog is not full";
+    } else {
+      const int more = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+      const int rc = connect(more, at.get(), at.length);
+      const int why = errno;
+      close(more);
+      ASSERT_TRUE(rc != 0 && why == EAGAIN) << "the backlog is not full";
+    }
+    const std::string err = home_ + "/stderr";
+    const auto started = Clock::now();
+    Child game = Spawn({VUD_GAME}, child::GameEnv(display, home_), false, -1, err);
+    ASSERT_GT(game.pid, 0);
+    const int status = WaitFor(game.pid, 30);
+    const auto took = Clock::now() - started;
+    close(held);
+    close(listener);
+    EXPECT_EQ(status, 1) << "exit status (-1: still running after 30 s)";
+    // 2 s for the connection; the wait for an answer would be 10 s.
+    EXPECT_LT(took, std::chrono::seconds(9));
+    const std::string text = ReadFile(err);
+    EXPECT_NE(text.find("can't be reached (no connection in 2 s)"), std::string::npos) << text;
+  }
+}
+
+// Started with its standard descriptors closed (2>&- and the like), the
+// game puts /dev/null on them first: no file it opens later (the settings,
+// the driver's caches) takes one of them, and nothing written to standard
+// error, by the game, a library or a box, lands in such a file.
+TEST_F(ProgramWindowTest, ClosedStandardDescriptorsGetDevNull) {
+  const std::string settings = home_ + "/.VudivUdover.ini";
+  std::ofstream(settings, std::ios::binary) << "800\r\n600\r\n";
+  child::Options closed;
+  closed.closeStandard = true;
+  Child game = Spawn({VUD_GAME}, Env(), closed);
+  ASSERT_GT(game.pid, 0);
+  ASSERT_FALSE(GameWindow(Env()).empty()) << "no game window";
+  for (int fd = 0; fd <= 2; ++fd) {
+    std::error_code ec;
+    const auto to = std::filesystem::read_symlink(
+        "/proc/" + std::to_string(game.pid) + "/fd/" + std::to_string(fd), ec);
+    EXPECT_EQ(to, "/dev/null") << "descriptor " << fd << (ec ? " is closed" : "");
+  }
+  kill(game.pid, SIGTERM);
+  EXPECT_EQ(WaitFor(game.pid, 30), 0);
+  const std::string stored = ReadFile(settings);
+  EXPECT_EQ(stored.rfind("800\r\n600\r\n", 0), 0u) << stored.substr(0, 200);
+  EXPECT_EQ(stored.find("vudivudover"), std::string::npos) << stored;
 }
 
 // HOME's file system full under Mesa's shader cache: the game starts without

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstring>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <fstream>
 #include <iterator>
@@ -147,12 +148,12 @@ TEST_F(Dialogs, ConfirmAnsweredOkWithReturnAndCancelWithEscape) {
   ASSERT_TRUE(plat::Graphics(200, 150));  // the game's window carries the same title
   {
     BoxAnswer answer(kTitle, "Return");
-    EXPECT_TRUE(plat::Confirm("Do you really want to close?"));
+    EXPECT_TRUE(plat::Confirm("Do you really want to close?", plat::Unshown::Cancel));
     EXPECT_TRUE(answer.Found());
   }
   {
     BoxAnswer answer(kTitle, "Escape");
-    EXPECT_FALSE(plat::Confirm("Do you really want to close?"));
+    EXPECT_FALSE(plat::Confirm("Do you really want to close?", plat::Unshown::Cancel));
     EXPECT_TRUE(answer.Found());
   }
   {
@@ -173,7 +174,7 @@ TEST_F(Dialogs, CloseRequestClosesAnOpenBox) {
     BoxAnswer answer(kTitle, BoxAnswer::Terminate);
     testing::internal::CaptureStderr();
     if (question)
-      EXPECT_FALSE(plat::Confirm("Do you really want to close?"));
+      EXPECT_FALSE(plat::Confirm("Do you really want to close?", plat::Unshown::Cancel));
     else
       plat::Notify("There is no puzzle yet!");
     const std::string err = testing::internal::GetCapturedStderr();
@@ -216,26 +217,48 @@ TEST_F(Dialogs, BoxOpensWhileAButtonIsHeld) {
   ASSERT_TRUE(seen({"timeout", "5", "xdotool", "mouseup", "1", "mousedown", "1"},
                    [] { return plat::MouseDown(1); }));
   BoxAnswer answer(kTitle, "Return");
-  EXPECT_TRUE(plat::Confirm("Do you really want to close?"));
+  EXPECT_TRUE(plat::Confirm("Do you really want to close?", plat::Unshown::Cancel));
   EXPECT_TRUE(answer.Found());
 }
 
+// The box process of this program (argv[0] "vudivudover-box"); 0 for none.
+pid_t BoxProcess() {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream children(task.path() / "children");
+    for (pid_t pid; children >> pid;) {
+      std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline");
+      std::string argv0;
+      std::getline(cmdline, argv0, '\0');
+      if (argv0 == "vudivudover-box") return pid;
+    }
+  }
+  return 0;
+}
+
 // The box's window killed from outside (a window manager's force-quit,
-// xkill): the box counts as dismissed and the game goes on at once.
-TEST_F(Dialogs, ABoxWhoseClientIsKilledCountsAsDismissed) {
+// xkill), or its process killed outright (whose SDL child, which shows the
+// box, lives on): the box counts as dismissed, with the question's safe
+// answer not taken, and the game goes on at once, its box gone.
+TEST_F(Dialogs, ABoxWhoseClientOrProcessIsKilledCountsAsDismissed) {
   if (!HaveX() || child::FindProgram("xkill").empty()) GTEST_SKIP() << "needs xkill";
   ASSERT_TRUE(plat::Graphics(200, 150));
-  std::chrono::steady_clock::time_point killed;
-  BoxAnswer answer(kTitle, [&killed](const std::string& box) {
-    Capture({"timeout", "10", "xkill", "-id", box});
-    killed = std::chrono::steady_clock::now();
-  });
-  EXPECT_FALSE(plat::Confirm("Do you really want to close?"));
-  const auto back = std::chrono::steady_clock::now();
-  ASSERT_TRUE(answer.Found());
-  // Well under a second on a quiet machine; the limit leaves room for load.
-  EXPECT_LT(back - killed, std::chrono::seconds(15));
-  EXPECT_FALSE(plat::AppTerminate());
+  for (const bool client : {true, false}) {
+    SCOPED_TRACE(client ? "xkill" : "SIGKILL");
+    std::chrono::steady_clock::time_point killed;
+    BoxAnswer answer(kTitle, [&killed, client](const std::string& box) {
+      if (client)
+        Capture({"timeout", "10", "xkill", "-id", box});
+      else if (const pid_t pid = BoxProcess())
+        kill(pid, SIGKILL);
+      killed = std::chrono::steady_clock::now();
+    });
+    EXPECT_FALSE(plat::Confirm("Do you really want to close?", plat::Unshown::Ok));
+    const auto back = std::chrono::steady_clock::now();
+    ASSERT_TRUE(answer.Found());  // and it has gone
+    // Well under a second on a quiet machine; the limit leaves room for load.
+    EXPECT_LT(back - killed, std::chrono::seconds(15));
+    EXPECT_FALSE(plat::AppTerminate());
+  }
 }
 
 // A megabyte of path in a message: the box shows, shortened, and answers.
@@ -279,7 +302,7 @@ TEST_F(Dialogs, ABoxThatDoesNotShowCountsAsDismissed) {
   setenv("DISPLAY", (":" + std::to_string(number)).c_str(), 1);  // for the box only
   testing::internal::CaptureStderr();
   const auto asked = std::chrono::steady_clock::now();
-  EXPECT_FALSE(plat::Confirm("Do you really want to close?"));
+  EXPECT_FALSE(plat::Confirm("Do you really want to close?", plat::Unshown::Cancel));
   const auto back = std::chrono::steady_clock::now();
   const std::string err = testing::internal::GetCapturedStderr();
   setenv("DISPLAY", display.c_str(), 1);
@@ -287,6 +310,55 @@ TEST_F(Dialogs, ABoxThatDoesNotShowCountsAsDismissed) {
   EXPECT_GT(back - asked, std::chrono::seconds(3));
   EXPECT_LT(back - asked, std::chrono::seconds(20));
   EXPECT_NE(err.find("did not show"), std::string::npos) << err;
+  EXPECT_FALSE(plat::AppTerminate());
+}
+
+// A box that no display takes (an X server at its client limit refuses
+// every new client; here a display where nothing listens, for the box
+// only): it says so on standard error with its text, on one line, and a
+// question takes the answer its caller names as the one that loses nothing.
+TEST_F(Dialogs, ABoxThatCantBeShownSaysSoAndTakesTheSafeAnswer) {
+  if (!HaveX()) GTEST_SKIP() << "needs an X display with xdotool";
+  ASSERT_TRUE(plat::Graphics(200, 150));
+  // A display number with no socket of either kind.
+  int number = 4000 + getpid() % 1000;
+  bool unused = false;
+  for (int tries = 0; tries < 1000 && !unused; ++tries) {
+    ++number;
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
+    std::memcpy(addr.sun_path + 1, name.data(), name.size());
+    const bool listened = connect(fd, reinterpret_cast<sockaddr*>(&addr),
+                                  static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 +
+                                                         name.size())) == 0;
+    close(fd);
+    struct stat st;
+    unused = !listened && stat(name.c_str(), &st) != 0;
+  }
+  ASSERT_TRUE(unused) << "no free display number";
+  const std::string display = getenv("DISPLAY");
+  setenv("DISPLAY", (":" + std::to_string(number)).c_str(), 1);
+  const std::string question = "Do you really want to close?";
+  std::string err[3];
+  bool answers[2];
+  for (int k = 0; k < 2; ++k) {
+    testing::internal::CaptureStderr();
+    answers[k] = plat::Confirm(question, k == 0 ? plat::Unshown::Ok : plat::Unshown::Cancel);
+    err[k] = testing::internal::GetCapturedStderr();
+  }
+  testing::internal::CaptureStderr();
+  plat::Notify("There is no puzzle yet!\nSo nothing is saved.");
+  err[2] = testing::internal::GetCapturedStderr();
+  setenv("DISPLAY", display.c_str(), 1);
+  EXPECT_TRUE(answers[0]);
+  EXPECT_FALSE(answers[1]);
+  const std::string said = "vudivudover: no message box (no display takes it): ";
+  EXPECT_NE(err[0].find(said + question + "\n"), std::string::npos) << err[0];
+  EXPECT_NE(err[1].find(said + question + "\n"), std::string::npos) << err[1];
+  EXPECT_NE(err[2].find(said + "There is no puzzle yet! So nothing is saved.\n"), std::string::npos)
+      << err[2];
   EXPECT_FALSE(plat::AppTerminate());
 }
 

@@ -68,7 +68,7 @@ TEST_F(SdlInput, KeysAndTypedCharacters) {
   Push(Key(SDL_KEYDOWN, SDLK_RETURN));
   Push(Key(SDL_KEYDOWN, SDLK_BACKSPACE));
   Push(Key(SDL_KEYDOWN, SDLK_TAB));
-  Push(Text("\xC3\xA4\xE2\x82\xAC"));        // a-umlaut, then a euro sign Latin-1 lacks
+  Push(Text("\xC3\xA4\xD0\xB6"));            // a-umlaut, then a Cyrillic zhe
   Push(Key(SDL_KEYDOWN, SDLK_LCTRL));
   plat::PollSystem();
   EXPECT_EQ(plat::KeyHit(plat::KEY_ESCAPE), 1);
@@ -79,7 +79,7 @@ TEST_F(SdlInput, KeysAndTypedCharacters) {
   EXPECT_TRUE(plat::KeyDown(plat::KEY_LCONTROL));
   std::vector<int> typed;
   while (int c = plat::GetChar()) typed.push_back(c);
-  EXPECT_EQ(typed, (std::vector<int>{27, 27, 'a', 13, 8, 9, 0xE4}));
+  EXPECT_EQ(typed, (std::vector<int>{27, 27, 'a', 13, 8, 9, 0xE4, 0x436}));
 }
 
 TEST_F(SdlInput, MouseButtonsPositionAndWheel) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include "core/globals.h"
 #include "platform/platform.h"
@@ -102,6 +103,76 @@ TEST_F(CutWindow, ConcaveCellLeavesItsNotchClear) {
   const plat::Argb inside = plat::GrabPixmap(kOx + 180, kOy + 30, 1, 1)->ReadPixel(0, 0);
   EXPECT_EQ(notch, kClear);
   EXPECT_LE(ChannelDistance(inside, PixelColour(180, 30)), 1);
+}
+
+// A turned piece fades into what lies beneath along all its sides: along
+// the inner ones through its rings, along those on the picture's border,
+// where its box ends at opaque pixels, through the filtered edge. Pixels
+// whose centres lie within half a pixel of a side show a blend of the two.
+TEST_F(CutWindow, ATurnedBorderPieceHasSoftEdgesOnEverySide) {
+  constexpr int kGreen = 200;  // the picture: one colour, green 200 over magenta's 0
+  auto pm = plat::TPixmap::Create(kPw, kPh, plat::PixFormat::RGBA8888);
+  pm->ClearPixels(0xFF28C85Au);
+  TPuzzle& p = *Puzzle;
+  p.Bild = plat::LoadImage(pm);
+  p.zerschneiden();
+  const plat::ImageRef piece = p.Puzzleteil[0][0];  // its left and top sides lie on the border
+  const int w = plat::ImageWidth(piece), h = plat::ImageHeight(piece);
+  ASSERT_EQ(w, 152);
+  ASSERT_EQ(h, 99);
+  constexpr float kX = 320, kY = 240, kTurn = 30;
+  plat::SetClsColor(255, 0, 255);
+  plat::Cls();
+  plat::SetScale(1, 1);
+  plat::SetAlpha(1);
+  plat::SetColor(255, 255, 255);
+  plat::SetRotation(kTurn);
+  plat::DrawImage(piece, kX, kY);
+  plat::SetRotation(0);
+  auto grab = plat::GrabPixmap(0, 0, kW, kH);
+
+  // Piece pixel (u, v) lies at the window point turned about the centre.
+  const double r = kTurn * 3.14159265358979323846 / 180.0, c = std::cos(r), sn = std::sin(r);
+  auto toPiece = [&](double wx, double wy, double& u, double& v) {
+    const double dx = wx - kX, dy = wy - kY;
+    u = dx * c + dy * sn + w / 2.0;
+    v = -dx * sn + dy * c + h / 2.0;
+  };
+  struct Side {
+    const char* name;
+    // Whether (u, v) lies along the side's middle, and its distance inside.
+    std::function<bool(double, double, double&)> at;
+  };
+  const Side sides[] = {
+      // The top side is the cell's as far as node (1, 0) at x 95.3, the left
+      // one as far as node (0, 1) at y 97.4.
+      {"top", [&](double u, double v, double& d) { d = v; return u > 10 && u < 85; }},
+      {"left", [&](double u, double v, double& d) { d = u; return v > 10 && v < 85; }},
+      // The right side's cell edge runs from (95.3, 0) to (150, 40), its
+      // rings within the box: around the middle of the inner ring, which
+      // reaches 1.4 pixels beyond the edge.
+      {"right", [&](double u, double v, double& d) {
+         const double ex = 150.0 - 95.3, ey = 40.0, len = std::hypot(ex, ey);
+         d = ((u - 95.3) * ey - v * ex) / -len + 0.7;
+         return v > 5 && v < 35;
+       }},
+  };
+  for (const Side& side : sides) {
+    int near = 0, blended = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        double u, v, d;
+        toPiece(x + 0.5, y + 0.5, u, v);
+        if (!side.at(u, v, d) || std::fabs(d) >= 0.5) continue;
+        const plat::Argb g = grab->ReadPixel(x, y);
+        const double a = static_cast<double>((g >> 8) & 255) / kGreen;
+        ++near;
+        blended += a > 0.1 && a < 0.9;
+      }
+    SCOPED_TRACE(side.name);
+    ASSERT_GT(near, 30);
+    EXPECT_GE(blended * 2, near) << blended << " of " << near << " blended";
+  }
 }
 
 }  // namespace

@@ -47,6 +47,9 @@ inline bool MotifLargeEnough(const plat::ImageRef& picture) {
 // maxWidth x maxHeight and records its size before the reduction in
 // ImagePreview; nullptr (and 0 x 0) when it cannot be decoded.
 plat::ImageRef LoadReducedImage(const std::string& url, int32_t maxWidth, int32_t maxHeight);
+// The size LoadReducedImage gives a decoded width x height picture (both
+// positive) for maxWidth x maxHeight; false when it is not reduced.
+bool ReducedSize(int32_t& width, int32_t& height, int32_t maxWidth, int32_t maxHeight);
 // A new width x height pixmap in format, each pixel copied from the source
 // pixel at or before its scaled position; nullptr for sizes of 0 or less.
 plat::PixmapRef ResizePixmapFast(const plat::PixmapRef& source, int32_t width, int32_t height,

@@ -179,12 +179,22 @@ TEST(KeyMap, CodesTheGameUses) {
   EXPECT_EQ(ControlCharFor(SDLK_a), 0);
 }
 
-TEST(KeyMap, TextToLatin1) {
-  EXPECT_EQ(Latin1FromUtf8("a Z"), (std::vector<int>{'a', ' ', 'Z'}));
-  EXPECT_EQ(Latin1FromUtf8("\xC3\xA4\xC3\x9F\xC3\xBF"), (std::vector<int>{0xE4, 0xDF, 0xFF}));
-  // Euro sign and an emoji are beyond Latin-1; broken bytes are skipped.
-  EXPECT_EQ(Latin1FromUtf8("\xE2\x82\xAC" "x\xF0\x9F\x98\x80" "\xC3"), (std::vector<int>{'x'}));
-  EXPECT_EQ(Latin1FromUtf8("\xC1\x81"), (std::vector<int>{}));  // overlong 'A'
+// Every layout types characters: Cyrillic, Greek, the euro sign and an
+// emoji come as they are (the game takes their low 8 bits); broken bytes,
+// overlong forms and NUL are skipped.
+TEST(KeyMap, TextToCodePoints) {
+  const std::pair<const char*, std::vector<int>> table[] = {
+      {"a Z", {'a', ' ', 'Z'}},
+      {"\xC3\xA4\xC3\x9F\xC3\xBF", {0xE4, 0xDF, 0xFF}},
+      {"\xD0\xB6\xCE\xB1", {0x436, 0x3B1}},  // zhe, alpha
+      {"\xE2\x82\xAC" "x\xF0\x9F\x98\x80", {0x20AC, 'x', 0x1F600}},
+      {"\xC3", {}},
+      {"\xD0x", {'x'}},
+      {"\xC1\x81", {}},              // overlong 'A'
+      {"\xE0\x81\x81", {}},         // overlong 'A'
+      {"\xF4\x90\x80\x80", {}},    // beyond U+10FFFF
+  };
+  for (const auto& [text, want] : table) EXPECT_EQ(CodePointsFromUtf8(text), want) << text;
 }
 
 TEST(ZenityArgs, FilterTitleSaveAndInitialPath) {
@@ -334,12 +344,54 @@ TEST(Mixer, SumsChannelsClampsAndFinishes) {
   EXPECT_EQ(m.Active(), 20);
   m.Mix(out.data(), 5);
   EXPECT_EQ(out[0], 2000);
-  // Stopping is immediate: the next buffer holds no more of it.
+  // A stop is at once to the game; the sound itself fades out (below).
   for (int i = 0; i < 19; ++i) m.Stop(many[i]);
   EXPECT_FALSE(m.Playing(many[0], 0));
   EXPECT_TRUE(m.Playing(many[19], 0));
+  EXPECT_EQ(m.Active(), 1);
+  std::vector<int16_t> fade(2 * 95);
+  m.Mix(fade.data(), 95);  // the rest of the 100 frames: the sound's end cuts the fade short
+  EXPECT_EQ(fade[0], 100 + 19 * (100 * 219 / 220));
+  EXPECT_EQ(fade[2 * 94], 100 + 19 * (100 * 125 / 220));
+  EXPECT_EQ(m.Active(), 0);
+  auto more = m.Start(pcm, 0);
+  m.Stop(more);  // never mixed: it never sounds at all
   m.Mix(out.data(), 5);
-  EXPECT_EQ(out[0], 100);
+  EXPECT_EQ(out[0], 0);
+}
+
+// Cutting a sound off mid-waveform clicks: a stop ramps a playing channel down
+// to silence over 5 ms at the device's rate, across the buffers it falls in.
+TEST(Mixer, AStopFadesOutOverFiveMilliseconds) {
+  const auto loud = MakePcm(std::vector<int16_t>(44100, 11000), 1);
+  for (int chunk : {1000, 64, 1}) {
+    SCOPED_TRACE(chunk);
+    Mixer m(44100);
+    m.SetLive(true);
+    auto ch = m.Start(loud, 0);
+    std::vector<int16_t> out(2 * 1000);
+    m.Mix(out.data(), 100);
+    EXPECT_EQ(out[198], 11000);
+    m.Stop(ch);
+    EXPECT_FALSE(m.Playing(ch, 0));
+    std::vector<int16_t> left;
+    for (int done = 0; done < 1000; done += chunk) {
+      m.Mix(out.data(), chunk);
+      for (int f = 0; f < chunk; ++f) {
+        EXPECT_EQ(out[2 * f], out[2 * f + 1]);
+        left.push_back(out[2 * f]);
+      }
+    }
+    EXPECT_GE(left[0], 11000 - 60) << "the fade starts where the sound was";
+    for (size_t f = 1; f < left.size(); ++f) {
+      EXPECT_LE(left[f], left[f - 1]) << f;
+      EXPECT_LE(left[f - 1] - left[f], 11000 / 220 + 1) << "no step is a click: " << f;
+    }
+    EXPECT_GT(left[218], 0);
+    EXPECT_EQ(left[219], 0) << "silent after 220 frames, 5 ms";
+    EXPECT_EQ(*std::max_element(left.begin() + 219, left.end()), 0);
+    EXPECT_EQ(m.Active(), 0);
+  }
 }
 
 TEST(Mixer, WithoutDeviceChannelsRunOnTheClock) {
