@@ -6,7 +6,10 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+# A new build folder takes Ninja, as run.sh's does; one made before keeps
+# its generator.
+new_folder() { [[ -f "$1/CMakeCache.txt" ]] || echo -GNinja; }
+cmake -S . -B build $(new_folder build) -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$(nproc)"
 ctest_args=(--output-on-failure -j"$(nproc)" "$@")
 status=0
@@ -29,7 +32,7 @@ san="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-fram
 # sanitizers' reports still name the lines. The test programs' own code at
 # -O0: it compiles in about half the time, and the two tiers run only a few
 # seconds longer.
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVUD_BENCH=OFF "-DVUD_TEST_TIERS=unit;window" \
+cmake -S . -B build-asan $(new_folder build-asan) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVUD_BENCH=OFF "-DVUD_TEST_TIERS=unit;window" \
   "-DCMAKE_C_FLAGS=$san" "-DCMAKE_CXX_FLAGS=$san" "-DCMAKE_EXE_LINKER_FLAGS=$san" \
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
   -DVUD_TEST_CODE_FLAGS=-O0 >/dev/null

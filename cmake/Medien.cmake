@@ -2,6 +2,8 @@
 # .incbin per resource and a table of their names (relative to the source root).
 file(GLOB_RECURSE VUD_MEDIEN_FILES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/medien/*.jpg ${CMAKE_SOURCE_DIR}/medien/*.png ${CMAKE_SOURCE_DIR}/medien/*.ogg)
+# The icons are the desktop's, installed beside the game (CMakeLists.txt).
+list(FILTER VUD_MEDIEN_FILES EXCLUDE REGEX "/medien/icons/")
 list(SORT VUD_MEDIEN_FILES)
 
 set(_asm "${CMAKE_BINARY_DIR}/medien/medien_blobs.S")

@@ -5,12 +5,13 @@
 set -euo pipefail
 
 pkgs=(
-  build-essential cmake pkg-config lld
+  build-essential cmake ninja-build pkg-config lld
   libsdl2-dev libvorbis-dev libogg-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev
   libgl-dev libegl-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xfonts-base xdotool x11-utils imagemagick zenity
   locales  # the sources a unit test compiles a decimal-comma locale from
+  desktop-file-utils  # the install test validates the desktop entry
 )
 for opt in "$@"; do
   case "$opt" in
@@ -20,9 +21,14 @@ for opt in "$@"; do
   esac
 done
 
+# One query for all of them: a package dpkg does not know is missing too.
+declare -A installed
+while read -r p status; do
+  [[ "$status" == "install ok installed" ]] && installed[$p]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${pkgs[@]}" 2>/dev/null || true)
 missing=()
 for p in "${pkgs[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  [[ -n "${installed[$p]:-}" ]] || missing+=("$p")
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 

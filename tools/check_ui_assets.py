@@ -14,7 +14,7 @@ from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from ui import check_font, common  # noqa: E402
+from ui import app_icon, check_font, common  # noqa: E402
 
 # name: (format, width, height, mode, frame width, frame height)
 PICTURES = {
@@ -34,6 +34,7 @@ PICTURES = {
     "etc/OKButton.png": ("PNG", 160, 120, "RGBA", 160, 120),
     "etc/CancelButton.png": ("PNG", 160, 120, "RGBA", 160, 120),
 }
+PICTURES.update({app_icon.rel(s): ("PNG", s, s, "RGBA", None, None) for s in app_icon.SIZES})
 # name: (channels, seconds)
 SOUNDS = {
     "Sounds/CongratulationsMusic.ogg": (2, 11.49),

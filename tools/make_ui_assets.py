@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Makes the interface pictures, the font strip and the sounds in medien/.
+"""Makes the interface pictures, the font strip, the sounds and the game's
+icon in medien/ (the icon from the rose motif that tools/motifs/ made).
 
 Run with Debian's python3 (numpy, Pillow), sox and oggenc installed
 (scripts/install-deps.sh --tools). Every run writes the same bytes.
@@ -9,7 +10,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from ui import backdrops, font_strip, icons, sounds, widgets, window_menu  # noqa: E402
+from ui import app_icon, backdrops, font_strip, icons, sounds, widgets, window_menu  # noqa: E402
 
 
 def main():
@@ -29,6 +30,7 @@ def main():
     window_menu.window_corner()
     for make in sounds.ALL:
         make()
+    app_icon.build()
 
 
 if __name__ == "__main__":

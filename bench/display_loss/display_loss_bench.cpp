@@ -23,10 +23,6 @@
 
 #include "../support/bench_util.h"
 #include "../support/resumed_board.h"
-#include "menus/menu.h"
-
-// The settings are written without any menu.
-int Menu() { return 0; }
 
 namespace {
 

@@ -36,15 +36,11 @@
 #include "../support/bench_util.h"
 #include "../support/resumed_board.h"
 #include "child_process.h"
-#include "menus/menu.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
 #include "puzzle/puzzle.h"
 #include "storage/settings.h"
 #include "widgets/horizontal_bar.h"
-
-// The settings are written without any menu.
-int Menu() { return 0; }
 
 namespace {
 

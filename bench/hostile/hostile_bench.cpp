@@ -64,14 +64,10 @@
 #include "../support/bench_util.h"
 #include "app/startup.h"
 #include "core/globals.h"
-#include "menus/menu.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
 #include "png_bytes.h"
 #include "storage/settings.h"
-
-// The settings are written without any menu.
-int Menu() { return 0; }
 
 namespace {
 

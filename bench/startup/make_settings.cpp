@@ -8,7 +8,6 @@
 
 #include "core/globals.h"
 #include "app/startup.h"
-#include "menus/menu.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
 #include "puzzle/gitter_preview.h"
@@ -16,8 +15,6 @@
 #include "storage/settings.h"
 #include "widgets/horizontal_bar.h"
 #include "widgets/image_preview.h"
-
-int Menu() { return 0; }
 
 int main(int argc, char** argv) {
   const int dw = argc == 3 ? std::atoi(argv[1]) : 1920, dh = argc == 3 ? std::atoi(argv[2]) : 1200;

@@ -20,7 +20,6 @@
 #include "../support/progress_frame.h"
 #include "core/globals.h"
 #include "app/startup.h"
-#include "menus/menu.h"
 #include "platform/platform.h"
 #include "puzzle/gitter_preview.h"
 #include "puzzle/puzzle.h"
@@ -31,9 +30,6 @@
 #ifdef VUD_BENCH_HEADLESS
 #include "platform/testing.h"
 #endif
-
-// The fly-in is not run here.
-int Menu() { return 0; }
 
 namespace {
 

@@ -68,4 +68,5 @@ void ResetProgramGlobals() {
   GitterPreview.reset();
   IniFileFound = kNoSettings;
   GetKey = 0;
+  MainMenuHook = nullptr;
 }

@@ -4,7 +4,6 @@
 #include "core/globals.h"
 #include "core/shared.h"
 #include "app/startup.h"
-#include "menus/menu.h"
 #include "platform/platform.h"
 #include "puzzle/puzzle.h"
 #include "screens/credits.h"
@@ -64,7 +63,7 @@ void RunIntro(std::shared_ptr<TIntro> intro) {
     plat::FlushKeys();
     Puzzle->FlyIn();
   } else {
-    Menu();
+    MainMenuHook();
   }
   GetKey = 0;
 }
@@ -105,7 +104,7 @@ void MainLoop() {
         DeleteTHelp();
       }
     } else if (GetKey != 0) {
-      Menu();
+      MainMenuHook();
     }
     // "Cancel" flushed the mouse: the board's wheel position follows it.
     if (ESCAPE_Control("Do you really want to close?") == 1) Puzzle->SyncMouseWheel();

@@ -100,7 +100,8 @@ std::shared_ptr<TIntro> StartUp() {
                  [] { return plat::LoadPixmap("incbin::medien/etc/Background.jpg"); });
   InitBmpFont();
   plat::SetGraphicsDriver();
-  MainMenuHook = Menu;
+  // A test may have set a main menu of its own.
+  if (!MainMenuHook) MainMenuHook = Menu;
   plat::SeedRnd(plat::Millisecs());
   plat::SetAppTitle("VudivUdover");
 

@@ -63,9 +63,9 @@ enum IniFileResult : uint8_t {
 extern uint8_t IniFileFound;
 extern uint8_t GetKey;
 
-// The main menu as the board's fly-in opens it on a typed character. The
-// board lies below the menus, so start-up sets this once; unset, the fly-in
-// only ends.
+// The main menu as the intro's hand-off, the main loop and the board's
+// fly-in open it. The board lies below the menus, so start-up sets this to
+// the menus' one where no test has set its own; unset, the fly-in only ends.
 extern int (*MainMenuHook)();
 
 // Puts every global back to its value before start-up (tests run start-up

@@ -2,7 +2,6 @@
 
 #include "core/globals.h"
 #include "app/startup.h"
-#include "menus/menu.h"
 #include "program_fixture.h"
 #include "puzzle/puzzle.h"
 #include "screens/credits.h"
@@ -14,8 +13,9 @@ MenuProbe& Menus() {
   return probe;
 }
 
-// Stands in for the main menu: records when it opens and plays a script.
-int Menu() {
+// The main menu as these tests put it into MainMenuHook: records when it
+// opens and plays a script.
+int ProbeMenu() {
   MenuProbe& m = Menus();
   ++m.calls;
   m.flips.push_back(plat::test::FlipCount());

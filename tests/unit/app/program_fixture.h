@@ -15,7 +15,8 @@
 #include "platform/testing.h"
 #include "test_home.h"
 
-// The main menu as these tests see it (the menus are not linked here).
+// The main menu as these tests see it: ProbeMenu, set before start-up, which
+// then keeps it.
 struct MenuProbe {
   int calls = 0;
   std::vector<int> flips;  // flip count at each call
@@ -23,6 +24,7 @@ struct MenuProbe {
   std::function<void()> script;
 };
 MenuProbe& Menus();
+int ProbeMenu();
 
 class ProgramTest : public testing::Test {
  protected:
@@ -30,6 +32,7 @@ class ProgramTest : public testing::Test {
     plat::test::Install();
     ResetProgramGlobals();
     Menus() = MenuProbe{};
+    MainMenuHook = ProbeMenu;
     std::filesystem::remove(SettingsPath());
     plat::test::SetDesktop(1024, 768);
   }

@@ -4,18 +4,18 @@
 
 #include "core/globals.h"
 #include "app/startup.h"
-#include "menus/menu.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
 #include "puzzle/puzzle.h"
 
-int Menu() {
+namespace {
+
+// Stands in for the main menu: start-up keeps a MainMenuHook set before it.
+int DiscardingMenu() {
   plat::FlushKeys();
   plat::FlushMouse();
   return 0;
 }
-
-namespace {
 
 using namespace plat::test;
 
@@ -24,6 +24,7 @@ TEST(MainLoopWheel, CancelledEscapeLeavesTheHoveredPieceUnturned) {
   ResetProgramGlobals();
   SetDesktop(1024, 768);
   SetRaster(false);
+  MainMenuHook = DiscardingMenu;
   StartUp();
   TPuzzle& p = *Puzzle;
   auto pm = plat::TPixmap::Create(400, 300, plat::PixFormat::RGBA8888);

@@ -21,12 +21,8 @@
 #include <vector>
 
 #include "game_display.h"
-#include "menus/menu.h"
 #include "stored_board.h"
 #include "test_home.h"
-
-// The settings are written by the game's own code, without any menu.
-int Menu() { return 0; }
 
 namespace {
 

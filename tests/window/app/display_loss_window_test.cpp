@@ -11,12 +11,8 @@
 #include <thread>
 
 #include "child_process.h"
-#include "menus/menu.h"
 #include "resumed_board.h"
 #include "test_home.h"
-
-// The settings are written without any menu.
-int Menu() { return 0; }
 
 namespace {
 

@@ -13,12 +13,8 @@
 #include <vector>
 
 #include "game_display.h"
-#include "menus/menu.h"
 #include "resumed_board.h"
 #include "test_home.h"
-
-// The settings are written without any menu.
-int Menu() { return 0; }
 
 namespace {
 

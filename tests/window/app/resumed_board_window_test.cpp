@@ -24,9 +24,6 @@
 #include "stored_board.h"
 #include "widgets/image_preview.h"
 
-// Only the settings are written here; no menu opens.
-int Menu() { return 0; }
-
 namespace {
 
 constexpr int kWidth = 1024, kHeight = 768;

@@ -14,7 +14,6 @@
 #include "core/globals.h"
 #include "app/startup.h"
 #include "child_process.h"
-#include "menus/menu.h"
 #include "offscreen.h"
 #include "platform/platform.h"
 #include "puzzle/gitter_preview.h"
@@ -24,9 +23,6 @@
 #include "test_home.h"
 #include "widgets/horizontal_bar.h"
 #include "widgets/image_preview.h"
-
-// The fly-in is not run here.
-int Menu() { return 0; }
 
 namespace {
 

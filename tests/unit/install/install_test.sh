@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix: the game, its desktop entry
+# and its icons land where a desktop looks for them, the entry passes
+# desktop-file-validate without a remark, and the installed game, run from
+# there without a display, ends with its message and exit status 1. Its
+# pictures and sounds are built in: it names no file of the source's medien/.
+#
+#   install_test.sh BUILD SOURCE
+set -euo pipefail
+build=$1
+source=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+prefix=$tmp/prefix
+failed=0
+fail() {
+  echo "FAILED: $*" >&2
+  failed=1
+}
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+echo "installed under the prefix:"
+(cd "$prefix" && find . -type f -printf '%P\n' | LC_ALL=C sort) | tee "$tmp/found"
+expected=(bin/vudivudover share/applications/vudivudover.desktop)
+for size in 16 32 48 64 128 256; do
+  expected+=("share/icons/hicolor/${size}x${size}/apps/vudivudover.png")
+done
+printf '%s\n' "${expected[@]}" | LC_ALL=C sort >"$tmp/expected"
+diff "$tmp/expected" "$tmp/found" >&2 || fail "the installed files differ from the expected (< expected, > found)"
+
+entry=$prefix/share/applications/vudivudover.desktop
+validation=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate failed"
+[[ -z "$validation" ]] || fail "desktop-file-validate: $validation"
+for line in Type=Application Name=VudivUdover Exec=vudivudover Icon=vudivudover Terminal=false \
+            Categories=Game\;LogicGame\;; do
+  grep -qxF "$line" "$entry" || fail "the desktop entry lacks $line"
+done
+grep -qx 'Comment=..*' "$entry" || fail "the desktop entry has no comment"
+
+# Each icon is a PNG of its folder's size (width and height in the header).
+for size in 16 32 48 64 128 256; do
+  icon=$prefix/share/icons/hicolor/${size}x${size}/apps/vudivudover.png
+  [[ -f "$icon" ]] || continue
+  header=$(od -An -tx1 -N24 "$icon" | tr -d ' \n')
+  printf -v want '89504e470d0a1a0a0000000d49484452%08x%08x' "$size" "$size"
+  [[ "$header" == "$want" ]] || fail "$icon is not a $size x $size PNG"
+done
+
+game=$prefix/bin/vudivudover
+if [[ -x "$game" ]]; then
+  # Past the debug information, which names every source file.
+  strip -o "$tmp/stripped" "$game"
+  ! grep -qaF "$source/medien/" "$tmp/stripped" || fail "the installed game names files of $source/medien/"
+  mkdir "$tmp/home"
+  status=0
+  (cd "$tmp" && env -u DISPLAY -u WAYLAND_DISPLAY HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/home" \
+     XDG_CACHE_HOME="$tmp/home" XDG_DATA_HOME="$tmp/home" "$game" >"$tmp/out" 2>&1) || status=$?
+  echo "the installed game without a display, exit status $status:"
+  cat "$tmp/out"
+  ((status == 1)) || fail "exit status $status, not 1"
+  grep -q '^vudivudover: no display to show the game on: DISPLAY is not set' "$tmp/out" ||
+    fail "no message that the display is missing"
+fi
+((failed == 0)) && echo "desktop-file-validate: no remark"
+exit "$failed"
