@@ -57,11 +57,9 @@ class Backend {
   virtual void DrawPoly(const std::vector<float>& xy, const DrawState& s) = 0;
   // Called before the glyphs of a text are drawn (for recording only).
   virtual void NoteText(const std::string& text, float x, float y, const DrawState& s) {}
-  // Reads back the back buffer or the active offscreen target, top row first,
-  // alpha 255, as RGBA8888. Areas outside read black.
+  // Reads back the back buffer, top row first, alpha 255, as RGBA8888. Areas
+  // outside read black.
   virtual PixmapRef Grab(int x, int y, int width, int height) = 0;
-  virtual void BeginOffscreen(int width, int height) = 0;
-  virtual void EndOffscreen() = 0;
   // The still picture (platform.h); a backend without one draws straight on.
   virtual void BeginStill() {}
   virtual void EndStill() {}

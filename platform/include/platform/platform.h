@@ -255,15 +255,9 @@ void DrawText(const std::string& text, float x, float y);  // Latin-1 bytes
 int TextWidth(const std::string& text);   // unscaled font pixels
 int TextHeight(const std::string& text);  // unscaled font pixels
 
-// Reading back what was drawn (the back buffer, or the offscreen target while
-// one is active): top row first, alpha 255.
+// Reading back what was drawn (the back buffer): top row first, alpha 255.
 void GrabImage(const ImageRef& image, int x, int y, int frame = 0);
 PixmapRef GrabPixmap(int x, int y, int width, int height);
-
-// An offscreen target of the given size that is drawn and grabbed like the
-// back buffer but never shown. Drawing returns to the back buffer at the end.
-void BeginOffscreen(int width, int height);
-void EndOffscreen();
 
 // The window's still picture: what is drawn between BeginStill and EndStill
 // lands in a picture kept from frame to frame, redrawn only where the calls
@@ -359,9 +353,7 @@ class TStream {
   virtual void Close() = 0;
   virtual bool Failed() = 0;  // a write or read error happened
 
-  // Text lines: Latin-1 bytes, read up to LF with CR dropped and NUL ending
-  // the line; an absent line reads "". Written with CR LF.
-  std::string ReadLine();
+  // A text line of Latin-1 bytes, written with CR LF.
   void WriteLine(const std::string& line);
   // Little-endian; bytes past the end read as 0.
   int32_t ReadInt();

@@ -483,16 +483,6 @@ bool MoveAside(const std::string& path, const std::string& suffix, std::string& 
 
 // ---------------------------------------------------------------- stream helpers
 
-std::string TStream::ReadLine() {
-  std::string line;
-  uint8_t c;
-  while (Read(&c, 1) == 1) {
-    if (c == '\n' || c == 0) break;
-    if (c != '\r') line.push_back(static_cast<char>(c));
-  }
-  return line;
-}
-
 void TStream::WriteLine(const std::string& line) {
   Write(line.data(), line.size());
   Write("\r\n", 2);

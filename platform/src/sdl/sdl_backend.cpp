@@ -488,8 +488,6 @@ class SdlBackend final : public detail::Backend {
   PixmapRef Grab(int x, int y, int width, int height) override {
     return renderer_.Grab(x, y, width, height);
   }
-  void BeginOffscreen(int width, int height) override { renderer_.BeginOffscreen(width, height); }
-  void EndOffscreen() override { renderer_.EndOffscreen(); }
   void BeginStill() override { renderer_.BeginStill(); }
   void EndStill() override { renderer_.EndStill(); }
   void ImageChanged(TImage& image, int frame) override { renderer_.ImageChanged(image, frame); }
