@@ -3,10 +3,13 @@
 // clock, the random numbers, the input and the answers of dialogs.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <stdexcept>
 
 #include "front/front.h"
+#include "platform/process.h"
 #include "platform/testing.h"
 
 namespace plat::test {
@@ -456,6 +459,12 @@ namespace plat {
 // The test library's driver is the headless backend; Install selects it.
 void SetGraphicsDriver() {
   if (!detail::HasBackend()) test::Install();
+}
+
+// Its dialogs are scripted: no process of its own shows a box.
+void ShowBoxProcess(int, char**) {
+  std::fputs("vudivudover: the headless backend shows no message box\n", stderr);
+  std::_Exit(2);
 }
 
 }  // namespace plat
