@@ -28,7 +28,6 @@ namespace plat {
 
 namespace {
 
-
 // The X library ends the process itself when the display goes away (the X
 // server ended before the game). Its handler for that is ours, so that the
 // settings are still saved, and so that nothing on the way out waits on the
@@ -43,7 +42,6 @@ int OnDisplayLost(void*) {
   }
   _exit(EXIT_FAILURE);
 }
-
 
 // A hang-up (a logout that ends the session, the terminal the game was
 // started from closed) is a close request like SIGTERM, for which SDL keeps
@@ -244,7 +242,6 @@ XAnswer AskXServer(const std::string& display, uint32_t reach_ms, uint32_t answe
   kept.reset(asked->answered, disconnect);
   return XAnswer::Answered;
 }
-
 
 // An X server that is just starting gets a short while to take the
 // connection; a host that has not taken it by then can't be reached.
