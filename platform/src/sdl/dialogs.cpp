@@ -332,6 +332,21 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const std::functi
   return r;
 }
 
+std::string ShowFileRequester(SDL_Window* parent, const std::string& app_title,
+                              const std::string& title, const std::string& filter, bool save,
+                              const std::string& initial, const std::function<bool()>& stop) {
+  std::vector<std::string> argv = {"zenity"};
+  for (std::string& a : ZenityArgs(title.empty() ? app_title : title, filter, save, initial))
+    argv.push_back(std::move(a));
+  ProgramResult r = RunProgram(argv, stop);
+  if (!r.started) {
+    ShowNotify(parent, app_title,
+               "No file requester is available.\nPlease install zenity to choose files.", stop);
+    return "";
+  }
+  return PathFromZenity(r);
+}
+
 std::string PathFromZenity(const ProgramResult& r) {
   if (!r.started || r.status != 0) return "";
   std::string out = r.out;

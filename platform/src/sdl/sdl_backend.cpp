@@ -225,17 +225,8 @@ class SdlBackend final : public detail::Backend {
                           const std::string& initial) override {
     renderer_.Flush();
     KeepPicture();
-    std::vector<std::string> argv = {"zenity"};
-    for (std::string& a : ZenityArgs(title.empty() ? app_title : title, filter, save, initial))
-      argv.push_back(std::move(a));
-    ProgramResult r = RunProgram(argv, [this] { return KeepAlive(); });
-    if (!r.started) {
-      ShowNotify(window_, app_title,
-                 "No file requester is available.\nPlease install zenity to choose files.",
-                 [this] { return KeepAlive(); });
-      return "";
-    }
-    return PathFromZenity(r);
+    return ShowFileRequester(window_, app_title, title, filter, save, initial,
+                             [this] { return KeepAlive(); });
   }
 
   // ------------------------------------------------------------ time
