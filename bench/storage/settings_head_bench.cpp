@@ -1,7 +1,6 @@
 // Reads the window size at the head of a settings file whose first line is
-// N bytes long, as start-up does, and beside it with the platform's
-// byte-by-byte ReadLine, which keeps the whole line: wall time of each and
-// the peak resident memory after each.
+// N bytes long, as start-up does: the wall time and the peak resident memory
+// after it.
 //
 //   settings_head_bench [bytes of the first line]   (default 100 MB)
 #include <sys/resource.h>
@@ -41,20 +40,13 @@ int main(int argc, char** argv) {
   }
   std::printf("first line of %lld bytes, peak memory before %.1f MB\n", bytes, PeakMb());
 
-  double t0 = bench::Now(CLOCK_MONOTONIC);
+  const double t0 = bench::Now(CLOCK_MONOTONIC);
   {
     plat::StreamRef in = plat::ReadStream(path);
     int32_t w = 0, h = 0;
     const bool taken = in && ReadWindowSize(*in, w, h);
-    std::printf("line reader:       %8.1f ms, peak %.1f MB, %s\n",
+    std::printf("line reader: %8.1f ms, peak %.1f MB, %s\n",
                 bench::Now(CLOCK_MONOTONIC) - t0, PeakMb(), taken ? "taken" : "rejected");
-  }
-  t0 = bench::Now(CLOCK_MONOTONIC);
-  {
-    plat::StreamRef in = plat::ReadStream(path);
-    const size_t n = in ? in->ReadLine().size() + in->ReadLine().size() : 0;
-    std::printf("TStream::ReadLine: %8.1f ms, peak %.1f MB, %zu bytes kept\n",
-                bench::Now(CLOCK_MONOTONIC) - t0, PeakMb(), n);
   }
   std::remove(path.c_str());
   rmdir(dir);

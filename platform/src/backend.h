@@ -1,9 +1,11 @@
 // What a backend supplies under the platform's front (platform.h). The front
-// keeps the drawing state, images, fonts, input state, files, random numbers,
-// resources and end hooks; a backend only shows, listens, sounds and asks.
+// keeps the drawing state, images, fonts, input state, files, random numbers
+// and resources, the process's owner (process/) the end and the display's
+// probe; a backend only shows, listens, sounds and asks.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,11 +59,9 @@ class Backend {
   virtual void DrawPoly(const std::vector<float>& xy, const DrawState& s) = 0;
   // Called before the glyphs of a text are drawn (for recording only).
   virtual void NoteText(const std::string& text, float x, float y, const DrawState& s) {}
-  // Reads back the back buffer or the active offscreen target, top row first,
-  // alpha 255, as RGBA8888. Areas outside read black.
+  // Reads back the back buffer, top row first, alpha 255, as RGBA8888. Areas
+  // outside read black.
   virtual PixmapRef Grab(int x, int y, int width, int height) = 0;
-  virtual void BeginOffscreen(int width, int height) = 0;
-  virtual void EndOffscreen() = 0;
   // The still picture (platform.h); a backend without one draws straight on.
   virtual void BeginStill() {}
   virtual void EndStill() {}
@@ -112,5 +112,28 @@ void Install(std::unique_ptr<Backend> backend);
 // display went away): as after a close request no dialog opens, and no
 // event is asked for. The caller ends the process afterwards.
 void EndWithoutSystem();
+
+// What the process does around a backend's connection to its display
+// (process/display.cpp). `connect` connects; meanwhile a hang-up (a logout,
+// the terminal closed) becomes a close request as SIGTERM is, and until the
+// display has taken the program a close request (SIGTERM, SIGINT, SIGHUP)
+// ends it at once by the signal's default action; a signal that is ignored
+// stays so. The result is connect's.
+bool ReachDisplay(const std::function<bool()>& connect);
+// How a backend tries its display, for WaitForDisplay.
+struct DisplayTries {
+  std::function<bool()> connect;      // true once the display has taken it
+  std::function<std::string()> error;  // why the last try failed
+  std::function<void()> again;        // before the next try, when set
+};
+// Tries the display `display` (DISPLAY; nullptr or "" when none is named)
+// until it takes the backend: an X display (`ask_x`) is asked first, and
+// must take a connection within 2 s and answer it within 10 s; a display
+// named gets tries for 2 s. False, with a line on standard error, when it
+// does not.
+bool WaitForDisplay(const char* display, bool ask_x, const DisplayTries& tries);
+// Once the X library is loaded: a display that goes away under the program
+// ends it, having run the end hooks (EndWithoutSystem), exit status 1.
+void CatchDisplayLoss();
 
 }  // namespace plat::detail

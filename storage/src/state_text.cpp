@@ -343,108 +343,57 @@ void AppendLine(std::string& out, const std::string& text) {
   out += "\r\n";
 }
 
-// ---------------------------------------------------------------- writing
+// ---------------------------------------------------------------- the fields
 
-TPuzzleState LiveState() {
-  const TPuzzle& p = Board();
-  const TGitterPreview& g = Preview();
-  auto order = [](const std::shared_ptr<std::vector<int32_t>>& r) {
-    return r ? *r : std::vector<int32_t>();
-  };
-  TPuzzleState s;
-  s.Slider = SliderValueToStore();
-  s.Summe = p.Summe;
-  s.GSumme = g.Summe;
-  s.Spalten = p.Spalten;
-  s.GSpalten = g.Spalten;
-  s.Reihen = p.Reihen;
-  s.GReihen = g.Reihen;
-  s.Reihenfolge = order(p.Reihenfolge);
-  s.GReihenfolge = order(g.Reihenfolge);
-  s.x = p.x;
-  s.y = p.y;
-  s.PuzzlePicture = PathAt(1);
-  s.MenuPicture = PathAt(0);
-  s.X = p.Puzzleteil_X;
-  s.Y = p.Puzzleteil_Y;
-  s.Angle = p.Puzzleteil_Drehwinkel;
-  s.gx = g.x;
-  s.gy = g.y;
-  s.Verbund = p.Verbund;
-  s.fertig = p.fertig;
-  return s;
+namespace {
+
+using S = TPuzzleState;
+
+// How a field stands in the files.
+enum class TKind {
+  Slider,     // the piece-count index, read back as the slider's value
+  Count,      // an integer
+  Order,      // `columns` x `rows` integers
+  Nodes,      // the (columns + 1) x (rows + 1) nodes of a grid, x before y
+  Path,       // a line of text, only in the settings
+  Poses,      // x, y and angle of each piece
+  Compounds,  // their number, then a line of text each
+  Flag        // an integer
+};
+
+// One field of the block; the table below lists them in the files' order.
+// Reading, checking, writing and copying (to and from the live objects and
+// between states) all go by it.
+struct TStateField {
+  TKind kind;
+  bool puzzle;  // the puzzle's own part, which TakePuzzle takes
+  float S::*slider = nullptr;
+  int32_t S::*count = nullptr;
+  std::vector<int32_t> S::*order = nullptr;
+  TField S::*fields[3] = {};  // Nodes: x, y; Poses: X, Y, Angle
+  std::string S::*path = nullptr;
+  std::vector<std::string> S::*compounds = nullptr;
+  uint8_t S::*flag = nullptr;
+  int32_t S::*columns = nullptr;  // the counts an Order, Nodes or Poses is sized by
+  int32_t S::*rows = nullptr;
+  // What the reader checks once the field is read (and all before it).
+  bool (*check)(const S&, TStateKind) = nullptr;
+  // The field from the live objects, and back into them: before the cut, or
+  // after it (the pieces exist only then); nullptr where the state's
+  // field does not go back (the picture paths).
+  void (*live)(S&) = nullptr;
+  void (*apply)(const S&) = nullptr;
+  bool after_cut = false;
+};
+
+std::vector<int32_t> OrderOf(const std::shared_ptr<std::vector<int32_t>>& r) {
+  return r ? *r : std::vector<int32_t>();
+}
+std::shared_ptr<std::vector<int32_t>> OrderFrom(const std::vector<int32_t>& v) {
+  return std::make_shared<std::vector<int32_t>>(v);
 }
 
-void TakePuzzle(TPuzzleState& into, const TPuzzleState& from) {
-  into.Summe = from.Summe;
-  into.Spalten = from.Spalten;
-  into.Reihen = from.Reihen;
-  into.Reihenfolge = from.Reihenfolge;
-  into.x = from.x;
-  into.y = from.y;
-  into.PuzzlePicture = from.PuzzlePicture;
-  into.X = from.X;
-  into.Y = from.Y;
-  into.Angle = from.Angle;
-  into.Verbund = from.Verbund;
-  into.fertig = from.fertig;
-}
-
-void WriteState(std::string& out, const TPuzzleState& s, TStateKind kind) {
-  auto writeInt = [&](int64_t v) { AppendLine(out, plat::IntToText(v)); };
-  auto writeFloat = [&](float v) { AppendLine(out, plat::FloatToText(v)); };
-  auto order = [&](const std::vector<int32_t>& v, int32_t n) {
-    for (int32_t k = 0; k < n; ++k) writeInt(size_t(k) < v.size() ? v[k] : 0);
-  };
-  auto nodes = [&](const TField& x, const TField& y, int32_t columns, int32_t rows) {
-    for (int32_t i = 0; i <= columns; ++i)
-      for (int32_t j = 0; j <= rows; ++j) {
-        writeFloat(ValueAt(x, i, j));
-        writeFloat(ValueAt(y, i, j));
-      }
-  };
-  // A path that cannot stand on one line is stored empty, as is such a compound.
-  auto text = [&](const std::string& t) { AppendLine(out, FitsOnLine(t) ? t : std::string()); };
-
-  // The files never hold a value the slider cannot index with.
-  writeInt(PieceCountIndex(s.Slider));
-  for (int32_t v : {s.Summe, s.GSumme, s.Spalten, s.GSpalten, s.Reihen, s.GReihen}) writeInt(v);
-  order(s.Reihenfolge, PieceCount(s.Spalten, s.Reihen));
-  order(s.GReihenfolge, PieceCount(s.GSpalten, s.GReihen));
-  if (s.Spalten > 0) nodes(s.x, s.y, s.Spalten, s.Reihen);
-  if (kind == TStateKind::SettingsFile) {
-    text(s.PuzzlePicture);
-    text(s.MenuPicture);
-  }
-  for (int32_t i = 0; i < s.Spalten; ++i)
-    for (int32_t j = 0; j < s.Reihen; ++j) {
-      writeFloat(ValueAt(s.X, i, j));
-      writeFloat(ValueAt(s.Y, i, j));
-      writeFloat(ValueAt(s.Angle, i, j));
-    }
-  nodes(s.gx, s.gy, s.GSpalten, s.GReihen);
-  writeInt(static_cast<int64_t>(s.Verbund.size()));
-  for (const std::string& v : s.Verbund) text(v);
-  writeInt(s.fertig);
-}
-
-void WriteState(std::string& out, TStateKind kind) { WriteState(out, LiveState(), kind); }
-
-// ---------------------------------------------------------------- reading
-
-bool ReadState(TLineReader& in, TStateKind kind, TPuzzleState& s) {
-  ValueReader l(in);
-  float v = l.Float();
-  if (!(v >= 0.00001f)) v = 0.00001f;
-  s.Slider = std::min(v, 23.999f);
-
-  s.Summe = l.Int();
-  s.GSumme = l.Int();
-  s.Spalten = l.Int();
-  s.GSpalten = l.Int();
-  s.Reihen = l.Int();
-  s.GReihen = l.Int();
-  if (l.Damaged()) return false;
+bool CountsValid(const S& s, TStateKind kind) {
   const bool none = s.Spalten == 0 && s.Reihen == 0;
   if (kind == TStateKind::SettingsFile && none) {
     if (s.Summe < 0 || s.Summe > 100) return false;
@@ -454,50 +403,232 @@ bool ReadState(TLineReader& in, TStateKind kind, TPuzzleState& s) {
         std::find(possible.begin(), possible.end(), s.Summe) == possible.end())
       return false;
   }
-  if (!SideValid(s.GSpalten) || !SideValid(s.GReihen) || s.GSpalten * s.GReihen != s.GSumme) return false;
+  return SideValid(s.GSpalten) && SideValid(s.GReihen) && s.GSpalten * s.GReihen == s.GSumme;
+}
 
-  const int32_t n = PieceCount(s.Spalten, s.Reihen), gn = s.GSumme;
-  s.Reihenfolge.resize(n);
-  for (int32_t& e : s.Reihenfolge) e = l.Int();
-  s.GReihenfolge.resize(gn);
-  for (int32_t& e : s.GReihenfolge) e = l.Int();
-  if (!Permutation(s.Reihenfolge) || !Permutation(s.GReihenfolge)) return false;
-
-  if (s.Spalten > 0) {
-    l.ReadNodes(s.Spalten, s.Reihen, s.x, s.y);
-    if (!CellsValid(s.x, s.y, s.Spalten, s.Reihen)) return false;
-  }
-  if (kind == TStateKind::SettingsFile) {
-    s.PuzzlePicture = l.Text();
-    s.MenuPicture = l.Text();
-  }
-
-  s.X.assign(s.Spalten, std::vector<float>(s.Reihen, 0.0f));
-  s.Y = s.X;
-  s.Angle = s.X;
-  for (int32_t i = 0; i < s.Spalten; ++i)
-    for (int32_t j = 0; j < s.Reihen; ++j) {
-      s.X[i][j] = l.Float();
-      s.Y[i][j] = l.Float();
-      s.Angle[i][j] = l.Float();
-      for (float w : {s.X[i][j], s.Y[i][j], s.Angle[i][j]})
+bool PosesValid(const S& s, TStateKind) {
+  for (const TField* f : {&s.X, &s.Y, &s.Angle})
+    for (const auto& column : *f)
+      for (float w : column)
         if (!(std::fabs(w) <= kLimit)) return false;
-    }
-  l.ReadNodes(s.GSpalten, s.GReihen, s.gx, s.gy);
-  // The grid that "create" gives the board is held to the board's rule.
-  if (!CellsValid(s.gx, s.gy, s.GSpalten, s.GReihen)) return false;
+  return true;
+}
 
-  const int32_t compounds = l.Int();
-  if (l.Damaged() || compounds < 0 || compounds > n) return false;
-  s.Verbund.resize(compounds);
-  for (std::string& e : s.Verbund) {
-    e = l.Text();
+bool CompoundsValid(const S& s, TStateKind) {
+  for (const std::string& e : s.Verbund)
     if (!CompoundValid(e, s.Spalten, s.Reihen)) return false;
+  return true;
+}
+
+const TStateField kFields[] = {
+    {.kind = TKind::Slider, .puzzle = false, .slider = &S::Slider,
+     .live = [](S& s) { s.Slider = SliderValueToStore(); },
+     .apply = [](const S& s) { if (!HorizontalBar.empty()) SetHorizontalBarValue(0, s.Slider); }},
+    {.kind = TKind::Count, .puzzle = true, .count = &S::Summe,
+     .live = [](S& s) { s.Summe = Board().Summe; },
+     .apply = [](const S& s) { Puzzle->Summe = s.Summe; }},
+    {.kind = TKind::Count, .puzzle = false, .count = &S::GSumme,
+     .live = [](S& s) { s.GSumme = Preview().Summe; },
+     .apply = [](const S& s) { GitterPreview->Summe = s.GSumme; }},
+    {.kind = TKind::Count, .puzzle = true, .count = &S::Spalten,
+     .live = [](S& s) { s.Spalten = Board().Spalten; },
+     .apply = [](const S& s) { Puzzle->Spalten = s.Spalten; }},
+    {.kind = TKind::Count, .puzzle = false, .count = &S::GSpalten,
+     .live = [](S& s) { s.GSpalten = Preview().Spalten; },
+     .apply = [](const S& s) { GitterPreview->Spalten = s.GSpalten; }},
+    {.kind = TKind::Count, .puzzle = true, .count = &S::Reihen,
+     .live = [](S& s) { s.Reihen = Board().Reihen; },
+     .apply = [](const S& s) { Puzzle->Reihen = s.Reihen; }},
+    // Each count is checked before anything is sized from it.
+    {.kind = TKind::Count, .puzzle = false, .count = &S::GReihen, .check = CountsValid,
+     .live = [](S& s) { s.GReihen = Preview().Reihen; },
+     .apply = [](const S& s) { GitterPreview->Reihen = s.GReihen; }},
+    {.kind = TKind::Order, .puzzle = true, .order = &S::Reihenfolge, .columns = &S::Spalten,
+     .rows = &S::Reihen,
+     .check = [](const S& s, TStateKind) { return Permutation(s.Reihenfolge); },
+     .live = [](S& s) { s.Reihenfolge = OrderOf(Board().Reihenfolge); },
+     .apply = [](const S& s) { Puzzle->Reihenfolge = OrderFrom(s.Reihenfolge); }},
+    {.kind = TKind::Order, .puzzle = false, .order = &S::GReihenfolge, .columns = &S::GSpalten,
+     .rows = &S::GReihen,
+     .check = [](const S& s, TStateKind) { return Permutation(s.GReihenfolge); },
+     .live = [](S& s) { s.GReihenfolge = OrderOf(Preview().Reihenfolge); },
+     .apply = [](const S& s) { GitterPreview->Reihenfolge = OrderFrom(s.GReihenfolge); }},
+    // Only with columns (Stored).
+    {.kind = TKind::Nodes, .puzzle = true, .fields = {&S::x, &S::y}, .columns = &S::Spalten,
+     .rows = &S::Reihen,
+     .check = [](const S& s, TStateKind) { return CellsValid(s.x, s.y, s.Spalten, s.Reihen); },
+     .live = [](S& s) { s.x = Board().x; s.y = Board().y; },
+     .apply = [](const S& s) {
+       if (s.Spalten == 0) return;
+       Puzzle->x = s.x;
+       Puzzle->y = s.y;
+     }},
+    {.kind = TKind::Path, .puzzle = true, .path = &S::PuzzlePicture,
+     .live = [](S& s) { s.PuzzlePicture = PathAt(1); }},
+    {.kind = TKind::Path, .puzzle = false, .path = &S::MenuPicture,
+     .live = [](S& s) { s.MenuPicture = PathAt(0); }},
+    {.kind = TKind::Poses, .puzzle = true, .fields = {&S::X, &S::Y, &S::Angle},
+     .columns = &S::Spalten, .rows = &S::Reihen, .check = PosesValid,
+     .live = [](S& s) {
+       s.X = Board().Puzzleteil_X;
+       s.Y = Board().Puzzleteil_Y;
+       s.Angle = Board().Puzzleteil_Drehwinkel;
+     },
+     .apply = [](const S& s) {
+       Puzzle->Puzzleteil_X = s.X;
+       Puzzle->Puzzleteil_Y = s.Y;
+       Puzzle->Puzzleteil_Drehwinkel = s.Angle;
+     },
+     .after_cut = true},
+    // The grid that "create" gives the board is held to the board's rule.
+    {.kind = TKind::Nodes, .puzzle = false, .fields = {&S::gx, &S::gy}, .columns = &S::GSpalten,
+     .rows = &S::GReihen,
+     .check = [](const S& s, TStateKind) { return CellsValid(s.gx, s.gy, s.GSpalten, s.GReihen); },
+     .live = [](S& s) { s.gx = Preview().x; s.gy = Preview().y; },
+     .apply = [](const S& s) { GitterPreview->x = s.gx; GitterPreview->y = s.gy; },
+     .after_cut = true},
+    {.kind = TKind::Compounds, .puzzle = true, .compounds = &S::Verbund, .check = CompoundsValid,
+     .live = [](S& s) { s.Verbund = Board().Verbund; },
+     .apply = [](const S& s) { Puzzle->Verbund = s.Verbund; }, .after_cut = true},
+    {.kind = TKind::Flag, .puzzle = true, .flag = &S::fertig,
+     .live = [](S& s) { s.fertig = Board().fertig; },
+     .apply = [](const S& s) { Puzzle->fertig = s.fertig; }, .after_cut = true},
+};
+
+// Whether the field stands in a block of this kind and state: the board's
+// grid only with columns, the paths only in the settings.
+bool Stored(const TStateField& f, const S& s, TStateKind kind) {
+  if (f.kind == TKind::Path) return kind == TStateKind::SettingsFile;
+  if (f.kind == TKind::Nodes && f.puzzle) return s.Spalten > 0;
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- writing
+
+TPuzzleState LiveState() {
+  TPuzzleState s;
+  for (const TStateField& f : kFields) f.live(s);
+  return s;
+}
+
+void TakePuzzle(TPuzzleState& into, const TPuzzleState& from) {
+  for (const TStateField& f : kFields) {
+    if (!f.puzzle) continue;
+    if (f.count) into.*f.count = from.*f.count;
+    if (f.order) into.*f.order = from.*f.order;
+    for (TField S::*field : f.fields)
+      if (field) into.*field = from.*field;
+    if (f.path) into.*f.path = from.*f.path;
+    if (f.compounds) into.*f.compounds = from.*f.compounds;
+    if (f.flag) into.*f.flag = from.*f.flag;
   }
-  const int32_t fertig = l.Int();
-  if (fertig < 0 || fertig > 2) return false;
-  s.fertig = static_cast<uint8_t>(fertig);
-  return !l.Damaged() && !in.TooLong() && !in.Missing() && CompoundsFromPlay(s);
+}
+
+void WriteState(std::string& out, const TPuzzleState& s, TStateKind kind) {
+  auto writeInt = [&](int64_t v) { AppendLine(out, plat::IntToText(v)); };
+  auto writeFloat = [&](float v) { AppendLine(out, plat::FloatToText(v)); };
+  // A path that cannot stand on one line is stored empty, as is such a compound.
+  auto text = [&](const std::string& t) { AppendLine(out, FitsOnLine(t) ? t : std::string()); };
+  for (const TStateField& f : kFields) {
+    if (!Stored(f, s, kind)) continue;
+    const int32_t columns = f.columns ? s.*f.columns : 0, rows = f.rows ? s.*f.rows : 0;
+    switch (f.kind) {
+      case TKind::Slider:
+        // The files never hold a value the slider cannot index with.
+        writeInt(PieceCountIndex(s.*f.slider));
+        break;
+      case TKind::Count:
+        writeInt(s.*f.count);
+        break;
+      case TKind::Order: {
+        const std::vector<int32_t>& v = s.*f.order;
+        for (int32_t k = 0; k < PieceCount(columns, rows); ++k)
+          writeInt(size_t(k) < v.size() ? v[k] : 0);
+        break;
+      }
+      case TKind::Nodes:
+        for (int32_t i = 0; i <= columns; ++i)
+          for (int32_t j = 0; j <= rows; ++j) {
+            writeFloat(ValueAt(s.*f.fields[0], i, j));
+            writeFloat(ValueAt(s.*f.fields[1], i, j));
+          }
+        break;
+      case TKind::Path:
+        text(s.*f.path);
+        break;
+      case TKind::Poses:
+        for (int32_t i = 0; i < columns; ++i)
+          for (int32_t j = 0; j < rows; ++j)
+            for (TField S::*field : f.fields) writeFloat(ValueAt(s.*field, i, j));
+        break;
+      case TKind::Compounds:
+        writeInt(static_cast<int64_t>((s.*f.compounds).size()));
+        for (const std::string& v : s.*f.compounds) text(v);
+        break;
+      case TKind::Flag:
+        writeInt(s.*f.flag);
+        break;
+    }
+  }
+}
+
+void WriteState(std::string& out, TStateKind kind) { WriteState(out, LiveState(), kind); }
+
+// ---------------------------------------------------------------- reading
+
+bool ReadState(TLineReader& in, TStateKind kind, TPuzzleState& s) {
+  ValueReader l(in);
+  for (const TStateField& f : kFields) {
+    if (!Stored(f, s, kind)) continue;
+    const int32_t columns = f.columns ? s.*f.columns : 0, rows = f.rows ? s.*f.rows : 0;
+    switch (f.kind) {
+      case TKind::Slider: {
+        float v = l.Float();
+        if (!(v >= 0.00001f)) v = 0.00001f;
+        s.*f.slider = std::min(v, 23.999f);
+        break;
+      }
+      case TKind::Count:
+        s.*f.count = l.Int();
+        break;
+      case TKind::Order:
+        (s.*f.order).resize(PieceCount(columns, rows));
+        for (int32_t& e : s.*f.order) e = l.Int();
+        break;
+      case TKind::Nodes:
+        l.ReadNodes(columns, rows, s.*f.fields[0], s.*f.fields[1]);
+        break;
+      case TKind::Path:
+        s.*f.path = l.Text();
+        break;
+      case TKind::Poses:
+        for (TField S::*field : f.fields)
+          (s.*field).assign(columns, std::vector<float>(rows, 0.0f));
+        for (int32_t i = 0; i < columns; ++i)
+          for (int32_t j = 0; j < rows; ++j)
+            for (TField S::*field : f.fields) (s.*field)[i][j] = l.Float();
+        break;
+      case TKind::Compounds: {
+        const int32_t compounds = l.Int();
+        if (l.Damaged() || compounds < 0 || compounds > PieceCount(s.Spalten, s.Reihen))
+          return false;
+        (s.*f.compounds).resize(compounds);
+        for (std::string& e : s.*f.compounds) e = l.Text();
+        break;
+      }
+      case TKind::Flag: {
+        const int32_t fertig = l.Int();
+        if (fertig < 0 || fertig > 2) return false;
+        s.*f.flag = static_cast<uint8_t>(fertig);
+        break;
+      }
+    }
+    // A damaged line, or a field out of its limits, ends the reading.
+    if (l.Damaged() || (f.check && !f.check(s, kind))) return false;
+  }
+  return !in.TooLong() && !in.Missing() && CompoundsFromPlay(s);
 }
 
 bool PiecesWithinReach(const TPuzzleState& s, int32_t width, int32_t height) {
@@ -529,32 +660,13 @@ bool StateInWindow(const TPuzzleState& s, int32_t width, int32_t height) {
 // ---------------------------------------------------------------- applying
 
 void BeforeCut(const TPuzzleState& s) {
-  if (!HorizontalBar.empty()) SetHorizontalBarValue(0, s.Slider);
-  TPuzzle& p = *Puzzle;
-  TGitterPreview& g = *GitterPreview;
-  p.Summe = s.Summe;
-  g.Summe = s.GSumme;
-  p.Spalten = s.Spalten;
-  g.Spalten = s.GSpalten;
-  p.Reihen = s.Reihen;
-  g.Reihen = s.GReihen;
-  p.Reihenfolge = std::make_shared<std::vector<int32_t>>(s.Reihenfolge);
-  g.Reihenfolge = std::make_shared<std::vector<int32_t>>(s.GReihenfolge);
-  if (s.Spalten > 0) {
-    p.x = s.x;
-    p.y = s.y;
-  }
+  for (const TStateField& f : kFields)
+    if (f.apply && !f.after_cut) f.apply(s);
 }
 
 void AfterCut(const TPuzzleState& s) {
-  TPuzzle& p = *Puzzle;
-  p.Puzzleteil_X = s.X;
-  p.Puzzleteil_Y = s.Y;
-  p.Puzzleteil_Drehwinkel = s.Angle;
-  GitterPreview->x = s.gx;
-  GitterPreview->y = s.gy;
-  p.Verbund = s.Verbund;
-  p.fertig = s.fertig;
+  for (const TStateField& f : kFields)
+    if (f.apply && f.after_cut) f.apply(s);
 }
 
 bool GridFitsPicture(const TField& x, const TField& y, int32_t columns, int32_t rows,

@@ -1,5 +1,6 @@
 // Child processes for the tests and the benches that drive a program from
-// outside: started with an argument vector (never a shell), optionally
+// outside: started with an argument vector (never a shell, plat::SpawnProgram
+// as the game starts its own helpers), optionally
 // pinned to cores, waited for with a time limit, and an Xvfb of the caller's
 // own. Every wait ends at its limit, and at once when what it waits for can
 // no longer come (the child has ended, its pipe has closed).
@@ -25,6 +26,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+// The platform's own start of a program, which the game's dialogs use too;
+// by its path, as some test programs link none of the platform.
+#include "../../platform/include/platform/spawn.h"
 
 extern char** environ;
 
@@ -76,9 +81,7 @@ struct Options {
 // whatever the test's runner ignores.
 inline Child Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                    const Options& o) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
+  if (argv.empty()) return {};
   std::vector<std::string> envStrings = env;
   for (char** e = environ; *e; ++e) {
     const std::string var(*e);
@@ -108,23 +111,15 @@ inline Child Spawn(const std::vector<std::string>& argv, const std::vector<std::
     posix_spawn_file_actions_addopen(&actions, 2, o.errPath.c_str(), kWrite, 0600);
   else if (o.errFd >= 0)
     posix_spawn_file_actions_adddup2(&actions, o.errFd, 2);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
-                                      (o.ownSession ? POSIX_SPAWN_SETSID : 0));
   // The child takes the affinity of the thread that starts it.
   cpu_set_t before;
   const bool pin = o.cores && sched_getaffinity(0, sizeof before, &before) == 0 &&
                    sched_setaffinity(0, sizeof(cpu_set_t), o.cores) == 0;
   Child c;
-  const int rc = posix_spawnp(&c.pid, args[0], &actions, &attr, args.data(), envp.data());
+  const int rc = plat::SpawnProgram(c.pid, argv.empty() ? "" : argv[0], argv, envp.data(), &actions,
+                                    o.ownSession ? plat::SpawnGroup::OwnSession
+                                                 : plat::SpawnGroup::Same);
   if (pin) sched_setaffinity(0, sizeof before, &before);
-  posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   if (o.capture) {
     close(pipeFds[1]);

@@ -12,9 +12,18 @@ namespace {
 std::string g_home;
 }
 
+// A test program that shows message boxes runs as the box when started again
+// as one (platform/process.h): defined where the program links the SDL
+// backend's boxes, null elsewhere.
+namespace plat {
+[[noreturn, gnu::weak]] void ShowBoxProcess(int argc, char** argv);
+}
+
 const std::string& TestHome() { return g_home; }
 
 int main(int argc, char** argv) {
+  if (plat::ShowBoxProcess && argc >= 1 && std::string(argv[0]) == "vudivudover-box")
+    plat::ShowBoxProcess(argc, argv);
   testing::InitGoogleTest(&argc, argv);
   char tmpl[] = "/tmp/vud-test-XXXXXX";
   const char* dir = mkdtemp(tmpl);

@@ -157,7 +157,7 @@ std::shared_ptr<TIntro> StartUp() {
   // Only now is there a whole state to store: an end before (the display
   // lost during the cut of the stored board, a shortage of memory) leaves the
   // settings as they are.
-  plat::OnEnd([] { SaveIniFile(); });
+  plat::StoreAtEnd([] { SaveIniFile(); });
   std::shared_ptr<TIntro> intro = TIntro::start({"HAVE FUN", "WITH", "KAVRO", "PUZZLE"});
   GetKey = static_cast<uint8_t>(plat::GetChar() & 0xFF);
   return intro;

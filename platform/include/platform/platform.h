@@ -255,15 +255,9 @@ void DrawText(const std::string& text, float x, float y);  // Latin-1 bytes
 int TextWidth(const std::string& text);   // unscaled font pixels
 int TextHeight(const std::string& text);  // unscaled font pixels
 
-// Reading back what was drawn (the back buffer, or the offscreen target while
-// one is active): top row first, alpha 255.
+// Reading back what was drawn (the back buffer): top row first, alpha 255.
 void GrabImage(const ImageRef& image, int x, int y, int frame = 0);
 PixmapRef GrabPixmap(int x, int y, int width, int height);
-
-// An offscreen target of the given size that is drawn and grabbed like the
-// back buffer but never shown. Drawing returns to the back buffer at the end.
-void BeginOffscreen(int width, int height);
-void EndOffscreen();
 
 // The window's still picture: what is drawn between BeginStill and EndStill
 // lands in a picture kept from frame to frame, redrawn only where the calls
@@ -335,11 +329,6 @@ int64_t FileSize(const std::string& path);  // -1 when there is none
 bool DeleteFile(const std::string& path);
 std::string CurrentDir();
 std::string GetEnv(const std::string& name);  // "" when unset
-// Opens /dev/null on each of the standard descriptors 0, 1 and 2 that is
-// closed (a game started with 2>&-): else the next file opened takes it, and
-// whatever is written to standard error, ours, a library's or a child's,
-// lands in that file (the settings). The program's entry calls it first.
-void OpenClosedStandardDescriptors();
 // The user's home folder: HOME as it is; where HOME is unset or empty, the
 // real user's home folder in the user database, if that is an absolute
 // path; else "".
@@ -359,9 +348,7 @@ class TStream {
   virtual void Close() = 0;
   virtual bool Failed() = 0;  // a write or read error happened
 
-  // Text lines: Latin-1 bytes, read up to LF with CR dropped and NUL ending
-  // the line; an absent line reads "". Written with CR LF.
-  std::string ReadLine();
+  // A text line of Latin-1 bytes, written with CR LF.
   void WriteLine(const std::string& line);
   // Little-endian; bytes past the end read as 0.
   int32_t ReadInt();
@@ -435,8 +422,14 @@ int Rand(int a, int b);  // both bounds included, in either order
 float RndFloat();        // [0, 1)
 double Rnd(double a = 1, double b = 0);  // [min, max)
 
-// Hooks run in reverse order of registration when the program ends; the
-// process then exits with `status`.
+// The end of the program, wherever it comes from: End after a close request
+// or the player's quit, the display lost (inside whichever X call found it
+// gone), memory that ran out on the game's thread. What must be stored if
+// the end comes now is one hook, `store`, set once there is a whole state to
+// store (an end before leaves the stored files as they are; a later call
+// replaces it); it runs first, then the end hooks in reverse order of
+// registration, each once. The process then exits with `status`.
+void StoreAtEnd(std::function<void()> store);
 void OnEnd(std::function<void()> hook);
 [[noreturn]] void End(int status = 0);
 // As when an allocation fails: "vudivudover: out of memory" on standard

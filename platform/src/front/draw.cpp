@@ -199,11 +199,4 @@ PixmapRef GrabPixmap(int x, int y, int width, int height) {
 void BeginStill() { Current().BeginStill(); }
 void EndStill() { Current().EndStill(); }
 
-void BeginOffscreen(int width, int height) {
-  if (!GrabSizeOk(width, height)) return;
-  Current().BeginOffscreen(width, height);
-}
-
-void EndOffscreen() { Current().EndOffscreen(); }
-
 }  // namespace plat

@@ -366,19 +366,6 @@ std::string GetEnv(const std::string& name) {
   return v ? v : "";
 }
 
-void OpenClosedStandardDescriptors() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    // The lowest free descriptor, so this one: those below are open.
-    const int null = open("/dev/null", O_RDWR);
-    if (null < 0) return;  // nothing better to put there
-    if (null != fd) {
-      dup2(null, fd);
-      close(null);
-    }
-  }
-}
-
 std::string HomeFolder() {
   if (const char* home = std::getenv("HOME"); home && *home) return home;
   // Where the shells and the C library's tools look too. The entry's buffer
@@ -482,16 +469,6 @@ bool MoveAside(const std::string& path, const std::string& suffix, std::string& 
 }
 
 // ---------------------------------------------------------------- stream helpers
-
-std::string TStream::ReadLine() {
-  std::string line;
-  uint8_t c;
-  while (Read(&c, 1) == 1) {
-    if (c == '\n' || c == 0) break;
-    if (c != '\r') line.push_back(static_cast<char>(c));
-  }
-  return line;
-}
 
 void TStream::WriteLine(const std::string& line) {
   Write(line.data(), line.size());

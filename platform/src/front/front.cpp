@@ -1,14 +1,9 @@
 // The backend in use, the window, Flip with its frame limiter, the clock,
-// dialogs and the end of the program.
-#include <unistd.h>
-
-#include <atomic>
+// dialogs and the stop of a read from outside on a close request.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
-#include <thread>
 
 #include "front/front.h"
 
@@ -63,8 +58,6 @@ struct WindowState {
   int width = 0, height = 0, hertz = 60;
   bool open = false;
   detail::FrameLimiter limiter;
-  std::vector<std::function<void()>> end_hooks;
-  bool system_gone = false;  // see EndWithoutSystem
 };
 WindowState& W() {
   static WindowState w;
@@ -76,6 +69,7 @@ void detail::ResetWindow() { W() = WindowState(); }
 
 void detail::ResetFront() {
   ResetWindow();
+  ResetEnd();
   ResetDrawing();
   ResetInput();
   ResetFonts();
@@ -177,88 +171,19 @@ std::string RequestFile(const std::string& title, const std::string& filter, boo
   return Current().RequestFile(W().title, title, filter, save, initial);
 }
 
-void OnEnd(std::function<void()> hook) {
-  if (hook) W().end_hooks.push_back(std::move(hook));
-}
-
-namespace {
-
-// Last registered first; each hook runs once even if it ends again.
-void RunEndHooks() {
-  auto& hooks = W().end_hooks;
-  while (!hooks.empty()) {
-    auto hook = std::move(hooks.back());
-    hooks.pop_back();
-    hook();
-  }
-}
-
-}  // namespace
-
-void End(int status) {
-  RunEndHooks();
-  Current().Shutdown();
-  std::exit(status);
-}
-
-bool detail::SystemGone() { return W().system_gone; }
-
-void detail::EndWithoutSystem() {
-  W().system_gone = true;
-  RunEndHooks();
-}
-
-// ---------------------------------------------------------------- memory
-
-namespace {
-
-const std::thread::id g_game_thread = std::this_thread::get_id();
-thread_local int t_soft_allocations = 0;
-// Given back when the memory runs out, so that the end hooks can still save.
-void* g_reserve = std::malloc(4 << 20);
-
-}  // namespace
-
-void EndOutOfMemory() {
-  static std::atomic<bool> ending{false};
-  constexpr char kLine[] = "vudivudover: out of memory\n";
-  if (ending.exchange(true)) _exit(EXIT_FAILURE);  // again, in the hooks or another thread
-  std::free(g_reserve);
-  g_reserve = nullptr;
-  [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, kLine, sizeof kLine - 1);
-  // The hooks touch the game's state, which only its own thread may.
-  if (std::this_thread::get_id() == g_game_thread) detail::EndWithoutSystem();
-  _exit(EXIT_FAILURE);
-}
-
-namespace {
-
-void OnOutOfMemory() {
-  if (t_soft_allocations > 0) throw std::bad_alloc();
-  EndOutOfMemory();
-}
-
-const bool g_out_of_memory_ends = (std::set_new_handler(OnOutOfMemory), true);
-
-}  // namespace
-
 namespace {
 int g_stoppable_reads = 0;  // on the game's thread only
 }
 
-detail::SoftAllocations::SoftAllocations() { ++t_soft_allocations; }
-detail::SoftAllocations::~SoftAllocations() { --t_soft_allocations; }
-
 detail::StoppableRead::StoppableRead() {
-  if (std::this_thread::get_id() == g_game_thread) ++g_stoppable_reads;
+  if (OnGameThread()) ++g_stoppable_reads;
 }
 detail::StoppableRead::~StoppableRead() {
-  if (std::this_thread::get_id() == g_game_thread) --g_stoppable_reads;
+  if (OnGameThread()) --g_stoppable_reads;
 }
 
 bool detail::StopReading() {
-  if (std::this_thread::get_id() != g_game_thread || g_stoppable_reads == 0 || !HasBackend())
-    return false;
+  if (!OnGameThread() || g_stoppable_reads == 0 || !HasBackend()) return false;
   using Clock = std::chrono::steady_clock;
   static Clock::time_point next{};
   static bool stop = false;

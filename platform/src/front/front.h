@@ -36,6 +36,8 @@ bool HasBackend();
 
 // Puts every front state back to a fresh program's; resources are kept.
 void ResetFront();
+// The end's store and hooks (process/process.cpp) as in a fresh program.
+void ResetEnd();
 void ResetDrawing();
 void ResetInput();
 void ResetFonts();
@@ -80,6 +82,9 @@ void SetPicturesShortOfMemory(bool on, bool resources);
 
 // True once EndWithoutSystem (backend.h) has begun.
 bool SystemGone();
+// Whether the caller runs on the thread that runs the game, the one that
+// loaded the program.
+bool OnGameThread();
 
 // The drawing transform of a state: a point (u, v) relative to the handle
 // lands at (x + ox + u*ix + v*iy, y + oy + u*jx + v*jy).

@@ -8,8 +8,8 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
+#include "platform/process.h"
 #include "sdl_backend.h"
 
 namespace plat::sdl {
@@ -126,20 +126,6 @@ void Say(const char* line) {
   _exit(0);
 }
 
-// A box process becomes one here, before anything of the program's own has
-// run (this runs ahead of every static initializer of the program; the C
-// library hands the arguments to it), and ends here: the game's code never
-// runs in it. Any other program goes on as usual.
-__attribute__((constructor(101))) void BecomeABoxWhenAsked(int argc, char** argv, char**) {
-  if (argc < 1 || !argv || !argv[0] || std::strcmp(argv[0], kBoxName) != 0) return;
-  BoxCall call;
-  if (!ReadBoxArgs(argc, argv, call)) {
-    std::fputs("vudivudover: a box process needs the arguments the game gives it\n", stderr);
-    _exit(2);
-  }
-  RunBoxProcess(call);
-}
-
 }  // namespace
 
 BoxDescription DescribeBox(const std::string& title, const std::string& text,
@@ -186,3 +172,17 @@ bool ReadBoxArgs(int argc, const char* const* argv, BoxCall& call) {
 }
 
 }  // namespace plat::sdl
+
+namespace plat {
+
+// The box process ends here: the game's code never runs in it.
+void ShowBoxProcess(int argc, char** argv) {
+  sdl::BoxCall call;
+  if (!sdl::ReadBoxArgs(argc, argv, call)) {
+    std::fputs("vudivudover: a box process needs the arguments the game gives it\n", stderr);
+    _exit(2);
+  }
+  sdl::RunBoxProcess(call);
+}
+
+}  // namespace plat

@@ -1,7 +1,8 @@
 // A message box as the game describes it and as its box process shows it.
 // The box stands in a process of its own: the game's own executable started
 // afresh (/proc/self/exe, which can't go missing while the game runs) with
-// kBoxName as argv[0], which makes it show the box instead of the game.
+// kBoxName as argv[0], which makes main() show the box instead of the game
+// (ShowBoxProcess).
 // The description travels as that process's argument vector; both ends read
 // and write it here only.
 #pragma once
@@ -11,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/process.h"
+
 namespace plat::sdl {
 
 // argv[0] of a box process, and the name it shows in the process list.
-constexpr const char* kBoxName = "vudivudover-box";
+using plat::kBoxName;
 
 struct BoxDescription {
   std::string title, text;

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "box.h"
+#include "platform/spawn.h"
 
 extern char** environ;
 
@@ -110,24 +111,10 @@ pid_t StartHelper(const std::string& program, const std::vector<std::string>& ar
   posix_spawn_file_actions_addopen(&fa, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&fa, fds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclosefrom_np(&fa, STDERR_FILENO + 1);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
   // Signals the game blocks or handles are the helper's own again.
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                      POSIX_SPAWN_SETSIGDEF);
-  posix_spawnattr_setpgroup(&attr, 0);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
   pid_t pid = -1;
-  const int err = posix_spawnp(&pid, program.c_str(), &fa, &attr, args.data(), environ);
+  const int err = SpawnProgram(pid, program, argv, environ, &fa, SpawnGroup::OwnGroup);
   posix_spawn_file_actions_destroy(&fa);
-  posix_spawnattr_destroy(&attr);
   close(fds[1]);
   if (err != 0) {
     close(fds[0]);
@@ -343,6 +330,21 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const std::functi
   // The shell convention for "command not found" where exec failed late.
   if (r.status == 127 && r.out.empty()) r.started = false;
   return r;
+}
+
+std::string ShowFileRequester(SDL_Window* parent, const std::string& app_title,
+                              const std::string& title, const std::string& filter, bool save,
+                              const std::string& initial, const std::function<bool()>& stop) {
+  std::vector<std::string> argv = {"zenity"};
+  for (std::string& a : ZenityArgs(title.empty() ? app_title : title, filter, save, initial))
+    argv.push_back(std::move(a));
+  ProgramResult r = RunProgram(argv, stop);
+  if (!r.started) {
+    ShowNotify(parent, app_title,
+               "No file requester is available.\nPlease install zenity to choose files.", stop);
+    return "";
+  }
+  return PathFromZenity(r);
 }
 
 std::string PathFromZenity(const ProgramResult& r) {

@@ -50,4 +50,11 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const std::functi
 // failure or no zenity at all.
 std::string PathFromZenity(const ProgramResult& r);
 
+// The file requester (zenity) titled `title`, or `app_title` without one;
+// `stop` as for a box. Where zenity can't start, a box says so. The path
+// chosen, "" for none.
+std::string ShowFileRequester(SDL_Window* parent, const std::string& app_title,
+                              const std::string& title, const std::string& filter, bool save,
+                              const std::string& initial, const std::function<bool()>& stop);
+
 }  // namespace plat::sdl

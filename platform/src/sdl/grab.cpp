@@ -1,5 +1,4 @@
-// Reading the target back into a pixmap: the window's back buffer, or the
-// offscreen target while one is in use.
+// Reading the window's back buffer into a pixmap.
 #include "renderer_parts.h"
 
 #include <cstring>
@@ -21,7 +20,7 @@ PixmapRef Renderer::Grab(int x, int y, int width, int height) {
   // Straight into the pixmap; GL's rows run bottom up, so they are swapped after.
   const size_t row = static_cast<size_t>(rw) * 4;
   uint8_t* first = out->Pixels() + static_cast<size_t>(y0 - y) * out->Pitch() + (x0 - x) * 4;
-  if (!offscreen_) glReadBuffer(GL_BACK);
+  glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ROW_LENGTH, out->Pitch() / 4);
   glReadPixels(x0, target_h_ - y1, rw, rh, GL_RGBA, GL_UNSIGNED_BYTE, first);
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);

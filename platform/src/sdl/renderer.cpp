@@ -103,9 +103,6 @@ void Renderer::Shutdown() {
   verts_.clear();
   for (auto& p : pages_) glDeleteTextures(1, &p->texture);
   pages_.clear();
-  if (fbo_) pDeleteFramebuffers(1, &fbo_);
-  if (fbo_tex_) glDeleteTextures(1, &fbo_tex_);
-  fbo_ = fbo_tex_ = 0;
   for (StillLayer& l : layers_) {
     FreeStillLayer(l);
     l.now.reset();
@@ -113,8 +110,6 @@ void Renderer::Shutdown() {
   }
   recording_ = false;
   pending_ = stack_on_ = -1;
-  fbo_w_ = fbo_h_ = 0;
-  offscreen_ = false;
   batch_tex_ = bound_tex_ = 0;
   batch_page_ = nullptr;
   batch_blend_ = applied_blend_ = -1;
@@ -126,7 +121,7 @@ void Renderer::Shutdown() {
 void Renderer::SetWindowSize(int width, int height) {
   window_w_ = width;
   window_h_ = height;
-  if (!offscreen_) UseTarget(width, height);
+  UseTarget(width, height);
 }
 
 void Renderer::UseTarget(int width, int height) {

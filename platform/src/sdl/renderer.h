@@ -1,10 +1,9 @@
 // OpenGL drawing for the SDL backend: textures mirroring the images' CPU
-// frames (small ones packed into atlas pages), batched triangles, an
-// offscreen target and read-back. Draws with a GL 2.1 context. The still
+// frames (small ones packed into atlas pages), batched triangles and
+// read-back. Draws with a GL 2.1 context. The still
 // picture also needs framebuffer objects with blitting (GL 3.0,
 // ARB_framebuffer_object, or EXT_framebuffer_object with EXT_framebuffer_blit);
-// without them everything is drawn straight and the offscreen target is the
-// back buffer. Mipmaps come
+// without them everything is drawn straight. Mipmaps come
 // from glGenerateMipmap, else from GL_GENERATE_MIPMAP.
 #pragma once
 
@@ -28,8 +27,7 @@ class Renderer {
   bool Init();
   // Before the context goes: frees every texture.
   void Shutdown();
-  // The size of the window's drawable; drawing outside an offscreen target
-  // goes there.
+  // The size of the window's drawable, where drawing goes.
   void SetWindowSize(int width, int height);
 
   void Clear(const DrawState& s);
@@ -38,8 +36,6 @@ class Renderer {
   void DrawLine(float x1, float y1, float x2, float y2, const DrawState& s);
   void DrawPoly(const std::vector<float>& xy, const DrawState& s);
   PixmapRef Grab(int x, int y, int width, int height);
-  void BeginOffscreen(int width, int height);
-  void EndOffscreen();
   // The still picture: draws in between are recorded; EndStill redraws the
   // kept picture where the record differs from the last one and puts it into
   // the window (at the next draw outside it, or the present). A part begun
@@ -133,11 +129,6 @@ class Renderer {
   int max_texture_ = 2048;
   int window_w_ = 0, window_h_ = 0;
   int target_w_ = 0, target_h_ = 0;
-
-  // Offscreen target.
-  GLuint fbo_ = 0, fbo_tex_ = 0;
-  int fbo_w_ = 0, fbo_h_ = 0;
-  bool offscreen_ = false;
 
   // The still picture's layers: the frame's bottom one, and one over it (the
   // overlays), each with its picture and the draws it was made of (ops index

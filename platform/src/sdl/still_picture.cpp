@@ -10,7 +10,7 @@
 namespace plat::sdl {
 
 void Renderer::BeginStill() {
-  if (!ready_ || offscreen_ || !StillPossible() || recording_) return;
+  if (!ready_ || !StillPossible() || recording_) return;
   // Right after another still part, with nothing drawn in between, the part
   // is a layer over that one's picture; otherwise it starts the frame's.
   const bool stacked = stack_on_ >= 0 && stack_on_ + 1 < kStillLayers && verts_.empty();

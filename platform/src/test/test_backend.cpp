@@ -3,10 +3,13 @@
 // clock, the random numbers, the input and the answers of dialogs.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <stdexcept>
 
 #include "front/front.h"
+#include "platform/process.h"
 #include "platform/testing.h"
 
 namespace plat::test {
@@ -30,7 +33,7 @@ struct State {
   int window_w = 0, window_h = 0;
   int desktop_w = 1280, desktop_h = 1024;
   std::string title;
-  PixmapRef back, offscreen;
+  PixmapRef back;
   bool raster = true;
   int32_t clock = 0;
   int32_t frame_time = 16;
@@ -46,9 +49,8 @@ struct State {
   std::vector<Dialog> dialogs;
   std::vector<PlayedSound> played;
 
-  PixmapRef& Target() { return offscreen ? offscreen : back; }
   // Where drawing goes; nullptr when nothing is rasterised.
-  TPixmap* Paint() { return raster ? Target().get() : nullptr; }
+  TPixmap* Paint() { return raster ? back.get() : nullptr; }
 };
 State& S() {
   static State s;
@@ -152,7 +154,6 @@ class TestBackend final : public detail::Backend {
     s.back = TPixmap::Create(width, height, PixFormat::RGBA8888);
     if (!s.back) return false;
     s.back->ClearPixels(0xFF000000);
-    s.offscreen = nullptr;
     return true;
   }
   void SetTitle(const std::string& title) override { S().title = title; }
@@ -258,7 +259,7 @@ class TestBackend final : public detail::Backend {
     auto out = TPixmap::Create(width, height, PixFormat::RGBA8888);
     if (!out) return nullptr;
     out->ClearPixels(0xFF000000);
-    auto& t = S().Target();
+    auto& t = S().back;
     if (!t) return out;
     // The columns that lie inside the target, then row by row.
     const int64_t c0 = std::clamp<int64_t>(-int64_t{x}, 0, width);
@@ -272,12 +273,6 @@ class TestBackend final : public detail::Backend {
     }
     return out;
   }
-
-  void BeginOffscreen(int width, int height) override {
-    S().offscreen = TPixmap::Create(width, height, PixFormat::RGBA8888);
-    if (S().offscreen) S().offscreen->ClearPixels(0xFF000000);
-  }
-  void EndOffscreen() override { S().offscreen = nullptr; }
 
   void PumpEvents(std::vector<InputEvent>& out) override {
     auto& p = S().pending;
@@ -464,6 +459,12 @@ namespace plat {
 // The test library's driver is the headless backend; Install selects it.
 void SetGraphicsDriver() {
   if (!detail::HasBackend()) test::Install();
+}
+
+// Its dialogs are scripted: no process of its own shows a box.
+void ShowBoxProcess(int, char**) {
+  std::fputs("vudivudover: the headless backend shows no message box\n", stderr);
+  std::_Exit(2);
 }
 
 }  // namespace plat

@@ -20,6 +20,7 @@
 
 #include "child_process.h"
 #include "fixture.h"
+#include "platform/process.h"
 #include "png_bytes.h"
 
 namespace {
@@ -1128,6 +1129,9 @@ TEST_F(Decoders, AMemoryShortageRefusesThePictureAndEndsOnlyWhereTheGameNeedsThe
   };
   const pid_t pid = fork();
   if (pid == 0) {
+    // The end that a shortage takes is the game's, which its process sets up.
+    plat::TProcess process(0, nullptr);
+    process.ReserveMemory();
     const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(fd, STDERR_FILENO);
     // Room for 32 MiB more than the process holds now.

@@ -223,19 +223,6 @@ TEST_F(Drawing, GrabsReadTopRowFirstOpaqueAndBlackOutside) {
   EXPECT_EQ(call.image, img);
 }
 
-TEST_F(Drawing, OffscreenTargetIsSeparate) {
-  plat::BeginOffscreen(4, 4);
-  plat::SetClsColor(0, 0, 255);
-  plat::Cls();
-  plat::DrawRect(1, 1, 1, 1);
-  auto grab = plat::GrabPixmap(0, 0, 4, 4);
-  plat::EndOffscreen();
-  EXPECT_EQ(grab->ReadPixel(0, 0), 0xFF0000FFu);
-  EXPECT_EQ(grab->ReadPixel(1, 1), 0xFFFFFFFFu);
-  EXPECT_EQ(At(0, 0), 0xFF000000u);  // the back buffer saw nothing
-  EXPECT_EQ(At(1, 1), 0xFF000000u);
-}
-
 TEST_F(Drawing, RasterCanBeSwitchedOff) {
   plat::test::SetRaster(false);
   plat::DrawRect(0, 0, 10, 10);

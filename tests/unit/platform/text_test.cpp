@@ -156,24 +156,6 @@ class Streams : public PlatformTest {
   }
 };
 
-TEST_F(Streams, LinesFollowTheTextRules) {
-  const std::string path = Path("lines.txt");
-  static const char kText[] = "one\r\ntw\ro\n\nab\0cd\n\xE4\xF6\xFC\nlast";
-  WriteRaw(path, std::string(kText, sizeof kText - 1));
-  auto s = plat::ReadStream(path);
-  ASSERT_TRUE(s);
-  EXPECT_EQ(s->ReadLine(), "one");
-  EXPECT_EQ(s->ReadLine(), "two");  // CR dropped anywhere
-  EXPECT_EQ(s->ReadLine(), "");
-  EXPECT_EQ(s->ReadLine(), "ab");  // NUL ends the line
-  EXPECT_EQ(s->ReadLine(), "cd");
-  EXPECT_EQ(s->ReadLine(), "\xE4\xF6\xFC");  // Latin-1 bytes unchanged
-  EXPECT_FALSE(s->Eof());
-  EXPECT_EQ(s->ReadLine(), "last");
-  EXPECT_TRUE(s->Eof());
-  EXPECT_EQ(s->ReadLine(), "");  // an absent line
-}
-
 TEST_F(Streams, WriteLineEndsWithCrLf) {
   const std::string path = Path("out.txt");
   {
@@ -223,7 +205,9 @@ TEST_F(Streams, OpenModes) {
     EXPECT_EQ(rw->Read(c, 4), 4u);
     EXPECT_EQ(std::string(c, 4), "orld");
     EXPECT_TRUE(rw->Seek(0));
-    EXPECT_EQ(rw->ReadLine(), "hello World");
+    char all[11] = {};
+    EXPECT_EQ(rw->Read(all, 11), 11u);
+    EXPECT_EQ(std::string(all, 11), "hello World");
   }
   EXPECT_EQ(plat::FileSize(path), 11);
   WriteRaw(path, "x");  // writing truncates

@@ -245,24 +245,6 @@ TEST_F(GlPixels, GrabGivesTheTopRowFirstWithAlpha255) {
   plat::UnlockImage(img);
 }
 
-TEST_F(GlPixels, OffscreenTargetIsGrabbedButNeverReachesTheWindow) {
-  plat::BeginOffscreen(100, 80);
-  plat::SetClsColor(0, 0, 255);
-  plat::Cls();
-  plat::SetColor(255, 0, 0);
-  plat::DrawRect(0, 0, 50, 10);
-  plat::PixmapRef off = plat::GrabPixmap(0, 0, 100, 80);
-  plat::EndOffscreen();
-  EXPECT_EQ(off->ReadPixel(10, 5), kRed);
-  EXPECT_EQ(off->ReadPixel(10, 50), kBlue);
-  EXPECT_EQ(off->ReadPixel(99, 79), kBlue);
-  EXPECT_EQ(At(10, 5), kWhite);
-  EXPECT_EQ(At(10, 50), kWhite);
-  // Drawing goes to the window again.
-  plat::DrawRect(0, 0, 5, 5);
-  EXPECT_EQ(At(2, 2), kRed);
-}
-
 TEST_F(GlPixels, RecreatedWindowKeepsEveryImage) {
   plat::ImageRef small = Solid(8, 8, kBlue);        // atlas
   plat::ImageRef large = Solid(600, 20, kGreen);    // a texture of its own

@@ -16,11 +16,12 @@
 #include "keymap.h"
 #include "mixer.h"
 #include "outline.h"
-#include "shader_cache.h"
+#include "process/shader_cache.h"
 #include "test_home.h"
 #include "triangulate.h"
 
 using namespace plat::sdl;
+using namespace plat::process;
 
 TEST(ShelfPacker, PacksWithoutOverlapAndReusesEmptiedShelves) {
   ShelfPacker p(256, 256);

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace plat::sdl {
+namespace plat::process {
 
 namespace {
 
@@ -57,4 +57,4 @@ bool KeepShaderCacheOffAFullDisk() {
   return setenv("MESA_SHADER_CACHE_DISABLE", "true", 0) == 0;
 }
 
-}  // namespace plat::sdl
+}  // namespace plat::process

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace plat::sdl {
+namespace plat::process {
 
 // Less free room than this under the cache's folder counts as full.
 constexpr uint64_t kShaderCacheRoom = 16u << 20;
@@ -22,9 +22,8 @@ std::string ShaderCacheFolder();
 uint64_t FreeRoomUnder(const std::string& folder);
 
 // Sets MESA_SHADER_CACHE_DISABLE when the cache's folder has little room,
-// unless the user set it (or its older name). Runs before main: the variable
-// must be in place before any thread reads the environment. True when it
-// turned the cache off.
+// unless the user set it (or its older name). To be called before any thread
+// starts, which might read the environment. True when it turned the cache off.
 bool KeepShaderCacheOffAFullDisk();
 
-}  // namespace plat::sdl
+}  // namespace plat::process
