@@ -698,6 +698,7 @@ bool DriveTheCongratulations(Session& s, Road& road, const float goal[2]) {
 struct Interval {
   double ms;
   std::string cause;
+  std::string phase;
 };
 
 // Every interval after the first frame, each named by the last mark before
@@ -728,7 +729,7 @@ std::vector<Interval> Intervals(const RoadRun& r, std::optional<double>& loading
     char text[200];
     std::snprintf(text, sizeof text, "%s: frame %d after %s, %.0f ms after it", phase.c_str(),
                   since, m->did.c_str(), end - m->ms);
-    out.push_back({ms, text});
+    out.push_back({ms, text, phase});
   }
   return out;
 }
@@ -777,6 +778,17 @@ void ReportRoad(const std::vector<RoadRun>& runs) {
                 FirstFramesAfter(runs.front(), "a key typed in the intro", 3));
   int over = 0;
   for (const Interval& i : all) over += i.ms > kHitchMs;
+  // The first visit of each screen: the longest interval of its first frames.
+  std::vector<std::pair<std::string, double>> first;
+  for (const Interval& i : all) {
+    if (i.phase.find("first frame") == std::string::npos) continue;
+    auto it = std::find_if(first.begin(), first.end(), [&](const auto& f) { return f.first == i.phase; });
+    if (it == first.end())
+      first.emplace_back(i.phase, i.ms);
+    else
+      it->second = std::max(it->second, i.ms);
+  }
+  for (const auto& [phase, worst] : first) std::printf("  %s, the longest: %.1f ms\n", phase.c_str(), worst);
   std::printf("  over %.0f ms: %d\n", kHitchMs, over);
   for (const Interval& i : all)
     if (i.ms > kHitchMs) std::printf("  %8.1f ms  %s\n", i.ms, i.cause.c_str());
