@@ -522,13 +522,21 @@ bool MeasureTheCongratulations(Session& s, const float goal[2]) {
 // first visit of every screen: every interval between presented frames after
 // the first, each one over 33 ms named by what the bench did just before.
 
-// What the bench did at `ms`, and what the frames after it show, by how many
-// frames have been presented since: up to frames[k] they show phases[k], after
-// the last the final phase.
+// What the frames after a mark show for a while: `frames` frames, or with
+// `ms` above 0 as long as that after its own first frame (an animation of a
+// fixed time shows fewer frames on a busy machine).
+struct Phase {
+  int frames;
+  std::string what;
+  double ms = 0;
+};
+
+// What the bench did at `ms`, and what the frames after it show: the phases
+// one after the other, then `after`.
 struct Mark {
   double ms;
   std::string did;
-  std::vector<std::pair<int, std::string>> phases;
+  std::vector<Phase> phases;
   std::string after;
 };
 
@@ -542,6 +550,7 @@ constexpr double kHitchMs = 33;
 // Frames the road shows after the press of "create": the cut's progress
 // frame for each of the 100 pieces and its last, then the fly-in's 1.5 s.
 constexpr int kCutFrames = 101, kFlyInFrames = 90;
+constexpr double kFlyInMs = 1500;
 
 // The game's frames presented at `t0` or later.
 std::vector<double> PresentsSince(const std::string& log, double t0) {
@@ -561,7 +570,7 @@ bool WaitForPresents(const std::string& log, double t0, size_t n, double limit) 
 // Records what the bench is about to do.
 class Road {
  public:
-  void Note(std::string did, std::vector<std::pair<int, std::string>> phases = {},
+  void Note(std::string did, std::vector<Phase> phases = {},
             std::string after = "") {
     run.marks.push_back({NowMs(), std::move(did), std::move(phases), std::move(after)});
   }
@@ -601,10 +610,10 @@ bool DriveTheRoad(Session& s, Road& road, int knob) {
   g.Run({"mouseup", "1"});
   road.Note("\"create\" released",
             {{2, "the menu's last frame or the cut's first"},
-             {kCutFrames, "the cut's progress frames"},
-             {kCutFrames + 2, "the fly-in's first frames"},
-             {kCutFrames + kFlyInFrames - 1, "the fly-in"},
-             {kCutFrames + kFlyInFrames + 3, "the help's first frames over the board"}},
+             {kCutFrames - 2, "the cut's progress frames"},
+             {2, "the fly-in's first frames"},
+             {0, "the fly-in", kFlyInMs - 2 * 1000.0 / 60},
+             {3, "the help's first frames over the board"}},
             "the help over the board");
   const double released = road.run.marks.back().ms;
   g.Move(kRestX, kRestY);
@@ -718,18 +727,26 @@ std::vector<Interval> Intervals(const RoadRun& r, std::optional<double>& loading
       if (mark.ms < end) m = &mark;
     if (!m) continue;
     int since = 0;
-    for (double t : r.presents) since += t > m->ms && t <= end;
-    std::string phase = m->after;
-    for (const auto& [upto, what] : m->phases)
-      if (since <= upto) {
-        phase = what;
-        break;
+    size_t p = 0;
+    int in_phase = 0;
+    double phase_start = 0;
+    for (double t : r.presents) {
+      if (t <= m->ms || t > end) continue;
+      ++since;
+      // The phase this frame belongs to.
+      for (; p < m->phases.size(); ++p, in_phase = 0) {
+        const Phase& ph = m->phases[p];
+        if (in_phase == 0) phase_start = t;
+        if (ph.ms > 0 ? t - phase_start <= ph.ms : in_phase < ph.frames) break;
       }
-    if (r.from_start && m == &r.marks.front()) phase = "the intro";
+      ++in_phase;
+    }
+    const std::string phase = p < m->phases.size() ? m->phases[p].what : m->after;
+    const std::string named = r.from_start && m == &r.marks.front() ? "the intro" : phase;
     char text[200];
-    std::snprintf(text, sizeof text, "%s: frame %d after %s, %.0f ms after it", phase.c_str(),
+    std::snprintf(text, sizeof text, "%s: frame %d after %s, %.0f ms after it", named.c_str(),
                   since, m->did.c_str(), end - m->ms);
-    out.push_back({ms, text, phase});
+    out.push_back({ms, text, named});
   }
   return out;
 }
@@ -788,7 +805,8 @@ void ReportRoad(const std::vector<RoadRun>& runs) {
     else
       it->second = std::max(it->second, i.ms);
   }
-  for (const auto& [phase, worst] : first) std::printf("  %s, the longest: %.1f ms\n", phase.c_str(), worst);
+  for (const auto& [phase, worst] : first)
+    std::printf("  %s, the longest: %.1f ms\n", phase.c_str(), worst);
   std::printf("  over %.0f ms: %d\n", kHitchMs, over);
   for (const Interval& i : all)
     if (i.ms > kHitchMs) std::printf("  %8.1f ms  %s\n", i.ms, i.cause.c_str());
