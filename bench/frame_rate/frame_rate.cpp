@@ -491,20 +491,33 @@ bool MeasureTheMenus(Session& s, int knob) {
   return s.StillRuns();
 }
 
-// The nearly solved board: its last piece dragged home, then the
-// congratulations; false with a message when it went wrong.
-bool MeasureTheCongratulations(Session& s, const float goal[2]) {
-  const Game& g = s.G();
+// The way of the nearly solved board's last piece from its corner to its
+// solved centre `goal`, in 50 steps.
+std::vector<std::pair<int, int>> HomeRun(const float goal[2]) {
+  std::vector<std::pair<int, int>> way;
+  for (int k = 1; k <= 50; ++k)
+    way.emplace_back(static_cast<int>(kCornerX + (goal[0] - kCornerX) * k / 50),
+                     static_cast<int>(kCornerY + (goal[1] - kCornerY) * k / 50));
+  return way;
+}
+
+// The pointer on the nearly solved board's last piece once the board has come
+// to rest; false with a message when it never does.
+bool ToTheLastPiece(const Game& g) {
   if (!g.Settle()) {
     std::fprintf(stderr, "frame_rate: the solved board never came to rest\n");
     return false;
   }
-  g.Move(kCornerX, kCornerY);
+  return g.Move(kCornerX, kCornerY);
+}
+
+// The nearly solved board: its last piece dragged home, then the
+// congratulations; false with a message when it went wrong.
+bool MeasureTheCongratulations(Session& s, const float goal[2]) {
+  const Game& g = s.G();
+  if (!ToTheLastPiece(g)) return false;
   Sleep(200);
-  std::vector<std::pair<int, int>> home_run;
-  for (int k = 1; k <= 50; ++k)
-    home_run.emplace_back(static_cast<int>(kCornerX + (goal[0] - kCornerX) * k / 50),
-                          static_cast<int>(kCornerY + (goal[1] - kCornerY) * k / 50));
+  const std::vector<std::pair<int, int>> home_run = HomeRun(goal);
   g.Path(home_run, true);
   Sleep(100);
   s.Measure("congratulations");
@@ -603,11 +616,10 @@ bool DriveTheRoad(Session& s, Road& road, int knob) {
   Sleep(500);
   road.Note("the pointer onto the command bar", {{20, "the command bar's first magnification"}},
             "the main menu");
+  // Let the command bar's magnification settle before the click.
   g.Move(CommandX(kCreate), kCommandY);
-  Sleep(600);
-  g.Run({"mousedown", "1"});
   Sleep(300);
-  g.Run({"mouseup", "1"});
+  g.Click(CommandX(kCreate), kCommandY);
   road.Note("\"create\" released",
             {{2, "the menu's last frame or the cut's first"},
              {kCutFrames - 2, "the cut's progress frames"},
@@ -646,28 +658,22 @@ bool DriveTheRoad(Session& s, Road& road, int knob) {
   g.Path(Shuttle({kLeftBarX, kLeftBarTop}, {kLeftBarX, kLeftBarBottom}, 100, 1500), false);
   g.Move(kRestX, kRestY);
   Sleep(500);
+  // Let the command bar's magnification settle before the click.
   g.Move(CommandX(kCredits), kCommandY);
-  Sleep(600);
-  g.Run({"mousedown", "1"});
   Sleep(300);
-  g.Run({"mouseup", "1"});
+  g.Click(CommandX(kCredits), kCommandY);
   road.Note("\"credits\" released", {{3, "the credits' first frames"}}, "the credits over the menu");
   g.Move(kRestX, kRestY);
   Sleep(3000);
+  // Let the command bar's magnification settle before the click.
   g.Move(CommandX(kWindowSize), kCommandY);
-  Sleep(600);
-  g.Run({"mousedown", "1"});
   Sleep(300);
-  g.Run({"mouseup", "1"});
+  g.Click(CommandX(kWindowSize), kCommandY);
   road.Note("\"window size\" released", {{3, "the window-size menu's first frames"}},
             "the window-size menu");
   g.Move(kRestX, kRestY);
   Sleep(2500);
-  g.Move(kCancelX, kCancelY);
-  Sleep(300);
-  g.Run({"mousedown", "1"});
-  Sleep(300);
-  g.Run({"mouseup", "1"});
+  g.Click(kCancelX, kCancelY);
   road.Note("the window-size menu's cancel released", {{3, "the main menu's first frames"}},
             "the main menu");
   Sleep(1500);
@@ -680,19 +686,12 @@ bool DriveTheRoad(Session& s, Road& road, int knob) {
 // and the congratulations to their end.
 bool DriveTheCongratulations(Session& s, Road& road, const float goal[2]) {
   const Game& g = s.G();
-  if (!g.Settle()) {
-    std::fprintf(stderr, "frame_rate: the solved board never came to rest\n");
-    return false;
-  }
-  g.Move(kCornerX, kCornerY);
+  if (!ToTheLastPiece(g)) return false;
   Sleep(300);
   road.Note("the last piece lifted and dragged home", {}, "the last piece dragged");
   g.Run({"mousedown", "1"});
   Sleep(200);
-  std::vector<std::pair<int, int>> home_run;
-  for (int k = 1; k <= 50; ++k)
-    home_run.emplace_back(static_cast<int>(kCornerX + (goal[0] - kCornerX) * k / 50),
-                          static_cast<int>(kCornerY + (goal[1] - kCornerY) * k / 50));
+  const std::vector<std::pair<int, int>> home_run = HomeRun(goal);
   g.Path(home_run, false);
   Sleep(300);
   g.Run({"mouseup", "1"});
