@@ -5,10 +5,16 @@
 // idle, while its motif bars magnify under the mouse and while its slider is
 // dragged, the window-size menu, and (in a second run, from a board one piece
 // short of solved) the congratulations. Prints the median, the 90th
-// percentile and the longest interval of each.
+// percentile and the longest interval of each. On the still screens (the
+// board idle, the main menu idle and the finished puzzle, once its
+// congratulations are over) it also takes the CPU time that the game and its
+// X server used, from their own accounting. Then the road of a game from a
+// start without settings, with the first visit of every screen: every
+// interval after the first frame, and each one over 33 ms with what the
+// player had just done.
 //
 //   frame_rate [--cores LIST] [--seconds S] [--display N] [--game PATH]
-//              [--only NAME,...] [--shots DIR]
+//              [--only NAME,...] [--shots DIR] [--road | --screens]
 //
 // --cores pins the X server and the game (taskset's list syntax, e.g. 6,7);
 // --seconds is the time measured on each screen (default 5; the fly-in lasts
@@ -17,7 +23,8 @@
 // --game runs another build of the game (default: this build's);
 // --only measures the screens named (the others are still passed through);
 // --shots saves a screenshot of each screen at the end of its measure into
-// DIR, to see that the player's moves reached it.
+// DIR, to see that the player's moves reached it;
+// --road measures only the road, --screens only the screens.
 // The settings file is written by the game's own storage code on the test
 // backend, in a temporary HOME that is removed at the end. The present times
 // come from the present_log shim, loaded into the game with LD_PRELOAD.
@@ -34,6 +41,7 @@
 #include <vector>
 
 #include "../support/bench_util.h"
+#include "../support/process_cpu.h"
 #include "../support/resumed_board.h"
 #include "child_process.h"
 #include "platform/platform.h"
@@ -83,14 +91,24 @@ constexpr int kRestX = 1300, kRestY = 200;  // on the menu table, away from ever
 constexpr int kLeftBarX = 40, kLeftBarTop = 130, kLeftBarBottom = 1000;
 constexpr int kCommandY = 860;  // the command bar's icons, 105 pixels apart
 int CommandX(int icon) { return 330 + 105 * icon; }
-constexpr int kWindowSize = 5, kHelp = 6, kCredits = 7;
+constexpr int kCreate = 1, kWindowSize = 5, kHelp = 6, kCredits = 7;
 constexpr int kCancelX = 790, kCancelY = 750;  // the window-size menu's cancel button
 constexpr int kSliderY = 650;
+constexpr int kSliderRight = 960;  // past the right end of the knob's travel: 100 pieces
 constexpr int kPreviewX = 750, kPreviewY = 410;
 
 struct Row {
   std::string screen;
   std::vector<double> presents;
+  bool still = false;  // nothing moves: it may present no frame at all
+};
+
+// The CPU time used on a still screen, in percent of one core.
+struct StillCpu {
+  std::string screen;
+  double seconds = 0;
+  double game = -1, x = -1;  // -1: not read
+  size_t presents = 0;
 };
 
 // One game under its own Xvfb, driven with xdotool.
@@ -178,7 +196,11 @@ void Report(const std::vector<Row>& rows) {
   std::printf("%-30s %9s %9s %9s %9s\n", "screen", "intervals", "median", "p90", "max");
   for (const Row& r : rows) {
     if (r.presents.size() < 3) {
-      std::printf("%-30s too few frames presented (%zu)\n", r.screen.c_str(), r.presents.size());
+      if (r.still)
+        std::printf("%-30s %zu frames presented: a still picture, no interval to time\n",
+                    r.screen.c_str(), r.presents.size());
+      else
+        std::printf("%-30s too few frames presented (%zu)\n", r.screen.c_str(), r.presents.size());
       continue;
     }
     std::vector<double> d;
@@ -188,12 +210,29 @@ void Report(const std::vector<Row>& rows) {
   }
 }
 
+void ReportStill(const std::vector<StillCpu>& rows) {
+  if (rows.empty()) return;
+  std::printf("\n%-30s %9s %9s %9s %9s %9s\n", "still screen, CPU of one core", "seconds", "game",
+              "X server", "both", "presented");
+  for (const StillCpu& r : rows) {
+    if (r.game < 0 || r.x < 0) {
+      std::printf("%-30s not read\n", r.screen.c_str());
+      continue;
+    }
+    std::printf("%-30s %9.1f %7.2f %% %7.2f %% %7.2f %% %9zu\n", r.screen.c_str(), r.seconds,
+                r.game, r.x, r.game + r.x, r.presents);
+  }
+  std::printf("(utime + stime of /proc/PID/stat, in clock ticks of %.0f ms)\n",
+              1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK)));
+}
+
 struct Args {
   std::optional<cpu_set_t> cores;
   std::optional<int> display_number;
   double seconds = 5;
   std::string game_path = VUD_GAME;
   std::string only, shots;
+  bool screens = true, road = true;  // the parts measured
 };
 
 // The command line; nothing, with a message, when it is wrong.
@@ -218,13 +257,20 @@ std::optional<Args> ParseArgs(int argc, char** argv) {
       args.shots = v;
     } else if (a == "--only" && v) {
       args.only = std::string(",") + v + ",";
+    } else if (a == "--road" || a == "--screens") {
+      (a == "--road" ? args.screens : args.road) = false;
+      continue;
     } else {
       std::fprintf(stderr,
                    "usage: frame_rate [--cores LIST] [--seconds S] [--display N] [--game PATH] "
-                   "[--only NAME,...] [--shots DIR]\n");
+                   "[--only NAME,...] [--shots DIR] [--road | --screens]\n");
       return std::nullopt;
     }
     ++k;
+  }
+  if (!args.screens && !args.road) {
+    std::fprintf(stderr, "frame_rate: --road and --screens leave nothing to measure\n");
+    return std::nullopt;
   }
   return args;
 }
@@ -232,8 +278,9 @@ std::optional<Args> ParseArgs(int argc, char** argv) {
 // The two stored boards in folders of a temporary root, and what the player
 // needs to know of them.
 struct Boards {
-  std::string root, home, solved_home;
+  std::string root, home, solved_home, fresh_home;
   int knob = 0;            // the slider's knob
+  int fresh_knob = 0;      // the knob at the slider's first value, without settings
   float goal[2] = {0, 0};  // the solved centre of the last piece
 };
 
@@ -244,6 +291,10 @@ bool WriteBoards(Boards& b) {
     return false;
   }
   b.knob = static_cast<int>(HorizontalBar[0]->ButtonCentralX);
+  const float stored = HorizontalBar[0]->Value;
+  SetHorizontalBarValue(0, 7.5f);  // start-up's value
+  b.fresh_knob = static_cast<int>(HorizontalBar[0]->ButtonCentralX);
+  SetHorizontalBarValue(0, stored);
   if (!WriteNearlySolved(b.solved_home, b.goal)) {
     std::fprintf(stderr, "frame_rate: the nearly solved settings were not written\n");
     return false;
@@ -262,6 +313,7 @@ class Session {
   }
   double Ms() const { return ms_; }
   const std::vector<Row>& Rows() const { return rows_; }
+  const std::vector<StillCpu>& Still() const { return still_; }
 
   bool StartX() {
     display_ = bench::StartX(args_.display_number, Pin(), xvfb_);
@@ -272,6 +324,15 @@ class Session {
   // focused, the intro ended by a typed character (which starts the
   // fly-in); false with a message when it failed.
   bool Launch(const std::string& home) {
+    if (!Start(home) || !g_.WaitForIntro()) {
+      std::fprintf(stderr, "frame_rate: no intro\n");
+      return false;
+    }
+    return g_.Run({"mousemove", "--window", g_.wid, "10", "10", "type", "a"});
+  }
+  // The game started on the settings in `home` (none when there are none),
+  // its window found and focused; false with a message when it failed.
+  bool Start(const std::string& home) {
     g_ = {display_, "", home + "/present.log"};
     std::vector<std::string> env = child::GameEnv(display_, home);
     env.insert(env.end(),
@@ -283,11 +344,11 @@ class Session {
     g_.wid = child::Output({"xdotool", "search", "--sync", "--name", "^VudivUdover$"},
                            {"DISPLAY=" + display_}, 20);
     g_.wid = g_.wid.substr(0, g_.wid.find('\n'));
-    if (g_.wid.empty() || !g_.Run({"windowfocus", "--sync", g_.wid}) || !g_.WaitForIntro()) {
-      std::fprintf(stderr, "frame_rate: no game window or no intro\n");
+    if (g_.wid.empty() || !g_.Run({"windowfocus", "--sync", g_.wid})) {
+      std::fprintf(stderr, "frame_rate: no game window\n");
       return false;
     }
-    return g_.Run({"mousemove", "--window", g_.wid, "10", "10", "type", "a"});
+    return true;
   }
   const Game& G() const { return g_; }
   // False with a message when the game has ended before its time.
@@ -321,6 +382,27 @@ class Session {
       rows_.push_back({screen, bench::Presents(g_.log, t0, t1)});
   }
 
+  // A screen on which nothing moves, measured as Measure does for at least
+  // 10 s (the CPU time comes in clock ticks), and the CPU time the game and
+  // the X server took meanwhile.
+  void MeasureStill(const std::string& screen) {
+    StillCpu cpu{screen};
+    const std::optional<double> game0 = bench::CpuSeconds(game_.pid),
+                                x0 = bench::CpuSeconds(xvfb_.pid);
+    const double t0 = NowMs();
+    Measure(screen, [this] { Sleep(std::max(ms_, 10000.0)); });
+    const std::optional<double> game1 = bench::CpuSeconds(game_.pid),
+                                x1 = bench::CpuSeconds(xvfb_.pid);
+    cpu.seconds = (NowMs() - t0) / 1000;
+    if (game0 && game1) cpu.game = 100 * (*game1 - *game0) / cpu.seconds;
+    if (x0 && x1) cpu.x = 100 * (*x1 - *x0) / cpu.seconds;
+    if (!rows_.empty() && rows_.back().screen == screen) {
+      rows_.back().still = true;
+      cpu.presents = rows_.back().presents.size();
+      still_.push_back(cpu);
+    }
+  }
+
  private:
   const cpu_set_t* Pin() const { return args_.cores ? &*args_.cores : nullptr; }
 
@@ -330,6 +412,7 @@ class Session {
   std::string display_;
   Game g_;
   std::vector<Row> rows_;
+  std::vector<StillCpu> still_;
 };
 
 // The resumed board: its fly-in, then idle, a piece dragged in circles and
@@ -342,7 +425,7 @@ bool MeasureTheBoard(Session& s) {
     std::fprintf(stderr, "frame_rate: the board never came to rest\n");
     return false;
   }
-  s.Measure("board idle");
+  s.MeasureStill("board idle");
   g.Move(kHeldX, kHeldY);
   Sleep(200);
   g.Run({"mousedown", "1"});
@@ -371,7 +454,7 @@ bool MeasureTheMenus(Session& s, int knob) {
   const Game& g = s.G();
   g.Run({"type", "a"});
   Sleep(300);
-  s.Measure("main menu");
+  s.MeasureStill("main menu");
   s.Measure("menu, motif bars magnifying", [&] {
     g.Path(Shuttle({kLeftBarX, kLeftBarTop}, {kLeftBarX, kLeftBarBottom}, 150, s.Ms()), false);
   });
@@ -404,37 +487,359 @@ bool MeasureTheMenus(Session& s, int knob) {
   return s.StillRuns();
 }
 
-// The nearly solved board: its last piece dragged home, then the
-// congratulations; false with a message when it went wrong.
-bool MeasureTheCongratulations(Session& s, const float goal[2]) {
-  const Game& g = s.G();
+// The way of the nearly solved board's last piece from its corner to its
+// solved centre `goal`, in 50 steps.
+std::vector<std::pair<int, int>> HomeRun(const float goal[2]) {
+  std::vector<std::pair<int, int>> way;
+  for (int k = 1; k <= 50; ++k)
+    way.emplace_back(static_cast<int>(kCornerX + (goal[0] - kCornerX) * k / 50),
+                     static_cast<int>(kCornerY + (goal[1] - kCornerY) * k / 50));
+  return way;
+}
+
+// The pointer on the nearly solved board's last piece once the board has come
+// to rest; false with a message when it never does.
+bool ToTheLastPiece(const Game& g) {
   if (!g.Settle()) {
     std::fprintf(stderr, "frame_rate: the solved board never came to rest\n");
     return false;
   }
-  g.Move(kCornerX, kCornerY);
+  return g.Move(kCornerX, kCornerY);
+}
+
+// The nearly solved board: its last piece dragged home, then the
+// congratulations; false with a message when it went wrong.
+bool MeasureTheCongratulations(Session& s, const float goal[2]) {
+  const Game& g = s.G();
+  if (!ToTheLastPiece(g)) return false;
   Sleep(200);
-  std::vector<std::pair<int, int>> home_run;
-  for (int k = 1; k <= 50; ++k)
-    home_run.emplace_back(static_cast<int>(kCornerX + (goal[0] - kCornerX) * k / 50),
-                          static_cast<int>(kCornerY + (goal[1] - kCornerY) * k / 50));
+  const std::vector<std::pair<int, int>> home_run = HomeRun(goal);
   g.Path(home_run, true);
   Sleep(100);
   s.Measure("congratulations");
+  if (!g.Settle()) {
+    std::fprintf(stderr, "frame_rate: the congratulations never ended\n");
+    return false;
+  }
+  s.MeasureStill("finished puzzle");
   return s.StillRuns();
 }
 
-// Every screen of both runs; false when one went wrong.
-bool MeasureAll(Session& s, const Boards& b) {
-  if (!s.StartX() || !s.Launch(b.home) || !MeasureTheBoard(s) || !MeasureTheMenus(s, b.knob))
+// ---------------------------------------------------------------- the road
+
+// The whole road of a game from a fresh start, as a player takes it, with the
+// first visit of every screen: every interval between presented frames after
+// the first, each one over 33 ms named by what the bench did just before.
+
+// What the frames after a mark show for a while: `frames` frames, or with
+// `ms` above 0 as long as that after its own first frame (an animation of a
+// fixed time shows fewer frames on a busy machine).
+struct Phase {
+  int frames;
+  std::string what;
+  double ms = 0;
+};
+
+// What the bench did at `ms`, and what the frames after it show: the phases
+// one after the other, then `after`.
+struct Mark {
+  double ms;
+  std::string did;
+  std::vector<Phase> phases;
+  std::string after;
+};
+
+struct RoadRun {
+  std::vector<double> presents;  // from the first frame on, or from the first mark
+  std::vector<Mark> marks;
+  bool from_start = false;  // presents[0] is the game's first frame
+};
+
+constexpr double kHitchMs = 33;
+// Frames the road shows after the press of "create": the cut's progress
+// frame for each of the 100 pieces and its last, then the fly-in's 1.5 s.
+constexpr int kCutFrames = 101, kFlyInFrames = 90;
+constexpr double kFlyInMs = 1500;
+
+// The game's frames presented at `t0` or later.
+std::vector<double> PresentsSince(const std::string& log, double t0) {
+  return bench::Presents(log, t0, 1e300);
+}
+
+// Until `n` frames have been presented since `t0`, or `limit` ms have passed.
+bool WaitForPresents(const std::string& log, double t0, size_t n, double limit) {
+  const double end = NowMs() + limit;
+  while (NowMs() < end) {
+    if (PresentsSince(log, t0).size() >= n) return true;
+    Sleep(20);
+  }
+  return false;
+}
+
+// Records what the bench is about to do.
+class Road {
+ public:
+  void Note(std::string did, std::vector<Phase> phases = {},
+            std::string after = "") {
+    run.marks.push_back({NowMs(), std::move(did), std::move(phases), std::move(after)});
+  }
+  RoadRun run;
+};
+
+// The first game: from a start without settings, the intro ended by a key,
+// the slider to 100, "create", the cut, the fly-in and the help that the
+// first game starts, three pieces dragged, then the main menu again, its
+// left motif bar magnified, the credits, the window-size menu and back.
+bool DriveTheRoad(Session& s, Road& road, int knob) {
+  const Game& g = s.G();
+  const double t0 = road.run.marks.front().ms;
+  // 1.5 s of the intro.
+  if (!WaitForPresents(g.log, t0, 91, 60000)) {
+    std::fprintf(stderr, "frame_rate: the road's intro presented too few frames\n");
     return false;
+  }
+  g.Move(kRestX, kRestY);
+  g.Run({"type", "a"});
+  road.Note("a key typed in the intro", {{3, "the main menu's first frames"}}, "the main menu");
+  Sleep(1500);
+  road.Note("the pointer on the slider's knob", {}, "the main menu");
+  g.Move(knob, kSliderY);
+  Sleep(300);
+  road.Note("the slider dragged to 100", {}, "the main menu, the slider dragged");
+  std::vector<std::pair<int, int>> to_end;
+  for (int k = 1; k <= 60; ++k) to_end.emplace_back(knob + (kSliderRight - knob) * k / 60, kSliderY);
+  g.Path(to_end, true);
+  Sleep(500);
+  road.Note("the pointer onto the command bar", {{20, "the command bar's first magnification"}},
+            "the main menu");
+  // Let the command bar's magnification settle before the click.
+  g.Move(CommandX(kCreate), kCommandY);
+  Sleep(300);
+  g.Click(CommandX(kCreate), kCommandY);
+  road.Note("\"create\" released",
+            {{2, "the menu's last frame or the cut's first"},
+             {kCutFrames - 2, "the cut's progress frames"},
+             {2, "the fly-in's first frames"},
+             {0, "the fly-in", kFlyInMs - 2 * 1000.0 / 60},
+             {3, "the help's first frames over the board"}},
+            "the help over the board");
+  const double released = road.run.marks.back().ms;
+  g.Move(kRestX, kRestY);
+  if (!WaitForPresents(g.log, released, kCutFrames + kFlyInFrames + 30, 60000)) {
+    std::fprintf(stderr, "frame_rate: the road's cut and fly-in presented too few frames\n");
+    return false;
+  }
+  Sleep(1000);
+  // After the fly-in every piece lies at the centre of a cell of a 10 x 10
+  // grid over the window: three of them are dragged 200 pixels.
+  const std::pair<int, int> cells[3] = {{2, 2}, {6, 7}, {7, 3}};
+  for (int d = 0; d < 3; ++d) {
+    const int x = static_cast<int>((cells[d].first + 0.5) * kWidth / 10);
+    const int y = static_cast<int>((cells[d].second + 0.5) * kHeight / 10);
+    g.Move(x, y);
+    Sleep(300);
+    road.Note("drag " + std::to_string(d + 1) + " of a piece", {}, "the help over the board");
+    std::vector<std::pair<int, int>> way;
+    for (int k = 1; k <= 50; ++k) way.emplace_back(x + 4 * k, y + 2 * k);
+    g.Path(way, true);
+    Sleep(500);
+  }
+  g.Move(kRestX, kRestY);
+  Sleep(500);
+  g.Run({"type", "a"});
+  road.Note("a key typed on the board", {{3, "the main menu's first frames"}}, "the main menu");
+  Sleep(1000);
+  road.Note("the pointer along the left motif bar", {{20, "the motif bar's first magnification"}},
+            "the main menu, the motif bar magnifying");
+  g.Path(Shuttle({kLeftBarX, kLeftBarTop}, {kLeftBarX, kLeftBarBottom}, 100, 1500), false);
+  g.Move(kRestX, kRestY);
+  Sleep(500);
+  // Let the command bar's magnification settle before the click.
+  g.Move(CommandX(kCredits), kCommandY);
+  Sleep(300);
+  g.Click(CommandX(kCredits), kCommandY);
+  road.Note("\"credits\" released", {{3, "the credits' first frames"}}, "the credits over the menu");
+  g.Move(kRestX, kRestY);
+  Sleep(3000);
+  // Let the command bar's magnification settle before the click.
+  g.Move(CommandX(kWindowSize), kCommandY);
+  Sleep(300);
+  g.Click(CommandX(kWindowSize), kCommandY);
+  road.Note("\"window size\" released", {{3, "the window-size menu's first frames"}},
+            "the window-size menu");
+  g.Move(kRestX, kRestY);
+  Sleep(2500);
+  g.Click(kCancelX, kCancelY);
+  road.Note("the window-size menu's cancel released", {{3, "the main menu's first frames"}},
+            "the main menu");
+  Sleep(1500);
+  road.run.presents = PresentsSince(g.log, 0);
+  road.run.from_start = true;
+  return s.StillRuns();
+}
+
+// The second game, on the nearly solved board: its last piece dragged home,
+// and the congratulations to their end.
+bool DriveTheCongratulations(Session& s, Road& road, const float goal[2]) {
+  const Game& g = s.G();
+  if (!ToTheLastPiece(g)) return false;
+  Sleep(300);
+  road.Note("the last piece lifted and dragged home", {}, "the last piece dragged");
+  g.Run({"mousedown", "1"});
+  Sleep(200);
+  const std::vector<std::pair<int, int>> home_run = HomeRun(goal);
+  g.Path(home_run, false);
+  Sleep(300);
+  g.Run({"mouseup", "1"});
+  road.Note("the last piece released", {{3, "the congratulations' first frames"}},
+            "the congratulations");
+  Sleep(9500);
+  road.run.presents = PresentsSince(g.log, road.run.marks.front().ms);
+  return s.StillRuns();
+}
+
+// One interval of the road and what its frame did.
+struct Interval {
+  double ms;
+  std::string cause;
+  std::string phase;
+};
+
+// Every interval after the first frame, each named by the last mark before
+// its end and the phase that mark's frame count gives. The interval from the
+// first frame to the second, start-up's loading before the intro, comes back
+// in `loading`.
+std::vector<Interval> Intervals(const RoadRun& r, std::optional<double>& loading) {
+  std::vector<Interval> out;
+  for (size_t k = 1; k < r.presents.size(); ++k) {
+    const double end = r.presents[k], ms = end - r.presents[k - 1];
+    if (r.from_start && k == 1) {
+      loading = ms;
+      continue;
+    }
+    const Mark* m = nullptr;
+    for (const Mark& mark : r.marks)
+      if (mark.ms < end) m = &mark;
+    if (!m) continue;
+    int since = 0;
+    size_t p = 0;
+    int in_phase = 0;
+    double phase_start = 0;
+    for (double t : r.presents) {
+      if (t <= m->ms || t > end) continue;
+      ++since;
+      // The phase this frame belongs to.
+      for (; p < m->phases.size(); ++p, in_phase = 0) {
+        const Phase& ph = m->phases[p];
+        if (in_phase == 0) phase_start = t;
+        if (ph.ms > 0 ? t - phase_start <= ph.ms : in_phase < ph.frames) break;
+      }
+      ++in_phase;
+    }
+    const std::string phase = p < m->phases.size() ? m->phases[p].what : m->after;
+    const std::string named = r.from_start && m == &r.marks.front() ? "the intro" : phase;
+    char text[200];
+    std::snprintf(text, sizeof text, "%s: frame %d after %s, %.0f ms after it", named.c_str(),
+                  since, m->did.c_str(), end - m->ms);
+    out.push_back({ms, text, named});
+  }
+  return out;
+}
+
+// The longest interval among the first `frames` after the mark `did`.
+double FirstFramesAfter(const RoadRun& r, const std::string& did, int frames) {
+  for (const Mark& m : r.marks) {
+    if (m.did != did) continue;
+    double worst = 0;
+    int seen = 0;
+    for (size_t k = 1; k < r.presents.size() && seen < frames; ++k)
+      if (r.presents[k] > m.ms) {
+        worst = std::max(worst, r.presents[k] - r.presents[k - 1]);
+        ++seen;
+      }
+    return worst;
+  }
+  return 0;
+}
+
+void ReportRoad(const std::vector<RoadRun>& runs) {
+  std::vector<Interval> all;
+  std::optional<double> loading;
+  for (const RoadRun& r : runs) {
+    const std::vector<Interval> some = Intervals(r, loading);
+    all.insert(all.end(), some.begin(), some.end());
+  }
+  std::printf("\nthe road: a start without settings, the intro ended by a key, the slider to "
+              "100, create, the cut, the fly-in, the help, three drags; the main menu again, a "
+              "motif bar, the credits, the window-size menu; then a second game's "
+              "congratulations\n");
+  if (all.empty()) {
+    std::printf("  no frames recorded\n");
+    return;
+  }
+  std::vector<double> ms;
+  for (const Interval& i : all) ms.push_back(i.ms);
+  std::sort(ms.rbegin(), ms.rend());
+  std::printf("  %zu intervals after the first frame, median %.2f ms; longest:", ms.size(),
+              bench::Median(ms));
+  for (size_t k = 0; k < std::min<size_t>(5, ms.size()); ++k) std::printf(" %.1f", ms[k]);
+  std::printf(" ms\n");
+  if (loading) std::printf("  start-up's loading, the first frame to the intro's: %.1f ms\n", *loading);
+  if (!runs.empty())
+    std::printf("  the main menu's first frame: %.1f ms (the longest of the first 3 after the key)\n",
+                FirstFramesAfter(runs.front(), "a key typed in the intro", 3));
+  int over = 0;
+  for (const Interval& i : all) over += i.ms > kHitchMs;
+  // The first visit of each screen: the longest interval of its first frames.
+  std::vector<std::pair<std::string, double>> first;
+  for (const Interval& i : all) {
+    if (i.phase.find("first frame") == std::string::npos) continue;
+    auto it = std::find_if(first.begin(), first.end(), [&](const auto& f) { return f.first == i.phase; });
+    if (it == first.end())
+      first.emplace_back(i.phase, i.ms);
+    else
+      it->second = std::max(it->second, i.ms);
+  }
+  for (const auto& [phase, worst] : first)
+    std::printf("  %s, the longest: %.1f ms\n", phase.c_str(), worst);
+  std::printf("  over %.0f ms: %d\n", kHitchMs, over);
+  for (const Interval& i : all)
+    if (i.ms > kHitchMs) std::printf("  %8.1f ms  %s\n", i.ms, i.cause.c_str());
+}
+
+// Both games of the road; false when one went wrong.
+bool MeasureTheRoad(Session& s, const Boards& b, std::vector<RoadRun>& runs) {
+  Road first;
+  first.Note("the start");
+  if (!s.Start(b.fresh_home)) return false;
+  const bool ok = DriveTheRoad(s, first, b.fresh_knob);
+  runs.push_back(first.run);
   s.StopGame();
-  return s.Launch(b.solved_home) && MeasureTheCongratulations(s, b.goal);
+  if (!ok) return false;
+  Road second;
+  if (!s.Launch(b.solved_home)) return false;
+  const bool done = DriveTheCongratulations(s, second, b.goal);
+  runs.push_back(second.run);
+  s.StopGame();
+  return done;
+}
+
+// Every screen of both runs, then the road's two games (or only the part
+// asked for); false when one went wrong.
+bool MeasureAll(Session& s, const Boards& b, const Args& args, std::vector<RoadRun>& road) {
+  if (!s.StartX()) return false;
+  if (args.screens) {
+    if (!s.Launch(b.home) || !MeasureTheBoard(s) || !MeasureTheMenus(s, b.knob)) return false;
+    s.StopGame();
+    if (!s.Launch(b.solved_home) || !MeasureTheCongratulations(s, b.goal)) return false;
+    s.StopGame();
+  }
+  return !args.road || MeasureTheRoad(s, b, road);
 }
 
 // The games' own logs, to see why a run went wrong.
 void PrintGameLogs(const Boards& b) {
-  for (const std::string& h : {b.home, b.solved_home}) {
+  for (const std::string& h : {b.home, b.solved_home, b.fresh_home}) {
     std::ifstream in(h + "/game.log");
     std::fprintf(stderr, "%s", std::string(std::istreambuf_iterator<char>(in), {}).c_str());
   }
@@ -452,22 +857,29 @@ int main(int argc, char** argv) {
   }
   const std::string root = bench::TempDir("vud-frame-rate-");
   if (root.empty()) return 1;
-  Boards boards{root, root + "/board", root + "/solved"};
-  std::filesystem::create_directories(boards.home);
-  std::filesystem::create_directories(boards.solved_home);
+  Boards boards{root, root + "/board", root + "/solved", root + "/fresh"};
+  for (const std::string& h : {boards.home, boards.solved_home, boards.fresh_home})
+    std::filesystem::create_directories(h);
 
   bool failed;
   std::vector<Row> rows;
+  std::vector<StillCpu> still;
+  std::vector<RoadRun> road;
   {
     Session session(*args);
-    failed = !WriteBoards(boards) || !MeasureAll(session, boards);
+    failed = !WriteBoards(boards) || !MeasureAll(session, boards, *args, road);
     rows = session.Rows();
+    still = session.Still();
   }  // the game and the X server end here
   std::printf("frame_rate: 100 pieces, %d x %d, cores %s, %.1f s a screen\n", kWidth, kHeight,
               args->cores ? "pinned" : "any", args->seconds);
-  Report(rows);
+  if (args->screens) {
+    Report(rows);
+    ReportStill(still);
+  }
+  if (args->road) ReportRoad(road);
   bool short_row = false;
-  for (const Row& r : rows) short_row = short_row || r.presents.size() < 3;
+  for (const Row& r : rows) short_row = short_row || (!r.still && r.presents.size() < 3);
   const int rc = failed || short_row ? 1 : 0;
   if (rc != 0) PrintGameLogs(boards);
   std::error_code ec;

@@ -67,6 +67,9 @@ class Backend {
   virtual void EndStill() {}
   // An image or one of its frames went away or changed on the CPU side.
   virtual void ImageChanged(TImage& image, int frame) {}
+  // Makes what drawing the image's frames needs, ahead of the first draw.
+  virtual void PrepareImage(TImage& image) {}
+  virtual void PrepareDrawing() {}
 
   // Input: appends what happened since the last call.
   virtual void PumpEvents(std::vector<InputEvent>& out) = 0;

@@ -89,6 +89,19 @@ void EnsureOwnPictures() {
   if (!all) plat::EndOutOfMemory();
 }
 
+// The main menu's pictures go to the driver before the intro, and so does
+// what its drawing makes on first use: a new texture page, the still
+// picture's targets and the driver's code for each kind of draw cost tens of
+// milliseconds each on a software rasteriser, too much for a frame.
+void PrepareMenuDrawing() {
+  for (const plat::ImageRef& image :
+       {MenuTable, MacDockImitat_Vertikal_Left->Image, MacDockImitat_Vertikal_Right->Image,
+        MacDockImitat_Horizontal->Image, MacDockImitat_Horizontal->Titels,
+        HorizontalBar[0]->ButtonImage, HorizontalBar[0]->BarImage, ImagePreview->Image})
+    plat::PrepareImage(image);
+  plat::PrepareDrawing();
+}
+
 }  // namespace
 
 std::shared_ptr<TIntro> StartUp() {
@@ -158,6 +171,7 @@ std::shared_ptr<TIntro> StartUp() {
   // lost during the cut of the stored board, a shortage of memory) leaves the
   // settings as they are.
   plat::StoreAtEnd([] { SaveIniFile(); });
+  PrepareMenuDrawing();
   std::shared_ptr<TIntro> intro = TIntro::start({"HAVE FUN", "WITH", "KAVRO", "PUZZLE"});
   GetKey = static_cast<uint8_t>(plat::GetChar() & 0xFF);
   return intro;

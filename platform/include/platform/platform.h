@@ -132,6 +132,14 @@ void MidHandleImage(const ImageRef& image);  // (width / 2, height / 2), halves 
 void SetImageHandle(const ImageRef& image, float x, float y);
 PixmapRef LockImage(const ImageRef& image, int frame = 0);
 void UnlockImage(const ImageRef& image, int frame = 0);
+// Sends every frame of the image to the backend now (its textures), so that
+// the first frame that draws it doesn't pay for that.
+void PrepareImage(const ImageRef& image);
+// Makes now what the backend's drawing would make on first use: an empty
+// texture page for the next images, the still picture's targets at the
+// window's size and the driver's code for each kind of draw. For start-up,
+// between frames; it changes nothing that shows.
+void PrepareDrawing();
 
 // Pixel-exact collision: each image placed by its handle at a whole-pixel
 // position under its own rotation (degrees) and scale; a pixel is solid at

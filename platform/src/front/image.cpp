@@ -113,6 +113,14 @@ void UnlockImage(const ImageRef& image, int frame) {
   if (detail::HasBackend()) detail::Current().ImageChanged(*image, frame);
 }
 
+void PrepareImage(const ImageRef& image) {
+  if (image && detail::HasBackend()) detail::Current().PrepareImage(*image);
+}
+
+void PrepareDrawing() {
+  if (detail::HasBackend()) detail::Current().PrepareDrawing();
+}
+
 // ---------------------------------------------------------------- collision
 
 namespace {

@@ -49,13 +49,7 @@ void Renderer::Flush() {
   if (verts_.empty()) return;
   // Texture 0: a plain fill, drawn with texturing off.
   const bool textured = batch_tex_ != 0;
-  if (textured != texturing_) {
-    if (textured)
-      glEnable(GL_TEXTURE_2D);
-    else
-      glDisable(GL_TEXTURE_2D);
-    texturing_ = textured;
-  }
+  UseTexturing(textured);
   if (textured && bound_tex_ != batch_tex_) {
     glBindTexture(GL_TEXTURE_2D, batch_tex_);
     bound_tex_ = batch_tex_;
@@ -66,13 +60,26 @@ void Renderer::Flush() {
     batch_page_->mips_dirty = false;
   }
   ApplyBlend(static_cast<Blend>(batch_blend_));
-  const auto* base = reinterpret_cast<const uint8_t*>(verts_.data());
+  DrawTriangles(verts_.data(), verts_.size());
+  ++stats_.draw_calls;
+  verts_.clear();
+}
+
+void Renderer::UseTexturing(bool on) {
+  if (on == texturing_) return;
+  if (on)
+    glEnable(GL_TEXTURE_2D);
+  else
+    glDisable(GL_TEXTURE_2D);
+  texturing_ = on;
+}
+
+void Renderer::DrawTriangles(const Vertex* v, size_t count) {
+  const auto* base = reinterpret_cast<const uint8_t*>(v);
   glVertexPointer(2, GL_FLOAT, sizeof(Vertex), base);
   glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), base + 2 * sizeof(float));
   glColorPointer(4, GL_FLOAT, sizeof(Vertex), base + 4 * sizeof(float));
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts_.size()));
-  ++stats_.draw_calls;
-  verts_.clear();
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count));
 }
 
 void Renderer::Begin(GLuint texture, Page* page, Blend blend) {

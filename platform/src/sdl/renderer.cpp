@@ -154,6 +154,53 @@ void Renderer::LimitFeatures(const Features& allowed) {
   features_.auto_mipmap = detected_.auto_mipmap && allowed.auto_mipmap;
 }
 
+void Renderer::PrepareDrawing() {
+  if (!ready_ || offscreen_ || recording_) return;
+  Flush();
+  // A cut sends its pieces (filtered, without mipmaps) in its progress
+  // frames: an empty page ready keeps the making of one out of them.
+  bool spare = false;
+  for (const auto& p : pages_) spare = spare || (p->filtered && !p->mipmapped && p->packer.Unused());
+  if (atlas_enabled_ && !spare) NewPage(true, false);
+  if (!StillPossible()) return;
+  bool fresh = false;
+  for (StillLayer& l : layers_)
+    if (!StillTarget(l, fresh)) return;
+  StillLayer& bottom = layers_[0];
+  pBindFramebuffer(GL_FRAMEBUFFER, bottom.fbo);
+  StillRowsTopDown(true);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 0, 1, 1);
+  // llvmpipe builds the code of a draw for each blend and kind of texture
+  // (a power of two or not, filtered), and clears part of a target by
+  // drawing: a partial redraw of the still picture's.
+  ClearTo(0, 0, 0);
+  const uint8_t texels[4 * 4 * 4] = {};
+  const GLuint pot = NewTexture(true, false);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+  const GLuint npot = NewTexture(true, false);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 3, 3, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+  // An atlas page's draws, an own texture's (the menu table, the board's
+  // picture) and a backdrop's fill.
+  const std::pair<GLuint, Blend> kinds[] = {
+      {pot, Blend::Alpha}, {pot, Blend::Light}, {npot, Blend::Alpha}, {0, Blend::Alpha}};
+  const Vertex tri[3] = {{0, 0, 0, 0, 1, 1, 1, 0.5f}, {1, 0, 1, 0, 1, 1, 1, 0.5f},
+                         {0, 1, 0, 1, 1, 1, 1, 0.5f}};
+  for (const auto& [texture, blend] : kinds) {
+    UseTexturing(texture != 0);
+    if (texture) glBindTexture(GL_TEXTURE_2D, texture);
+    ApplyBlend(blend);
+    DrawTriangles(tri, 3);
+  }
+  glDeleteTextures(1, &pot);
+  glDeleteTextures(1, &npot);
+  bound_tex_ = 0;
+  glDisable(GL_SCISSOR_TEST);
+  StillRowsTopDown(false);
+  pBindFramebuffer(GL_FRAMEBUFFER, 0);
+  bottom.stale = true;
+}
+
 Renderer::Stats Renderer::TakeStats() {
   Stats s = stats_;
   stats_ = {};

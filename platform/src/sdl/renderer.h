@@ -44,6 +44,12 @@ class Renderer {
   void BeginStill();
   void EndStill();
   void ImageChanged(TImage& image, int frame);
+  // Uploads every frame that is not up to date.
+  void PrepareImage(TImage& image);
+  // Makes an empty atlas page for pieces, the still picture's targets, and
+  // has the driver build the code of each kind of draw the screens make, in
+  // one pixel of the bottom layer, which its next use then makes whole.
+  void PrepareDrawing();
   // Sends what is batched; before presenting and reading back.
   void Flush();
 
@@ -105,6 +111,8 @@ class Renderer {
   void Push(float x, float y, float u, float v, const float rgba[4]);
   void PushQuadUntextured(const float x[4], const float y[4], const DrawState& s);
   void ApplyBlend(Blend blend);
+  void UseTexturing(bool on);  // GL_TEXTURE_2D, as texturing_ keeps it
+  void DrawTriangles(const Vertex* v, size_t count);
   void DropEmptyPages();
   struct StillOp;
   struct StillRecord;

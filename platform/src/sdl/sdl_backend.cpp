@@ -174,6 +174,8 @@ class SdlBackend final : public detail::Backend {
   void BeginStill() override { renderer_.BeginStill(); }
   void EndStill() override { renderer_.EndStill(); }
   void ImageChanged(TImage& image, int frame) override { renderer_.ImageChanged(image, frame); }
+  void PrepareImage(TImage& image) override { renderer_.PrepareImage(image); }
+  void PrepareDrawing() override { renderer_.PrepareDrawing(); }
 
   // ------------------------------------------------------------ input
   void PumpEvents(std::vector<detail::InputEvent>& out) override {

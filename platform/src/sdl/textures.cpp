@@ -196,6 +196,11 @@ void Renderer::ImageChanged(TImage& image, int frame) {
   }
 }
 
+void Renderer::PrepareImage(TImage& image) {
+  if (!ready_) return;
+  for (int k = 0; k < static_cast<int>(image.frames.size()); ++k) Prepare(image, k);
+}
+
 Renderer::FrameTex* Renderer::Prepare(TImage& image, int frame) {
   if (frame < 0 || frame >= static_cast<int>(image.frames.size()) || !image.frames[frame])
     return nullptr;

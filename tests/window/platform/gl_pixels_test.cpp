@@ -653,6 +653,56 @@ TEST_F(GlPixels, StillPictureWithStraightDrawsAfterItShowsWhatDrawingStraightSho
 // the board, in the overlay, in its backdrop over the whole window, or a
 // frame without the overlay, both parts together must show what drawing
 // straight shows, and a frame that changed nothing draws nothing.
+// Start-up sends the menu's pictures ahead and has the drawing's first-use
+// work done before the intro: none of it shows, the frame that draws them
+// uploads nothing, and the still picture shows what drawing straight shows,
+// also where that work drew.
+TEST_F(GlPixels, PreparedPicturesAndDrawingChangeNothingThatShows) {
+  plat::sdl::Renderer* r = plat::sdl::ActiveRenderer();
+  ASSERT_NE(r, nullptr);
+  plat::ImageRef ground = Ground();
+  plat::ImageRef piece = Solid(40, 30, 0xC0FF4000u, 0xFF2080FFu, plat::FILTEREDIMAGE);
+  plat::ImageRef wide = Solid(600, 20, 0xFF10C040u, 0x8040FF00u, plat::FILTEREDIMAGE);  // own texture
+  plat::SetScale(1, 1);
+  plat::DrawRect(0, 0, 320, 240);
+  r->Flush();
+  r->TakeStats();
+  for (const plat::ImageRef& image : {ground, piece, wide, plat::ImageRef()}) plat::PrepareImage(image);
+  EXPECT_EQ(r->TakeStats().uploads, 3);
+  const plat::PixmapRef before = plat::GrabPixmap(0, 0, 320, 240);
+  plat::PrepareDrawing();
+  const plat::PixmapRef after = plat::GrabPixmap(0, 0, 320, 240);
+  int differ = 0;
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 320; ++x) differ += before->ReadPixel(x, y) != after->ReadPixel(x, y);
+  EXPECT_EQ(differ, 0) << "the window";
+
+  float px = 0;
+  auto draw = [&] {
+    plat::DrawImage(ground, 0, 0);
+    plat::SetScale(0.5f, 2);
+    plat::DrawImage(wide, 0, 200);
+    plat::SetScale(1.5f, 1.5f);
+    plat::SetBlend(plat::LIGHTBLEND);
+    plat::DrawImage(piece, px, 0);
+    plat::SetBlend(plat::ALPHABLEND);
+    plat::SetScale(1, 1);
+    plat::DrawImage(piece, 100, 100);
+  };
+  draw();
+  r->Flush();
+  EXPECT_EQ(r->TakeStats().uploads, 0) << "the first frame that draws them";
+  ExpectStillAsStraight({{"first frame", [] {}},
+                         {"the piece over the corner moved", [&] { px = 30; }},
+                         {"nothing changed", [] {}}},
+                        [&] {
+                          plat::BeginStill();
+                          draw();
+                          plat::EndStill();
+                        },
+                        draw);
+}
+
 TEST_F(GlPixels, StillPictureInLayersShowsWhatDrawingStraightShows) {
   plat::ImageRef ground = Solid(8, 6, 0xFF406080u, 0xFF806040u, plat::FILTEREDIMAGE);
   plat::ImageRef piece = Solid(50, 40, 0xC0FF4000u, 0xFF2080FFu, plat::FILTEREDIMAGE);
