@@ -5,7 +5,10 @@
 // idle, while its motif bars magnify under the mouse and while its slider is
 // dragged, the window-size menu, and (in a second run, from a board one piece
 // short of solved) the congratulations. Prints the median, the 90th
-// percentile and the longest interval of each.
+// percentile and the longest interval of each. On the still screens (the
+// board idle, the main menu idle and the finished puzzle, once its
+// congratulations are over) it also takes the CPU time that the game and its
+// X server used, from their own accounting.
 //
 //   frame_rate [--cores LIST] [--seconds S] [--display N] [--game PATH]
 //              [--only NAME,...] [--shots DIR]
@@ -34,6 +37,7 @@
 #include <vector>
 
 #include "../support/bench_util.h"
+#include "../support/process_cpu.h"
 #include "../support/resumed_board.h"
 #include "child_process.h"
 #include "menus/menu.h"
@@ -95,6 +99,15 @@ constexpr int kPreviewX = 750, kPreviewY = 410;
 struct Row {
   std::string screen;
   std::vector<double> presents;
+  bool still = false;  // nothing moves: it may present no frame at all
+};
+
+// The CPU time used on a still screen, in percent of one core.
+struct StillCpu {
+  std::string screen;
+  double seconds = 0;
+  double game = -1, x = -1;  // -1: not read
+  size_t presents = 0;
 };
 
 // One game under its own Xvfb, driven with xdotool.
@@ -182,7 +195,11 @@ void Report(const std::vector<Row>& rows) {
   std::printf("%-30s %9s %9s %9s %9s\n", "screen", "intervals", "median", "p90", "max");
   for (const Row& r : rows) {
     if (r.presents.size() < 3) {
-      std::printf("%-30s too few frames presented (%zu)\n", r.screen.c_str(), r.presents.size());
+      if (r.still)
+        std::printf("%-30s %zu frames presented: a still picture, no interval to time\n",
+                    r.screen.c_str(), r.presents.size());
+      else
+        std::printf("%-30s too few frames presented (%zu)\n", r.screen.c_str(), r.presents.size());
       continue;
     }
     std::vector<double> d;
@@ -190,6 +207,22 @@ void Report(const std::vector<Row>& rows) {
     std::printf("%-30s %9zu %6.2f ms %6.2f ms %6.2f ms\n", r.screen.c_str(), d.size(),
                 bench::Quantile(d, 0.5), bench::Quantile(d, 0.9), bench::Quantile(d, 1.0));
   }
+}
+
+void ReportStill(const std::vector<StillCpu>& rows) {
+  if (rows.empty()) return;
+  std::printf("\n%-30s %9s %9s %9s %9s %9s\n", "still screen, CPU of one core", "seconds", "game",
+              "X server", "both", "presented");
+  for (const StillCpu& r : rows) {
+    if (r.game < 0 || r.x < 0) {
+      std::printf("%-30s not read\n", r.screen.c_str());
+      continue;
+    }
+    std::printf("%-30s %9.1f %7.2f %% %7.2f %% %7.2f %% %9zu\n", r.screen.c_str(), r.seconds,
+                r.game, r.x, r.game + r.x, r.presents);
+  }
+  std::printf("(utime + stime of /proc/PID/stat, in clock ticks of %.0f ms)\n",
+              1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK)));
 }
 
 struct Args {
@@ -266,6 +299,7 @@ class Session {
   }
   double Ms() const { return ms_; }
   const std::vector<Row>& Rows() const { return rows_; }
+  const std::vector<StillCpu>& Still() const { return still_; }
 
   bool StartX() {
     display_ = bench::StartX(args_.display_number, Pin(), xvfb_);
@@ -325,6 +359,27 @@ class Session {
       rows_.push_back({screen, bench::Presents(g_.log, t0, t1)});
   }
 
+  // A screen on which nothing moves, measured as Measure does for at least
+  // 10 s (the CPU time comes in clock ticks), and the CPU time the game and
+  // the X server took meanwhile.
+  void MeasureStill(const std::string& screen) {
+    StillCpu cpu{screen};
+    const std::optional<double> game0 = bench::CpuSeconds(game_.pid),
+                                x0 = bench::CpuSeconds(xvfb_.pid);
+    const double t0 = NowMs();
+    Measure(screen, [this] { Sleep(std::max(ms_, 10000.0)); });
+    const std::optional<double> game1 = bench::CpuSeconds(game_.pid),
+                                x1 = bench::CpuSeconds(xvfb_.pid);
+    cpu.seconds = (NowMs() - t0) / 1000;
+    if (game0 && game1) cpu.game = 100 * (*game1 - *game0) / cpu.seconds;
+    if (x0 && x1) cpu.x = 100 * (*x1 - *x0) / cpu.seconds;
+    if (!rows_.empty() && rows_.back().screen == screen) {
+      rows_.back().still = true;
+      cpu.presents = rows_.back().presents.size();
+      still_.push_back(cpu);
+    }
+  }
+
  private:
   const cpu_set_t* Pin() const { return args_.cores ? &*args_.cores : nullptr; }
 
@@ -334,6 +389,7 @@ class Session {
   std::string display_;
   Game g_;
   std::vector<Row> rows_;
+  std::vector<StillCpu> still_;
 };
 
 // The resumed board: its fly-in, then idle, a piece dragged in circles and
@@ -346,7 +402,7 @@ bool MeasureTheBoard(Session& s) {
     std::fprintf(stderr, "frame_rate: the board never came to rest\n");
     return false;
   }
-  s.Measure("board idle");
+  s.MeasureStill("board idle");
   g.Move(kHeldX, kHeldY);
   Sleep(200);
   g.Run({"mousedown", "1"});
@@ -375,7 +431,7 @@ bool MeasureTheMenus(Session& s, int knob) {
   const Game& g = s.G();
   g.Run({"type", "a"});
   Sleep(300);
-  s.Measure("main menu");
+  s.MeasureStill("main menu");
   s.Measure("menu, motif bars magnifying", [&] {
     g.Path(Shuttle({kLeftBarX, kLeftBarTop}, {kLeftBarX, kLeftBarBottom}, 150, s.Ms()), false);
   });
@@ -425,6 +481,11 @@ bool MeasureTheCongratulations(Session& s, const float goal[2]) {
   g.Path(home_run, true);
   Sleep(100);
   s.Measure("congratulations");
+  if (!g.Settle()) {
+    std::fprintf(stderr, "frame_rate: the congratulations never ended\n");
+    return false;
+  }
+  s.MeasureStill("finished puzzle");
   return s.StillRuns();
 }
 
@@ -462,16 +523,19 @@ int main(int argc, char** argv) {
 
   bool failed;
   std::vector<Row> rows;
+  std::vector<StillCpu> still;
   {
     Session session(*args);
     failed = !WriteBoards(boards) || !MeasureAll(session, boards);
     rows = session.Rows();
+    still = session.Still();
   }  // the game and the X server end here
   std::printf("frame_rate: 100 pieces, %d x %d, cores %s, %.1f s a screen\n", kWidth, kHeight,
               args->cores ? "pinned" : "any", args->seconds);
   Report(rows);
+  ReportStill(still);
   bool short_row = false;
-  for (const Row& r : rows) short_row = short_row || r.presents.size() < 3;
+  for (const Row& r : rows) short_row = short_row || (!r.still && r.presents.size() < 3);
   const int rc = failed || short_row ? 1 : 0;
   if (rc != 0) PrintGameLogs(boards);
   std::error_code ec;
