@@ -26,6 +26,8 @@
 
 #include "backend.h"
 #include "dialogs.h"
+#include "frame_list.h"
+#include "front/front.h"
 #include "keymap.h"
 #include "last_picture.h"
 #include "mixer.h"
@@ -305,6 +307,16 @@ XAnswer AskXServer(const std::string& display, Uint32 reach_ms, Uint32 answer_ms
   return XAnswer::Answered;
 }
 
+// A watcher preloaded into the game (the tests' and benches' present_log)
+// that counts the frames it runs, also those that leave the window as it is
+// and present nothing, defines this function; the game calls it for each of
+// those.
+void NoteUnchangedFrame() {
+  using Note = void (*)();
+  static const auto note = reinterpret_cast<Note>(dlsym(RTLD_DEFAULT, "vud_unchanged_frame"));
+  if (note) note();
+}
+
 bool ListsDriver(const char* list, std::string_view name) {
   for (std::string_view rest = list ? list : ""; !rest.empty();) {
     const size_t comma = rest.find(',');
@@ -398,10 +410,16 @@ class SdlBackend final : public detail::Backend {
   }
 
   Renderer* renderer() { return window_ ? &renderer_ : nullptr; }
+  void FlushDrawing() {
+    HandOver();
+    if (window_) renderer_.Flush();
+  }
 
   // ------------------------------------------------------------ window
   bool OpenWindow(int width, int height, int hertz, const std::string& title) override {
     if (!video_ok_ || width <= 0 || height <= 0) return false;
+    HandOver();
+    ForgetFrames();
     if (!window_) {
       if (!CreateWindow(width, height, title)) return false;
     } else if (!ResizeWindow(width, height, title)) {
@@ -442,6 +460,7 @@ class SdlBackend final : public detail::Backend {
 
   void CloseWindow() override {
     if (!window_) return;
+    ForgetFrames();
     renderer_.Shutdown();
     SDL_GL_DeleteContext(context_);
     SDL_DestroyWindow(window_);
@@ -451,9 +470,16 @@ class SdlBackend final : public detail::Backend {
 
   void Present() override {
     if (!window_) return;
+    if (!Changed()) {
+      EndFrame(false);
+      NoteUnchangedFrame();
+      return;
+    }
+    HandOver();
     renderer_.Flush();
     SDL_GL_SwapWindow(window_);
     last_picture_.Presented();
+    EndFrame(true);
     OpenAudio();
     if (!logged_) {
       logged_ = true;
@@ -467,32 +493,92 @@ class SdlBackend final : public detail::Backend {
   }
 
   void FinishDrawing() override {
-    if (!window_) return;
+    if (!window_ || !Changed()) return;
+    HandOver();
     renderer_.Flush();
     glFinish();
   }
 
   // ------------------------------------------------------------ drawing
-  void Clear(const DrawState& s) override { renderer_.Clear(s); }
+  // The frame's draws wait in frame_ (FrameList) until the frame is known to
+  // show something else than the window does, or until something needs
+  // them drawn.
+  void Clear(const DrawState& s) override {
+    if (window_) frame_.Clear(s);
+  }
   void DrawImage(TImage& image, int frame, const detail::Quad& q, const DrawState& s,
                  bool glyph) override {
+    if (!window_) return;
+    const ImageRef& ref = detail::CurrentCall().image;
+    if (ref.get() == &image) {
+      frame_.Image(ref, frame, q, s);
+      return;
+    }
+    // Without the reference the list can't keep it: drawn at once.
+    HandOver();
     renderer_.DrawImage(image, frame, q, s);
+    frame_.Unmatchable();
+    handed_ = 0;
   }
-  void DrawRect(const detail::Quad& q, const DrawState& s) override { renderer_.DrawRect(q, s); }
+  void DrawRect(const detail::Quad& q, const DrawState& s) override {
+    if (window_) frame_.Rect(q, s);
+  }
   void DrawLine(float x1, float y1, float x2, float y2, const DrawState& s) override {
-    renderer_.DrawLine(x1, y1, x2, y2, s);
+    if (window_) frame_.Line(x1, y1, x2, y2, s);
   }
   void DrawPoly(const std::vector<float>& xy, const DrawState& s) override {
-    renderer_.DrawPoly(xy, s);
+    if (window_) frame_.Poly(xy, s);
   }
   PixmapRef Grab(int x, int y, int width, int height) override {
+    // The back buffer of a frame left out may hold an older picture than
+    // the window: what the window shows is drawn there first.
+    if (!drawn_ && !offscreen_ && back_behind_ && shown_.Hold()) {
+      shown_.Replay(renderer_, 0);
+      shown_.LetGo();
+    }
+    HandOver();
     return renderer_.Grab(x, y, width, height);
   }
-  void BeginOffscreen(int width, int height) override { renderer_.BeginOffscreen(width, height); }
-  void EndOffscreen() override { renderer_.EndOffscreen(); }
-  void BeginStill() override { renderer_.BeginStill(); }
-  void EndStill() override { renderer_.EndStill(); }
-  void ImageChanged(TImage& image, int frame) override { renderer_.ImageChanged(image, frame); }
+  void BeginOffscreen(int width, int height) override {
+    HandOver();
+    renderer_.BeginOffscreen(width, height);
+    offscreen_ = true;
+    // Draws to the target are no part of the window's picture: this frame
+    // matches no other, and its list is never drawn to the window again.
+    frame_.Unmatchable();
+    handed_ = 0;
+  }
+  void EndOffscreen() override {
+    HandOver();
+    renderer_.EndOffscreen();
+    offscreen_ = false;
+  }
+  void BeginStill() override {
+    if (window_) frame_.BeginStill();
+  }
+  void EndStill() override {
+    if (window_) frame_.EndStill();
+  }
+  void ImageChanged(TImage& image, int frame) override {
+    // The frame's draws of the image so far show its old pixels.
+    if (window_ && frame_.Holds(image, handed_)) HandOver();
+    renderer_.ImageChanged(image, frame);
+  }
+
+  // Hands the frame's draws so far to the renderer: the frame is drawn, and
+  // will be presented.
+  void HandOver() {
+    if (!window_) return;
+    frame_.Replay(renderer_, handed_);
+    handed_ = frame_.Size();
+    drawn_ = true;
+    // Draws without a present between them (a test, a bench) are not kept
+    // without end; such a frame matches no other.
+    if (handed_ > kMostKept) {
+      frame_.Unmatchable();
+      handed_ = 0;
+    }
+  }
 
   // ------------------------------------------------------------ input
   void PumpEvents(std::vector<detail::InputEvent>& out) override {
@@ -502,6 +588,7 @@ class SdlBackend final : public detail::Backend {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
       KeepSize(ev);
+      NoteLostPicture(ev);
       Translate(ev, out);
     }
   }
@@ -530,19 +617,16 @@ class SdlBackend final : public detail::Backend {
       std::fprintf(stderr, "vudivudover: %s\n", line.c_str());
       return;
     }
-    renderer_.Flush();
     KeepPicture();
     ShowNotify(window_, title, text, [this] { return KeepAlive(); });
   }
   detail::BoxAnswer Confirm(const std::string& title, const std::string& text) override {
-    renderer_.Flush();
     KeepPicture();
     return ShowConfirm(window_, title, text, [this] { return KeepAlive(); });
   }
   std::string RequestFile(const std::string& app_title, const std::string& title,
                           const std::string& filter, bool save,
                           const std::string& initial) override {
-    renderer_.Flush();
     KeepPicture();
     std::vector<std::string> argv = {"zenity"};
     for (std::string& a : ZenityArgs(title.empty() ? app_title : title, filter, save, initial))
@@ -791,8 +875,61 @@ class SdlBackend final : public detail::Backend {
   }
 
   // While a dialog stands the game draws nothing: the window's picture as
-  // the dialog opens is painted again where the window is exposed.
-  void KeepPicture() { last_picture_.Keep(window_); }
+  // the dialog opens is painted again where the window is exposed. The
+  // frame after it is drawn whole again, whatever was put back.
+  void KeepPicture() {
+    HandOver();
+    renderer_.Flush();
+    last_picture_.Keep(window_);
+    window_current_ = false;
+  }
+
+  // Whether this frame is to be drawn and presented: it was drawn in part
+  // already, the window may not show the last frame presented (a new
+  // window, a dialog, an expose), or its draws differ from that frame's.
+  bool Changed() const { return drawn_ || !window_current_ || !frame_.SameAs(shown_); }
+  // After the frame's present, or in its place: the next one begins. A
+  // presented frame's draws are what the window shows from now on.
+  void EndFrame(bool presented) {
+    if (presented) {
+      std::swap(frame_, shown_);
+      shown_.LetGo();
+      window_current_ = true;
+    }
+    back_behind_ = !presented;
+    frame_.Reset();
+    handed_ = 0;
+    drawn_ = false;
+  }
+  // The window and its renderer went or came anew: nothing of it is kept.
+  void ForgetFrames() {
+    frame_.Reset();
+    shown_.Unmatchable();
+    handed_ = 0;
+    drawn_ = back_behind_ = false;
+    window_current_ = false;
+  }
+  // Events after which the window may not show its last frame: the display
+  // painted over it, or a window that covered it went away (an expose), it
+  // was shown again, restored or resized, or its focus moved (a desktop may
+  // draw it anew then).
+  void NoteLostPicture(const SDL_Event& ev) {
+    if (ev.type != SDL_WINDOWEVENT) return;
+    switch (ev.window.event) {
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_RESTORED:
+      case SDL_WINDOWEVENT_MAXIMIZED:
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+      case SDL_WINDOWEVENT_RESIZED:
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+        window_current_ = false;
+        break;
+      default:
+        break;
+    }
+  }
 
   bool video_ok_ = false;
   bool logged_ = false;
@@ -805,6 +942,15 @@ class SdlBackend final : public detail::Backend {
   SDL_AudioDeviceID audio_ = 0;
   Renderer renderer_;
   LastPicture last_picture_;
+  // This frame's draws, and those of the frame the window shows (presented
+  // last); how many of this frame's went to the renderer.
+  FrameList frame_, shown_;
+  size_t handed_ = 0;
+  static constexpr size_t kMostKept = 1 << 16;
+  bool drawn_ = false;           // this frame went to the renderer, in part or whole
+  bool window_current_ = false;  // the window shows shown_'s picture
+  bool back_behind_ = false;     // a frame was left out since the last present
+  bool offscreen_ = false;
   Mixer mixer_{44100};
 };
 
@@ -821,6 +967,10 @@ std::string ShowingVideoDrivers() {
 }
 
 Renderer* ActiveRenderer() { return g_backend ? g_backend->renderer() : nullptr; }
+
+void FlushDrawing() {
+  if (g_backend) g_backend->FlushDrawing();
+}
 
 }  // namespace plat::sdl
 

@@ -74,10 +74,10 @@ class GlPixels : public testing::Test {
     ASSERT_NE(r, nullptr);
     for (const auto& [what, change] : steps) {
       change();
-      r->Flush();
+      plat::sdl::FlushDrawing();
       r->TakeStats();
       through_still();
-      r->Flush();
+      plat::sdl::FlushDrawing();
       const int calls = r->TakeStats().draw_calls;
       // Without what the still picture needs, everything is drawn straight.
       if (std::string(what).starts_with("nothing changed") && r->StillPossible()) {
@@ -295,7 +295,7 @@ TEST_F(GlPixels, AtlasNeighboursDoNotBleedAndShareOneDrawCall) {
     imgs.push_back(Solid(16, 16, i % 2 ? kGreen : kRed, plat::FILTEREDIMAGE));
   plat::sdl::Renderer* r = plat::sdl::ActiveRenderer();
   ASSERT_NE(r, nullptr);
-  r->Flush();
+  plat::sdl::FlushDrawing();
   r->TakeStats();
   // Stretched ten times and turned a little: bilinear filtering reaches the
   // texels around every edge.
@@ -307,7 +307,7 @@ TEST_F(GlPixels, AtlasNeighboursDoNotBleedAndShareOneDrawCall) {
   for (int i = 0; i < 6; ++i) plat::DrawImage(imgs[i], 200 + 18 * (i % 3), 20 + 18 * (i / 3));
   plat::SetColor(0, 0, 255);
   plat::DrawRect(200, 100, 10, 10);
-  r->Flush();
+  plat::sdl::FlushDrawing();
   plat::sdl::Renderer::Stats st = r->TakeStats();
   EXPECT_EQ(st.draw_calls, 1) << "images of one atlas page and rectangles share a batch";
   plat::PixmapRef pm = plat::GrabPixmap(0, 0, 200, 200);
@@ -381,10 +381,10 @@ TEST_F(GlPixels, AnImageChangedOnTheCpuIsSentBeforeTheFrameThatDrawsIt) {
   plat::ImageRef img = plat::CreateImage(8, 8, 1, 0);
   plat::LockImage(img)->ClearPixels(kRed);
   plat::UnlockImage(img);
-  r->Flush();
+  plat::sdl::FlushDrawing();
   r->TakeStats();
   plat::DrawImage(img, 0, 0);
-  r->Flush();
+  plat::sdl::FlushDrawing();
   EXPECT_EQ(r->TakeStats().uploads, 0) << "a fresh cut's pieces must not pile up in one frame";
   // Changed while its first quad waits in the batch: that quad keeps red.
   plat::DrawImage(img, 0, 20);
@@ -527,7 +527,7 @@ TEST_F(GlPixels, AnImageDrawnAsItsOutlineShowsWhatItsRectangleShows) {
     plat::SetRotation(0);
     plat::SetScale(1, 1);
     plat::SetAlpha(1);
-    r->Flush();
+    plat::sdl::FlushDrawing();
     r->SetOutlinesEnabled(true);
     return plat::GrabPixmap(0, 0, 320, 240);
   };
@@ -793,7 +793,7 @@ TEST_F(GlPixels, StillPictureMatchesStraightDrawingAcrossTheWindowEdges) {
     plat::BeginStill();
     draw();
     plat::EndStill();
-    r->Flush();
+    plat::sdl::FlushDrawing();
     plat::PixmapRef still = plat::GrabPixmap(0, 0, 320, 240);
     draw();
     plat::PixmapRef straight = plat::GrabPixmap(0, 0, 320, 240);
