@@ -3,7 +3,10 @@
 // the still picture.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -18,6 +21,11 @@
 #include "sdl_window.h"
 
 using plat::Argb;
+
+// The frames that left the window as it was and presented nothing: the
+// backend tells this function, which it finds by name in the program.
+std::atomic<int> g_unchanged_frames{0};
+extern "C" void vud_unchanged_frame() { ++g_unchanged_frames; }
 
 namespace {
 
@@ -285,6 +293,59 @@ TEST_F(GlPixels, RecreatedWindowKeepsEveryImage) {
   plat::SetBlend(plat::ALPHABLEND);
   plat::DrawImage(small, 300, 220);
   EXPECT_EQ(At(304, 224), kBlue);
+}
+
+// A frame drawn as the last presented one presents nothing, unless what it
+// would show may differ: the pixels of an image it draws changed, another
+// image took the place (and maybe the address) of one, a colour changed, or
+// the window was exposed. A grab after a frame left out reads what the
+// window shows.
+TEST_F(GlPixels, AFrameLikeTheLastPresentedOnePresentsNothingUnlessItMayShowOtherPixels) {
+  plat::ImageRef img = Solid(20, 20, kRed);
+  int red = 255;
+  // Draws the frame and flips; true when it was presented.
+  auto presented = [&] {
+    plat::SetColor(255, 255, 255);
+    plat::Cls();
+    plat::DrawImage(img, 10, 10);
+    plat::SetColor(red, 0, 0);
+    plat::DrawRect(50, 10, 20, 20);
+    const int before = g_unchanged_frames;
+    plat::Flip();
+    return g_unchanged_frames == before;
+  };
+  presented();
+  presented();
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"another image of the same size and pixels",
+       [&] {
+         img.reset();
+         img = Solid(20, 20, kRed);
+       }},
+      {"the image's pixels changed",
+       [&] {
+         plat::LockImage(img)->ClearPixels(kGreen);
+         plat::UnlockImage(img);
+       }},
+      {"another colour", [&] { red = 0; }},
+      {"the window exposed",
+       [] {
+         SDL_Event ev{};
+         ev.type = SDL_WINDOWEVENT;
+         ev.window.event = SDL_WINDOWEVENT_EXPOSED;
+         ev.window.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+         SDL_PushEvent(&ev);
+         plat::PollSystem();
+       }},
+  };
+  for (const auto& [what, change] : changes) {
+    ASSERT_FALSE(presented()) << what << ": the frame before";
+    change();
+    EXPECT_TRUE(presented()) << what;
+  }
+  ASSERT_FALSE(presented());
+  EXPECT_EQ(At(15, 15), kGreen);
+  EXPECT_EQ(At(55, 15), kBlack);
 }
 
 TEST_F(GlPixels, AtlasNeighboursDoNotBleedAndShareOneDrawCall) {
