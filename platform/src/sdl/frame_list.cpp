@@ -1,5 +1,7 @@
 #include "frame_list.h"
 
+#include <dlfcn.h>
+
 #include <cstring>
 
 #include "renderer.h"
@@ -136,6 +138,12 @@ bool FrameList::Hold() {
     }
   }
   return true;
+}
+
+void NoteUnchangedFrame() {
+  using Note = void (*)();
+  static const auto note = reinterpret_cast<Note>(dlsym(RTLD_DEFAULT, "vud_unchanged_frame"));
+  if (note) note();
 }
 
 }  // namespace plat::sdl

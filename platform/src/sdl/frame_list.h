@@ -67,4 +67,10 @@ class FrameList {
   bool unmatchable_ = false;
 };
 
+// A watcher preloaded into the game (the tests' and benches' present_log)
+// that counts the frames it runs, also those that leave the window as it is
+// and present nothing, defines vud_unchanged_frame; the backend calls this
+// for each of those, and it calls that function when there is one.
+void NoteUnchangedFrame();
+
 }  // namespace plat::sdl

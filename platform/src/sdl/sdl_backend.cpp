@@ -307,16 +307,6 @@ XAnswer AskXServer(const std::string& display, Uint32 reach_ms, Uint32 answer_ms
   return XAnswer::Answered;
 }
 
-// A watcher preloaded into the game (the tests' and benches' present_log)
-// that counts the frames it runs, also those that leave the window as it is
-// and present nothing, defines this function; the game calls it for each of
-// those.
-void NoteUnchangedFrame() {
-  using Note = void (*)();
-  static const auto note = reinterpret_cast<Note>(dlsym(RTLD_DEFAULT, "vud_unchanged_frame"));
-  if (note) note();
-}
-
 bool ListsDriver(const char* list, std::string_view name) {
   for (std::string_view rest = list ? list : ""; !rest.empty();) {
     const size_t comma = rest.find(',');
@@ -585,8 +575,16 @@ class SdlBackend final : public detail::Backend {
     out.insert(out.end(), held_back_.begin(), held_back_.end());
     held_back_.clear();
     close_held_back_ = false;
+    // Every key and mouse query of the game polls, dozens a frame: the
+    // display is asked at most once a millisecond, or a still screen spends
+    // most of its time reading an empty connection.
+    const int64_t now = Microsecs();
+    if (now - pumped_us_ >= 1000) {
+      SDL_PumpEvents();
+      pumped_us_ = now;
+    }
     SDL_Event ev;
-    while (SDL_PollEvent(&ev)) {
+    while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
       KeepSize(ev);
       NoteLostPicture(ev);
       Translate(ev, out);
@@ -951,6 +949,7 @@ class SdlBackend final : public detail::Backend {
   bool window_current_ = false;  // the window shows shown_'s picture
   bool back_behind_ = false;     // a frame was left out since the last present
   bool offscreen_ = false;
+  int64_t pumped_us_ = 0;  // Microsecs() of the last look at the display's events
   Mixer mixer_{44100};
 };
 
