@@ -6,8 +6,8 @@
 // dragged, the window-size menu, and (in a second run, from a board one piece
 // short of solved) the congratulations. Prints the median, the 90th
 // percentile and the longest interval of each. On the still screens (the
-// board idle, the main menu idle and the finished puzzle, once its
-// congratulations are over) it also takes the CPU time that the game and its
+// board idle, the main menu idle, the window-size menu and the finished
+// puzzle, once its congratulations are over) it also takes the CPU time that the game and its
 // X server used, from their own accounting.
 //
 //   frame_rate [--cores LIST] [--seconds S] [--display N] [--game PATH]
@@ -459,7 +459,7 @@ bool MeasureTheMenus(Session& s, int knob) {
   g.Click(CommandX(kWindowSize), kCommandY);
   g.Move(kRestX, kRestY);
   Sleep(300);
-  s.Measure("window-size menu");
+  s.MeasureStill("window-size menu");
   g.Click(kCancelX, kCancelY);
   return s.StillRuns();
 }
