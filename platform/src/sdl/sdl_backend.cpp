@@ -494,7 +494,9 @@ class SdlBackend final : public detail::Backend {
   // show something else than the window does, or until something needs
   // them drawn.
   void Clear(const DrawState& s) override {
-    if (window_) frame_.Clear(s);
+    if (!window_) return;
+    frame_.Clear(s);
+    Bound();
   }
   void DrawImage(TImage& image, int frame, const detail::Quad& q, const DrawState& s,
                  bool glyph) override {
@@ -502,6 +504,7 @@ class SdlBackend final : public detail::Backend {
     const ImageRef& ref = detail::CurrentCall().image;
     if (ref.get() == &image) {
       frame_.Image(ref, frame, q, s);
+      Bound();
       return;
     }
     // Without the reference the list can't keep it: drawn at once.
@@ -511,13 +514,19 @@ class SdlBackend final : public detail::Backend {
     handed_ = 0;
   }
   void DrawRect(const detail::Quad& q, const DrawState& s) override {
-    if (window_) frame_.Rect(q, s);
+    if (!window_) return;
+    frame_.Rect(q, s);
+    Bound();
   }
   void DrawLine(float x1, float y1, float x2, float y2, const DrawState& s) override {
-    if (window_) frame_.Line(x1, y1, x2, y2, s);
+    if (!window_) return;
+    frame_.Line(x1, y1, x2, y2, s);
+    Bound();
   }
   void DrawPoly(const std::vector<float>& xy, const DrawState& s) override {
-    if (window_) frame_.Poly(xy, s);
+    if (!window_) return;
+    frame_.Poly(xy, s);
+    Bound();
   }
   PixmapRef Grab(int x, int y, int width, int height) override {
     // The back buffer of a frame left out may hold an older picture than
@@ -568,6 +577,10 @@ class SdlBackend final : public detail::Backend {
       frame_.Unmatchable();
       handed_ = 0;
     }
+  }
+  // A frame of more draws than a list keeps is drawn as it comes.
+  void Bound() {
+    if (frame_.Size() > kMostKept) HandOver();
   }
 
   // ------------------------------------------------------------ input
