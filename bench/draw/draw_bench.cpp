@@ -73,7 +73,7 @@ Result Run(bool atlas, int frames) {
   for (int f = 0; f < frames; ++f) {
     const double c0 = Now(CLOCK_THREAD_CPUTIME_ID), w0 = Now(CLOCK_MONOTONIC);
     frame(f);
-    r->Flush();  // hands the batch to GL: part of our submission
+    plat::sdl::FlushDrawing();  // the draws to the renderer, its batch to GL: our submission
     res.submit_cpu += Now(CLOCK_THREAD_CPUTIME_ID) - c0;
     res.submit_wall += Now(CLOCK_MONOTONIC) - w0;
     plat::detail::Current().Present();
@@ -94,7 +94,6 @@ Result Run(bool atlas, int frames) {
 // size (white sampled from an atlas page, as small rectangles are). Only
 // the fill is timed, from a finished pipeline to a finished one.
 void Backdrops(int frames) {
-  plat::sdl::Renderer* r = plat::sdl::ActiveRenderer();
   plat::PixmapRef pm = plat::TPixmap::Create(1500, 1125, plat::PixFormat::RGBA8888);
   for (int y = 0; y < 1125; ++y)
     for (int x = 0; x < 1500; ++x)
@@ -109,7 +108,7 @@ void Backdrops(int frames) {
       plat::SetAlpha(1);
       plat::SetColor(255, 255, 255);
       plat::DrawImage(ground, 0, 0);
-      r->Flush();
+      plat::sdl::FlushDrawing();
       glFinish();
       const double t0 = Now(CLOCK_MONOTONIC);
       plat::SetColor(0, 0, 0);
@@ -120,7 +119,7 @@ void Backdrops(int frames) {
         for (int y = 0; y < 1125; y += 100)
           for (int x = 0; x < 1500; x += 100) plat::DrawRect(x, y, 100, std::min(100, 1125 - y));
       }
-      r->Flush();
+      plat::sdl::FlushDrawing();
       glFinish();
       if (f >= 5) ms.push_back(Now(CLOCK_MONOTONIC) - t0);
       plat::detail::Current().Present();

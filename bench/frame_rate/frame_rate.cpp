@@ -6,11 +6,11 @@
 // dragged, the window-size menu, and (in a second run, from a board one piece
 // short of solved) the congratulations. Prints the median, the 90th
 // percentile and the longest interval of each. On the still screens (the
-// board idle, the main menu idle and the finished puzzle, once its
-// congratulations are over) it also takes the CPU time that the game and its
-// X server used, from their own accounting. Then the road of a game from a
-// start without settings, with the first visit of every screen: every
-// interval after the first frame, and each one over 33 ms with what the
+// board idle, the main menu idle, the window-size menu and the finished
+// puzzle, once its congratulations are over) it also takes the CPU time that
+// the game and its X server used, from their own accounting. Then the road of
+// a game from a start without settings, with the first visit of every screen:
+// every interval after the first frame, and each one over 33 ms with what the
 // player had just done.
 //
 //   frame_rate [--cores LIST] [--seconds S] [--display N] [--game PATH]
@@ -482,7 +482,7 @@ bool MeasureTheMenus(Session& s, int knob) {
   g.Click(CommandX(kWindowSize), kCommandY);
   g.Move(kRestX, kRestY);
   Sleep(300);
-  s.Measure("window-size menu");
+  s.MeasureStill("window-size menu");
   g.Click(kCancelX, kCancelY);
   return s.StillRuns();
 }
@@ -561,9 +561,10 @@ constexpr double kHitchMs = 33;
 constexpr int kCutFrames = 101, kFlyInFrames = 90;
 constexpr double kFlyInMs = 1500;
 
-// The game's frames presented at `t0` or later.
+// The game's frames at `t0` or later, presented or left out as like the last
+// presented one: a still stretch of the road is no hitch.
 std::vector<double> PresentsSince(const std::string& log, double t0) {
-  return bench::Presents(log, t0, 1e300);
+  return bench::Presents(log, t0, 1e300, true);
 }
 
 // Until `n` frames have been presented since `t0`, or `limit` ms have passed.

@@ -77,12 +77,16 @@ inline std::string StartX(const std::optional<int>& number, const cpu_set_t* cor
   return child::StartXvfb(screen, xvfb, options, how);
 }
 
-// Present times (ms) between t0 and t1 from the shim's log; other lines are skipped.
-inline std::vector<double> Presents(const std::string& log, double t0, double t1) {
+// Present times (ms) between t0 and t1 from the shim's log; other lines are
+// skipped. With `left_out`, also the frames the game ran without presenting
+// them ("same <ns>": they showed what the window showed).
+inline std::vector<double> Presents(const std::string& log, double t0, double t1,
+                                    bool left_out = false) {
   std::ifstream in(log);
   std::vector<double> out;
   std::string line;
   while (std::getline(in, line)) {
+    if (left_out && line.rfind("same ", 0) == 0) line.erase(0, 5);
     char* end = nullptr;
     const long long ns = std::strtoll(line.c_str(), &end, 10);
     if (end == line.c_str() || *end != '\0') continue;

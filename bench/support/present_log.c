@@ -1,6 +1,8 @@
 /* LD_PRELOAD shim for the benches and the tests that watch a game's frames:
  * appends the CLOCK_MONOTONIC time in nanoseconds of every presented frame to
- * the file named by VUD_PRESENT_LOG.
+ * the file named by VUD_PRESENT_LOG, and "same <ns>" for every frame that
+ * left the window as it was and presented nothing (the game calls
+ * vud_unchanged_frame, defined here, for those).
  * Each line goes out with one write(), so a killed game leaves whole lines.
  *
  * The first line is "start <ns>": the launcher's own CLOCK_MONOTONIC time
@@ -18,6 +20,7 @@
 #include <unistd.h>
 
 void SDL_GL_SwapWindow(void* window);
+void vud_unchanged_frame(void);
 
 static int log_fd = -1;
 static void (*real_swap)(void*);
@@ -76,3 +79,5 @@ void SDL_GL_SwapWindow(void* window) {
   if (real_swap) real_swap(window);
   put_line("", now_ns(CLOCK_MONOTONIC));
 }
+
+void vud_unchanged_frame(void) { put_line("same ", now_ns(CLOCK_MONOTONIC)); }

@@ -1,10 +1,11 @@
 // A program under test in an X server of its own, driven and watched from
 // outside: xdotool for the player's hands, import for screenshots, and the
 // present_log shim (VUD_PRESENT_LOG_LIB, preloaded into the program) for the
-// frames it presents. Every wait is for something the program did: its
-// window, a presented frame, a changed or a still picture, with a generous
-// time limit as the only clock; and it ends at once when that can no longer
-// come (Gone() says why).
+// frames it runs: those it presents, and those that leave the window as it
+// is and present nothing. Every wait is for something the program did: its
+// window, a frame, a changed or a still picture, with a generous time limit
+// as the only clock; and it ends at once when that can no longer come
+// (Gone() says why).
 #pragma once
 
 #include <signal.h>
@@ -74,7 +75,7 @@ class GameDisplay {
     log_ = dir_ + "/present" + std::to_string(++starts_) + ".log";
     std::ofstream(log_, std::ios::trunc).close();
     log_read_ = 0;
-    frames_ = 0;
+    frames_ = presents_ = 0;
     window_.clear();
     exit_.reset();
     game_ = child::Spawn(argv, GameEnv(home, extra), capture, -1, errPath, errFd);
@@ -187,9 +188,9 @@ class GameDisplay {
     argv.insert(argv.end(), args.begin(), args.end());
     return child::Run(argv, child::GameEnv(display_, dir_)) == 0;
   }
-  // Input the game has seen: the xdotool command, then two presented
-  // frames. The frame after the first present polls the input and the
-  // second shows what came of it.
+  // Input the game has seen: the xdotool command, then two frames. The
+  // frame after the first polls the input and the second shows what came
+  // of it.
   bool Act(const std::vector<std::string>& args) { return Xdotool(args) && NextFrames(2); }
 
   // The window's pixels as RGB bytes, "" when they could not be read. A
@@ -218,21 +219,19 @@ class GameDisplay {
     return rgb;
   }
 
-  // Frames the game has presented since it started.
+  // Frames the game has run since it started, presented or not.
   long Frames() const {
-    std::ifstream in(log_, std::ios::binary);
-    in.seekg(static_cast<std::streamoff>(log_read_));
-    std::string line;
-    while (std::getline(in, line)) {
-      if (in.eof()) break;  // a line still being written
-      log_read_ += line.size() + 1;
-      // "start ..." lines come from every program started with the shim.
-      if (!line.empty() && line[0] != 's') ++frames_;
-    }
+    ReadLog();
     return frames_;
   }
-  // Waits until n more frames than now are presented; false when they did
-  // not come in time (the game stands still or hangs) or can't (Gone()).
+  // Of those, the frames it presented.
+  long Presents() const {
+    ReadLog();
+    return presents_;
+  }
+  // Waits until the game has run n more frames than now; false when they
+  // did not come in time (the game hangs, or waits for a box) or can't
+  // (Gone()).
   bool NextFrames(int n = 2, double seconds = 60) const {
     return UntilFrame(Frames() + n, seconds);
   }
@@ -259,8 +258,8 @@ class GameDisplay {
     Until([&] { return (!(now = Shot()).empty() && now != from) || !Gone().empty(); }, seconds);
     return now != from ? now : "";
   }
-  // The window's picture once it stayed the same over `frames` presented
-  // frames; "" when it kept changing (or no frame came) in time.
+  // The window's picture once it stayed the same over `frames` frames; ""
+  // when it kept changing (or no frame came) in time.
   std::string Still(int frames = 3, double seconds = 60) const {
     const auto end = child::Clock::now() + std::chrono::duration<double>(seconds);
     std::string last = Shot();
@@ -275,11 +274,29 @@ class GameDisplay {
   }
 
  private:
+  void ReadLog() const {
+    std::ifstream in(log_, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(log_read_));
+    std::string line;
+    while (std::getline(in, line)) {
+      if (in.eof()) break;  // a line still being written
+      log_read_ += line.size() + 1;
+      // "start ..." lines come from every program started with the shim,
+      // "same ..." from a frame that presented nothing.
+      if (line.rfind("same ", 0) == 0) {
+        ++frames_;
+      } else if (!line.empty() && line[0] != 's') {
+        ++frames_;
+        ++presents_;
+      }
+    }
+  }
+
   child::Child xvfb_, game_;
   std::string display_, dir_, window_, log_;
   int starts_ = 0;
   mutable std::atomic<int> shots_{0};  // the shot's number, as the plate's watcher shoots too
   std::optional<int> exit_;            // of the last game, once WaitForExit has taken it
   mutable size_t log_read_ = 0;
-  mutable long frames_ = 0;
+  mutable long frames_ = 0, presents_ = 0;
 };

@@ -155,7 +155,7 @@ void Renderer::LimitFeatures(const Features& allowed) {
 }
 
 void Renderer::PrepareDrawing() {
-  if (!ready_ || offscreen_ || recording_) return;
+  if (!ready_ || recording_) return;
   Flush();
   // A cut sends its pieces (filtered, without mipmaps) in its progress
   // frames: an empty page ready keeps the making of one out of them.

@@ -13,6 +13,8 @@
 
 #include "backend.h"
 #include "dialogs.h"
+#include "frame_list.h"
+#include "front/front.h"
 #include "keymap.h"
 #include "last_picture.h"
 #include "mixer.h"
@@ -81,10 +83,16 @@ class SdlBackend final : public detail::Backend {
   }
 
   Renderer* renderer() { return window_ ? &renderer_ : nullptr; }
+  void FlushDrawing() {
+    HandOver();
+    if (window_) renderer_.Flush();
+  }
 
   // ------------------------------------------------------------ window
   bool OpenWindow(int width, int height, int hertz, const std::string& title) override {
     if (!video_ok_ || width <= 0 || height <= 0) return false;
+    HandOver();
+    ForgetFrames();
     if (!window_) {
       if (!CreateWindow(width, height, title)) return false;
     } else if (!ResizeWindow(width, height, title)) {
@@ -125,6 +133,7 @@ class SdlBackend final : public detail::Backend {
 
   void CloseWindow() override {
     if (!window_) return;
+    ForgetFrames();
     renderer_.Shutdown();
     SDL_GL_DeleteContext(context_);
     SDL_DestroyWindow(window_);
@@ -134,9 +143,16 @@ class SdlBackend final : public detail::Backend {
 
   void Present() override {
     if (!window_) return;
+    if (!Changed()) {
+      EndFrame(false);
+      NoteUnchangedFrame();
+      return;
+    }
+    HandOver();
     renderer_.Flush();
     SDL_GL_SwapWindow(window_);
     last_picture_.Presented();
+    EndFrame(true);
     OpenAudio();
     if (!logged_) {
       logged_ = true;
@@ -150,41 +166,119 @@ class SdlBackend final : public detail::Backend {
   }
 
   void FinishDrawing() override {
-    if (!window_) return;
+    if (!window_ || !Changed()) return;
+    HandOver();
     renderer_.Flush();
     glFinish();
   }
 
   // ------------------------------------------------------------ drawing
-  void Clear(const DrawState& s) override { renderer_.Clear(s); }
+  // The frame's draws wait in frame_ (FrameList) until the frame is known to
+  // show something else than the window does, or until something needs
+  // them drawn.
+  void Clear(const DrawState& s) override {
+    if (!window_) return;
+    frame_.Clear(s);
+    Bound();
+  }
   void DrawImage(TImage& image, int frame, const detail::Quad& q, const DrawState& s,
                  bool glyph) override {
+    if (!window_) return;
+    const ImageRef& ref = detail::CurrentCall().image;
+    if (ref.get() == &image) {
+      frame_.Image(ref, frame, q, s);
+      Bound();
+      return;
+    }
+    // Without the reference the list can't keep it: drawn at once.
+    HandOver();
     renderer_.DrawImage(image, frame, q, s);
+    frame_.Unmatchable();
+    handed_ = 0;
   }
-  void DrawRect(const detail::Quad& q, const DrawState& s) override { renderer_.DrawRect(q, s); }
+  void DrawRect(const detail::Quad& q, const DrawState& s) override {
+    if (!window_) return;
+    frame_.Rect(q, s);
+    Bound();
+  }
   void DrawLine(float x1, float y1, float x2, float y2, const DrawState& s) override {
-    renderer_.DrawLine(x1, y1, x2, y2, s);
+    if (!window_) return;
+    frame_.Line(x1, y1, x2, y2, s);
+    Bound();
   }
   void DrawPoly(const std::vector<float>& xy, const DrawState& s) override {
-    renderer_.DrawPoly(xy, s);
+    if (!window_) return;
+    frame_.Poly(xy, s);
+    Bound();
   }
   PixmapRef Grab(int x, int y, int width, int height) override {
+    // The back buffer of a frame left out may hold an older picture than
+    // the window: what the window shows is drawn there first.
+    if (!drawn_ && back_behind_ && shown_.Hold()) {
+      shown_.Replay(renderer_, 0);
+      shown_.LetGo();
+    }
+    HandOver();
     return renderer_.Grab(x, y, width, height);
   }
-  void BeginStill() override { renderer_.BeginStill(); }
-  void EndStill() override { renderer_.EndStill(); }
-  void ImageChanged(TImage& image, int frame) override { renderer_.ImageChanged(image, frame); }
+  void BeginStill() override {
+    if (window_) frame_.BeginStill();
+  }
+  void EndStill() override {
+    if (window_) frame_.EndStill();
+  }
+  void ImageChanged(TImage& image, int frame) override {
+    // The frame's draws of the image so far show its old pixels.
+    if (window_ && frame_.Holds(image, handed_)) HandOver();
+    renderer_.ImageChanged(image, frame);
+  }
+
   void PrepareImage(TImage& image) override { renderer_.PrepareImage(image); }
-  void PrepareDrawing() override { renderer_.PrepareDrawing(); }
+  void PrepareDrawing() override {
+    // Its warm-up draws go straight to the renderer: the frame's own draws
+    // go first, and the frame matches no other.
+    HandOver();
+    renderer_.PrepareDrawing();
+    frame_.Unmatchable();
+    handed_ = 0;
+  }
+
+  // Hands the frame's draws so far to the renderer: the frame is drawn, and
+  // will be presented.
+  void HandOver() {
+    if (!window_) return;
+    frame_.Replay(renderer_, handed_);
+    handed_ = frame_.Size();
+    drawn_ = true;
+    // Draws without a present between them (a test, a bench) are not kept
+    // without end; such a frame matches no other.
+    if (handed_ > kMostKept) {
+      frame_.Unmatchable();
+      handed_ = 0;
+    }
+  }
+  // A frame of more draws than a list keeps is drawn as it comes.
+  void Bound() {
+    if (frame_.Size() > kMostKept) HandOver();
+  }
 
   // ------------------------------------------------------------ input
   void PumpEvents(std::vector<detail::InputEvent>& out) override {
     out.insert(out.end(), held_back_.begin(), held_back_.end());
     held_back_.clear();
     close_held_back_ = false;
+    // Every key and mouse query of the game polls, dozens a frame: the
+    // display is asked at most once a millisecond, or a still screen spends
+    // most of its time reading an empty connection.
+    const int64_t now = Microsecs();
+    if (now - pumped_us_ >= 1000) {
+      SDL_PumpEvents();
+      pumped_us_ = now;
+    }
     SDL_Event ev;
-    while (SDL_PollEvent(&ev)) {
+    while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
       KeepSize(ev);
+      NoteLostPicture(ev);
       Translate(ev, out);
     }
   }
@@ -213,19 +307,16 @@ class SdlBackend final : public detail::Backend {
       std::fprintf(stderr, "vudivudover: %s\n", line.c_str());
       return;
     }
-    renderer_.Flush();
     KeepPicture();
     ShowNotify(window_, title, text, [this] { return KeepAlive(); });
   }
   detail::BoxAnswer Confirm(const std::string& title, const std::string& text) override {
-    renderer_.Flush();
     KeepPicture();
     return ShowConfirm(window_, title, text, [this] { return KeepAlive(); });
   }
   std::string RequestFile(const std::string& app_title, const std::string& title,
                           const std::string& filter, bool save,
                           const std::string& initial) override {
-    renderer_.Flush();
     KeepPicture();
     return ShowFileRequester(window_, app_title, title, filter, save, initial,
                              [this] { return KeepAlive(); });
@@ -465,8 +556,61 @@ class SdlBackend final : public detail::Backend {
   }
 
   // While a dialog stands the game draws nothing: the window's picture as
-  // the dialog opens is painted again where the window is exposed.
-  void KeepPicture() { last_picture_.Keep(window_); }
+  // the dialog opens is painted again where the window is exposed. The
+  // frame after it is drawn whole again, whatever was put back.
+  void KeepPicture() {
+    HandOver();
+    renderer_.Flush();
+    last_picture_.Keep(window_);
+    window_current_ = false;
+  }
+
+  // Whether this frame is to be drawn and presented: it was drawn in part
+  // already, the window may not show the last frame presented (a new
+  // window, a dialog, an expose), or its draws differ from that frame's.
+  bool Changed() const { return drawn_ || !window_current_ || !frame_.SameAs(shown_); }
+  // After the frame's present, or in its place: the next one begins. A
+  // presented frame's draws are what the window shows from now on.
+  void EndFrame(bool presented) {
+    if (presented) {
+      std::swap(frame_, shown_);
+      shown_.LetGo();
+      window_current_ = true;
+    }
+    back_behind_ = !presented;
+    frame_.Reset();
+    handed_ = 0;
+    drawn_ = false;
+  }
+  // The window and its renderer went or came anew: nothing of it is kept.
+  void ForgetFrames() {
+    frame_.Reset();
+    shown_.Unmatchable();
+    handed_ = 0;
+    drawn_ = back_behind_ = false;
+    window_current_ = false;
+  }
+  // Events after which the window may not show its last frame: the display
+  // painted over it, or a window that covered it went away (an expose), it
+  // was shown again, restored or resized, or its focus moved (a desktop may
+  // draw it anew then).
+  void NoteLostPicture(const SDL_Event& ev) {
+    if (ev.type != SDL_WINDOWEVENT) return;
+    switch (ev.window.event) {
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_RESTORED:
+      case SDL_WINDOWEVENT_MAXIMIZED:
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+      case SDL_WINDOWEVENT_RESIZED:
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+        window_current_ = false;
+        break;
+      default:
+        break;
+    }
+  }
 
   bool video_ok_ = false;
   bool logged_ = false;
@@ -479,6 +623,15 @@ class SdlBackend final : public detail::Backend {
   SDL_AudioDeviceID audio_ = 0;
   Renderer renderer_;
   LastPicture last_picture_;
+  // This frame's draws, and those of the frame the window shows (presented
+  // last); how many of this frame's went to the renderer.
+  FrameList frame_, shown_;
+  size_t handed_ = 0;
+  static constexpr size_t kMostKept = 1 << 16;
+  bool drawn_ = false;           // this frame went to the renderer, in part or whole
+  bool window_current_ = false;  // the window shows shown_'s picture
+  bool back_behind_ = false;     // a frame was left out since the last present
+  int64_t pumped_us_ = 0;  // Microsecs() of the last look at the display's events
   Mixer mixer_{44100};
 };
 
@@ -495,6 +648,10 @@ std::string ShowingVideoDrivers() {
 }
 
 Renderer* ActiveRenderer() { return g_backend ? g_backend->renderer() : nullptr; }
+
+void FlushDrawing() {
+  if (g_backend) g_backend->FlushDrawing();
+}
 
 }  // namespace plat::sdl
 

@@ -9,6 +9,11 @@ namespace plat::sdl {
 class Renderer;
 // The renderer of the installed SDL backend, nullptr before a window opened.
 Renderer* ActiveRenderer();
+// The backend keeps a frame's draws until the frame's end (or until
+// something needs them drawn): this hands those so far to the renderer and
+// sends its batch to GL, for the tests and benches that look at the
+// renderer's work. The frame is then presented.
+void FlushDrawing();
 
 // SDL's video drivers in its own order, as SDL_HINT_VIDEODRIVER lists them,
 // without those that show nothing (offscreen, dummy and its evdev twin):

@@ -2,7 +2,8 @@
 // with parts of its OpenGL hidden (Mesa's override variables, set before the
 // context is made): the board after the fly-in must show the same pixels in
 // every run, whether the renderer keeps a still picture, takes the
-// framebuffer functions by their EXT names or draws straight.
+// framebuffer functions by their EXT names or draws straight. A board at
+// rest presents nothing until something changes or uncovers it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -162,6 +164,57 @@ TEST(ResumedBoardWindow, SamePixelsWithAndWithoutTheDriversFramebufferFeatures) 
   for (size_t k = 1; k < runs.size(); ++k)
     EXPECT_EQ(DifferingPixels(runs[0]->pixels, runs[k]->pixels), 0)
         << runs[k]->what << "\n" << ReadFile(runs[k]->home + "/game.log");
+}
+
+// A board at rest presents no frame, while the game still runs its frames
+// and polls its input. A window that covered it and went away (an expose)
+// makes it present at once, showing the board as before, and so does a key
+// that changes the picture (F1, the help).
+TEST(ResumedBoardWindow, AStillBoardPresentsNothingUntilExposedOrGivenInput) {
+  if (child::FindProgram("xmessage").empty()) GTEST_SKIP() << "needs xmessage";
+  const std::string settings_home = TestHome() + "/still";
+  std::filesystem::create_directories(settings_home);
+  ASSERT_TRUE(WriteStoredBoard(settings_home, kWidth, kHeight, 1280, 1024, 6.5f, LayOut));
+  GameRun run("left alone", {});
+  ASSERT_TRUE(run.Start(settings_home + "/.VudivUdover.ini"));
+  ASSERT_TRUE(run.SkipIntro()) << "no game window";
+  ASSERT_TRUE(run.Settle()) << "the board never came to rest";
+  GameDisplay& x = run.x;
+  long presents = x.Presents();
+  ASSERT_TRUE(x.NextFrames(60)) << "the game stopped running its frames";
+  EXPECT_EQ(x.Presents(), presents) << "frames presented on a still board";
+
+  // Covered at its lower right, away from the pointer (which would take the
+  // focus along, and a focus change presents a frame as well).
+  std::istringstream geometry(x.Output({"xdotool", "getwindowgeometry", "--shell", x.Window()}));
+  int wx = -1, wy = -1;
+  for (std::string line; std::getline(geometry, line);) {
+    if (line.rfind("X=", 0) == 0) wx = std::stoi(line.substr(2));
+    if (line.rfind("Y=", 0) == 0) wy = std::stoi(line.substr(2));
+  }
+  ASSERT_GE(wx, 0);
+  ASSERT_GE(wy, 0);
+  const std::string at = "300x200+" + std::to_string(wx + kWidth - 400) + "+" +
+                         std::to_string(wy + kHeight - 300);
+  child::Child cover = child::Spawn({"xmessage", "-geometry", at, "covering the board"},
+                                    child::GameEnv(x.Display(), x.Dir()), false);
+  ASSERT_GT(cover.pid, 0);
+  const bool covered = !x.ChangedFrom(run.pixels, 30).empty();
+  presents = x.Presents();
+  child::Stop(cover);
+  EXPECT_TRUE(covered) << "the window over the board never showed";
+  EXPECT_TRUE(GameDisplay::Until([&] { return x.Presents() > presents; }, 30))
+      << "no frame presented after the expose";
+  EXPECT_TRUE(GameDisplay::Until([&] { return x.Shot() == run.pixels; }, 30))
+      << "the uncovered board was not drawn again";
+
+  presents = x.Presents();
+  ASSERT_TRUE(x.NextFrames(30));
+  EXPECT_EQ(x.Presents(), presents) << "the board at rest again presented frames";
+  ASSERT_TRUE(x.Xdotool({"key", "F1"}));
+  EXPECT_TRUE(GameDisplay::Until([&] { return x.Presents() > presents; }, 30))
+      << "F1 presented no frame";
+  EXPECT_FALSE(x.ChangedFrom(run.pixels, 30).empty()) << "F1 did not show the help";
 }
 
 // A puzzle of a picture of the player's own whose every pixel differs from

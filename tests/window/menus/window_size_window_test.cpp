@@ -21,8 +21,9 @@
 
 namespace {
 
-// The frames this process presents, counted on their way to the driver:
-// the menu runs here, so each input waits for the frames that saw it.
+// The frames this process runs, counted on their way to the driver, and
+// those that leave the window as it is, as the backend tells them: the menu
+// runs here, so each input waits for the frames that saw it.
 std::atomic<long> g_frames{0};
 // Set once the menu has returned: no frames come then.
 std::atomic<bool> g_returned{false};
@@ -35,6 +36,8 @@ extern "C" void SDL_GL_SwapWindow(void* window) {
   ++g_frames;
 }
 
+extern "C" void vud_unchanged_frame() { ++g_frames; }
+
 namespace {
 
 bool HaveX() {
@@ -42,8 +45,8 @@ bool HaveX() {
   return d && *d && !child::FindProgram("xdotool").empty();
 }
 
-// Waits for n more presented frames; false when they did not come in time
-// or the menu has returned.
+// Waits for n more frames; false when they did not come in time or the
+// menu has returned.
 bool NextFrames(int n) {
   const long frame = g_frames + n;
   const auto end = child::Clock::now() + std::chrono::seconds(30);
@@ -54,8 +57,8 @@ bool NextFrames(int n) {
   return true;
 }
 
-// An xdotool command, then two frames: the one after the next present
-// takes the input in, the second shows what came of it. False when the
+// An xdotool command, then two frames: the one after the next takes the
+// input in, the second shows what came of it. False when the
 // command failed (the window not found, covered or gone meanwhile) or the
 // frames did not come.
 bool Act(const std::vector<std::string>& args) {

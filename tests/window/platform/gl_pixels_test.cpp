@@ -1,9 +1,12 @@
 // Pixels read back from a real OpenGL context: blending, transforms,
-// polygons, lines, grabs, the offscreen target, window re-creation, atlas,
+// polygons, lines, grabs, window re-creation, atlas,
 // the still picture.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -18,6 +21,11 @@
 #include "sdl_window.h"
 
 using plat::Argb;
+
+// The frames that left the window as it was and presented nothing: the
+// backend tells this function, which it finds by name in the program.
+std::atomic<int> g_unchanged_frames{0};
+extern "C" void vud_unchanged_frame() { ++g_unchanged_frames; }
 
 namespace {
 
@@ -74,10 +82,10 @@ class GlPixels : public testing::Test {
     ASSERT_NE(r, nullptr);
     for (const auto& [what, change] : steps) {
       change();
-      r->Flush();
+      plat::sdl::FlushDrawing();
       r->TakeStats();
       through_still();
-      r->Flush();
+      plat::sdl::FlushDrawing();
       const int calls = r->TakeStats().draw_calls;
       // Without what the still picture needs, everything is drawn straight.
       if (std::string(what).starts_with("nothing changed") && r->StillPossible()) {
@@ -269,6 +277,59 @@ TEST_F(GlPixels, RecreatedWindowKeepsEveryImage) {
   EXPECT_EQ(At(304, 224), kBlue);
 }
 
+// A frame drawn as the last presented one presents nothing, unless what it
+// would show may differ: the pixels of an image it draws changed, another
+// image took the place (and maybe the address) of one, a colour changed, or
+// the window was exposed. A grab after a frame left out reads what the
+// window shows.
+TEST_F(GlPixels, AFrameLikeTheLastPresentedOnePresentsNothingUnlessItMayShowOtherPixels) {
+  plat::ImageRef img = Solid(20, 20, kRed);
+  int red = 255;
+  // Draws the frame and flips; true when it was presented.
+  auto presented = [&] {
+    plat::SetColor(255, 255, 255);
+    plat::Cls();
+    plat::DrawImage(img, 10, 10);
+    plat::SetColor(red, 0, 0);
+    plat::DrawRect(50, 10, 20, 20);
+    const int before = g_unchanged_frames;
+    plat::Flip();
+    return g_unchanged_frames == before;
+  };
+  presented();
+  presented();
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"another image of the same size and pixels",
+       [&] {
+         img.reset();
+         img = Solid(20, 20, kRed);
+       }},
+      {"the image's pixels changed",
+       [&] {
+         plat::LockImage(img)->ClearPixels(kGreen);
+         plat::UnlockImage(img);
+       }},
+      {"another colour", [&] { red = 0; }},
+      {"the window exposed",
+       [] {
+         SDL_Event ev{};
+         ev.type = SDL_WINDOWEVENT;
+         ev.window.event = SDL_WINDOWEVENT_EXPOSED;
+         ev.window.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+         SDL_PushEvent(&ev);
+         plat::PollSystem();
+       }},
+  };
+  for (const auto& [what, change] : changes) {
+    ASSERT_FALSE(presented()) << what << ": the frame before";
+    change();
+    EXPECT_TRUE(presented()) << what;
+  }
+  ASSERT_FALSE(presented());
+  EXPECT_EQ(At(15, 15), kGreen);
+  EXPECT_EQ(At(55, 15), kBlack);
+}
+
 TEST_F(GlPixels, AtlasNeighboursDoNotBleedAndShareOneDrawCall) {
   plat::SetClsColor(0, 0, 0);
   plat::Cls();
@@ -277,7 +338,7 @@ TEST_F(GlPixels, AtlasNeighboursDoNotBleedAndShareOneDrawCall) {
     imgs.push_back(Solid(16, 16, i % 2 ? kGreen : kRed, plat::FILTEREDIMAGE));
   plat::sdl::Renderer* r = plat::sdl::ActiveRenderer();
   ASSERT_NE(r, nullptr);
-  r->Flush();
+  plat::sdl::FlushDrawing();
   r->TakeStats();
   // Stretched ten times and turned a little: bilinear filtering reaches the
   // texels around every edge.
@@ -289,7 +350,7 @@ TEST_F(GlPixels, AtlasNeighboursDoNotBleedAndShareOneDrawCall) {
   for (int i = 0; i < 6; ++i) plat::DrawImage(imgs[i], 200 + 18 * (i % 3), 20 + 18 * (i / 3));
   plat::SetColor(0, 0, 255);
   plat::DrawRect(200, 100, 10, 10);
-  r->Flush();
+  plat::sdl::FlushDrawing();
   plat::sdl::Renderer::Stats st = r->TakeStats();
   EXPECT_EQ(st.draw_calls, 1) << "images of one atlas page and rectangles share a batch";
   plat::PixmapRef pm = plat::GrabPixmap(0, 0, 200, 200);
@@ -363,10 +424,10 @@ TEST_F(GlPixels, AnImageChangedOnTheCpuIsSentBeforeTheFrameThatDrawsIt) {
   plat::ImageRef img = plat::CreateImage(8, 8, 1, 0);
   plat::LockImage(img)->ClearPixels(kRed);
   plat::UnlockImage(img);
-  r->Flush();
+  plat::sdl::FlushDrawing();
   r->TakeStats();
   plat::DrawImage(img, 0, 0);
-  r->Flush();
+  plat::sdl::FlushDrawing();
   EXPECT_EQ(r->TakeStats().uploads, 0) << "a fresh cut's pieces must not pile up in one frame";
   // Changed while its first quad waits in the batch: that quad keeps red.
   plat::DrawImage(img, 0, 20);
@@ -509,7 +570,7 @@ TEST_F(GlPixels, AnImageDrawnAsItsOutlineShowsWhatItsRectangleShows) {
     plat::SetRotation(0);
     plat::SetScale(1, 1);
     plat::SetAlpha(1);
-    r->Flush();
+    plat::sdl::FlushDrawing();
     r->SetOutlinesEnabled(true);
     return plat::GrabPixmap(0, 0, 320, 240);
   };
@@ -825,7 +886,7 @@ TEST_F(GlPixels, StillPictureMatchesStraightDrawingAcrossTheWindowEdges) {
     plat::BeginStill();
     draw();
     plat::EndStill();
-    r->Flush();
+    plat::sdl::FlushDrawing();
     plat::PixmapRef still = plat::GrabPixmap(0, 0, 320, 240);
     draw();
     plat::PixmapRef straight = plat::GrabPixmap(0, 0, 320, 240);

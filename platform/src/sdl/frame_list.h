@@ -1,0 +1,76 @@
+// One frame's draws as the backend is given them, in order: kept so that a
+// frame that would show exactly what the window shows costs no drawing and
+// no present. The backend hands them to the renderer only once the frame
+// differs from the one the window shows, or when something needs them drawn
+// (a read-back, a changed image, a dialog).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "backend.h"
+
+namespace plat::sdl {
+
+class Renderer;
+
+class FrameList {
+ public:
+  void Clear(const DrawState& s);
+  // The list holds the image until LetGo.
+  void Image(const ImageRef& image, int frame, const detail::Quad& q, const DrawState& s);
+  void Rect(const detail::Quad& q, const DrawState& s);
+  void Line(float x1, float y1, float x2, float y2, const DrawState& s);
+  void Poly(const std::vector<float>& xy, const DrawState& s);
+  void BeginStill();
+  void EndStill();
+
+  size_t Size() const { return draws_.size(); }
+  // Empty, and matching nothing until the next Reset: the frame was drawn
+  // in part without the list.
+  void Unmatchable();
+  void Reset();
+
+  // Whether both lists draw the same picture: the same draws in the same
+  // order, with the same drawing state, of the same images (told apart by
+  // their lives, not their addresses) in the same versions.
+  bool SameAs(const FrameList& other) const;
+
+  // Draws [from, Size()) through the renderer, as they were given.
+  void Replay(Renderer& r, size_t from) const;
+  // Whether a draw from `from` on is of the image.
+  bool Holds(const TImage& image, size_t from) const;
+  // From now on the list only tells its images apart: the frame a window
+  // shows must not keep alive a picture that the game has let go.
+  void LetGo();
+  // Holds its images again, for a replay; false (holding none) when one has
+  // gone since, or the list matches nothing.
+  bool Hold();
+
+ private:
+  enum class Kind : int32_t { Clear, Image, Rect, Line, Poly, BeginStill, EndStill };
+  struct Draw {
+    Kind kind;
+    int32_t frame = 0;
+    uint64_t version = 0;
+    detail::Quad q{};  // a line's ends in its first two corners
+    DrawState s{};
+    uint32_t first = 0, count = 0;  // a polygon's coordinates in points_
+    std::weak_ptr<TImage> image;    // the image's life
+    ImageRef held;                  // and the image itself, until LetGo
+  };
+  Draw& Add(Kind kind, const DrawState& s);
+
+  std::vector<Draw> draws_;
+  std::vector<float> points_;
+  bool unmatchable_ = false;
+};
+
+// A watcher preloaded into the game (the tests' and benches' present_log)
+// that counts the frames it runs, also those that leave the window as it is
+// and present nothing, defines vud_unchanged_frame; the backend calls this
+// for each of those, and it calls that function when there is one.
+void NoteUnchangedFrame();
+
+}  // namespace plat::sdl
