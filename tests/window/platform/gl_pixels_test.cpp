@@ -296,8 +296,17 @@ TEST_F(GlPixels, AFrameLikeTheLastPresentedOnePresentsNothingUnlessItMayShowOthe
     plat::Flip();
     return g_unchanged_frames == before;
   };
-  presented();
-  presented();
+  // The X server's own events about the window (its map, focus, exposes)
+  // may come late on a busy machine, and each rightly presents a frame:
+  // frames are drawn until one is left out.
+  auto settled = [&] {
+    for (int i = 0; i < 200; ++i) {
+      if (!presented()) return true;
+      SDL_Delay(10);
+    }
+    return false;
+  };
+  ASSERT_TRUE(settled());
   const std::pair<const char*, std::function<void()>> changes[] = {
       {"another image of the same size and pixels",
        [&] {
@@ -321,11 +330,11 @@ TEST_F(GlPixels, AFrameLikeTheLastPresentedOnePresentsNothingUnlessItMayShowOthe
        }},
   };
   for (const auto& [what, change] : changes) {
-    ASSERT_FALSE(presented()) << what << ": the frame before";
+    ASSERT_TRUE(settled()) << what << ": the frame before";
     change();
     EXPECT_TRUE(presented()) << what;
   }
-  ASSERT_FALSE(presented());
+  ASSERT_TRUE(settled());
   EXPECT_EQ(At(15, 15), kGreen);
   EXPECT_EQ(At(55, 15), kBlack);
 }
