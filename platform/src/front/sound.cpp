@@ -2,6 +2,7 @@
 // known when it is loaded; its first frames are decoded at once, the rest on
 // the decoder thread while the sound may already play, so that no frame
 // waits for a long sound's decode.
+#include <pthread.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -115,7 +116,11 @@ class Decoder {
 
   void Add(std::unique_ptr<Decode> d) {
     std::lock_guard<std::mutex> lock(mu_);
-    if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+    if (!thread_.joinable())
+      thread_ = std::thread([this] {
+        pthread_setname_np(pthread_self(), "vud-decode");
+        Run();
+      });
     incoming_.push_back(std::move(d));
     cv_.notify_one();
   }
