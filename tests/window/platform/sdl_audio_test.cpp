@@ -2,6 +2,7 @@
 // to a file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -112,11 +113,13 @@ TEST(SdlAudio, TheDeviceClosesWhenIdleAndOpensForTheNextSound) {
     EXPECT_EQ(audio_threads(), 1);
     ASSERT_TRUE(within([&] { return !device.Open(); })) << "closed when idle";
     EXPECT_EQ(audio_threads(), 0);
+    // SDL's thread may write a silent period before the device is unpaused.
     const auto s = ReadSamples(out);
-    int64_t sum = 0;
-    for (int16_t v : s) sum += v;
-    EXPECT_EQ(sum, int64_t{4410} * 2 * 1000) << "the whole sound, on both sides";
-    EXPECT_EQ(s.size() > 1 ? s[0] : 0, 1000) << "from its start";
+    const auto first = std::find_if(s.begin(), s.end(), [](int16_t v) { return v != 0; });
+    ASSERT_GE(s.end() - first, 4410 * 2);
+    EXPECT_TRUE(std::all_of(first, first + 4410 * 2, [](int16_t v) { return v == 1000; }))
+        << "the whole sound from its start, on both sides";
+    EXPECT_TRUE(std::all_of(first + 4410 * 2, s.end(), [](int16_t v) { return v == 0; }));
   }
   device.Stop();
   EXPECT_FALSE(mixer.Live());
