@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <pthread.h>
 
+#include <cstdio>
+
 namespace plat::sdl {
 
 bool AudioDevice::Init() {
@@ -84,6 +86,8 @@ void AudioDevice::Run() {
       idle_ = false;
       if (id == 0) {
         // Silent from here on; waiting channels run on the clock.
+        std::fprintf(stderr, "vudivudover: the audio device did not open (%s): silent\n",
+                     SDL_GetError());
         failed_ = true;
         mixer_.SetLive(false);
         break;
