@@ -36,6 +36,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -109,6 +110,7 @@ struct StillCpu {
   double seconds = 0;
   double game = -1, x = -1;  // -1: not read
   size_t presents = 0;
+  std::map<std::string, double> threads;  // the game's living threads by name, same unit
 };
 
 // One game under its own Xvfb, driven with xdotool.
@@ -224,6 +226,13 @@ void ReportStill(const std::vector<StillCpu>& rows) {
   }
   std::printf("(utime + stime of /proc/PID/stat, in clock ticks of %.0f ms)\n",
               1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK)));
+  std::printf("\nthe game's threads, CPU of one core (those living at both ends; /proc/PID/task)\n");
+  for (const StillCpu& r : rows) {
+    std::printf("%-30s", r.screen.c_str());
+    for (const auto& [name, percent] : r.threads)
+      if (percent > 0) std::printf(" %s %.2f %%", name.c_str(), percent);
+    std::printf("\n");
+  }
 }
 
 struct Args {
@@ -386,14 +395,19 @@ class Session {
   // 10 s (the CPU time comes in clock ticks), and the CPU time the game and
   // the X server took meanwhile.
   void MeasureStill(const std::string& screen) {
-    StillCpu cpu{screen};
+    StillCpu cpu;
+    cpu.screen = screen;
     const std::optional<double> game0 = bench::CpuSeconds(game_.pid),
                                 x0 = bench::CpuSeconds(xvfb_.pid);
+    const auto threads0 = bench::ThreadCpuSeconds(game_.pid);
     const double t0 = NowMs();
     Measure(screen, [this] { Sleep(std::max(ms_, 10000.0)); });
     const std::optional<double> game1 = bench::CpuSeconds(game_.pid),
                                 x1 = bench::CpuSeconds(xvfb_.pid);
     cpu.seconds = (NowMs() - t0) / 1000;
+    for (const auto& [name, seconds] : bench::ThreadCpuSeconds(game_.pid))
+      if (const auto before = threads0.find(name); before != threads0.end())
+        cpu.threads[name] = 100 * (seconds - before->second) / cpu.seconds;
     if (game0 && game1) cpu.game = 100 * (*game1 - *game0) / cpu.seconds;
     if (x0 && x1) cpu.x = 100 * (*x1 - *x0) / cpu.seconds;
     if (!rows_.empty() && rows_.back().screen == screen) {

@@ -4,10 +4,14 @@
 // probe; a backend only shows, listens, sounds and asks.
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -75,10 +79,48 @@ class Backend {
   virtual void PumpEvents(std::vector<InputEvent>& out) = 0;
 
   // Sound: the front decodes; the backend mixes channels of 16-bit PCM.
+  // A long sound is decoded on another thread while it may already play:
+  // samples has the whole sound's room from the start and never moves, and
+  // only the frames below Ready() are written; the rest are being.
   struct Pcm {
-    std::vector<int16_t> samples;  // interleaved
+    // Left uninitialised: only decoded samples are read, and a fresh
+    // allocation is then not touched page by page on the loading frame.
+    template <class T>
+    struct Uninitialised : std::allocator<T> {
+      template <class U>
+      struct rebind {
+        using other = Uninitialised<U>;
+      };
+      Uninitialised() = default;
+      template <class U>
+      Uninitialised(const Uninitialised<U>&) noexcept {}
+      template <class U>
+      void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+      }
+      template <class U, class... A>
+      void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+      }
+    };
+    std::vector<int16_t, Uninitialised<int16_t>> samples;  // interleaved
     int channels = 1;
     int rate = 44100;
+    static constexpr uint64_t kAll = UINT64_MAX;
+    // Frames decoded so far (stored with release, read with acquire); kAll
+    // for samples filled by hand. Once ended is set, decoded stays, and the
+    // frames from there to Frames() are silence: what a damaged stream
+    // could not give.
+    std::atomic<uint64_t> decoded{kAll};
+    std::atomic<bool> ended{true};
+
+    uint64_t Frames() const { return samples.size() / static_cast<size_t>(std::max(1, channels)); }
+    uint64_t Ready() const { return std::min(decoded.load(std::memory_order_acquire), Frames()); }
+    bool Ended() const { return ended.load(std::memory_order_acquire); }
+    // Blocks until the decode has ended (for readers of every sample).
+    void WaitEnded() const {
+      while (!ended.load(std::memory_order_acquire)) ended.wait(false, std::memory_order_acquire);
+    }
   };
   virtual std::shared_ptr<void> StartChannel(std::shared_ptr<const Pcm> pcm) = 0;
   virtual void StopChannel(const std::shared_ptr<void>& channel) = 0;

@@ -6,9 +6,8 @@ namespace plat::sdl {
 
 Mixer::ChannelRef Mixer::Start(std::shared_ptr<const Pcm> pcm, int32_t now_ms) {
   auto ch = std::make_shared<Channel>();
-  const int src_channels = std::max(1, pcm->channels);
   const int src_rate = pcm->rate > 0 ? pcm->rate : rate_;
-  const uint64_t frames = pcm->samples.size() / static_cast<size_t>(src_channels);
+  const uint64_t frames = pcm->Frames();
   ch->step = (static_cast<uint64_t>(src_rate) << 32) / static_cast<uint64_t>(rate_);
   ch->start_ms = now_ms;
   ch->length_ms = static_cast<int32_t>(frames * 1000 / static_cast<uint64_t>(src_rate));
@@ -41,13 +40,21 @@ int Mixer::Active() {
   return n;
 }
 
-void Mixer::Mix(int16_t* out, int frames) {
+bool Mixer::Idle() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return std::all_of(mixing_.begin(), mixing_.end(),
+                     [](const ChannelRef& c) { return c->finished.load(); });
+}
+
+bool Mixer::Mix(int16_t* out, int frames) {
   acc_.assign(static_cast<size_t>(frames) * 2, 0);
   const int fade_frames = std::max(1, rate_ * kFadeMs / 1000);
+  bool any = false;
   {
     std::lock_guard<std::mutex> lock(mu_);
     for (auto& ch : mixing_) {
       if (ch->finished) continue;
+      any = true;
       if (ch->stopped && ch->fade_left < 0) {
         // One that never sounded ends at once; one that did fades out.
         if (ch->pos == 0) {
@@ -58,25 +65,31 @@ void Mixer::Mix(int16_t* out, int frames) {
       }
       const Pcm& p = *ch->pcm;
       const int nc = std::max(1, p.channels);
-      const uint64_t total = p.samples.size() / static_cast<size_t>(nc);
+      const uint64_t total = p.Frames();
+      // Ended before Ready: once the decode has ended its count is final.
+      const bool ended = p.Ended();
+      const uint64_t good = p.Ready();
+      const uint64_t avail = ended ? total : good;  // frames past good are silence then
       const int16_t* s = p.samples.data();
+      const auto at = [&](uint64_t i, int c) -> int32_t { return i < good ? s[i * nc + c] : 0; };
+      const int c1 = nc > 1 ? 1 : 0;
       uint64_t pos = ch->pos;
       const int end = ch->fade_left >= 0 ? std::min(frames, ch->fade_left) : frames;
       int f = 0;
       for (; f < end; ++f) {
         const uint64_t i = pos >> 32;
-        if (i >= total) break;
+        if (i >= avail) break;
         int32_t l, r;
         if (ch->step == (1ull << 32)) {
-          l = s[i * nc];
-          r = s[i * nc + (nc > 1 ? 1 : 0)];
+          l = at(i, 0);
+          r = at(i, c1);
         } else {
           // Linear between neighbours for sounds of another rate.
           const uint64_t j = std::min(i + 1, total - 1);
+          if (j >= avail) break;
           const int64_t t = static_cast<int64_t>((pos & 0xFFFFFFFFull) >> 16);  // 0..65535
-          const int c1 = nc > 1 ? 1 : 0;
-          l = static_cast<int32_t>(s[i * nc] + ((s[j * nc] - s[i * nc]) * t >> 16));
-          r = static_cast<int32_t>(s[i * nc + c1] + ((s[j * nc + c1] - s[i * nc + c1]) * t >> 16));
+          l = static_cast<int32_t>(at(i, 0) + ((at(j, 0) - at(i, 0)) * t >> 16));
+          r = static_cast<int32_t>(at(i, c1) + ((at(j, c1) - at(i, c1)) * t >> 16));
         }
         if (ch->fade_left >= 0) {
           // Linear down to 0 at the fade's last frame.
@@ -95,6 +108,7 @@ void Mixer::Mix(int16_t* out, int frames) {
   }
   for (size_t i = 0; i < acc_.size(); ++i)
     out[i] = static_cast<int16_t>(std::clamp(acc_[i], -32768, 32767));
+  return any;
 }
 
 }  // namespace plat::sdl

@@ -32,6 +32,8 @@ class Mixer {
 
   // Without a device nothing is mixed and a channel plays on the clock alone:
   // it counts as playing for the length of its sound, in silence.
+  // Live: a device mixes or is opening for the channels waiting; one that
+  // fails to open ends it.
   void SetLive(bool live) { live_ = live; }
   bool Live() const { return live_; }
 
@@ -40,13 +42,16 @@ class Mixer {
   // mid-waveform, which clicks; to the game it has stopped at once.
   void Stop(const ChannelRef& ch);
   bool Playing(const ChannelRef& ch, int32_t now_ms) const;
-  // Audio thread: fills frames of interleaved stereo.
-  void Mix(int16_t* out, int frames);
+  // Audio thread: fills frames of interleaved stereo. A channel whose sound
+  // is still being decoded waits where the decoded frames end. False when no
+  // channel was in the mix.
+  bool Mix(int16_t* out, int frames);
   int Active();  // channels still in the mix
+  bool Idle();   // no channel in the mix, not even one fading out
 
  private:
   int rate_;
-  bool live_ = false;
+  std::atomic<bool> live_{false};
   std::mutex mu_;
   std::vector<ChannelRef> mixing_;
   std::vector<int32_t> acc_;

@@ -17,6 +17,7 @@
 #include "front/front.h"
 #include "keymap.h"
 #include "last_picture.h"
+#include "audio_device.h"
 #include "mixer.h"
 #include "renderer.h"
 
@@ -73,8 +74,9 @@ class SdlBackend final : public detail::Backend {
       std::fprintf(stderr, "vudivudover: SDL: %s\n", SDL_GetError());
     video_ok_ = detail::ReachDisplay(InitVideo);
     if (video_ok_ && std::string(SDL_GetCurrentVideoDriver()) == "x11") detail::CatchDisplayLoss();
-    // The audio device opens after the first frame (or at the first sound):
-    // nothing is heard before it, and opening it can take long.
+    // The audio device opens after the first frame (or at the first sound),
+    // off the game's thread: nothing is heard before it, and opening it can
+    // take long.
   }
 
   ~SdlBackend() override {
@@ -156,7 +158,7 @@ class SdlBackend final : public detail::Backend {
     OpenAudio();
     if (!logged_) {
       logged_ = true;
-      const char* audio = audio_ ? SDL_GetCurrentAudioDriver() : nullptr;
+      const char* audio = audio_ok_ ? SDL_GetCurrentAudioDriver() : nullptr;
       std::fprintf(stderr, "vudivudover: video driver %s, OpenGL %s on %s, audio %s\n",
                    SDL_GetCurrentVideoDriver(),
                    reinterpret_cast<const char*>(glGetString(GL_VERSION)),
@@ -287,7 +289,9 @@ class SdlBackend final : public detail::Backend {
   std::shared_ptr<void> StartChannel(std::shared_ptr<const Pcm> pcm) override {
     if (!pcm) return nullptr;
     OpenAudio();
-    return mixer_.Start(std::move(pcm), Millisecs());
+    auto channel = mixer_.Start(std::move(pcm), Millisecs());
+    audio_.Want();
+    return channel;
   }
   void StopChannel(const std::shared_ptr<void>& channel) override {
     mixer_.Stop(std::static_pointer_cast<Mixer::Channel>(channel));
@@ -337,11 +341,7 @@ class SdlBackend final : public detail::Backend {
   }
 
   void Shutdown() override {
-    if (audio_) {
-      SDL_CloseAudioDevice(audio_);
-      audio_ = 0;
-      mixer_.SetLive(false);
-    }
+    audio_.Stop();
     CloseWindow();
   }
 
@@ -428,24 +428,13 @@ class SdlBackend final : public detail::Backend {
     return true;
   }
 
-  // Once; a device that fails to open stays silent.
+  // Once: SDL's audio, and the device opening for what plays first. A
+  // device that fails to open stays silent.
   void OpenAudio() {
     if (audio_tried_) return;
     audio_tried_ = true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-    SDL_AudioSpec want{}, have{};
-    want.freq = 44100;
-    want.format = AUDIO_S16SYS;
-    want.channels = 2;
-    want.samples = 1024;
-    want.callback = [](void* user, Uint8* stream, int len) {
-      static_cast<Mixer*>(user)->Mix(reinterpret_cast<int16_t*>(stream), len / 4);
-    };
-    want.userdata = &mixer_;
-    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (audio_ == 0) return;  // silent, but channels still run on the clock
-    mixer_.SetLive(true);
-    SDL_PauseAudioDevice(audio_, 0);
+    audio_ok_ = audio_.Init();
+    audio_.Want();
   }
 
   // A window forced to another size from outside (a window manager,
@@ -615,12 +604,12 @@ class SdlBackend final : public detail::Backend {
   bool video_ok_ = false;
   bool logged_ = false;
   bool audio_tried_ = false;
+  bool audio_ok_ = false;
   std::vector<detail::InputEvent> held_back_;  // for the next PumpEvents
   bool close_held_back_ = false;
   SDL_Window* window_ = nullptr;
   int width_ = 0, height_ = 0;  // the size the game gave the window
   SDL_GLContext context_ = nullptr;
-  SDL_AudioDeviceID audio_ = 0;
   Renderer renderer_;
   LastPicture last_picture_;
   // This frame's draws, and those of the frame the window shows (presented
@@ -633,6 +622,7 @@ class SdlBackend final : public detail::Backend {
   bool back_behind_ = false;     // a frame was left out since the last present
   int64_t pumped_us_ = 0;  // Microsecs() of the last look at the display's events
   Mixer mixer_{44100};
+  AudioDevice audio_{mixer_};  // after the mixer: closes before it goes
 };
 
 }  // namespace

@@ -19,6 +19,7 @@ TEST_F(Sound, DecodesFromFileAndResource) {
   EXPECT_EQ(plat::SoundName(s), path);
   EXPECT_EQ(s->pcm->channels, 1);
   EXPECT_EQ(s->pcm->rate, 22050);
+  s->pcm->WaitEnded();
   int16_t peak = 0;
   for (int16_t v : s->pcm->samples) peak = std::max<int16_t>(peak, v);
   EXPECT_GT(peak, 8000);  // a tone, not silence
@@ -27,6 +28,7 @@ TEST_F(Sound, DecodesFromFileAndResource) {
   plat::RegisterResource("medien/Sounds/Tone.ogg", bytes.data(), bytes.size());
   auto r = plat::LoadSound("Incbin::medien/Sounds/Tone.ogg");
   ASSERT_TRUE(r);
+  r->pcm->WaitEnded();
   EXPECT_EQ(r->pcm->samples, s->pcm->samples);
   EXPECT_EQ(plat::SoundName(r), "Incbin::medien/Sounds/Tone.ogg");
 }

@@ -6,16 +6,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 
 #include "atlas.h"
 #include "box.h"
 #include "dialogs.h"
+#include "front/front.h"
 #include "keymap.h"
 #include "mixer.h"
 #include "outline.h"
+#include "platform/platform.h"
 #include "process/shader_cache.h"
 #include "test_home.h"
 #include "triangulate.h"
@@ -322,7 +326,7 @@ TEST(ZenityOutput, OneTrailingNewlineDroppedCancelIsEmpty) {
 namespace {
 std::shared_ptr<const Mixer::Pcm> MakePcm(std::vector<int16_t> s, int channels) {
   auto p = std::make_shared<Mixer::Pcm>();
-  p->samples = std::move(s);
+  p->samples.assign(s.begin(), s.end());
   p->channels = channels;
   return p;
 }
@@ -412,7 +416,7 @@ TEST(Mixer, OtherRatesAreResampled) {
   Mixer m(44100);
   m.SetLive(true);
   auto p = std::make_shared<Mixer::Pcm>();
-  p->samples = std::vector<int16_t>(22050, 500);  // half a second at 22050 Hz
+  p->samples.assign(22050, 500);  // half a second at 22050 Hz
   p->rate = 22050;
   p->channels = 1;
   auto ch = m.Start(p, 0);
@@ -422,6 +426,98 @@ TEST(Mixer, OtherRatesAreResampled) {
   EXPECT_EQ(out[2 * 44099 + 1], 500);  // the last frame of the half second
   EXPECT_EQ(out[2 * 44100], 0);
   EXPECT_FALSE(m.Playing(ch, 0));
+}
+
+// A long sound plays while the rest of it is still being decoded: the mixer
+// reads only decoded frames and waits where they end, so what it mixes is
+// the whole decode's samples in order.
+TEST(Mixer, PlaysASoundWhileItIsDecoded) {
+  const std::string path = std::string(VUD_SOURCE_DIR) + "/medien/Sounds/HelpMusic.ogg";
+  auto whole = plat::LoadSound(path);
+  ASSERT_TRUE(whole);
+  whole->pcm->WaitEnded();
+  const auto& ref = *whole->pcm;
+  ASSERT_EQ(ref.rate, 44100);  // one output frame per source frame
+  ASSERT_EQ(ref.Ready(), ref.Frames());
+  EXPECT_NEAR(plat::SoundLength(whole), double(ref.Frames()) / ref.rate, 1e-9);
+
+  auto sound = plat::LoadSound(path);
+  ASSERT_TRUE(sound);
+  EXPECT_EQ(plat::SoundLength(sound), plat::SoundLength(whole)) << "the length is known at once";
+  Mixer m(44100);
+  m.SetLive(true);
+  auto ch = m.Start(sound->pcm, 0);
+  std::vector<int16_t> out(2 * 1024), mixed;
+  for (int calls = 0; !ch->finished && calls < 1000000; ++calls) {
+    const uint64_t before = ch->pos >> 32;
+    m.Mix(out.data(), 1024);
+    const uint64_t played = (ch->pos >> 32) - before;  // a wait is only at a call's end
+    mixed.insert(mixed.end(), out.begin(), out.begin() + 2 * played);
+  }
+  ASSERT_TRUE(ch->finished);
+  ASSERT_EQ(mixed.size(), 2 * ref.Frames());
+  const int nc = ref.channels;
+  for (uint64_t f = 0; f < ref.Frames(); ++f) {
+    ASSERT_EQ(mixed[2 * f], ref.samples[f * nc]) << f;
+    ASSERT_EQ(mixed[2 * f + 1], ref.samples[f * nc + (nc > 1)]) << f;
+  }
+
+  // Dropped while its decode runs: the decoder lets go of it.
+  for (int i = 0; i < 4; ++i) plat::LoadSound(path);
+  auto last = plat::LoadSound(path);
+  ASSERT_TRUE(last);
+  last->pcm->WaitEnded();
+  EXPECT_EQ(last->pcm->Ready(), ref.Frames());
+}
+
+// A stream damaged after its first frames: the sound keeps the length it was
+// loaded with (a stream with no good page after the damage is as long as the
+// part before), its decode ends, and from where the good data ends it is
+// silent; the mixer plays it to its end.
+TEST(Mixer, ASoundDamagedAfterItsHeadEndsInSilence) {
+  std::ifstream f(std::string(VUD_SOURCE_DIR) + "/medien/Sounds/HelpMusic.ogg", std::ios::binary);
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 100000u);
+  struct Case {
+    const char* what;
+    size_t from, to;  // these bytes are overwritten
+    bool silent_end;  // else the length is that of the good part
+  } cases[] = {{"garbage in the middle", bytes.size() / 2, bytes.size() / 2 + 20000, true},
+               {"garbage to the end", bytes.size() / 3, bytes.size(), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<char> bad = bytes;
+    for (size_t i = c.from; i < c.to; ++i) bad[i] = static_cast<char>(i * 7919 >> 3);
+    const std::string p = TestHome() + "/damaged.ogg";
+    std::ofstream(p, std::ios::binary).write(bad.data(), std::streamsize(bad.size()));
+    auto s = plat::LoadSound(p);
+    ASSERT_TRUE(s);
+    s->pcm->WaitEnded();
+    const auto& pcm = *s->pcm;
+    EXPECT_GT(pcm.Ready(), 44100u) << "the good part before the damage";
+    if (c.silent_end) {
+      EXPECT_LT(pcm.Ready(), pcm.Frames());
+    } else {
+      EXPECT_EQ(pcm.Ready(), pcm.Frames());
+    }
+    EXPECT_NEAR(plat::SoundLength(s), double(pcm.Frames()) / pcm.rate, 1e-9);
+    Mixer m(44100);
+    m.SetLive(true);
+    auto ch = m.Start(s->pcm, 0);
+    std::vector<int16_t> out(2 * 4096);
+    uint64_t frames = 0;
+    bool silent_tail = true;
+    for (int calls = 0; !ch->finished && calls < 100000; ++calls) {
+      m.Mix(out.data(), 4096);
+      for (int i = 0; i < 4096; ++i)
+        if (frames + i >= pcm.Ready() && frames + i < pcm.Frames())
+          silent_tail &= out[2 * i] == 0 && out[2 * i + 1] == 0;
+      frames += 4096;
+    }
+    EXPECT_TRUE(ch->finished);
+    EXPECT_GE(frames, pcm.Frames());
+    EXPECT_TRUE(silent_tail);
+  }
 }
 
 // Where Mesa keeps its cache, by the variables that name it, first to last;
