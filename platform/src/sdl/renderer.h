@@ -76,6 +76,7 @@ class Renderer {
   void SetOutlinesEnabled(bool on) { outlines_enabled_ = on; }
   struct Stats {
     int draw_calls = 0, texture_binds = 0, uploads = 0;
+    int64_t still_pixels = 0;  // of the still picture's layers drawn anew
   };
   Stats TakeStats();
 

@@ -156,27 +156,35 @@ struct Renderer::StillDamage {
            std::memcmp(&last.verts[a.first], &now.verts[b.first], a.count * sizeof(Vertex)) == 0;
   }
 
+  // The draws of both records are paired in order where they are the same;
+  // the others are redrawn where they lay and where they lie. A pixel
+  // outside those sees the same draws in the same order as before. Draws
+  // may change in place (a piece moved), come or go (a grid of another piece
+  // count, a number with one more digit) or move in the order: a piece
+  // lifted to the top leaves every draw after it one place earlier, which
+  // pairs up again once the lifted one is passed over, and only its own two
+  // places are redrawn instead of every piece it passed.
   void GrowByChanges(const StillRecord& last, const StillRecord& now) {
-    if (last.ops.size() == now.ops.size()) {
-      for (size_t i = 0; i < now.ops.size(); ++i) {
-        if (Same(last, last.ops[i], now, now.ops[i])) continue;
-        Grow(last, last.ops[i]);
-        Grow(now, now.ops[i]);
+    auto same = [&](size_t a, size_t b) { return Same(last, last.ops[a], now, now.ops[b]); };
+    // The draws in front and behind first, so that a run of draws gone or
+    // come is passed over whole.
+    size_t n_last = last.ops.size(), n_now = now.ops.size(), i = 0, j = 0;
+    while (i < n_last && j < n_now && same(i, j)) ++i, ++j;
+    while (n_last > i && n_now > j && same(n_last - 1, n_now - 1)) --n_last, --n_now;
+    while (i < n_last && j < n_now) {
+      if (same(i, j)) {
+        ++i, ++j;
+      } else if (i + 1 < n_last && same(i + 1, j)) {
+        Grow(last, last.ops[i++]);  // gone, or moved up in the order
+      } else if (j + 1 < n_now && same(i, j + 1)) {
+        Grow(now, now.ops[j++]);  // came, or moved down from further up
+      } else {
+        Grow(last, last.ops[i++]);
+        Grow(now, now.ops[j++]);
       }
-      return;
     }
-    // Draws came or went (a grid of another piece count, a number with one
-    // more digit): the draws in front and behind still pair up, the ones in
-    // between are redrawn where they lay and where they lie. A pixel outside
-    // them sees the same draws in the same order as before.
-    const size_t n_last = last.ops.size(), n_now = now.ops.size();
-    size_t head = 0, tail = 0;
-    while (head < n_last && head < n_now && Same(last, last.ops[head], now, now.ops[head])) ++head;
-    while (tail < n_last - head && tail < n_now - head &&
-           Same(last, last.ops[n_last - 1 - tail], now, now.ops[n_now - 1 - tail]))
-      ++tail;
-    for (size_t i = head; i < n_last - tail; ++i) Grow(last, last.ops[i]);
-    for (size_t i = head; i < n_now - tail; ++i) Grow(now, now.ops[i]);
+    for (; i < n_last; ++i) Grow(last, last.ops[i]);
+    for (; j < n_now; ++j) Grow(now, now.ops[j]);
   }
 };
 
@@ -247,9 +255,12 @@ void Renderer::EndStill() {
   if (l.straight) {
     DrawStillStraight(index);
     l.stale = true;
+    stats_.still_pixels += static_cast<int64_t>(w) * h;
   } else {
     if (fresh || l.stale) r = {0, 0, w, h};
     RedrawStillArea(l, below);
+    if (r.x0 < r.x1 && r.y0 < r.y1)
+      stats_.still_pixels += static_cast<int64_t>(r.x1 - r.x0) * (r.y1 - r.y0);
     l.stale = false;
     // Into the window at the next draw outside the still picture (or the
     // present), unless a layer over this one comes first.

@@ -642,6 +642,14 @@ TEST_F(GlPixels, StillPictureShowsWhatDrawingStraightShows) {
          plat::UnlockImage(pieces[2]);
        }},
       {"the order changed", [&] { std::swap(board.order[1], board.order[3]); }},
+      {"the bottom one lifted to the top",
+       [&] { std::rotate(board.order, board.order + 1, board.order + 4); }},
+      {"one lifted to the top and moved", [&] {
+         std::rotate(board.order + 1, board.order + 2, board.order + 4);
+         board.x[board.order[3]] += 7;
+       }},
+      {"the top one sunk to the bottom",
+       [&] { std::rotate(board.order, board.order + 3, board.order + 4); }},
       {"a piece went", [&] { board.count = 3; }},
       {"it came back", [&] { board.count = 4; }},
       // Draws that come or go between others, with a change beside them.
@@ -666,6 +674,50 @@ TEST_F(GlPixels, StillPictureShowsWhatDrawingStraightShows) {
   plat::Cls();
   EXPECT_EQ(At(5, 5), kBlue);
   plat::EndStill();
+}
+
+// A piece lifted to the top of a board whose pieces lie all over the window
+// (and over the overlay's picture beneath): the draws it passed keep their
+// order among themselves, so only where it lay and lies is drawn anew.
+TEST_F(GlPixels, StillPictureRedrawsALiftedPieceOnlyWhereItLies) {
+  plat::sdl::Renderer* r = plat::sdl::ActiveRenderer();
+  ASSERT_NE(r, nullptr);
+  if (!r->StillPossible()) GTEST_SKIP() << "drawn straight without the still picture";
+  plat::ImageRef ground = Solid(8, 6, 0xFF406080u, 0xFF806040u, plat::FILTEREDIMAGE);
+  plat::ImageRef letter = Solid(12, 16, 0xFFFFFFFFu, 0x80FFFF00u, plat::FILTEREDIMAGE);
+  std::vector<plat::ImageRef> pieces;
+  for (int i = 0; i < 12; ++i)
+    pieces.push_back(Solid(40, 30, 0xC0FF4000u + 0x10u * i, 0xFF2080FFu,
+                           plat::MASKEDIMAGE | plat::FILTEREDIMAGE | plat::SOFTEDGEIMAGE));
+  std::vector<int> order(12);
+  for (int i = 0; i < 12; ++i) order[i] = i;
+  float x0 = 20;  // of the piece at the bottom of the order
+  auto frame = [&] {
+    plat::BeginStill();
+    plat::SetScale(40, 40);
+    plat::DrawImage(ground, 0, 0);
+    plat::SetScale(1, 1);
+    for (int i : order)
+      plat::DrawImage(pieces[i], i == 0 ? x0 : 20.0f + 70.0f * (i % 4), 20.0f + 80.0f * (i / 4));
+    plat::EndStill();
+    plat::BeginStill();
+    plat::DrawImage(letter, 150, 110);
+    plat::EndStill();
+    plat::sdl::FlushDrawing();
+    const int64_t drawn = r->TakeStats().still_pixels;
+    plat::Flip();
+    return drawn;
+  };
+  frame();
+  frame();  // the overlay's own picture is made now
+  EXPECT_EQ(frame(), 0) << "nothing changed";
+  std::rotate(order.begin(), order.begin() + 1, order.end());
+  // Its 44 x 34 texels with the soft edge and a pixel around for the
+  // rounding, the overlay's a pixel more around that; of 2 x 320 x 240.
+  EXPECT_LE(frame(), 46 * 36 + 48 * 38) << "lifted";
+  std::rotate(order.begin(), order.begin() + 11, order.end());
+  x0 = 30;
+  EXPECT_LE(frame(), 56 * 36 + 58 * 38) << "sunk to the bottom and moved";
 }
 
 // The fly-in: the background and the pieces that have landed form the still
