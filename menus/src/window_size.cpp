@@ -365,6 +365,9 @@ uint8_t TWindowSizeMenu::Apply() {
   plat::SetBlend(plat::ALPHABLEND);
   WindowWidth = plat::GraphicsWidth();
   WindowHeight = plat::GraphicsHeight();
+  // The still picture's targets of the new size and a page for the cut's
+  // pieces, made here rather than in the first frames of the new window.
+  plat::PrepareDrawing();
   FitBackground();
   LoadGameFont();
   MacDockImitat_Vertikal_Left->NewGlobalScale(928, 200, 150);
