@@ -9,8 +9,3 @@ void LoadGameFont() {
   Font = LoadBitmapFont("incbin::medien/etc/bitmapfont.png", 92, 95, 48, charlist, 0, 0);
   plat::SetImageFont(Font);
 }
-
-void PrepareGameFont() {
-  if (!Font) return;
-  for (int i = 0; i < Font->CountGlyphs(); ++i) plat::PrepareImage(Font->GetGlyph(i).image);
-}

@@ -360,7 +360,6 @@ uint8_t TWindowSizeMenu::Apply() {
     GlobalXScale = oldX;
     GlobalYSCale = oldY;
     LoadGameFont();
-    PrepareGameFont();
     return Unchanged();
   }
   plat::SetBlend(plat::ALPHABLEND);
@@ -371,7 +370,6 @@ uint8_t TWindowSizeMenu::Apply() {
   plat::PrepareDrawing();
   FitBackground();
   LoadGameFont();
-  PrepareGameFont();
   MacDockImitat_Vertikal_Left->NewGlobalScale(928, 200, 150);
   MacDockImitat_Vertikal_Right->NewGlobalScale(928, 200, 150);
   MacDockImitat_Horizontal->NewGlobalScale(945, 180, 184);

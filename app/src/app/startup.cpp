@@ -97,8 +97,8 @@ void EnsureOwnPictures() {
 // picture's targets and the driver's code for each kind of draw cost tens of
 // milliseconds each on a software rasteriser, too much for a frame.
 // So do the pictures of the cut's progress frames, of the window-size menu
-// and of the congratulations, and the font's glyphs: decoded and sent in the
-// first frames that show them, they would make those late.
+// and of the congratulations: decoded and sent in their first frames, they
+// would make those late.
 void PrepareMenuDrawing(const std::vector<plat::ImageRef>& more) {
   for (const plat::ImageRef& image :
        {MenuTable, MacDockImitat_Vertikal_Left->Image, MacDockImitat_Vertikal_Right->Image,
@@ -110,7 +110,6 @@ void PrepareMenuDrawing(const std::vector<plat::ImageRef>& more) {
     plat::PrepareImage(Puzzle->ProgressBar->StripeImage);
   }
   for (const plat::ImageRef& image : more) plat::PrepareImage(image);
-  PrepareGameFont();
   plat::PrepareDrawing();
 }
 

@@ -26,6 +26,3 @@ std::vector<plat::ImageRef> LoadWindowSizePictures();
 // does, which is why it lives here, the lowest layer that has fonts and the
 // globals both.
 void LoadGameFont();
-// Makes every glyph of the game's font and sends it to the driver: made on
-// first use, each would be sent in the first frame that shows it.
-void PrepareGameFont();
