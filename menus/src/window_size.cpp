@@ -4,6 +4,7 @@
 // fits the font, the bars, the preview and a running puzzle to it.
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,33 @@ class TParkedSlider {
   TParkedSlider(const TParkedSlider&) = delete;
   TParkedSlider& operator=(const TParkedSlider&) = delete;
 };
+
+// The menu's pictures and buttons as built, decoded once for every visit:
+// decoded in the menu's first frame they would make it late.
+struct TWindowSizePictures {
+  plat::ImageRef MiniScreen, MiniWindow, WindowCorner;
+  std::shared_ptr<TButton> Ok, Cancel;
+};
+
+TWindowSizePictures LoadedPictures;
+
+// Those missing are loaded again at the next call: a load that failed may
+// succeed then.
+const TWindowSizePictures& Pictures() {
+  TWindowSizePictures& p = LoadedPictures;
+  if (!p.MiniScreen) {
+    p.MiniScreen = plat::LoadImage("incbin::medien/etc/MiniScreen.jpg");
+    plat::MidHandleImage(p.MiniScreen);
+  }
+  if (!p.MiniWindow) p.MiniWindow = plat::LoadImage("incbin::medien/etc/MiniWindow.jpg");
+  if (!p.WindowCorner) p.WindowCorner = plat::LoadImage("incbin::medien/etc/AppleFensterecke.png");
+  if (!p.Ok || !p.Ok->Image)
+    p.Ok = TButton::build(550, 750, 160, 120, "incbin::medien/etc/OKButton.png", 1, 0, 0, 0);
+  if (!p.Cancel || !p.Cancel->Image)
+    p.Cancel =
+        TButton::build(790, 750, 160, 120, "incbin::medien/etc/CancelButton.png", 1, 0, 0, 0);
+  return p;
+}
 
 struct TWindowSizeMenu {
   int32_t PendingWindowWidth = 0;
@@ -121,10 +149,10 @@ void TWindowSizeMenu::Prepare() {
   SavedFertig = p.fertig;
   SavedVerbund = p.Verbund;
 
-  MiniScreen = plat::LoadImage("incbin::medien/etc/MiniScreen.jpg");
-  plat::MidHandleImage(MiniScreen);
-  MiniWindow = plat::LoadImage("incbin::medien/etc/MiniWindow.jpg");
-  WindowCorner = plat::LoadImage("incbin::medien/etc/AppleFensterecke.png");
+  const TWindowSizePictures& pictures = Pictures();
+  MiniScreen = pictures.MiniScreen;
+  MiniWindow = pictures.MiniWindow;
+  WindowCorner = pictures.WindowCorner;
 
   DesktopWidth = plat::DesktopWidth();
   DesktopHeight = plat::DesktopHeight();
@@ -159,9 +187,9 @@ void TWindowSizeMenu::Prepare() {
   SetHorizontalBarValue(0, value);
 
   if (Button.size() < 2) Button.resize(2);
-  Button[0] = TButton::build(550, 750, 160, 120, "incbin::medien/etc/OKButton.png", 1, 0, 0, 0);
-  Button[1] =
-      TButton::build(790, 750, 160, 120, "incbin::medien/etc/CancelButton.png", 1, 0, 0, 0);
+  // Copies: each visit starts from buttons as built.
+  Button[0] = pictures.Ok ? std::make_shared<TButton>(*pictures.Ok) : nullptr;
+  Button[1] = pictures.Cancel ? std::make_shared<TButton>(*pictures.Cancel) : nullptr;
   MiniScreenState = 0;
   MiniScreenClicked = 0;
 }
@@ -337,6 +365,9 @@ uint8_t TWindowSizeMenu::Apply() {
   plat::SetBlend(plat::ALPHABLEND);
   WindowWidth = plat::GraphicsWidth();
   WindowHeight = plat::GraphicsHeight();
+  // The still picture's targets of the new size and a page for the cut's
+  // pieces, made here rather than in the first frames of the new window.
+  plat::PrepareDrawing();
   FitBackground();
   LoadGameFont();
   MacDockImitat_Vertikal_Left->NewGlobalScale(928, 200, 150);
@@ -388,6 +419,12 @@ uint8_t TWindowSizeMenu::Apply() {
 }
 
 }  // namespace
+
+std::vector<plat::ImageRef> LoadWindowSizePictures() {
+  const TWindowSizePictures& p = Pictures();
+  return {p.MiniScreen, p.MiniWindow, p.WindowCorner, p.Ok ? p.Ok->Image : nullptr,
+          p.Cancel ? p.Cancel->Image : nullptr};
+}
 
 uint8_t WindowSizeMenu() {
   TWindowSizeMenu m;

@@ -184,8 +184,9 @@ int32_t TPuzzle::zerschneiden() {
   plat::FlushMouse();
   plat::FlushKeys();
 
+  // Only read: unlocked, the picture would count as changed and be sent to
+  // the driver again in the menu's next frame.
   plat::PixmapRef source = plat::LockImage(Bild);
-  const bool locked = source != nullptr;
   if (!source || source->Width() <= 0 || source->Height() <= 0) {
     // A picture without pixels cuts into transparent pieces.
     source = plat::TPixmap::Create(1, 1, plat::PixFormat::RGBA8888);
@@ -229,7 +230,6 @@ int32_t TPuzzle::zerschneiden() {
       plat::SetScale(1.0f, 1.0f);
     }
   }
-  if (locked) plat::UnlockImage(Bild);
 
   NeighbourTables(*this, S, R);
   plat::SetColor(255, 255, 255);

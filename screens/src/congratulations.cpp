@@ -3,6 +3,17 @@
 #include "core/globals.h"
 #include "timer_values.h"
 
+plat::ImageRef TCongratulations::Plate() {
+  // Nothing changes its pixels or its handle: one image serves them all. A
+  // load that failed is tried again at the next call.
+  static plat::ImageRef plate;
+  if (!plate) {
+    plate = plat::LoadImage("incbin::medien/etc/Congratulationsbackground.png");
+    plat::MidHandleImage(plate);
+  }
+  return plate;
+}
+
 std::shared_ptr<TCongratulations> TCongratulations::start() {
   auto c = std::make_shared<TCongratulations>();
   c->TextLine = TTextLine::build("CONGRATULATIONS", {255, 215, 55});
@@ -10,8 +21,7 @@ std::shared_ptr<TCongratulations> TCongratulations::start() {
   // The middle letter leads the wave; the lags grow toward both ends.
   c->WaitSequence = c->SpeedControl->CreateWaitingSequence(2000, 400, 15, kWaitV, 0);
   c->Music = plat::LoadSound("incbin::medien/Sounds/CongratulationsMusic.ogg");
-  c->C_Background = plat::LoadImage("incbin::medien/etc/Congratulationsbackground.png");
-  plat::MidHandleImage(c->C_Background);
+  c->C_Background = Plate();
   plat::PlaySound(c->Music);
   c->SpeedControl->Start();
   return c;

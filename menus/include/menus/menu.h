@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "platform/platform.h"
 
 int Menu();
 
@@ -14,6 +17,9 @@ void Image_Selection(int32_t Series, int32_t Index);
 
 // 1 when the window was re-created at a new size, else 0.
 uint8_t WindowSizeMenu();
+// Decodes the window-size menu's pictures once, for every visit; returns
+// them, to be handed to the driver ahead.
+std::vector<plat::ImageRef> LoadWindowSizePictures();
 
 // Loads the game's font from its glyph strip and makes it the text font.
 // Every new window needs it again: start-up calls it as the window-size menu

@@ -21,6 +21,9 @@ class TCongratulations {
 
   // Already running: the music plays and the time counts from this call.
   static std::shared_ptr<TCongratulations> start();
+  // The plate, decoded at the first call and shared by every start after
+  // it: decoded in the first frame it would make that frame late.
+  static plat::ImageRef Plate();
   // One frame over what is drawn; after 9000 ms it draws nothing. The
   // caller sets rotation 0 first; alpha and scale are left as drawn.
   int32_t show();

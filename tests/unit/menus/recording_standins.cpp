@@ -29,6 +29,8 @@ int32_t SaveIniFile() {
   return 0;
 }
 
+std::vector<plat::ImageRef> LoadWindowSizePictures() { return {}; }
+
 uint8_t WindowSizeMenu() {
   Note("WindowSizeMenu");
   if (Rec().DuringWindowSize) Rec().DuringWindowSize();

@@ -51,4 +51,5 @@ std::shared_ptr<TCongratulations> TCongratulations::start() {
   return std::make_shared<TCongratulations>();
 }
 int32_t TCongratulations::show() { return 0; }
+plat::ImageRef TCongratulations::Plate() { return nullptr; }
 

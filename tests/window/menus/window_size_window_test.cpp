@@ -17,6 +17,7 @@
 #include "core/globals.h"
 #include "menus/menu.h"
 #include "platform/platform.h"
+#include "screens/congratulations.h"
 #include "test_home.h"
 
 namespace {
@@ -107,6 +108,45 @@ TEST(WindowSizeWindow, OkGivesTheWindowTheNewSize) {
   ASSERT_NE(screenshot, nullptr);
   EXPECT_EQ(screenshot->ReadPixel(799, 599) & 0xFFFFFFu, 0xFFFFFFu);
   EXPECT_EQ(screenshot->ReadPixel(0, 0) & 0xFFFFFFu, 0xFFFFFFu);
+
+  // What start-up and the re-creation prepared shows in the new window as it
+  // does drawn afresh: the plate sent to the driver before the intro, beside
+  // one loaded now, and the still picture (its targets made for the new
+  // size) against the same draws made straight, up to the last pixel.
+  const plat::ImageRef prepared = TCongratulations::Plate();
+  const plat::ImageRef fresh =
+      plat::LoadImage("incbin::medien/etc/Congratulationsbackground.png");
+  ASSERT_NE(prepared, nullptr);
+  ASSERT_NE(fresh, nullptr);
+  plat::MidHandleImage(fresh);
+  auto draw = [&] {
+    plat::SetScale(1, 1);
+    plat::SetColor(40, 90, 160);
+    plat::DrawRect(0, 0, 800, 600);
+    plat::SetColor(255, 255, 255);
+    plat::DrawImage(prepared, 220, 70);
+    plat::DrawImage(fresh, 220, 370);
+    // Scaled, beside the two.
+    plat::SetScale(0.8f, 1.2f);
+    plat::DrawImage(prepared, 620, 210);
+  };
+  draw();
+  const plat::PixmapRef straight = plat::GrabPixmap(0, 0, 800, 600);
+  plat::Flip();
+  plat::BeginStill();
+  draw();
+  plat::EndStill();
+  const plat::PixmapRef still = plat::GrabPixmap(0, 0, 800, 600);
+  ASSERT_NE(straight, nullptr);
+  ASSERT_NE(still, nullptr);
+  int plates = 0, stills = 0;
+  for (int y = 0; y < 140; ++y)
+    for (int x = 0; x < 440; ++x) plates += straight->ReadPixel(x, y) != straight->ReadPixel(x, y + 300);
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) stills += straight->ReadPixel(x, y) != still->ReadPixel(x, y);
+  EXPECT_EQ(plates, 0) << "the prepared plate against a fresh one";
+  EXPECT_EQ(stills, 0) << "the still picture against the straight draws";
+  EXPECT_NE(straight->ReadPixel(220, 70), straight->ReadPixel(799, 599)) << "the plate shows";
 }
 
 }  // namespace
