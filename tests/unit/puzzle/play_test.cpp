@@ -2,6 +2,7 @@
 // turning by the buttons and by the wheel.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 
 #include "play_fixture.h"
@@ -106,6 +107,53 @@ TEST_F(Play, HitTestFindsTheTopmostSolidPixelUnderTheMouse) {
     } else {
       EXPECT_EQ(P().Aktiv_Sensor, 0) << f.name;
     }
+  }
+}
+
+// Under a still mouse the hit test's answer is kept from frame to frame; each
+// change of what it depends on shows in the very next frame.
+TEST_F(Play, HitTestUnderAStillMouseFollowsEachChangeAtOnce) {
+  Board(2, 2);
+  Scatter();
+  auto square = [] { return PieceImage(40, 40, [](int, int) { return 255; }); };
+  P().Puzzleteil[0][0] = square();
+  P().Puzzleteil[1][0] = PieceImage(40, 10, [](int, int) { return 255; });  // a bar
+  Place(0, 0, 600, 450, 0);
+  Place(1, 0, 700, 440, 0);  // covers y 435 to 445: above the mouse
+  *P().Reihenfolge = {0, 1, 2, 3};  // (1, 0) is index 2: above (0, 0)
+  MoveMouse(700, 450);
+  P().Aktiv_Sensor = 0;
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    int want_i;  // the piece (i, 0) under the mouse, -1 for none
+  } const steps[] = {
+      {"nothing under the mouse", [] {}, -1},
+      {"a piece moved under it", [] { Place(0, 0, 690, 450, 0); }, 0},
+      {"a bar above turned over it", [] { Place(1, 0, 700, 440, 90); }, 1},
+      {"the lower piece drawn last", [] { *P().Reihenfolge = {1, 2, 3, 0}; }, 0},
+      {"its pixels cleared",
+       [] {
+         const plat::ImageRef img = P().Puzzleteil[0][0];
+         const plat::PixmapRef pm = plat::LockImage(img);
+         for (int x = 0; x < 40; ++x)
+           for (int y = 0; y < 40; ++y) pm->WritePixel(x, y, 0x00808080u);
+         plat::UnlockImage(img);
+       },
+       1},
+      {"the bar's handle moved", [] { plat::SetImageHandle(P().Puzzleteil[1][0], 500, 5); }, -1},
+      {"a new picture for the cleared piece", [&] { P().Puzzleteil[0][0] = square(); }, 0},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    Frame();
+    EXPECT_EQ(P().Auswahl_i, s.want_i) << s.name;
+    if (s.want_i >= 0) {
+      EXPECT_EQ(P().Auswahl_j, 0) << s.name;
+    }
+    EXPECT_EQ(P().Aktiv_Sensor, s.want_i >= 0 ? 1 : 0) << s.name;
+    Frame(2);  // the same answer while nothing changes
+    EXPECT_EQ(P().Auswahl_i, s.want_i) << s.name;
   }
 }
 
