@@ -234,6 +234,42 @@ TEST_F(Play, PiecesAtWholeTurnsAreDrawnOnWholePixels) {
   EXPECT_EQ(P().Puzzleteil_Y, before.Puzzleteil_Y);
 }
 
+// The compounds' texts read when drawing: a change of them, even one that
+// keeps their number and lengths, moves the drawn places in the next frame.
+TEST_F(Play, ACompoundTextChangedShowsInTheNextFrame) {
+  Board(3, 2, 401, 301);
+  Scatter();
+  Place(0, 0, 100.6f, 100.2f, 0.0f);
+  Place(1, 0, 200.3f, 150.7f, 0.0f);
+  MoveMouse(1, 1);
+  // The shift to whole pixels of a piece's own corner.
+  auto shift = [](int i, int j) {
+    const double left = double(X(i, j)) - double(P().Puzzleteil[i][j]->handle_x);
+    return static_cast<float>(double(X(i, j)) + std::floor(left + 0.5) - left) - X(i, j);
+  };
+  const float own0 = shift(0, 0), own1 = shift(1, 0);
+  ASSERT_GT(std::fabs(own0 - own1), 0.1f);
+  struct State {
+    const char* name;
+    std::vector<std::string> texts;
+    float dx0, dx1;  // the drawn shifts of (0, 0) and (1, 0)
+  } const states[] = {
+      {"loose", {}, own0, own1},
+      {"(1, 0) first", {",1/0,0/0,"}, own1, own1},
+      {"(0, 0) first, same length", {",0/0,1/0,"}, own0, own0},
+      {"apart again, as many texts", {",0/0,", ",1/0,"}, own0, own1},
+  };
+  for (const State& s : states) {
+    P().Verbund = s.texts;
+    plat::test::ClearCalls();
+    Frame();
+    std::map<plat::TImage*, float> drawn;
+    for (const auto& c : plat::test::CallsOf(DrawCall::Image)) drawn[c.image.get()] = c.x;
+    EXPECT_NEAR(drawn.at(P().Puzzleteil[0][0].get()) - X(0, 0), s.dx0, 1e-4f) << s.name;
+    EXPECT_NEAR(drawn.at(P().Puzzleteil[1][0].get()) - X(1, 0), s.dx1, 1e-4f) << s.name;
+  }
+}
+
 TEST_F(Play, WheelTurnsTheHoveredPieceByWholeStepsTruncatedTowardZero) {
   Board(2, 2);
   Scatter();
