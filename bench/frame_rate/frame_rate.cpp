@@ -104,13 +104,48 @@ struct Row {
   bool still = false;  // nothing moves: it may present no frame at all
 };
 
+// The CPU seconds of each living thread of a process, by thread id, with
+// the thread's name from /proc/PID/task/TID/comm.
+struct ThreadCpu {
+  std::string name;
+  double seconds = 0;
+};
+// A thread's time on a CPU in seconds, from its schedstat (in ns: finer
+// than the clock ticks of its stat, which a thread at a fraction of a
+// percent would show as noise).
+std::optional<double> TaskCpuSeconds(const std::filesystem::path& task) {
+  std::ifstream in(task / "schedstat");
+  unsigned long long ns = 0;
+  if (!(in >> ns)) return std::nullopt;
+  return static_cast<double>(ns) / 1e9;
+}
+
+std::map<pid_t, ThreadCpu> ThreadsCpu(pid_t pid) {
+  std::map<pid_t, ThreadCpu> out;
+  std::error_code ec;
+  const std::string task = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& entry : std::filesystem::directory_iterator(task, ec)) {
+    const std::string id = entry.path().filename().string();
+    const pid_t tid = static_cast<pid_t>(std::atoi(id.c_str()));
+    const std::optional<double> s = TaskCpuSeconds(entry.path());
+    if (tid <= 0 || !s) continue;
+    std::ifstream comm(entry.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    out[tid] = {name.empty() ? id : name, *s};
+  }
+  return out;
+}
+
 // The CPU time used on a still screen, in percent of one core.
 struct StillCpu {
   std::string screen;
   double seconds = 0;
   double game = -1, x = -1;  // -1: not read
   size_t presents = 0;
-  std::map<std::string, double> threads;  // the game's living threads by name, same unit
+  // Each thread's share of the game's, by name; a thread that ended
+  // meanwhile is missing here but counted in `game`.
+  std::vector<std::pair<std::string, double>> threads;
 };
 
 // One game under its own Xvfb, driven with xdotool.
@@ -223,16 +258,12 @@ void ReportStill(const std::vector<StillCpu>& rows) {
     }
     std::printf("%-30s %9.1f %7.2f %% %7.2f %% %7.2f %% %9zu\n", r.screen.c_str(), r.seconds,
                 r.game, r.x, r.game + r.x, r.presents);
-  }
-  std::printf("(utime + stime of /proc/PID/stat, in clock ticks of %.0f ms)\n",
-              1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK)));
-  std::printf("\nthe game's threads, CPU of one core (those living at both ends; /proc/PID/task)\n");
-  for (const StillCpu& r : rows) {
-    std::printf("%-30s", r.screen.c_str());
     for (const auto& [name, percent] : r.threads)
-      if (percent > 0) std::printf(" %s %.2f %%", name.c_str(), percent);
-    std::printf("\n");
+      std::printf("  %-28s %9s %7.2f %%\n", ("thread " + name).c_str(), "", percent);
   }
+  std::printf("(utime + stime of /proc/PID/stat, in clock ticks of %.0f ms; a thread's\n"
+              " from /proc/PID/task/TID/schedstat, in ns)\n",
+              1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK)));
 }
 
 struct Args {
@@ -346,6 +377,9 @@ class Session {
     std::vector<std::string> env = child::GameEnv(display_, home);
     env.insert(env.end(),
                {"LD_PRELOAD=" + std::string(VUD_PRESENT_LOG_LIB), "VUD_PRESENT_LOG=" + g_.log});
+    // The screens count only presented frames: the frames left out may be
+    // logged late, so that the log's writes don't weigh on a still screen.
+    if (hold_left_out_) env.push_back("VUD_PRESENT_LOG_HOLD_MS=500");
     child::Options how;
     how.errPath = how.outPath = home + "/game.log";
     how.cores = Pin();
@@ -360,6 +394,8 @@ class Session {
     return true;
   }
   const Game& G() const { return g_; }
+  // Whether the games started from now on may log their left-out frames late.
+  void HoldLeftOut(bool hold) { hold_left_out_ = hold; }
   // False with a message when the game has ended before its time.
   bool StillRuns() {
     if (!child::Ended(game_.pid)) return true;
@@ -399,17 +435,23 @@ class Session {
     cpu.screen = screen;
     const std::optional<double> game0 = bench::CpuSeconds(game_.pid),
                                 x0 = bench::CpuSeconds(xvfb_.pid);
-    const auto threads0 = bench::ThreadCpuSeconds(game_.pid);
+    const std::map<pid_t, ThreadCpu> threads0 = ThreadsCpu(game_.pid);
     const double t0 = NowMs();
     Measure(screen, [this] { Sleep(std::max(ms_, 10000.0)); });
     const std::optional<double> game1 = bench::CpuSeconds(game_.pid),
                                 x1 = bench::CpuSeconds(xvfb_.pid);
+    const std::map<pid_t, ThreadCpu> threads1 = ThreadsCpu(game_.pid);
     cpu.seconds = (NowMs() - t0) / 1000;
-    for (const auto& [name, seconds] : bench::ThreadCpuSeconds(game_.pid))
-      if (const auto before = threads0.find(name); before != threads0.end())
-        cpu.threads[name] = 100 * (seconds - before->second) / cpu.seconds;
     if (game0 && game1) cpu.game = 100 * (*game1 - *game0) / cpu.seconds;
     if (x0 && x1) cpu.x = 100 * (*x1 - *x0) / cpu.seconds;
+    // Threads of one name (a pool's) are summed; one born meanwhile counts
+    // from zero.
+    std::map<std::string, double> by_name;
+    for (const auto& [tid, t] : threads1) {
+      const auto before = threads0.find(tid);
+      by_name[t.name] += t.seconds - (before != threads0.end() ? before->second.seconds : 0);
+    }
+    for (const auto& [name, s] : by_name) cpu.threads.emplace_back(name, 100 * s / cpu.seconds);
     if (!rows_.empty() && rows_.back().screen == screen) {
       rows_.back().still = true;
       cpu.presents = rows_.back().presents.size();
@@ -423,6 +465,7 @@ class Session {
   const Args& args_;
   const double ms_;
   child::Child xvfb_, game_;
+  bool hold_left_out_ = false;
   std::string display_;
   Game g_;
   std::vector<Row> rows_;
@@ -844,10 +887,12 @@ bool MeasureTheRoad(Session& s, const Boards& b, std::vector<RoadRun>& runs) {
 bool MeasureAll(Session& s, const Boards& b, const Args& args, std::vector<RoadRun>& road) {
   if (!s.StartX()) return false;
   if (args.screens) {
+    s.HoldLeftOut(true);
     if (!s.Launch(b.home) || !MeasureTheBoard(s) || !MeasureTheMenus(s, b.knob)) return false;
     s.StopGame();
     if (!s.Launch(b.solved_home) || !MeasureTheCongratulations(s, b.goal)) return false;
     s.StopGame();
+    s.HoldLeftOut(false);
   }
   return !args.road || MeasureTheRoad(s, b, road);
 }

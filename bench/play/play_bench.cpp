@@ -1,8 +1,8 @@
 // Times one frame of TPuzzle::verwenden with 100 pieces in a 1500 x 1125
 // window while a compound of 50 is dragged (the mouse moves every frame, so
 // the whole compound is laid out anew each time), and for comparison with
-// nothing under the mouse (the hit test runs all 100 collision tests). No
-// frame limiter. Reported: the main thread's CPU time inside verwenden (the game's
+// nothing under a moving mouse (the hit test runs all 100 collision tests)
+// and under a still one. No frame limiter. Reported: the main thread's CPU time inside verwenden (the game's
 // own work: logic and building and submitting the draw calls), and for the
 // whole frame with the present the main thread's CPU time (the driver's work
 // on that thread included) and the wall time.
@@ -192,17 +192,19 @@ int main(int argc, char** argv) {
   Report("dragging the compound of 50:", drag);
   std::printf("%-34s (the far member (0, 0) moved in %d of %d frames)\n", "", drag.moved, frames);
 
-  // Hovering the topmost loose piece: the hit test stops at once; hovering
-  // the empty corner of the window runs all 100 collision tests.
+  // Hovering the topmost loose piece: the hit test stops at once; a mouse
+  // moving in the empty corner of the window runs all 100 collision tests
+  // (under a still one the answer is kept from frame to frame).
   ButtonHeld(false, mx, my);
   Run(2, mx, my, false);
   MouseTo(2, 2);
-  const Figures leer = Run(frames, 2, 2, false);
+  const Figures leer = Run(frames, 2, 2, true);
   if (p.Auswahl_i >= 0) {
     std::fprintf(stderr, "play_bench: piece %d/%d lies under the empty corner\n", p.Auswahl_i,
                  p.Auswahl_j);
     return 1;
   }
   Report("nothing under the mouse (100 tests):", leer);
+  Report("nothing under a still mouse:", Run(frames, 2, 2, false));
   return 0;
 }

@@ -5,6 +5,11 @@
  * vud_unchanged_frame, defined here, for those).
  * Each line goes out with one write(), so a killed game leaves whole lines.
  *
+ * With VUD_PRESENT_LOG_HOLD_MS set, the "same" lines are held back and go
+ * out together, at the next present or at the first frame after that many
+ * ms: a still screen's CPU time is then the game's, not a write a frame of
+ * the log's (a killed game loses the lines held at its end).
+ *
  * The first line is "start <ns>": the launcher's own CLOCK_MONOTONIC time
  * taken just before it spawned the game, passed in VUD_PRESENT_START, so
  * exec, loading the shared libraries and static construction all count.
@@ -24,11 +29,23 @@ void vud_unchanged_frame(void);
 
 static int log_fd = -1;
 static void (*real_swap)(void*);
+static long long hold_ns = 0;    /* 0: every line at once */
+static char held[8192];          /* "same" lines not written yet */
+static size_t held_size = 0;
+static long long held_since = 0; /* the first held line's time */
 
 static long long now_ns(clockid_t clock) {
   struct timespec ts;
   clock_gettime(clock, &ts);
   return (long long)ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
+
+static void flush_held(void) {
+  if (log_fd >= 0 && held_size > 0) {
+    ssize_t r = write(log_fd, held, held_size);
+    (void)r;
+  }
+  held_size = 0;
 }
 
 static void put_line(const char* prefix, long long ns) {
@@ -69,6 +86,8 @@ __attribute__((constructor)) static void present_log_open(void) {
   const char* path = getenv("VUD_PRESENT_LOG");
   if (!path || !*path) return;
   log_fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  const char* hold = getenv("VUD_PRESENT_LOG_HOLD_MS");
+  if (hold && *hold) hold_ns = strtoll(hold, NULL, 10) * 1000000LL;
   const char* given = getenv("VUD_PRESENT_START");
   long long start = given && *given ? strtoll(given, NULL, 10) : proc_start_ns();
   put_line("start ", start);
@@ -77,7 +96,27 @@ __attribute__((constructor)) static void present_log_open(void) {
 void SDL_GL_SwapWindow(void* window) {
   if (!real_swap) real_swap = (void (*)(void*))dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
   if (real_swap) real_swap(window);
+  flush_held();
   put_line("", now_ns(CLOCK_MONOTONIC));
 }
 
-void vud_unchanged_frame(void) { put_line("same ", now_ns(CLOCK_MONOTONIC)); }
+void vud_unchanged_frame(void) {
+  const long long ns = now_ns(CLOCK_MONOTONIC);
+  if (hold_ns <= 0) {
+    put_line("same ", ns);
+    return;
+  }
+  if (held_size == 0) held_since = ns;
+  char line[64];
+  int n = snprintf(line, sizeof line, "same %lld\n", ns);
+  if (n <= 0 || n >= (int)sizeof line) return;
+  if (held_size + (size_t)n > sizeof held) {
+    flush_held();
+    held_since = ns;
+  }
+  memcpy(held + held_size, line, (size_t)n);
+  held_size += (size_t)n;
+  if (ns - held_since >= hold_ns) flush_held();
+}
+
+__attribute__((destructor)) static void present_log_close(void) { flush_held(); }

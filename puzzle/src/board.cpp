@@ -64,6 +64,28 @@ void ShiftToWholePixels(const plat::ImageRef& image, float x, float y, double& d
   dy = std::floor(top + 0.5) - top;
 }
 
+// The members of every compound, parsed from the texts once: the texts
+// change only when a piece joins, a board is cut or loaded, while the
+// board is drawn every frame. Taken again whenever a text or the grid's
+// size differs from what was parsed.
+const std::vector<std::vector<int32_t>>& ParsedCompounds(const TPuzzle& p) {
+  struct Parsed {
+    std::vector<std::string> texts;
+    int32_t columns = -1, rows = -1;
+    std::vector<std::vector<int32_t>> members;
+  };
+  thread_local Parsed parsed;
+  if (parsed.columns != p.Spalten || parsed.rows != p.Reihen || parsed.texts != p.Verbund) {
+    parsed.texts = p.Verbund;
+    parsed.columns = p.Spalten;
+    parsed.rows = p.Reihen;
+    parsed.members.clear();
+    for (const std::string& text : p.Verbund)
+      parsed.members.push_back(CompoundMembers(text, p.Spalten, p.Reihen));
+  }
+  return parsed.members;
+}
+
 }  // namespace
 
 TDrawPlaces DrawPlaces(const TPuzzle& p) {
@@ -80,8 +102,7 @@ TDrawPlaces DrawPlaces(const TPuzzle& p) {
     out.y[q] = whole ? static_cast<float>(double(p.Puzzleteil_Y[i][j]) + dy) : p.Puzzleteil_Y[i][j];
     placed[q] = true;
   };
-  for (const std::string& text : p.Verbund) {
-    const std::vector<int32_t> members = CompoundMembers(text, S, R);
+  for (const std::vector<int32_t>& members : ParsedCompounds(p)) {
     if (members.empty() || placed[members[0]]) continue;
     const int32_t first = members[0], fi = first / R, fj = first % R;
     double dx = 0, dy = 0;

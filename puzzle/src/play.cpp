@@ -1,6 +1,8 @@
 // One frame of play on the board: draw the pieces, then hover, grab, move,
 // turn and release with the mouse. What the player does in a frame shows in
 // the next frame's drawing.
+#include <cstring>
+
 #include "core/globals.h"
 #include "board_access.h"
 #include "puzzle/angles.h"
@@ -10,6 +12,51 @@
 using namespace board;
 
 namespace {
+
+// What the hit test looks at of one picture: its life (a weak reference,
+// so a new picture at a freed one's address is not taken for it), its
+// frame, pixels' version and handle.
+struct ImageKey {
+  std::weak_ptr<plat::TImage> image;
+  std::weak_ptr<plat::TPixmap> pixels;
+  uint64_t version = 0;
+  float hx = 0, hy = 0;
+
+  static bool SameLife(const auto& a, const auto& b) {
+    return !a.owner_before(b) && !b.owner_before(a);
+  }
+  bool Matches(const plat::ImageRef& img) const {
+    if (!img) return SameLife(image, std::weak_ptr<plat::TImage>());
+    return SameLife(image, img) && version == img->version && hx == img->handle_x &&
+           hy == img->handle_y && !img->frames.empty() && SameLife(pixels, img->frames[0]);
+  }
+  void Take(const plat::ImageRef& img) {
+    image = img;
+    pixels = img && !img->frames.empty() ? img->frames[0] : nullptr;
+    version = img ? img->version : 0;
+    hx = img ? img->handle_x : 0;
+    hy = img ? img->handle_y : 0;
+  }
+};
+
+// A still board under a still mouse asks the hit test the same question
+// every frame: its answer is kept with everything it depends on, and taken
+// again only while all of that is as it was.
+struct HitMemo {
+  struct Entry {
+    int32_t p = -1;
+    bool piece = false;
+    int32_t x = 0, y = 0;
+    float angle = 0;
+    ImageKey image;
+  };
+  int32_t mx = 0, my = 0, columns = 0, rows = 0;
+  ImageKey probe;
+  std::vector<Entry> entries;  // by place in the drawing order
+  bool valid = false;
+  int32_t i = -1, j = -1, h = -1;  // the answer: the piece, or i = -1
+};
+HitMemo g_hits;
 
 struct PlayStep {
   TPuzzle& b;
@@ -21,8 +68,65 @@ struct PlayStep {
   float& Y() { return b.Puzzleteil_Y[b.Auswahl_i][b.Auswahl_j]; }
   float& D() { return b.Puzzleteil_Drehwinkel[b.Auswahl_i][b.Auswahl_j]; }
 
+  bool SameAsMemo() const {
+    const HitMemo& m = g_hits;
+    if (!m.valid || m.mx != mx || m.my != my || m.columns != b.Spalten || m.rows != b.Reihen ||
+        m.entries.size() != order.size() || !m.probe.Matches(b.Mouse_Pseudoimage))
+      return false;
+    for (size_t n = 0; n < order.size(); ++n) {
+      const HitMemo::Entry& e = m.entries[n];
+      int32_t i, j;
+      const bool piece = PieceAt(b, order[n], i, j);
+      if (e.p != order[n] || e.piece != piece) return false;
+      if (!piece) continue;
+      const float angle = b.Puzzleteil_Drehwinkel[i][j];
+      if (e.x != Trunc(b.Puzzleteil_X[i][j]) || e.y != Trunc(b.Puzzleteil_Y[i][j]) ||
+          std::memcmp(&e.angle, &angle, sizeof angle) != 0 || !e.image.Matches(b.Puzzleteil[i][j]))
+        return false;
+    }
+    return true;
+  }
+
+  void Remember() const {
+    HitMemo& m = g_hits;
+    m.mx = mx;
+    m.my = my;
+    m.columns = b.Spalten;
+    m.rows = b.Reihen;
+    m.probe.Take(b.Mouse_Pseudoimage);
+    m.entries.resize(order.size());
+    for (size_t n = 0; n < order.size(); ++n) {
+      HitMemo::Entry& e = m.entries[n];
+      int32_t i, j;
+      e.p = order[n];
+      e.piece = PieceAt(b, order[n], i, j);
+      if (!e.piece) continue;
+      e.x = Trunc(b.Puzzleteil_X[i][j]);
+      e.y = Trunc(b.Puzzleteil_Y[i][j]);
+      e.angle = b.Puzzleteil_Drehwinkel[i][j];
+      e.image.Take(b.Puzzleteil[i][j]);
+    }
+    m.i = b.Auswahl_i;
+    m.j = b.Auswahl_j;
+    m.h = h;
+    m.valid = true;
+  }
+
   // The topmost piece with a solid pixel under the mouse pixel.
   void HitTest() {
+    if (SameAsMemo()) {
+      b.Auswahl_i = g_hits.i;
+      if (g_hits.i >= 0) {
+        b.Auswahl_j = g_hits.j;
+        h = g_hits.h;
+      }
+      return;
+    }
+    Search();
+    Remember();
+  }
+
+  void Search() {
     b.Auswahl_i = -1;
     for (int32_t n = static_cast<int32_t>(order.size()) - 1; n >= 0; --n) {
       int32_t i, j;

@@ -24,7 +24,10 @@ void SetCurrentCall(CallArgs call) { g_call = std::move(call); }
 
 Transform TransformOf(float rotation, float sx, float sy) {
   const double r = static_cast<double>(rotation) * std::numbers::pi / 180.0;
-  const double c = std::cos(r), s = std::sin(r);
+  // Most draws are unturned: cos(+-0) is 1 and sin(+-0) is the zero itself,
+  // exactly, without the two calls.
+  const bool flat = rotation == 0;
+  const double c = flat ? 1.0 : std::cos(r), s = flat ? r : std::sin(r);
   return {static_cast<float>(c * sx), static_cast<float>(-s * sy), static_cast<float>(s * sx),
           static_cast<float>(c * sy)};
 }

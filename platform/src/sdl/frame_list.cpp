@@ -8,7 +8,13 @@
 
 namespace plat::sdl {
 
+uint64_t FrameList::NextMark() {
+  static uint64_t last = 0;  // the lists live on the game's thread
+  return ++last;
+}
+
 FrameList::Draw& FrameList::Add(Kind kind, const DrawState& s) {
+  mark_ = NextMark();
   Draw& d = draws_.emplace_back();
   d.kind = kind;
   d.s = s;
@@ -53,6 +59,7 @@ void FrameList::Unmatchable() {
 }
 
 void FrameList::Reset() {
+  mark_ = NextMark();
   draws_.clear();
   points_.clear();
   unmatchable_ = false;

@@ -27,6 +27,9 @@ class FrameList {
   void EndStill();
 
   size_t Size() const { return draws_.size(); }
+  // Changes whenever the list's draws do, and is never the same for two
+  // states of any lists: equal marks, equal lists.
+  uint64_t Mark() const { return mark_; }
   // Empty, and matching nothing until the next Reset: the frame was drawn
   // in part without the list.
   void Unmatchable();
@@ -62,9 +65,12 @@ class FrameList {
   };
   Draw& Add(Kind kind, const DrawState& s);
 
+  static uint64_t NextMark();
+
   std::vector<Draw> draws_;
   std::vector<float> points_;
   bool unmatchable_ = false;
+  uint64_t mark_ = NextMark();
 };
 
 // A watcher preloaded into the game (the tests' and benches' present_log)

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "backend.h"
 #include "dialogs.h"
@@ -557,7 +558,16 @@ class SdlBackend final : public detail::Backend {
   // Whether this frame is to be drawn and presented: it was drawn in part
   // already, the window may not show the last frame presented (a new
   // window, a dialog, an expose), or its draws differ from that frame's.
-  bool Changed() const { return drawn_ || !window_current_ || !frame_.SameAs(shown_); }
+  // A still frame asks it before the frame limiter's wait and again at the
+  // present: the lists' comparison is kept while neither list changes.
+  bool Changed() const {
+    if (drawn_ || !window_current_) return true;
+    const std::pair<uint64_t, uint64_t> marks{frame_.Mark(), shown_.Mark()};
+    if (marks == same_marks_) return false;
+    if (!frame_.SameAs(shown_)) return true;
+    same_marks_ = marks;
+    return false;
+  }
   // After the frame's present, or in its place: the next one begins. A
   // presented frame's draws are what the window shows from now on.
   void EndFrame(bool presented) {
@@ -615,6 +625,7 @@ class SdlBackend final : public detail::Backend {
   // This frame's draws, and those of the frame the window shows (presented
   // last); how many of this frame's went to the renderer.
   FrameList frame_, shown_;
+  mutable std::pair<uint64_t, uint64_t> same_marks_{0, 0};  // lists found alike
   size_t handed_ = 0;
   static constexpr size_t kMostKept = 1 << 16;
   bool drawn_ = false;           // this frame went to the renderer, in part or whole

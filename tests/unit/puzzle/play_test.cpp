@@ -2,6 +2,7 @@
 // turning by the buttons and by the wheel.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 
 #include "play_fixture.h"
@@ -109,6 +110,53 @@ TEST_F(Play, HitTestFindsTheTopmostSolidPixelUnderTheMouse) {
   }
 }
 
+// Under a still mouse the hit test's answer is kept from frame to frame; each
+// change of what it depends on shows in the very next frame.
+TEST_F(Play, HitTestUnderAStillMouseFollowsEachChangeAtOnce) {
+  Board(2, 2);
+  Scatter();
+  auto square = [] { return PieceImage(40, 40, [](int, int) { return 255; }); };
+  P().Puzzleteil[0][0] = square();
+  P().Puzzleteil[1][0] = PieceImage(40, 10, [](int, int) { return 255; });  // a bar
+  Place(0, 0, 600, 450, 0);
+  Place(1, 0, 700, 440, 0);  // covers y 435 to 445: above the mouse
+  *P().Reihenfolge = {0, 1, 2, 3};  // (1, 0) is index 2: above (0, 0)
+  MoveMouse(700, 450);
+  P().Aktiv_Sensor = 0;
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    int want_i;  // the piece (i, 0) under the mouse, -1 for none
+  } const steps[] = {
+      {"nothing under the mouse", [] {}, -1},
+      {"a piece moved under it", [] { Place(0, 0, 690, 450, 0); }, 0},
+      {"a bar above turned over it", [] { Place(1, 0, 700, 440, 90); }, 1},
+      {"the lower piece drawn last", [] { *P().Reihenfolge = {1, 2, 3, 0}; }, 0},
+      {"its pixels cleared",
+       [] {
+         const plat::ImageRef img = P().Puzzleteil[0][0];
+         const plat::PixmapRef pm = plat::LockImage(img);
+         for (int x = 0; x < 40; ++x)
+           for (int y = 0; y < 40; ++y) pm->WritePixel(x, y, 0x00808080u);
+         plat::UnlockImage(img);
+       },
+       1},
+      {"the bar's handle moved", [] { plat::SetImageHandle(P().Puzzleteil[1][0], 500, 5); }, -1},
+      {"a new picture for the cleared piece", [&] { P().Puzzleteil[0][0] = square(); }, 0},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    Frame();
+    EXPECT_EQ(P().Auswahl_i, s.want_i) << s.name;
+    if (s.want_i >= 0) {
+      EXPECT_EQ(P().Auswahl_j, 0) << s.name;
+    }
+    EXPECT_EQ(P().Aktiv_Sensor, s.want_i >= 0 ? 1 : 0) << s.name;
+    Frame(2);  // the same answer while nothing changes
+    EXPECT_EQ(P().Auswahl_i, s.want_i) << s.name;
+  }
+}
+
 TEST_F(Play, HitTestPlacesThePieceAtItsCentreTruncatedTowardZero) {
   Board(2, 2);
   Scatter();
@@ -184,6 +232,42 @@ TEST_F(Play, PiecesAtWholeTurnsAreDrawnOnWholePixels) {
   EXPECT_EQ(at(1, 1), std::make_pair(700.5f, 500.5f));
   EXPECT_EQ(P().Puzzleteil_X, before.Puzzleteil_X);
   EXPECT_EQ(P().Puzzleteil_Y, before.Puzzleteil_Y);
+}
+
+// The compounds' texts read when drawing: a change of them, even one that
+// keeps their number and lengths, moves the drawn places in the next frame.
+TEST_F(Play, ACompoundTextChangedShowsInTheNextFrame) {
+  Board(3, 2, 401, 301);
+  Scatter();
+  Place(0, 0, 100.6f, 100.2f, 0.0f);
+  Place(1, 0, 200.3f, 150.7f, 0.0f);
+  MoveMouse(1, 1);
+  // The shift to whole pixels of a piece's own corner.
+  auto shift = [](int i, int j) {
+    const double left = double(X(i, j)) - double(P().Puzzleteil[i][j]->handle_x);
+    return static_cast<float>(double(X(i, j)) + std::floor(left + 0.5) - left) - X(i, j);
+  };
+  const float own0 = shift(0, 0), own1 = shift(1, 0);
+  ASSERT_GT(std::fabs(own0 - own1), 0.1f);
+  struct State {
+    const char* name;
+    std::vector<std::string> texts;
+    float dx0, dx1;  // the drawn shifts of (0, 0) and (1, 0)
+  } const states[] = {
+      {"loose", {}, own0, own1},
+      {"(1, 0) first", {",1/0,0/0,"}, own1, own1},
+      {"(0, 0) first, same length", {",0/0,1/0,"}, own0, own0},
+      {"apart again, as many texts", {",0/0,", ",1/0,"}, own0, own1},
+  };
+  for (const State& s : states) {
+    P().Verbund = s.texts;
+    plat::test::ClearCalls();
+    Frame();
+    std::map<plat::TImage*, float> drawn;
+    for (const auto& c : plat::test::CallsOf(DrawCall::Image)) drawn[c.image.get()] = c.x;
+    EXPECT_NEAR(drawn.at(P().Puzzleteil[0][0].get()) - X(0, 0), s.dx0, 1e-4f) << s.name;
+    EXPECT_NEAR(drawn.at(P().Puzzleteil[1][0].get()) - X(1, 0), s.dx1, 1e-4f) << s.name;
+  }
 }
 
 TEST_F(Play, WheelTurnsTheHoveredPieceByWholeStepsTruncatedTowardZero) {
