@@ -3,6 +3,8 @@
 // the decoder thread while the sound may already play, so that no frame
 // waits for a long sound's decode.
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -119,6 +121,10 @@ class Decoder {
     if (!thread_.joinable())
       thread_ = std::thread([this] {
         pthread_setname_np(pthread_self(), "vud-decode");
+        // Behind the frames: on two cores a decode beside a long frame made
+        // it longer still. Decoding runs far ahead of playing, so the lower
+        // share costs the sound nothing.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
         Run();
       });
     incoming_.push_back(std::move(d));
