@@ -186,7 +186,7 @@ int Menu() {
     } else if (Help || Credits) {
       // An overlay changes where the menu does not: a layer of its own.
       plat::EndStill();
-      plat::BeginStill();
+      plat::BeginStillOverlay();
     }
 
     // The overlays drop their globals when their run ends; hold them here.

@@ -82,7 +82,7 @@ void MainLoop() {
     // An overlay changes where the board does not: a layer of its own.
     if (Help || Credits) {
       plat::EndStill();
-      plat::BeginStill();
+      plat::BeginStillOverlay();
     }
     // The overlays clear their global when their run ends, so hold a
     // reference of our own while one draws.

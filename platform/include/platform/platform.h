@@ -273,10 +273,12 @@ PixmapRef GrabPixmap(int x, int y, int width, int height);
 // the back buffer. The window shows the same as when drawn straight; whatever
 // must see the drawing (a grab, an offscreen target) ends the part early.
 // Where the driver lacks what the picture needs, the part is drawn straight.
-// A part begun right after another, with nothing drawn in between, is a
-// layer over that one's picture (an overlay); any other part starts the
-// frame's picture and covers what was drawn before it.
+// BeginStill starts the frame's picture, which covers what was drawn before
+// it. BeginStillOverlay, right after another part with nothing drawn in
+// between, starts a layer over that one's picture (an overlay, which changes
+// where the picture beneath does not); otherwise it is BeginStill.
 void BeginStill();
+void BeginStillOverlay();
 void EndStill();
 
 // ---------------------------------------------------------------- window

@@ -199,7 +199,8 @@ PixmapRef GrabPixmap(int x, int y, int width, int height) {
   return Current().Grab(x, y, width, height);
 }
 
-void BeginStill() { Current().BeginStill(); }
+void BeginStill() { Current().BeginStill(false); }
+void BeginStillOverlay() { Current().BeginStill(true); }
 void EndStill() { Current().EndStill(); }
 
 }  // namespace plat

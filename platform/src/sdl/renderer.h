@@ -38,10 +38,11 @@ class Renderer {
   PixmapRef Grab(int x, int y, int width, int height);
   // The still picture: draws in between are recorded; EndStill redraws the
   // kept picture where the record differs from the last one and puts it into
-  // the window (at the next draw outside it, or the present). A part begun
-  // right after another lies over its picture as a layer of its own.
+  // the window (at the next draw outside it, or the present). An overlay
+  // begun right after another part lies over its picture as a layer of its
+  // own.
   // Anything that flushes in between ends the record early.
-  void BeginStill();
+  void BeginStill(bool overlay);
   void EndStill();
   void ImageChanged(TImage& image, int frame);
   // Uploads every frame that is not up to date.

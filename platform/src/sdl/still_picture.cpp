@@ -9,11 +9,15 @@
 
 namespace plat::sdl {
 
-void Renderer::BeginStill() {
+void Renderer::BeginStill(bool overlay) {
   if (!ready_ || !StillPossible() || recording_) return;
-  // Right after another still part, with nothing drawn in between, the part
-  // is a layer over that one's picture; otherwise it starts the frame's.
-  const bool stacked = stack_on_ >= 0 && stack_on_ + 1 < kStillLayers && verts_.empty();
+  // An overlay right after another still part, with nothing drawn in
+  // between, is a layer over that one's picture; any other part starts the
+  // frame's. A screen begun in the frame of the one before (a menu opened
+  // from a menu) must not lie over it: that layer's picture would be made
+  // whole twice, once as an overlay and then as the frame's.
+  const bool stacked =
+      overlay && stack_on_ >= 0 && stack_on_ + 1 < kStillLayers && verts_.empty();
   if (stacked) {
     layer_ = stack_on_ + 1;
     pending_ = -1;  // the upper picture goes into the window instead

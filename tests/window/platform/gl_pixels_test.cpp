@@ -700,7 +700,7 @@ TEST_F(GlPixels, StillPictureRedrawsALiftedPieceOnlyWhereItLies) {
     for (int i : order)
       plat::DrawImage(pieces[i], i == 0 ? x0 : 20.0f + 70.0f * (i % 4), 20.0f + 80.0f * (i / 4));
     plat::EndStill();
-    plat::BeginStill();
+    plat::BeginStillOverlay();
     plat::DrawImage(letter, 150, 110);
     plat::EndStill();
     plat::sdl::FlushDrawing();
@@ -718,6 +718,67 @@ TEST_F(GlPixels, StillPictureRedrawsALiftedPieceOnlyWhereItLies) {
   std::rotate(order.begin(), order.begin() + 11, order.end());
   x0 = 30;
   EXPECT_LE(frame(), 56 * 36 + 58 * 38) << "sunk to the bottom and moved";
+}
+
+// A screen opened from another one's frame begins its still part right after
+// that one's ended: it is the frame's picture then, not an overlay over the
+// screen it left, so its own next frame redraws nothing; an overlay begun
+// the same way lies over the picture and keeps it.
+TEST_F(GlPixels, AScreenOpenedFromAnotherIsTheFramesPictureNotAnOverlay) {
+  plat::sdl::Renderer* r = plat::sdl::ActiveRenderer();
+  ASSERT_NE(r, nullptr);
+  if (!r->StillPossible()) GTEST_SKIP() << "drawn straight without the still picture";
+  plat::ImageRef ground = Ground();
+  plat::ImageRef panel = Solid(200, 150, 0xFF3060A0u, 0xFFA06030u, plat::FILTEREDIMAGE);
+  plat::ImageRef letter = Solid(12, 16, 0xFFFFFFFFu, 0x80FFFF00u, plat::FILTEREDIMAGE);
+  auto menu = [&] {
+    plat::DrawImage(ground, 0, 0);
+    plat::DrawImage(letter, 20, 20);
+  };
+  auto other = [&] {
+    plat::DrawImage(ground, 0, 0);
+    plat::DrawImage(panel, 60, 45);
+  };
+  auto frame = [&](const std::function<void()>& draws) {
+    draws();
+    plat::sdl::FlushDrawing();
+    const int64_t drawn = r->TakeStats().still_pixels;
+    plat::Flip();
+    return drawn;
+  };
+  auto still = [](const std::function<void()>& draw, bool overlay = false) {
+    return [draw, overlay] {
+      overlay ? plat::BeginStillOverlay() : plat::BeginStill();
+      draw();
+      plat::EndStill();
+    };
+  };
+  frame(still(menu));
+  frame(still(menu));
+  // The menu's frame in which the other screen opens, then its own frames.
+  const std::function<void()> opened = [&] {
+    still(menu)();
+    still(other)();
+  };
+  frame(opened);
+  EXPECT_EQ(frame(still(other)), 0) << "the opened screen's next frame";
+  const plat::PixmapRef shown = plat::GrabPixmap(0, 0, 320, 240);
+  other();
+  const plat::PixmapRef straight = plat::GrabPixmap(0, 0, 320, 240);
+  int differ = 0;
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 320; ++x) differ += shown->ReadPixel(x, y) != straight->ReadPixel(x, y);
+  EXPECT_EQ(differ, 0) << "it shows what drawing straight shows";
+  plat::Flip();
+
+  // An overlay over the screen: the picture beneath stays as it is.
+  const std::function<void()> with_overlay = [&] {
+    still(other)();
+    still([&] { plat::DrawImage(letter, 150, 110); }, true)();
+  };
+  frame(with_overlay);
+  frame(with_overlay);
+  EXPECT_EQ(frame(with_overlay), 0) << "the overlay over it, unchanged";
 }
 
 // The fly-in: the background and the pieces that have landed form the still
@@ -882,7 +943,7 @@ TEST_F(GlPixels, StillPictureInLayersShowsWhatDrawingStraightShows) {
         board();
         if (sc.overlay) {
           plat::EndStill();
-          plat::BeginStill();
+          plat::BeginStillOverlay();
           overlay();
         }
         plat::EndStill();
