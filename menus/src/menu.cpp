@@ -171,7 +171,7 @@ int Menu() {
     ResetAllGraphics();
     // Most of the screen stays as it was, overlays included: the still
     // picture redraws only what changed.
-    plat::BeginStill();
+    plat::BeginStill(kMenuPicture);
     DrawBackground();
     if (!DrawMenuScene(kMenuLayout, reactions)) {
       plat::EndStill();

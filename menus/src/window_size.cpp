@@ -305,7 +305,7 @@ bool TWindowSizeMenu::Frame(uint8_t& result) {
 
   // Only the miniature and the slider change: the still picture redraws
   // just them.
-  plat::BeginStill();
+  plat::BeginStill(kWindowSizePicture);
   DrawBackground();
   DrawMenuTable(kMenuLayout);
   ShowMiniScreen(mx, my);

@@ -67,7 +67,7 @@ class Backend {
   // outside read black.
   virtual PixmapRef Grab(int x, int y, int width, int height) = 0;
   // The still picture (platform.h); a backend without one draws straight on.
-  virtual void BeginStill(bool overlay) {}
+  virtual void BeginStill(int picture, bool overlay) {}
   virtual void EndStill() {}
   // An image or one of its frames went away or changed on the CPU side.
   virtual void ImageChanged(TImage& image, int frame) {}

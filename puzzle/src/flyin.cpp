@@ -55,7 +55,7 @@ int32_t TPuzzle::FlyIn() {
     // every piece that has landed: kept as the still picture, they cost one
     // copy. Pieces land in their drawing order, so the landed ones are the
     // first drawn and the picture keeps the order.
-    plat::BeginStill();
+    plat::BeginStill(kBoardPicture);
     DrawBackground();
     bool still = true;
     timer.UpdateTime();

@@ -73,7 +73,7 @@ void MainLoop() {
     ResetAllGraphics();
     // The board changes little from frame to frame: the still picture
     // redraws only what moved.
-    plat::BeginStill();
+    plat::BeginStill(kBoardPicture);
     DrawBackground();
     plat::SetScale(1, 1);
     Puzzle->verwenden();

@@ -14,6 +14,10 @@ void FitBackground();
 // Background over the whole window, its top-left corner at (0, 0); before
 // the first fit, at its own size. Every frame loop begins with it.
 void DrawBackground();
+// The still picture each screen draws into (plat::BeginStill): the board's,
+// kept while a menu shows, is redrawn on its return only where it changed,
+// and so is the main menu's under the window-size menu and the board.
+enum ScreenPicture : int { kBoardPicture = 0, kMenuPicture = 1, kWindowSizePicture = 2 };
 // Acts on a close request or a held Escape (with the question); returns 1
 // after "Cancel", 0 when Escape was not held; does not return when ending.
 uint8_t ESCAPE_Control(const std::string& question);

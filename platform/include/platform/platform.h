@@ -274,10 +274,14 @@ PixmapRef GrabPixmap(int x, int y, int width, int height);
 // must see the drawing (a grab, an offscreen target) ends the part early.
 // Where the driver lacks what the picture needs, the part is drawn straight.
 // BeginStill starts the frame's picture, which covers what was drawn before
-// it. BeginStillOverlay, right after another part with nothing drawn in
-// between, starts a layer over that one's picture (an overlay, which changes
-// where the picture beneath does not); otherwise it is BeginStill.
-void BeginStill();
+// it. Each screen names its own (0 to kStillPictures - 1; others count as 0),
+// which is kept while another screen shows: on its return it is redrawn only
+// where it changed. BeginStillOverlay, right after another part with nothing
+// drawn in between, starts a layer over that one's picture (an overlay,
+// which changes where the picture beneath does not); otherwise it starts the
+// frame's picture in that of the screen begun last.
+constexpr int kStillPictures = 3;
+void BeginStill(int picture = 0);
 void BeginStillOverlay();
 void EndStill();
 

@@ -199,8 +199,10 @@ PixmapRef GrabPixmap(int x, int y, int width, int height) {
   return Current().Grab(x, y, width, height);
 }
 
-void BeginStill() { Current().BeginStill(false); }
-void BeginStillOverlay() { Current().BeginStill(true); }
+void BeginStill(int picture) {
+  Current().BeginStill(picture >= 0 && picture < kStillPictures ? picture : 0, false);
+}
+void BeginStillOverlay() { Current().BeginStill(0, true); }
 void EndStill() { Current().EndStill(); }
 
 }  // namespace plat

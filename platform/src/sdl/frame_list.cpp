@@ -50,7 +50,11 @@ void FrameList::Poly(const std::vector<float>& xy, const DrawState& s) {
   points_.insert(points_.end(), xy.begin(), xy.end());
 }
 
-void FrameList::BeginStill(bool overlay) { Add(Kind::BeginStill, DrawState()).frame = overlay; }
+void FrameList::BeginStill(int picture, bool overlay) {
+  Draw& d = Add(Kind::BeginStill, DrawState());
+  d.frame = picture;
+  d.count = overlay;
+}
 void FrameList::EndStill() { Add(Kind::EndStill, DrawState()); }
 
 void FrameList::Unmatchable() {
@@ -115,7 +119,7 @@ void FrameList::Replay(Renderer& r, size_t from) const {
                    d.s);
         break;
       case Kind::BeginStill:
-        r.BeginStill(d.frame != 0);
+        r.BeginStill(d.frame, d.count != 0);
         break;
       case Kind::EndStill:
         r.EndStill();

@@ -103,11 +103,13 @@ void Renderer::Shutdown() {
   verts_.clear();
   for (auto& p : pages_) glDeleteTextures(1, &p->texture);
   pages_.clear();
-  for (StillLayer& l : layers_) {
+  auto free = [this](StillLayer& l) {
     FreeStillLayer(l);
-    l.now.reset();
     l = StillLayer();
-  }
+  };
+  for (StillLayer& l : layers_) free(l);
+  for (StillLayer& l : kept_) free(l);
+  bottom_picture_ = 0;
   recording_ = false;
   pending_ = stack_on_ = -1;
   batch_tex_ = bound_tex_ = 0;
@@ -166,6 +168,10 @@ void Renderer::PrepareDrawing() {
   bool fresh = false;
   for (StillLayer& l : layers_)
     if (!StillTarget(l, fresh)) return;
+  // The other screens' pictures too; the driver takes their memory only
+  // where they are drawn.
+  for (int k = 0; k < kStillPictures; ++k)
+    if (k != bottom_picture_ && !StillTarget(kept_[k], fresh)) return;
   StillLayer& bottom = layers_[0];
   pBindFramebuffer(GL_FRAMEBUFFER, bottom.fbo);
   StillRowsTopDown(true);

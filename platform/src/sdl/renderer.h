@@ -38,11 +38,11 @@ class Renderer {
   PixmapRef Grab(int x, int y, int width, int height);
   // The still picture: draws in between are recorded; EndStill redraws the
   // kept picture where the record differs from the last one and puts it into
-  // the window (at the next draw outside it, or the present). An overlay
-  // begun right after another part lies over its picture as a layer of its
-  // own.
+  // the window (at the next draw outside it, or the present). Each of the
+  // screens' pictures is kept while another one shows. An overlay begun right
+  // after another part lies over its picture as a layer of its own.
   // Anything that flushes in between ends the record early.
-  void BeginStill(bool overlay);
+  void BeginStill(int picture, bool overlay);
   void EndStill();
   void ImageChanged(TImage& image, int frame);
   // Uploads every frame that is not up to date.
@@ -122,6 +122,7 @@ class Renderer {
   void DrawStillOps(const StillRecord& r);
   bool StillTarget(StillLayer& l, bool& fresh);  // its picture at the target's size
   void FreeStillLayer(StillLayer& l);
+  void SeedStillPicture(StillLayer& l, const StillLayer& from);
   void ShowStillLayer(int layer);
   // EndStill's steps: where a layer's draws changed, and the draws either
   // straight into the window over the picture beneath, or into the layer's
@@ -142,7 +143,7 @@ class Renderer {
 
   // The still picture's layers: the frame's bottom one, and one over it (the
   // overlays), each with its picture and the draws it was made of (ops index
-  // into verts).
+  // into verts). The screens' other bottom pictures wait in kept_.
   struct StillRecord {
     std::vector<StillOp> ops;
     std::vector<Vertex> verts;
@@ -155,7 +156,8 @@ class Renderer {
     int w = 0, h = 0;
     std::unique_ptr<StillRecord> now, last;
     PixelRect changed;           // what its last redraw covered
-    uint64_t version = 0;        // counts its redraws
+    uint64_t version = 0;        // of its last redraw, unique among all pictures
+    uint64_t previous = 0;       // of the redraw before that one
     uint64_t below_version = 0;  // the layer beneath's, when it was last made on it
     bool straight = false;       // went straight into the window this time
     bool stale = false;          // its picture lacks what `last` drew
@@ -164,7 +166,11 @@ class Renderer {
   bool recording_ = false;
   uint64_t draw_key_[3] = {0, 0, 0};  // what the next recorded draw shows
   uint64_t next_serial_ = 1;
+  uint64_t still_versions_ = 0;
   StillLayer layers_[kStillLayers];
+  // By screen; the one in layers_[0] is empty here.
+  StillLayer kept_[kStillPictures];
+  int bottom_picture_ = 0;  // whose picture layers_[0] holds
   int layer_ = 0;      // the one being recorded
   int pending_ = -1;   // the one the window still waits for
   int stack_on_ = -1;  // the one just ended, which a next part may lie over

@@ -224,8 +224,8 @@ class SdlBackend final : public detail::Backend {
     HandOver();
     return renderer_.Grab(x, y, width, height);
   }
-  void BeginStill(bool overlay) override {
-    if (window_) frame_.BeginStill(overlay);
+  void BeginStill(int picture, bool overlay) override {
+    if (window_) frame_.BeginStill(picture, overlay);
   }
   void EndStill() override {
     if (window_) frame_.EndStill();

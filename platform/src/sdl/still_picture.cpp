@@ -9,7 +9,7 @@
 
 namespace plat::sdl {
 
-void Renderer::BeginStill(bool overlay) {
+void Renderer::BeginStill(int picture, bool overlay) {
   if (!ready_ || !StillPossible() || recording_) return;
   // An overlay right after another still part, with nothing drawn in
   // between, is a layer over that one's picture; any other part starts the
@@ -24,6 +24,14 @@ void Renderer::BeginStill(bool overlay) {
   } else {
     Flush();
     layer_ = 0;
+    if (!overlay && picture != bottom_picture_) {
+      // The screen's own picture at the bottom, the one shown so far kept.
+      const int left = bottom_picture_;
+      std::swap(layers_[0], kept_[left]);
+      std::swap(layers_[0], kept_[picture]);
+      bottom_picture_ = picture;
+      SeedStillPicture(layers_[0], kept_[left]);
+    }
   }
   stack_on_ = -1;
   StillLayer& l = layers_[layer_];
@@ -62,8 +70,27 @@ bool Renderer::StillTarget(StillLayer& l, bool& fresh) {
   }
   l.w = target_w_;
   l.h = target_h_;
+  // Made ahead (PrepareDrawing) for a picture whose record is kept, the new
+  // target still lacks what the record drew.
+  l.stale = true;
   fresh = true;
   return true;
+}
+
+void Renderer::SeedStillPicture(StillLayer& l, const StillLayer& from) {
+  // A screen shown for the first time (or since the window changed) opens
+  // from one that shares its background and often more: as a copy of that
+  // picture, only where the two differ is drawn.
+  const bool wanted = !l.last || l.stale || l.w != target_w_ || l.h != target_h_;
+  const bool usable = from.last && !from.stale && from.w == target_w_ && from.h == target_h_;
+  bool fresh = false;
+  if (!wanted || !usable || !StillTarget(l, fresh)) return;
+  pBindFramebuffer(GL_READ_FRAMEBUFFER, from.fbo);
+  pBindFramebuffer(GL_DRAW_FRAMEBUFFER, l.fbo);
+  pBlitFramebuffer(0, 0, l.w, l.h, 0, 0, l.w, l.h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  pBindFramebuffer(GL_FRAMEBUFFER, 0);
+  l.last = std::make_unique<StillRecord>(*from.last);
+  l.stale = false;
 }
 
 void Renderer::FreeStillLayer(StillLayer& l) {
@@ -110,7 +137,7 @@ struct Renderer::StillDamage {
   static StillDamage Of(const StillLayer& l, const StillLayer* below) {
     StillDamage d;
     const StillRecord* last = l.last.get();
-    if (!last || (below && (below->straight || below->version != l.below_version + 1)))
+    if (!last || (below && (below->straight || below->previous != l.below_version)))
       d.All();
     else
       d.GrowByChanges(*last, *l.now);
@@ -249,7 +276,8 @@ void Renderer::EndStill() {
   PixelRect& r = l.changed;
   r = StillDamage::Of(l, below).Pixels(w, h);
   const bool whole = r.x0 == 0 && r.y0 == 0 && r.x1 == w && r.y1 == h;
-  ++l.version;
+  l.previous = l.version;
+  l.version = ++still_versions_;
   if (below) l.below_version = below->version;
 
   // A layer changed whole (an overlay fading) is drawn straight over the

@@ -781,6 +781,79 @@ TEST_F(GlPixels, AScreenOpenedFromAnotherIsTheFramesPictureNotAnOverlay) {
   EXPECT_EQ(frame(with_overlay), 0) << "the overlay over it, unchanged";
 }
 
+// A screen keeps its picture while another one shows: back on it, only what
+// changed meanwhile is drawn anew, and the window shows what drawing
+// straight shows, also under an overlay that ran on over the other screen.
+// Shown for the first time, it starts from the picture of the screen it
+// opened from, and only where the two differ is drawn.
+TEST_F(GlPixels, EachScreenKeepsItsPictureForItsReturn) {
+  plat::sdl::Renderer* r = plat::sdl::ActiveRenderer();
+  ASSERT_NE(r, nullptr);
+  if (!r->StillPossible()) GTEST_SKIP() << "drawn straight without the still picture";
+  plat::ImageRef ground = Ground();
+  plat::ImageRef piece = Solid(40, 30, 0xC0FF4000u, 0xFF2080FFu, plat::FILTEREDIMAGE);
+  plat::ImageRef panel = Solid(200, 150, 0xFF3060A0u, 0xFFA06030u, plat::FILTEREDIMAGE);
+  plat::ImageRef letter = Solid(12, 16, 0xFFFFFFFFu, 0x80FFFF00u, plat::FILTEREDIMAGE);
+  float px = 30;
+  bool overlay = false;
+  auto board = [&] {
+    plat::DrawImage(ground, 0, 0);
+    plat::DrawImage(piece, px, 40);
+    plat::DrawImage(piece, 200, 150);
+  };
+  auto menu = [&] {
+    plat::DrawImage(ground, 0, 0);
+    plat::DrawImage(panel, 60, 45);
+  };
+  auto show = [&] { plat::DrawImage(letter, 150, 110); };
+  // A frame of the screen through its picture; the pixels it redrew, and
+  // whether the window shows what drawing straight shows.
+  auto frame = [&](int picture, const std::function<void()>& draw, bool& same) {
+    plat::BeginStill(picture);
+    draw();
+    plat::EndStill();
+    if (overlay) {
+      plat::BeginStillOverlay();
+      show();
+      plat::EndStill();
+    }
+    plat::sdl::FlushDrawing();
+    const int64_t drawn = r->TakeStats().still_pixels;
+    const plat::PixmapRef still = plat::GrabPixmap(0, 0, 320, 240);
+    draw();
+    if (overlay) show();
+    const plat::PixmapRef straight = plat::GrabPixmap(0, 0, 320, 240);
+    int differ = 0;
+    for (int y = 0; y < 240; ++y)
+      for (int x = 0; x < 320; ++x) differ += still->ReadPixel(x, y) != straight->ReadPixel(x, y);
+    same = differ == 0;
+    plat::Flip();
+    return drawn;
+  };
+  bool same = false;
+  frame(0, board, same);
+  // The pieces and the panel, with a pixel around: 232 x 157.
+  EXPECT_LE(frame(1, menu, same), 232 * 157) << "the menu's first frame, from the board's";
+  EXPECT_TRUE(same) << "the menu's first frame";
+  EXPECT_EQ(frame(1, menu, same), 0) << "the menu, unchanged";
+  EXPECT_EQ(frame(0, board, same), 0) << "back on the unchanged board";
+  EXPECT_TRUE(same) << "the board";
+  EXPECT_EQ(frame(1, menu, same), 0) << "back on the unchanged menu";
+  EXPECT_TRUE(same) << "the menu";
+  px = 100;  // a piece moved while the menu showed
+  // Its 40 x 30 where it lay and where it lies, with a pixel around for the
+  // rounding: one box of 112 x 32.
+  EXPECT_LE(frame(0, board, same), 112 * 32) << "back on the board, a piece moved";
+  EXPECT_TRUE(same) << "the board, the piece moved";
+  overlay = true;
+  frame(1, menu, same);
+  EXPECT_TRUE(same) << "an overlay over the menu";
+  frame(0, board, same);
+  EXPECT_TRUE(same) << "the overlay run on over the board";
+  frame(1, menu, same);
+  EXPECT_TRUE(same) << "and over the menu again";
+}
+
 // The fly-in: the background and the pieces that have landed form the still
 // part, the pieces still flying are drawn straight after it. As pieces land
 // one by one the part grows at its end; the window must show what drawing
