@@ -134,13 +134,20 @@ void Renderer::ShowStillLayer(int layer) {
 struct Renderer::StillDamage {
   float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
 
-  static StillDamage Of(const StillLayer& l, const StillLayer* below) {
+  // Where the layer's own draws changed.
+  static StillDamage Own(const StillLayer& l) {
     StillDamage d;
-    const StillRecord* last = l.last.get();
-    if (!last || (below && (below->straight || below->previous != l.below_version)))
-      d.All();
+    if (l.last)
+      d.GrowByChanges(*l.last, *l.now);
     else
-      d.GrowByChanges(*last, *l.now);
+      d.All();
+    return d;
+  }
+
+  // That and what changed beneath.
+  StillDamage Under(const StillLayer& l, const StillLayer* below) const {
+    StillDamage d = *this;
+    if (below && (below->straight || below->previous != l.below_version)) d.All();
     if (below && below->changed.x0 < below->changed.x1) {
       d.x0 = std::min(d.x0, static_cast<float>(below->changed.x0));
       d.y0 = std::min(d.y0, static_cast<float>(below->changed.y0));
@@ -273,17 +280,22 @@ void Renderer::EndStill() {
   }
 
   const int w = target_w_, h = target_h_;
+  auto whole = [w, h](const PixelRect& p) {
+    return p.x0 == 0 && p.y0 == 0 && p.x1 == w && p.y1 == h;
+  };
+  const StillDamage own = StillDamage::Own(l);
   PixelRect& r = l.changed;
-  r = StillDamage::Of(l, below).Pixels(w, h);
-  const bool whole = r.x0 == 0 && r.y0 == 0 && r.x1 == w && r.y1 == h;
+  r = own.Under(l, below).Pixels(w, h);
   l.previous = l.version;
   l.version = ++still_versions_;
   if (below) l.below_version = below->version;
 
-  // A layer changed whole (an overlay fading) is drawn straight over the
-  // picture beneath, which saves a copy; its own picture then waits for a
-  // frame that changes less, and is made whole then.
-  l.straight = below && whole;
+  // A layer whose own draws changed whole (an overlay fading) is drawn
+  // straight over the picture beneath, which saves a copy; its own picture
+  // then waits for a frame that changes less, and is made whole then. One
+  // that changed little over a new picture beneath (an overlay running on
+  // into another screen) is made whole at once: its next frames are small.
+  l.straight = below && whole(r) && whole(own.Pixels(w, h));
   if (l.straight) {
     DrawStillStraight(index);
     l.stale = true;

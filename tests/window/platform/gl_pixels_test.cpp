@@ -850,6 +850,9 @@ TEST_F(GlPixels, EachScreenKeepsItsPictureForItsReturn) {
   EXPECT_TRUE(same) << "an overlay over the menu";
   frame(0, board, same);
   EXPECT_TRUE(same) << "the overlay run on over the board";
+  // Made whole over the new picture at once, not drawn straight first.
+  EXPECT_EQ(frame(0, board, same), 0) << "the next frame of the overlay over the board";
+  EXPECT_TRUE(same) << "the next frame";
   frame(1, menu, same);
   EXPECT_TRUE(same) << "and over the menu again";
 }
