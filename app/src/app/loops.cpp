@@ -28,7 +28,11 @@ void MenuFadeIn(int32_t t) {
 void IntroFrame(TIntro& intro, bool leaving, bool fadeMenu) {
   GetKey = TakeKey();
   ResetAllGraphics();
+  // The background stays as it is under the text: kept as the menu's still
+  // picture, which the menu (or the board) then starts from.
+  plat::BeginStill(kMenuPicture);
   DrawBackground();
+  plat::EndStill();
   if (leaving && fadeMenu) MenuFadeIn(intro.SpeedControl->Duration);
   GlobalXScale = 2 * GlobalXScale;
   GlobalYSCale = GlobalXScale;
