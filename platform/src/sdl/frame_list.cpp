@@ -50,6 +50,7 @@ void FrameList::Poly(const std::vector<float>& xy, const DrawState& s) {
   points_.insert(points_.end(), xy.begin(), xy.end());
 }
 
+// The screen's picture in the frame field, an overlay's mark in the count.
 void FrameList::BeginStill(int picture, bool overlay) {
   Draw& d = Add(Kind::BeginStill, DrawState());
   d.frame = picture;

@@ -165,13 +165,12 @@ void Renderer::PrepareDrawing() {
   for (const auto& p : pages_) spare = spare || (p->filtered && !p->mipmapped && p->packer.Unused());
   if (atlas_enabled_ && !spare) NewPage(true, false);
   if (!StillPossible()) return;
-  bool fresh = false;
   for (StillLayer& l : layers_)
-    if (!StillTarget(l, fresh)) return;
+    if (!StillTarget(l)) return;
   // The other screens' pictures too; the driver takes their memory only
   // where they are drawn.
   for (int k = 0; k < kStillPictures; ++k)
-    if (k != bottom_picture_ && !StillTarget(kept_[k], fresh)) return;
+    if (k != bottom_picture_ && !StillTarget(kept_[k])) return;
   StillLayer& bottom = layers_[0];
   pBindFramebuffer(GL_FRAMEBUFFER, bottom.fbo);
   StillRowsTopDown(true);

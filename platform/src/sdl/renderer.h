@@ -120,7 +120,7 @@ class Renderer {
   struct StillRecord;
   struct StillLayer;
   void DrawStillOps(const StillRecord& r);
-  bool StillTarget(StillLayer& l, bool& fresh);  // its picture at the target's size
+  bool StillTarget(StillLayer& l);  // its picture at the target's size
   void FreeStillLayer(StillLayer& l);
   void SeedStillPicture(StillLayer& l, const StillLayer& from);
   void ShowStillLayer(int layer);

@@ -41,8 +41,7 @@ void Renderer::BeginStill(int picture, bool overlay) {
   recording_ = true;
 }
 
-bool Renderer::StillTarget(StillLayer& l, bool& fresh) {
-  fresh = false;
+bool Renderer::StillTarget(StillLayer& l) {
   if (l.fbo && l.w == target_w_ && l.h == target_h_) return true;
   if (!l.fbo) pGenFramebuffers(1, &l.fbo);
   if (!l.tex) glGenTextures(1, &l.tex);
@@ -70,10 +69,10 @@ bool Renderer::StillTarget(StillLayer& l, bool& fresh) {
   }
   l.w = target_w_;
   l.h = target_h_;
-  // Made ahead (PrepareDrawing) for a picture whose record is kept, the new
-  // target still lacks what the record drew.
+  // A new target lacks what the record drew, also one made ahead
+  // (PrepareDrawing) for a picture whose record is kept: made whole at its
+  // next redraw.
   l.stale = true;
-  fresh = true;
   return true;
 }
 
@@ -83,8 +82,7 @@ void Renderer::SeedStillPicture(StillLayer& l, const StillLayer& from) {
   // picture, only where the two differ is drawn.
   const bool wanted = !l.last || l.stale || l.w != target_w_ || l.h != target_h_;
   const bool usable = from.last && !from.stale && from.w == target_w_ && from.h == target_h_;
-  bool fresh = false;
-  if (!wanted || !usable || !StillTarget(l, fresh)) return;
+  if (!wanted || !usable || !StillTarget(l)) return;
   pBindFramebuffer(GL_READ_FRAMEBUFFER, from.fbo);
   pBindFramebuffer(GL_DRAW_FRAMEBUFFER, l.fbo);
   pBlitFramebuffer(0, 0, l.w, l.h, 0, 0, l.w, l.h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -272,8 +270,7 @@ void Renderer::EndStill() {
   const int index = layer_;
   StillLayer& l = layers_[index];
   StillLayer* below = index > 0 ? &layers_[index - 1] : nullptr;
-  bool fresh = false;
-  if (!StillTarget(l, fresh)) {
+  if (!StillTarget(l)) {
     DrawStillStraight(index);
     l.last.reset();
     return;
@@ -301,7 +298,7 @@ void Renderer::EndStill() {
     l.stale = true;
     stats_.still_pixels += static_cast<int64_t>(w) * h;
   } else {
-    if (fresh || l.stale) r = {0, 0, w, h};
+    if (l.stale) r = {0, 0, w, h};
     RedrawStillArea(l, below);
     if (r.x0 < r.x1 && r.y0 < r.y1)
       stats_.still_pixels += static_cast<int64_t>(r.x1 - r.x0) * (r.y1 - r.y0);

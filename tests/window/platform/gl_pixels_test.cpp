@@ -60,6 +60,13 @@ class GlPixels : public testing::Test {
   static plat::ImageRef Solid(int w, int h, Argb c, int flags = 0) { return Solid(w, h, c, c, flags); }
 
   static Argb At(int x, int y) { return plat::GrabPixmap(x, y, 1, 1)->ReadPixel(0, 0); }
+  // How many of the window's 320 x 240 pixels two grabs of it disagree on.
+  static int Differing(const plat::PixmapRef& a, const plat::PixmapRef& b) {
+    int n = 0;
+    for (int y = 0; y < 240; ++y)
+      for (int x = 0; x < 320; ++x) n += a->ReadPixel(x, y) != b->ReadPixel(x, y);
+    return n;
+  }
 
   // An opaque picture of the whole window whose every pixel differs from its
   // neighbours: what a blend over it does shows everywhere.
@@ -94,9 +101,7 @@ class GlPixels : public testing::Test {
       plat::PixmapRef still = plat::GrabPixmap(0, 0, 320, 240);
       straight();
       plat::PixmapRef drawn = plat::GrabPixmap(0, 0, 320, 240);
-      int differ = 0;
-      for (int y = 0; y < 240; ++y)
-        for (int x = 0; x < 320; ++x) differ += still->ReadPixel(x, y) != drawn->ReadPixel(x, y);
+      const int differ = Differing(still, drawn);
       EXPECT_EQ(differ, 0) << what;
       plat::Flip();
     }
@@ -504,9 +509,7 @@ TEST_F(GlPixels, ABackdropBlendsAsSmallRectanglesDo) {
   };
   for (const Case& c : cases) {
     const plat::PixmapRef whole = draw(c, true), pieces = draw(c, false);
-    int differ = 0;
-    for (int y = 0; y < 240; ++y)
-      for (int x = 0; x < 320; ++x) differ += whole->ReadPixel(x, y) != pieces->ReadPixel(x, y);
+    const int differ = Differing(whole, pieces);
     EXPECT_EQ(differ, 0) << "blend " << static_cast<int>(c.blend) << ", alpha " << c.alpha;
   }
 }
@@ -765,9 +768,7 @@ TEST_F(GlPixels, AScreenOpenedFromAnotherIsTheFramesPictureNotAnOverlay) {
   const plat::PixmapRef shown = plat::GrabPixmap(0, 0, 320, 240);
   other();
   const plat::PixmapRef straight = plat::GrabPixmap(0, 0, 320, 240);
-  int differ = 0;
-  for (int y = 0; y < 240; ++y)
-    for (int x = 0; x < 320; ++x) differ += shown->ReadPixel(x, y) != straight->ReadPixel(x, y);
+  const int differ = Differing(shown, straight);
   EXPECT_EQ(differ, 0) << "it shows what drawing straight shows";
   plat::Flip();
 
@@ -823,9 +824,7 @@ TEST_F(GlPixels, EachScreenKeepsItsPictureForItsReturn) {
     draw();
     if (overlay) show();
     const plat::PixmapRef straight = plat::GrabPixmap(0, 0, 320, 240);
-    int differ = 0;
-    for (int y = 0; y < 240; ++y)
-      for (int x = 0; x < 320; ++x) differ += still->ReadPixel(x, y) != straight->ReadPixel(x, y);
+    const int differ = Differing(still, straight);
     same = differ == 0;
     plat::Flip();
     return drawn;
@@ -931,9 +930,7 @@ TEST_F(GlPixels, PreparedPicturesAndDrawingChangeNothingThatShows) {
   const plat::PixmapRef before = plat::GrabPixmap(0, 0, 320, 240);
   plat::PrepareDrawing();
   const plat::PixmapRef after = plat::GrabPixmap(0, 0, 320, 240);
-  int differ = 0;
-  for (int y = 0; y < 240; ++y)
-    for (int x = 0; x < 320; ++x) differ += before->ReadPixel(x, y) != after->ReadPixel(x, y);
+  const int differ = Differing(before, after);
   EXPECT_EQ(differ, 0) << "the window";
 
   float px = 0;
