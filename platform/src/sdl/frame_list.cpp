@@ -8,88 +8,132 @@
 
 namespace plat::sdl {
 
-uint64_t FrameList::NextMark() {
-  static uint64_t last = 0;  // the lists live on the game's thread
-  return ++last;
+namespace {
+
+// The draw's own fields; its image is compared apart.
+template <typename D>
+bool SameFields(const D& a, const D& b) {
+  return a.kind == b.kind && a.frame == b.frame && a.version == b.version && a.first == b.first &&
+         a.count == b.count && std::memcmp(&a.q, &b.q, sizeof a.q) == 0 &&
+         std::memcmp(&a.s, &b.s, sizeof a.s) == 0;
 }
 
-FrameList::Draw& FrameList::Add(Kind kind, const DrawState& s) {
-  mark_ = NextMark();
-  Draw& d = draws_.emplace_back();
-  d.kind = kind;
+}  // namespace
+
+bool FrameList::Repeated(const Draw& d, const ImageRef* image, const float* points) {
+  if (!base_) return false;
+  if (repeated_ < base_->draws_.size()) {
+    const Draw& b = base_->draws_[repeated_];
+    // An image is told by its life: the weak pointer's owner, unlike the
+    // address, is never that of another image.
+    const bool same_image =
+        image ? !image->owner_before(b.image) && !b.image.owner_before(*image)
+              : b.kind != Kind::Image;
+    if (SameFields(d, b) && same_image &&
+        (!points || d.count == 0 ||
+         std::memcmp(points, base_->points_.data() + d.first, d.count * sizeof(float)) == 0)) {
+      ++repeated_;
+      if (d.kind == Kind::Poly) repeated_points_ += d.count;
+      if (image) repeated_images_.push_back(*image);
+      return true;
+    }
+  }
+  Diverge();
+  return false;
+}
+
+void FrameList::Diverge() {
+  if (!base_) return;
+  draws_.assign(base_->draws_.begin(), base_->draws_.begin() + static_cast<ptrdiff_t>(repeated_));
+  points_.assign(base_->points_.begin(),
+                 base_->points_.begin() + static_cast<ptrdiff_t>(repeated_points_));
+  size_t k = 0;
+  for (Draw& d : draws_) {
+    d.held.reset();
+    if (d.kind == Kind::Image) d.held = std::move(repeated_images_[k++]);
+  }
+  repeated_images_.clear();
+  base_ = nullptr;
+}
+
+void FrameList::Clear(const DrawState& s) {
+  Draw d(Kind::Clear);
   d.s = s;
-  return d;
+  if (!Repeated(d, nullptr, nullptr)) Keep(std::move(d));
 }
-
-void FrameList::Clear(const DrawState& s) { Add(Kind::Clear, s); }
 
 void FrameList::Image(const ImageRef& image, int frame, const detail::Quad& q,
                       const DrawState& s) {
-  Draw& d = Add(Kind::Image, s);
+  Draw d(Kind::Image);
   d.frame = frame;
   d.version = image->version;
   d.q = q;
+  d.s = s;
+  if (Repeated(d, &image, nullptr)) return;
   d.image = image;
   d.held = image;
+  Keep(std::move(d));
 }
 
-void FrameList::Rect(const detail::Quad& q, const DrawState& s) { Add(Kind::Rect, s).q = q; }
+void FrameList::Rect(const detail::Quad& q, const DrawState& s) {
+  Draw d(Kind::Rect);
+  d.q = q;
+  d.s = s;
+  if (!Repeated(d, nullptr, nullptr)) Keep(std::move(d));
+}
 
 void FrameList::Line(float x1, float y1, float x2, float y2, const DrawState& s) {
-  Draw& d = Add(Kind::Line, s);
+  Draw d(Kind::Line);
   d.q.x[0] = x1;
   d.q.y[0] = y1;
   d.q.x[1] = x2;
   d.q.y[1] = y2;
+  d.s = s;
+  if (!Repeated(d, nullptr, nullptr)) Keep(std::move(d));
 }
 
 void FrameList::Poly(const std::vector<float>& xy, const DrawState& s) {
-  Draw& d = Add(Kind::Poly, s);
-  d.first = static_cast<uint32_t>(points_.size());
+  Draw d(Kind::Poly);
+  d.first = PointsSoFar();
   d.count = static_cast<uint32_t>(xy.size());
+  d.s = s;
+  if (Repeated(d, nullptr, xy.data())) return;
   points_.insert(points_.end(), xy.begin(), xy.end());
+  Keep(std::move(d));
 }
 
 // The screen's picture in the frame field, an overlay's mark in the count.
 void FrameList::BeginStill(int picture, bool overlay) {
-  Draw& d = Add(Kind::BeginStill, DrawState());
+  Draw d(Kind::BeginStill);
   d.frame = picture;
   d.count = overlay;
+  if (!Repeated(d, nullptr, nullptr)) Keep(std::move(d));
 }
-void FrameList::EndStill() { Add(Kind::EndStill, DrawState()); }
+void FrameList::EndStill() {
+  Draw d(Kind::EndStill);
+  if (!Repeated(d, nullptr, nullptr)) Keep(std::move(d));
+}
 
 void FrameList::Unmatchable() {
   Reset();
   unmatchable_ = true;
 }
 
-void FrameList::Reset() {
-  mark_ = NextMark();
+void FrameList::Reset(const FrameList* base) {
   draws_.clear();
   points_.clear();
+  repeated_images_.clear();
+  repeated_ = repeated_points_ = 0;
   unmatchable_ = false;
+  base_ = base && base != this && !base->unmatchable_ && !base->base_ ? base : nullptr;
 }
 
-bool FrameList::SameAs(const FrameList& other) const {
-  if (unmatchable_ || other.unmatchable_ || draws_.size() != other.draws_.size() ||
-      points_.size() != other.points_.size())
-    return false;
-  if (!points_.empty() &&
-      std::memcmp(points_.data(), other.points_.data(), points_.size() * sizeof(float)) != 0)
-    return false;
-  for (size_t k = 0; k < draws_.size(); ++k) {
-    const Draw& a = draws_[k];
-    const Draw& b = other.draws_[k];
-    if (a.kind != b.kind || a.frame != b.frame || a.version != b.version || a.first != b.first ||
-        a.count != b.count || std::memcmp(&a.q, &b.q, sizeof a.q) != 0 ||
-        std::memcmp(&a.s, &b.s, sizeof a.s) != 0 || a.image.owner_before(b.image) ||
-        b.image.owner_before(a.image))
-      return false;
-  }
-  return true;
+bool FrameList::Repeats(const FrameList& base) const {
+  return base_ == &base && !unmatchable_ && repeated_ == base.draws_.size();
 }
 
-void FrameList::Replay(Renderer& r, size_t from) const {
+void FrameList::Replay(Renderer& r, size_t from) {
+  Diverge();
   for (size_t k = from; k < draws_.size(); ++k) {
     const Draw& d = draws_[k];
     switch (d.kind) {
@@ -130,10 +174,16 @@ void FrameList::Replay(Renderer& r, size_t from) const {
 }
 
 void FrameList::LetGo() {
+  Diverge();
   for (Draw& d : draws_) d.held.reset();
 }
 
 bool FrameList::Holds(const TImage& image, size_t from) const {
+  if (base_) {
+    for (const ImageRef& held : repeated_images_)
+      if (held.get() == &image) return true;
+    return false;
+  }
   for (size_t k = from; k < draws_.size(); ++k)
     if (draws_[k].held.get() == &image) return true;
   return false;
@@ -141,6 +191,7 @@ bool FrameList::Holds(const TImage& image, size_t from) const {
 
 bool FrameList::Hold() {
   if (unmatchable_) return false;
+  Diverge();
   for (Draw& d : draws_) {
     if (d.kind != Kind::Image) continue;
     d.held = d.image.lock();

@@ -26,22 +26,25 @@ class FrameList {
   void BeginStill(int picture, bool overlay);
   void EndStill();
 
-  size_t Size() const { return draws_.size(); }
-  // Changes whenever the list's draws do, and is never the same for two
-  // states of any lists: equal marks, equal lists.
-  uint64_t Mark() const { return mark_; }
+  size_t Size() const { return base_ ? repeated_ : draws_.size(); }
   // Empty, and matching nothing until the next Reset: the frame was drawn
   // in part without the list.
   void Unmatchable();
-  void Reset();
+  // Empties the list. With a base (the frame the window shows), each draw
+  // that repeats the base's draw at its place is only counted: a frame that
+  // repeats it whole stores nothing and needs no second pass to be found
+  // alike. The first draw that differs copies the repeated ones over, and
+  // from there on the list keeps its own.
+  void Reset(const FrameList* base = nullptr);
 
-  // Whether both lists draw the same picture: the same draws in the same
-  // order, with the same drawing state, of the same images (told apart by
-  // their lives, not their addresses) in the same versions.
-  bool SameAs(const FrameList& other) const;
+  // Whether the list, since it was Reset with this base, drew exactly what
+  // the base draws: the same draws in the same order, with the same drawing
+  // state, of the same images (told apart by their lives, not their
+  // addresses) in the same versions.
+  bool Repeats(const FrameList& base) const;
 
   // Draws [from, Size()) through the renderer, as they were given.
-  void Replay(Renderer& r, size_t from) const;
+  void Replay(Renderer& r, size_t from);
   // Whether a draw from `from` on is of the image.
   bool Holds(const TImage& image, size_t from) const;
   // From now on the list only tells its images apart: the frame a window
@@ -54,6 +57,7 @@ class FrameList {
  private:
   enum class Kind : int32_t { Clear, Image, Rect, Line, Poly, BeginStill, EndStill };
   struct Draw {
+    explicit Draw(Kind k) : kind(k) {}
     Kind kind;
     int32_t frame = 0;
     uint64_t version = 0;
@@ -63,14 +67,25 @@ class FrameList {
     std::weak_ptr<TImage> image;    // the image's life
     ImageRef held;                  // and the image itself, until LetGo
   };
-  Draw& Add(Kind kind, const DrawState& s);
-
-  static uint64_t NextMark();
+  // Counts the draw when it repeats the base's next one (with its image
+  // and, for a polygon, its points); otherwise copies the repeated ones over
+  // and leaves the base.
+  bool Repeated(const Draw& d, const ImageRef* image, const float* points);
+  void Diverge();
+  void Keep(Draw&& d) { draws_.push_back(std::move(d)); }
+  uint32_t PointsSoFar() const {
+    return static_cast<uint32_t>(base_ ? repeated_points_ : points_.size());
+  }
 
   std::vector<Draw> draws_;
   std::vector<float> points_;
   bool unmatchable_ = false;
-  uint64_t mark_ = NextMark();
+  // While the list follows a base: how many of its draws, and of its
+  // polygons' coordinates, were repeated, and the images of those draws,
+  // held as a kept draw would hold them.
+  const FrameList* base_ = nullptr;
+  size_t repeated_ = 0, repeated_points_ = 0;
+  std::vector<ImageRef> repeated_images_;
 };
 
 // A watcher preloaded into the game (the tests' and benches' present_log)

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +74,7 @@ class SdlBackend final : public detail::Backend {
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "1");
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0)
       std::fprintf(stderr, "vudivudover: SDL: %s\n", SDL_GetError());
+    SDL_AddEventWatch(NoteQueued, this);
     video_ok_ = detail::ReachDisplay(InitVideo);
     if (video_ok_ && std::string(SDL_GetCurrentVideoDriver()) == "x11") detail::CatchDisplayLoss();
     // The audio device opens after the first frame (or at the first sound),
@@ -81,6 +83,7 @@ class SdlBackend final : public detail::Backend {
   }
 
   ~SdlBackend() override {
+    SDL_DelEventWatch(NoteQueued, this);
     Shutdown();
     if (g_backend == this) g_backend = nullptr;
   }
@@ -146,8 +149,9 @@ class SdlBackend final : public detail::Backend {
 
   void Present() override {
     if (!window_) return;
-    if (!Changed()) {
-      EndFrame(false);
+    if (left_out_ || !Changed()) {
+      if (!left_out_) EndFrame(false);
+      left_out_ = false;
       NoteUnchangedFrame();
       return;
     }
@@ -169,7 +173,15 @@ class SdlBackend final : public detail::Backend {
   }
 
   void FinishDrawing() override {
-    if (!window_ || !Changed()) return;
+    if (!window_) return;
+    if (!Changed()) {
+      // Let go of the frame before the wait, while its list is still in the
+      // cache: after it, each release would be a miss. Nothing can change
+      // it between here and the present.
+      EndFrame(false);
+      left_out_ = true;
+      return;
+    }
     HandOver();
     renderer_.Flush();
     glFinish();
@@ -272,12 +284,16 @@ class SdlBackend final : public detail::Backend {
     close_held_back_ = false;
     // Every key and mouse query of the game polls, dozens a frame: the
     // display is asked at most once a millisecond, or a still screen spends
-    // most of its time reading an empty connection.
+    // most of its time reading an empty connection. SDL's queue is read
+    // only once its watch saw an event come (or after a pump, in case one
+    // pushed on another thread was told just before it went in).
     const int64_t now = Microsecs();
-    if (now - pumped_us_ >= 1000) {
+    const bool pump = now - pumped_us_ >= 1000;
+    if (pump) {
       SDL_PumpEvents();
       pumped_us_ = now;
     }
+    if (!queued_.exchange(false, std::memory_order_acquire) && !pump) return;
     SDL_Event ev;
     while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
       KeepSize(ev);
@@ -558,15 +574,8 @@ class SdlBackend final : public detail::Backend {
   // Whether this frame is to be drawn and presented: it was drawn in part
   // already, the window may not show the last frame presented (a new
   // window, a dialog, an expose), or its draws differ from that frame's.
-  // A still frame asks it before the frame limiter's wait and again at the
-  // present: the lists' comparison is kept while neither list changes.
   bool Changed() const {
-    if (drawn_ || !window_current_) return true;
-    const std::pair<uint64_t, uint64_t> marks{frame_.Mark(), shown_.Mark()};
-    if (marks == same_marks_) return false;
-    if (!frame_.SameAs(shown_)) return true;
-    same_marks_ = marks;
-    return false;
+    return drawn_ || !window_current_ || !frame_.Repeats(shown_);
   }
   // After the frame's present, or in its place: the next one begins. A
   // presented frame's draws are what the window shows from now on.
@@ -577,7 +586,7 @@ class SdlBackend final : public detail::Backend {
       window_current_ = true;
     }
     back_behind_ = !presented;
-    frame_.Reset();
+    frame_.Reset(&shown_);
     handed_ = 0;
     drawn_ = false;
   }
@@ -586,7 +595,7 @@ class SdlBackend final : public detail::Backend {
     frame_.Reset();
     shown_.Unmatchable();
     handed_ = 0;
-    drawn_ = back_behind_ = false;
+    drawn_ = back_behind_ = left_out_ = false;
     window_current_ = false;
   }
   // Events after which the window may not show its last frame: the display
@@ -625,12 +634,18 @@ class SdlBackend final : public detail::Backend {
   // This frame's draws, and those of the frame the window shows (presented
   // last); how many of this frame's went to the renderer.
   FrameList frame_, shown_;
-  mutable std::pair<uint64_t, uint64_t> same_marks_{0, 0};  // lists found alike
   size_t handed_ = 0;
   static constexpr size_t kMostKept = 1 << 16;
   bool drawn_ = false;           // this frame went to the renderer, in part or whole
   bool window_current_ = false;  // the window shows shown_'s picture
   bool back_behind_ = false;     // a frame was left out since the last present
+  bool left_out_ = false;        // this frame was found unchanged before the wait
+  // Set by SDL's event watch, on whatever thread queued an event.
+  std::atomic<bool> queued_{true};
+  static int SDLCALL NoteQueued(void* self, SDL_Event*) {
+    static_cast<SdlBackend*>(self)->queued_.store(true, std::memory_order_release);
+    return 0;
+  }
   int64_t pumped_us_ = 0;  // Microsecs() of the last look at the display's events
   Mixer mixer_{44100};
   AudioDevice audio_{mixer_};  // after the mixer: closes before it goes

@@ -344,6 +344,32 @@ TEST_F(GlPixels, AFrameLikeTheLastPresentedOnePresentsNothingUnlessItMayShowOthe
   EXPECT_EQ(At(55, 15), kBlack);
 }
 
+// A frame that begins as the shown one and then differs draws its first
+// part too, also the image that the game let go of once it was drawn.
+TEST_F(GlPixels, AFrameThatDiffersAfterRepeatingTheShownOneDrawsAllOfIt) {
+  plat::ImageRef img = Solid(20, 20, kRed);
+  auto frame = [&](int blue, bool let_go) {
+    plat::SetColor(255, 255, 255);
+    plat::Cls();
+    plat::DrawImage(img, 10, 10);
+    if (let_go) img.reset();
+    plat::SetColor(0, 0, blue);
+    plat::DrawRect(50, 10, 20, 20);
+    const int before = g_unchanged_frames;
+    plat::Flip();
+    return g_unchanged_frames == before;
+  };
+  bool left_out = false;
+  for (int i = 0; i < 200 && !left_out; ++i) {
+    left_out = !frame(0, false);
+    if (!left_out) SDL_Delay(10);
+  }
+  ASSERT_TRUE(left_out);
+  EXPECT_TRUE(frame(255, true));
+  EXPECT_EQ(At(15, 15), kRed);
+  EXPECT_EQ(At(55, 15), kBlue);
+}
+
 TEST_F(GlPixels, AtlasNeighboursDoNotBleedAndShareOneDrawCall) {
   plat::SetClsColor(0, 0, 0);
   plat::Cls();
