@@ -27,7 +27,7 @@ void FitBackground() {
                     bh > 0 ? static_cast<float>(WindowHeight) / static_cast<float>(bh) : 1.0f};
 }
 
-static_assert(kWindowSizePicture < plat::kStillPictures, "a screen without a picture of its own");
+static_assert(kIntroPicture < plat::kStillPictures, "a screen without a picture of its own");
 
 void DrawBackground() {
   if (BackgroundZoom.size() >= 2)

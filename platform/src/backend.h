@@ -68,6 +68,8 @@ class Backend {
   virtual PixmapRef Grab(int x, int y, int width, int height) = 0;
   // The still picture (platform.h); a backend without one draws straight on.
   virtual void BeginStill(int picture, bool overlay) {}
+  // A picture drawn unseen; false where the backend keeps none.
+  virtual bool BeginStillAhead(int picture) { return false; }
   virtual void EndStill() {}
   // An image or one of its frames went away or changed on the CPU side.
   virtual void ImageChanged(TImage& image, int frame) {}

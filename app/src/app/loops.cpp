@@ -25,14 +25,23 @@ void MenuFadeIn(int32_t t) {
 }
 
 // One intro frame; the text alone is laid out at twice the window scale.
-void IntroFrame(TIntro& intro, bool leaving, bool fadeMenu) {
+void IntroFrame(TIntro& intro, bool leaving, bool fadeMenu, bool prepareMenu = false) {
   GetKey = TakeKey();
   ResetAllGraphics();
-  // The background stays as it is under the text: kept as the menu's still
-  // picture, which the menu (or the board) then starts from.
-  plat::BeginStill(kMenuPicture);
+  // The background stays as it is under the text: kept as a still picture,
+  // which the resumed board then starts from.
+  plat::BeginStill(kIntroPicture);
   DrawBackground();
   plat::EndStill();
+  // The menu's picture, drawn unseen in the intro's first frame, which
+  // comes after the loading anyway: the menu's first frame then draws only
+  // what differs, not most of the window at once.
+  if (prepareMenu && plat::BeginStillAhead(kMenuPicture)) {
+    DrawBackground();
+    DrawMenuScene(kMenuLayout);
+    plat::EndStill();
+    ResetAllGraphics();
+  }
   if (leaving && fadeMenu) MenuFadeIn(intro.SpeedControl->Duration);
   GlobalXScale = 2 * GlobalXScale;
   GlobalYSCale = GlobalXScale;
@@ -54,6 +63,7 @@ void RunIntro(std::shared_ptr<TIntro> intro) {
     return intro->SpeedControl->Duration < limit && !plat::MouseDown(1) &&
            !plat::MouseDown(2) && GetKey == 0;
   };
+  if (goesOn(7000)) IntroFrame(*intro, false, !resume, !resume);
   while (goesOn(7000)) IntroFrame(*intro, false, !resume);
   // Input that ended the entering text ends the intro: a button released
   // between the two tests must not start the leaving phase early.

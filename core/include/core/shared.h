@@ -17,8 +17,14 @@ void DrawBackground();
 // The still picture each screen draws into (plat::BeginStill): the board's,
 // kept while a menu shows, is redrawn on its return only where it changed,
 // and so is the main menu's under the window-size menu and the board. The
-// intro's background begins the menu's.
-enum ScreenPicture : int { kBoardPicture = 0, kMenuPicture = 1, kWindowSizePicture = 2 };
+// intro's background begins the resumed board's; the menu's is drawn unseen
+// in the intro's first frame.
+enum ScreenPicture : int {
+  kBoardPicture = 0,
+  kMenuPicture = 1,
+  kWindowSizePicture = 2,
+  kIntroPicture = 3
+};
 // Acts on a close request or a held Escape (with the question); returns 1
 // after "Cancel", 0 when Escape was not held; does not return when ending.
 uint8_t ESCAPE_Control(const std::string& question);

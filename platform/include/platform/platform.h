@@ -280,9 +280,14 @@ PixmapRef GrabPixmap(int x, int y, int width, int height);
 // drawn in between, starts a layer over that one's picture (an overlay,
 // which changes where the picture beneath does not); otherwise it starts the
 // frame's picture in that of the screen begun last.
-constexpr int kStillPictures = 3;
+// BeginStillAhead starts a screen's picture that the window does not show:
+// drawn now (while the game loads anyway), so that the screen's first frame
+// redraws only what differs. False, with nothing to draw, where no picture
+// can be kept unseen; the part ends with EndStill, outside any other part.
+constexpr int kStillPictures = 4;
 void BeginStill(int picture = 0);
 void BeginStillOverlay();
+bool BeginStillAhead(int picture);
 void EndStill();
 
 // ---------------------------------------------------------------- window

@@ -203,6 +203,9 @@ void BeginStill(int picture) {
   Current().BeginStill(picture >= 0 && picture < kStillPictures ? picture : 0, false);
 }
 void BeginStillOverlay() { Current().BeginStill(0, true); }
+bool BeginStillAhead(int picture) {
+  return picture >= 0 && picture < kStillPictures && Current().BeginStillAhead(picture);
+}
 void EndStill() { Current().EndStill(); }
 
 }  // namespace plat

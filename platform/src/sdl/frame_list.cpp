@@ -102,11 +102,12 @@ void FrameList::Poly(const std::vector<float>& xy, const DrawState& s) {
   Keep(std::move(d));
 }
 
-// The screen's picture in the frame field, an overlay's mark in the count.
-void FrameList::BeginStill(int picture, bool overlay) {
+// The screen's picture in the frame field, an overlay's mark (1) and an
+// unseen picture's (2) in the count.
+void FrameList::BeginStill(int picture, bool overlay, bool ahead) {
   Draw d(Kind::BeginStill);
   d.frame = picture;
-  d.count = overlay;
+  d.count = (overlay ? 1u : 0u) | (ahead ? 2u : 0u);
   if (!Repeated(d, nullptr, nullptr)) Keep(std::move(d));
 }
 void FrameList::EndStill() {
@@ -164,7 +165,7 @@ void FrameList::Replay(Renderer& r, size_t from) {
                    d.s);
         break;
       case Kind::BeginStill:
-        r.BeginStill(d.frame, d.count != 0);
+        r.BeginStill(d.frame, (d.count & 1) != 0, (d.count & 2) != 0);
         break;
       case Kind::EndStill:
         r.EndStill();

@@ -23,7 +23,7 @@ class FrameList {
   void Rect(const detail::Quad& q, const DrawState& s);
   void Line(float x1, float y1, float x2, float y2, const DrawState& s);
   void Poly(const std::vector<float>& xy, const DrawState& s);
-  void BeginStill(int picture, bool overlay);
+  void BeginStill(int picture, bool overlay, bool ahead = false);
   void EndStill();
 
   size_t Size() const { return base_ ? repeated_ : draws_.size(); }

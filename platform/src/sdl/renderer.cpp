@@ -111,7 +111,7 @@ void Renderer::Shutdown() {
   for (StillLayer& l : kept_) free(l);
   bottom_picture_ = 0;
   recording_ = false;
-  pending_ = stack_on_ = -1;
+  pending_ = stack_on_ = ahead_return_ = -1;
   batch_tex_ = bound_tex_ = 0;
   batch_page_ = nullptr;
   batch_blend_ = applied_blend_ = -1;

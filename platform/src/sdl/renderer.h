@@ -42,7 +42,7 @@ class Renderer {
   // screens' pictures is kept while another one shows. An overlay begun right
   // after another part lies over its picture as a layer of its own.
   // Anything that flushes in between ends the record early.
-  void BeginStill(int picture, bool overlay);
+  void BeginStill(int picture, bool overlay, bool ahead = false);
   void EndStill();
   void ImageChanged(TImage& image, int frame);
   // Uploads every frame that is not up to date.
@@ -123,6 +123,8 @@ class Renderer {
   bool StillTarget(StillLayer& l);  // its picture at the target's size
   void FreeStillLayer(StillLayer& l);
   void SeedStillPicture(StillLayer& l, const StillLayer& from);
+  void BottomPicture(int picture);
+  void EndAhead();
   void ShowStillLayer(int layer);
   // EndStill's steps: where a layer's draws changed, and the draws either
   // straight into the window over the picture beneath, or into the layer's
@@ -173,6 +175,8 @@ class Renderer {
   int bottom_picture_ = 0;  // whose picture layers_[0] holds
   int layer_ = 0;      // the one being recorded
   int pending_ = -1;   // the one the window still waits for
+  // While a picture is drawn unseen: the bottom picture to go back to.
+  int ahead_return_ = -1;
   int stack_on_ = -1;  // the one just ended, which a next part may lie over
 
   std::vector<std::unique_ptr<Page>> pages_;

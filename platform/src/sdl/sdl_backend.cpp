@@ -239,6 +239,11 @@ class SdlBackend final : public detail::Backend {
   void BeginStill(int picture, bool overlay) override {
     if (window_) frame_.BeginStill(picture, overlay);
   }
+  bool BeginStillAhead(int picture) override {
+    if (!window_ || !renderer_.StillPossible()) return false;
+    frame_.BeginStill(picture, false, true);
+    return true;
+  }
   void EndStill() override {
     if (window_) frame_.EndStill();
   }

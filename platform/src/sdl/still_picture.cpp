@@ -9,8 +9,17 @@
 
 namespace plat::sdl {
 
-void Renderer::BeginStill(int picture, bool overlay) {
+// Swaps the screen's picture in at the bottom, the one there kept.
+void Renderer::BottomPicture(int picture) {
+  const int left = bottom_picture_;
+  std::swap(layers_[0], kept_[left]);
+  std::swap(layers_[0], kept_[picture]);
+  bottom_picture_ = picture;
+}
+
+void Renderer::BeginStill(int picture, bool overlay, bool ahead) {
   if (!ready_ || !StillPossible() || recording_) return;
+  if (ahead) overlay = false;
   // An overlay right after another still part, with nothing drawn in
   // between, is a layer over that one's picture; any other part starts the
   // frame's. A screen begun in the frame of the one before (a menu opened
@@ -24,12 +33,11 @@ void Renderer::BeginStill(int picture, bool overlay) {
   } else {
     Flush();
     layer_ = 0;
+    ahead_return_ = ahead ? bottom_picture_ : -1;
     if (!overlay && picture != bottom_picture_) {
       // The screen's own picture at the bottom, the one shown so far kept.
       const int left = bottom_picture_;
-      std::swap(layers_[0], kept_[left]);
-      std::swap(layers_[0], kept_[picture]);
-      bottom_picture_ = picture;
+      BottomPicture(picture);
       SeedStillPicture(layers_[0], kept_[left]);
     }
   }
@@ -271,8 +279,10 @@ void Renderer::EndStill() {
   StillLayer& l = layers_[index];
   StillLayer* below = index > 0 ? &layers_[index - 1] : nullptr;
   if (!StillTarget(l)) {
-    DrawStillStraight(index);
+    // An unseen picture is dropped, not drawn into the window.
+    if (ahead_return_ < 0) DrawStillStraight(index);
     l.last.reset();
+    EndAhead();
     return;
   }
 
@@ -309,6 +319,15 @@ void Renderer::EndStill() {
   }
   std::swap(l.now, l.last);
   stack_on_ = index;
+  EndAhead();
+}
+
+void Renderer::EndAhead() {
+  if (ahead_return_ < 0) return;
+  // The window goes on with the picture it showed before.
+  pending_ = stack_on_ = -1;
+  BottomPicture(ahead_return_);
+  ahead_return_ = -1;
 }
 
 }  // namespace plat::sdl

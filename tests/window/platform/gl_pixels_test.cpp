@@ -808,6 +808,61 @@ TEST_F(GlPixels, AScreenOpenedFromAnotherIsTheFramesPictureNotAnOverlay) {
   EXPECT_EQ(frame(with_overlay), 0) << "the overlay over it, unchanged";
 }
 
+// A screen's picture drawn ahead is not shown: the window keeps the frame's
+// own picture. The screen's first frame then draws nothing new, and shows
+// what drawing straight shows.
+TEST_F(GlPixels, StillPictureDrawnAheadIsNotShownAndBeginsItsScreen) {
+  plat::sdl::Renderer* r = plat::sdl::ActiveRenderer();
+  ASSERT_NE(r, nullptr);
+  if (!r->StillPossible()) {
+    EXPECT_FALSE(plat::BeginStillAhead(1)) << "nothing is kept unseen";
+    GTEST_SKIP() << "drawn straight without the still picture";
+  }
+  plat::ImageRef ground = Ground();
+  plat::ImageRef piece = Solid(40, 30, 0xC0FF4000u, 0xFF2080FFu, plat::FILTEREDIMAGE);
+  plat::ImageRef panel = Solid(200, 150, 0xFF3060A0u, 0xFFA06030u, plat::FILTEREDIMAGE);
+  auto board = [&] {
+    plat::DrawImage(ground, 0, 0);
+    plat::DrawImage(piece, 30, 40);
+  };
+  auto menu = [&] {
+    plat::DrawImage(ground, 0, 0);
+    plat::DrawImage(panel, 60, 45);
+  };
+  auto straight = [&](const std::function<void()>& draw) {
+    draw();
+    return plat::GrabPixmap(0, 0, 320, 240);
+  };
+  auto on_top = [&] { plat::DrawImage(piece, 250, 180); };
+  const plat::PixmapRef board_pixels = straight([&] {
+    board();
+    on_top();
+  });
+  const plat::PixmapRef menu_pixels = straight(menu);
+  plat::Flip();
+  for (int k = 0; k < 2; ++k) {
+    plat::BeginStill(0);
+    board();
+    plat::EndStill();
+    if (k == 1) {
+      ASSERT_TRUE(plat::BeginStillAhead(3));
+      menu();
+      plat::EndStill();
+    }
+    on_top();  // into the window, over the frame's picture
+    EXPECT_EQ(Differing(plat::GrabPixmap(0, 0, 320, 240), board_pixels), 0) << "frame " << k;
+    plat::Flip();
+  }
+  r->TakeStats();
+  plat::BeginStill(3);
+  menu();
+  plat::EndStill();
+  plat::sdl::FlushDrawing();
+  EXPECT_EQ(r->TakeStats().still_pixels, 0) << "the menu's first frame";
+  EXPECT_EQ(Differing(plat::GrabPixmap(0, 0, 320, 240), menu_pixels), 0);
+  plat::Flip();
+}
+
 // A screen keeps its picture while another one shows: back on it, only what
 // changed meanwhile is drawn anew, and the window shows what drawing
 // straight shows, also under an overlay that ran on over the other screen.
