@@ -149,8 +149,9 @@ class SdlBackend final : public detail::Backend {
 
   void Present() override {
     if (!window_) return;
-    if (left_out_ || !Changed()) {
-      if (!left_out_) EndFrame(false);
+    // Left out before the wait as a rule (FinishDrawing), or here.
+    if (!left_out_ && !Changed()) LeaveOut();
+    if (left_out_) {
       left_out_ = false;
       NoteUnchangedFrame();
       return;
@@ -178,8 +179,7 @@ class SdlBackend final : public detail::Backend {
       // Let go of the frame before the wait, while its list is still in the
       // cache: after it, each release would be a miss. Nothing can change
       // it between here and the present.
-      EndFrame(false);
-      left_out_ = true;
+      LeaveOut();
       return;
     }
     HandOver();
@@ -594,6 +594,12 @@ class SdlBackend final : public detail::Backend {
     frame_.Reset(&shown_);
     handed_ = 0;
     drawn_ = false;
+  }
+  // The frame shows what the window shows: it is neither drawn nor
+  // presented.
+  void LeaveOut() {
+    EndFrame(false);
+    left_out_ = true;
   }
   // The window and its renderer went or came anew: nothing of it is kept.
   void ForgetFrames() {

@@ -60,6 +60,20 @@ class GlPixels : public testing::Test {
   static plat::ImageRef Solid(int w, int h, Argb c, int flags = 0) { return Solid(w, h, c, c, flags); }
 
   static Argb At(int x, int y) { return plat::GrabPixmap(x, y, 1, 1)->ReadPixel(0, 0); }
+  // Draws frames until one is left out, as `presented` tells; false when
+  // none was. The X server's own events about the window (its map, focus,
+  // exposes) may come late on a busy machine, and each rightly presents one.
+  static bool Settled(const std::function<bool()>& presented) {
+    for (int i = 0; i < 200; ++i) {
+      if (!presented()) return true;
+      SDL_Delay(10);
+    }
+    return false;
+  }
+  // The panel of the tests' second screen.
+  static plat::ImageRef Panel() {
+    return Solid(200, 150, 0xFF3060A0u, 0xFFA06030u, plat::FILTEREDIMAGE);
+  }
   // How many of the window's 320 x 240 pixels two grabs of it disagree on.
   static int Differing(const plat::PixmapRef& a, const plat::PixmapRef& b) {
     int n = 0;
@@ -301,16 +315,7 @@ TEST_F(GlPixels, AFrameLikeTheLastPresentedOnePresentsNothingUnlessItMayShowOthe
     plat::Flip();
     return g_unchanged_frames == before;
   };
-  // The X server's own events about the window (its map, focus, exposes)
-  // may come late on a busy machine, and each rightly presents a frame:
-  // frames are drawn until one is left out.
-  auto settled = [&] {
-    for (int i = 0; i < 200; ++i) {
-      if (!presented()) return true;
-      SDL_Delay(10);
-    }
-    return false;
-  };
+  auto settled = [&] { return Settled(presented); };
   ASSERT_TRUE(settled());
   const std::pair<const char*, std::function<void()>> changes[] = {
       {"another image of the same size and pixels",
@@ -359,12 +364,7 @@ TEST_F(GlPixels, AFrameThatDiffersAfterRepeatingTheShownOneDrawsAllOfIt) {
     plat::Flip();
     return g_unchanged_frames == before;
   };
-  bool left_out = false;
-  for (int i = 0; i < 200 && !left_out; ++i) {
-    left_out = !frame(0, false);
-    if (!left_out) SDL_Delay(10);
-  }
-  ASSERT_TRUE(left_out);
+  ASSERT_TRUE(Settled([&] { return frame(0, false); }));
   EXPECT_TRUE(frame(255, true));
   EXPECT_EQ(At(15, 15), kRed);
   EXPECT_EQ(At(55, 15), kBlue);
@@ -758,7 +758,7 @@ TEST_F(GlPixels, AScreenOpenedFromAnotherIsTheFramesPictureNotAnOverlay) {
   ASSERT_NE(r, nullptr);
   if (!r->StillPossible()) GTEST_SKIP() << "drawn straight without the still picture";
   plat::ImageRef ground = Ground();
-  plat::ImageRef panel = Solid(200, 150, 0xFF3060A0u, 0xFFA06030u, plat::FILTEREDIMAGE);
+  plat::ImageRef panel = Panel();
   plat::ImageRef letter = Solid(12, 16, 0xFFFFFFFFu, 0x80FFFF00u, plat::FILTEREDIMAGE);
   auto menu = [&] {
     plat::DrawImage(ground, 0, 0);
@@ -820,7 +820,7 @@ TEST_F(GlPixels, StillPictureDrawnAheadIsNotShownAndBeginsItsScreen) {
   }
   plat::ImageRef ground = Ground();
   plat::ImageRef piece = Solid(40, 30, 0xC0FF4000u, 0xFF2080FFu, plat::FILTEREDIMAGE);
-  plat::ImageRef panel = Solid(200, 150, 0xFF3060A0u, 0xFFA06030u, plat::FILTEREDIMAGE);
+  plat::ImageRef panel = Panel();
   auto board = [&] {
     plat::DrawImage(ground, 0, 0);
     plat::DrawImage(piece, 30, 40);
@@ -874,7 +874,7 @@ TEST_F(GlPixels, EachScreenKeepsItsPictureForItsReturn) {
   if (!r->StillPossible()) GTEST_SKIP() << "drawn straight without the still picture";
   plat::ImageRef ground = Ground();
   plat::ImageRef piece = Solid(40, 30, 0xC0FF4000u, 0xFF2080FFu, plat::FILTEREDIMAGE);
-  plat::ImageRef panel = Solid(200, 150, 0xFF3060A0u, 0xFFA06030u, plat::FILTEREDIMAGE);
+  plat::ImageRef panel = Panel();
   plat::ImageRef letter = Solid(12, 16, 0xFFFFFFFFu, 0x80FFFF00u, plat::FILTEREDIMAGE);
   float px = 30;
   bool overlay = false;
