@@ -169,31 +169,36 @@ int Menu() {
   const TMenuReactions reactions = MenuReactions();
   for (;;) {
     ResetAllGraphics();
-    // Most of the screen stays as it was, overlays included: the still
-    // picture redraws only what changed.
-    plat::BeginStill(kMenuPicture);
-    DrawBackground();
-    if (!DrawMenuScene(kMenuLayout, reactions)) {
-      plat::EndStill();
-      return 0;
-    }
-    if (GetSelectedFrame[2] >= 0) {
-      // A command may draw frames of its own, read the window back or open
-      // a dialog: what was drawn so far goes into the window first, and the
-      // overlays are drawn straight over it.
-      plat::EndStill();
-      if (RunCommand(GetSelectedFrame[2])) return 0;
-    } else if (Help || Credits) {
-      // An overlay changes where the menu does not: a layer of its own.
-      plat::EndStill();
-      plat::BeginStillOverlay();
-    }
+    // Without an overlay the menu's frames change only with input (a bar's
+    // zoom runs on from a hover, and differs from frame to frame while it
+    // does): a still menu shows what it showed, its frame not even laid out.
+    if (Help || Credits || !plat::RepeatFrame()) {
+      // Most of the screen stays as it was, overlays included: the still
+      // picture redraws only what changed.
+      plat::BeginStill(kMenuPicture);
+      DrawBackground();
+      if (!DrawMenuScene(kMenuLayout, reactions)) {
+        plat::EndStill();
+        return 0;
+      }
+      if (GetSelectedFrame[2] >= 0) {
+        // A command may draw frames of its own, read the window back or
+        // open a dialog: what was drawn so far goes into the window first,
+        // and the overlays are drawn straight over it.
+        plat::EndStill();
+        if (RunCommand(GetSelectedFrame[2])) return 0;
+      } else if (Help || Credits) {
+        // An overlay changes where the menu does not: a layer of its own.
+        plat::EndStill();
+        plat::BeginStillOverlay();
+      }
 
-    // The overlays drop their globals when their run ends; hold them here.
-    plat::SetScale(GlobalXScale, GlobalYSCale);
-    if (std::shared_ptr<THelp> help = Help) help->show();
-    if (std::shared_ptr<TCredits> credits = Credits) credits->show();
-    plat::EndStill();
+      // The overlays drop their globals when their run ends; hold them here.
+      plat::SetScale(GlobalXScale, GlobalYSCale);
+      if (std::shared_ptr<THelp> help = Help) help->show();
+      if (std::shared_ptr<TCredits> credits = Credits) credits->show();
+      plat::EndStill();
+    }
     plat::Flip();
     ESCAPE_Control("Do you really want to close?");
   }

@@ -50,6 +50,13 @@ class Backend {
   virtual void Present() = 0;
   // Waits until everything drawn so far is in the back buffer.
   virtual void FinishDrawing() {}
+  // Whether the frame just presented left the window as it was: it drew
+  // exactly what the window shows.
+  virtual bool PresentedNothing() { return false; }
+  // Takes the draws of the frame the window shows as this frame's, before
+  // anything is drawn in it; false where that can't be (nothing is then
+  // taken, and the frame is drawn as usual).
+  virtual bool RepeatShown() { return false; }
   // False for a backend whose clock is scripted (the test backend): Flip then
   // leaves the time to the backend instead of holding the frame rate.
   virtual bool HoldFrameRate() { return true; }

@@ -27,12 +27,22 @@ std::shared_ptr<TCongratulations> TCongratulations::start() {
   return c;
 }
 
+namespace {
+constexpr int32_t kShownMs = 9000;
+}
+
+bool TCongratulations::Over() {
+  if (!SpeedControl) return true;
+  SpeedControl->UpdateTime();
+  return SpeedControl->Duration > kShownMs;
+}
+
 int32_t TCongratulations::show() {
   if (!SpeedControl) return 0;  // made plainly, never started
   TSpeedControl& timer = *SpeedControl;
   timer.UpdateTime();
   const int32_t t = timer.Duration;
-  if (t > 9000) return 0;
+  if (t > kShownMs) return 0;
 
   // Growing (overshooting a little) until 5500 ms, then shrinking to 0.7
   // while fading out from 6000 ms.

@@ -6,6 +6,7 @@
 #include "app/startup.h"
 #include "platform/platform.h"
 #include "puzzle/puzzle.h"
+#include "screens/congratulations.h"
 #include "screens/credits.h"
 #include "screens/help.h"
 #include "screens/intro.h"
@@ -82,32 +83,49 @@ void RunIntro(std::shared_ptr<TIntro> intro) {
   GetKey = 0;
 }
 
+namespace {
+
+// Without an overlay or the congratulations playing, the board's frames
+// change only with input.
+bool BoardMovesOnItsOwn() {
+  if (Help || Credits) return true;
+  const std::shared_ptr<TCongratulations> c = Puzzle->Congratulations;
+  return c && !c->Over();
+}
+
+void DrawBoardFrame() {
+  // The board changes little from frame to frame: the still picture
+  // redraws only what moved.
+  plat::BeginStill(kBoardPicture);
+  DrawBackground();
+  plat::SetScale(1, 1);
+  Puzzle->verwenden();
+  plat::SetRotation(0);
+  plat::SetColor(255, 255, 255);
+  // An overlay changes where the board does not: a layer of its own.
+  if (Help || Credits) {
+    plat::EndStill();
+    plat::BeginStillOverlay();
+  }
+  // The overlays clear their global when their run ends, so hold a
+  // reference of our own while one draws.
+  if (std::shared_ptr<THelp> help = Help) {
+    plat::SetScale(GlobalXScale, GlobalYSCale);
+    help->show();
+  } else if (std::shared_ptr<TCredits> credits = Credits) {
+    plat::SetScale(GlobalXScale, GlobalYSCale);
+    credits->show();
+  }
+  plat::EndStill();
+}
+
+}  // namespace
+
 void MainLoop() {
   for (;;) {
     ResetAllGraphics();
-    // The board changes little from frame to frame: the still picture
-    // redraws only what moved.
-    plat::BeginStill(kBoardPicture);
-    DrawBackground();
-    plat::SetScale(1, 1);
-    Puzzle->verwenden();
-    plat::SetRotation(0);
-    plat::SetColor(255, 255, 255);
-    // An overlay changes where the board does not: a layer of its own.
-    if (Help || Credits) {
-      plat::EndStill();
-      plat::BeginStillOverlay();
-    }
-    // The overlays clear their global when their run ends, so hold a
-    // reference of our own while one draws.
-    if (std::shared_ptr<THelp> help = Help) {
-      plat::SetScale(GlobalXScale, GlobalYSCale);
-      help->show();
-    } else if (std::shared_ptr<TCredits> credits = Credits) {
-      plat::SetScale(GlobalXScale, GlobalYSCale);
-      credits->show();
-    }
-    plat::EndStill();
+    // A still board shows what it showed: its frame is not even laid out.
+    if (BoardMovesOnItsOwn() || !plat::RepeatFrame()) DrawBoardFrame();
     plat::Flip();
     if (plat::KeyHit(plat::KEY_F1) > 0) {
       if (!Help) {

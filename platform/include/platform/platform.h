@@ -306,6 +306,13 @@ int DesktopWidth();
 int DesktopHeight();
 // Presents the frame, holds the frame rate and takes in pending events.
 void Flip();
+// For a screen whose frames change only with input: at the start of a frame,
+// before anything is drawn in it. When the frames since the last input drew
+// exactly what the window shows and nothing has come since (input, an
+// image's new pixels, anything that made the window lose its picture), this
+// frame takes that picture as it is and true is returned: the screen draws
+// nothing and goes on to Flip. Otherwise false, and the frame is drawn.
+bool RepeatFrame();
 
 // ---------------------------------------------------------------- input
 constexpr int KEY_BACKSPACE = 8, KEY_TAB = 9, KEY_RETURN = 13, KEY_ESCAPE = 27, KEY_SPACE = 32;

@@ -189,6 +189,7 @@ void GrabImage(const ImageRef& image, int x, int y, int frame) {
       dst->WritePixel(col, row, grabbed->ReadPixel(col, row));
   }
   ++image->version;
+  detail::NoteArrival();
   Current().ImageChanged(*image, frame);
 }
 

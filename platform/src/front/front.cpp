@@ -58,6 +58,10 @@ struct WindowState {
   int width = 0, height = 0, hertz = 60;
   bool open = false;
   detail::FrameLimiter limiter;
+  // Frames in a row that presented nothing with nothing arriving, and the
+  // arrivals counted at the last present.
+  int still_frames = 0;
+  uint64_t arrivals = 0;
 };
 WindowState& W() {
   static WindowState w;
@@ -126,7 +130,17 @@ void Flip() {
     if (wait > 0) b.DelayMicros(wait);
   }
   b.Present();
+  auto& w = W();
+  const uint64_t arrivals = detail::Arrivals();
+  w.still_frames = b.PresentedNothing() && arrivals == w.arrivals ? w.still_frames + 1 : 0;
+  w.arrivals = arrivals;
   PollSystem();
+}
+
+bool RepeatFrame() {
+  // Two such frames, not one: a frame may set what only the next one draws.
+  const auto& w = W();
+  return w.still_frames >= 2 && detail::Arrivals() == w.arrivals && Current().RepeatShown();
 }
 
 int32_t Millisecs() { return Current().Millisecs(); }

@@ -40,6 +40,11 @@ void ResetFront();
 void ResetEnd();
 void ResetDrawing();
 void ResetInput();
+// Something came that a frame may show: input, or an image's new pixels.
+// Counted so that a frame can tell whether it may repeat the one the window
+// shows (RepeatFrame).
+void NoteArrival();
+uint64_t Arrivals();
 void ResetFonts();
 void ResetRandom();
 void ResetWindow();

@@ -110,6 +110,7 @@ PixmapRef LockImage(const ImageRef& image, int frame) {
 void UnlockImage(const ImageRef& image, int frame) {
   if (!image || frame < 0 || frame >= static_cast<int>(image->frames.size())) return;
   ++image->version;
+  detail::NoteArrival();
   if (detail::HasBackend()) detail::Current().ImageChanged(*image, frame);
 }
 

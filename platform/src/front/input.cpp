@@ -22,6 +22,7 @@ struct InputState {
   int mouse_x = 0, mouse_y = 0, wheel = 0;
   bool close = false;
   bool closing = false;  // a close request came; stays set once read
+  uint64_t arrivals = 0;  // NoteArrival
   std::vector<detail::InputEvent> events;
 };
 InputState& In() {
@@ -77,6 +78,9 @@ void Apply(const detail::InputEvent& e) {
 
 void detail::ResetInput() { In() = InputState(); }
 
+void detail::NoteArrival() { ++In().arrivals; }
+uint64_t detail::Arrivals() { return In().arrivals; }
+
 bool detail::CloseRequested() {
   if (detail::SystemGone()) return true;
   PollSystem();
@@ -87,6 +91,7 @@ void PollSystem() {
   auto& events = In().events;
   events.clear();
   detail::Current().PumpEvents(events);
+  if (!events.empty()) detail::NoteArrival();
   for (const auto& e : events) Apply(e);
   events.clear();
 }

@@ -50,10 +50,11 @@ void FrameList::Diverge() {
   size_t k = 0;
   for (Draw& d : draws_) {
     d.held.reset();
-    if (d.kind == Kind::Image) d.held = std::move(repeated_images_[k++]);
+    if (d.kind == Kind::Image) d.held = whole_ ? d.image.lock() : std::move(repeated_images_[k++]);
   }
   repeated_images_.clear();
   base_ = nullptr;
+  whole_ = false;
 }
 
 void FrameList::Clear(const DrawState& s) {
@@ -125,8 +126,19 @@ void FrameList::Reset(const FrameList* base) {
   points_.clear();
   repeated_images_.clear();
   repeated_ = repeated_points_ = 0;
+  whole_ = false;
   unmatchable_ = false;
   base_ = base && base != this && !base->unmatchable_ && !base->base_ ? base : nullptr;
+}
+
+bool FrameList::RepeatBase() {
+  if (!base_ || repeated_ != 0) return false;
+  // Its images are taken from the base only when the draws are copied
+  // over: a frame that stays a repeat, as a still one does, touches none.
+  repeated_ = base_->draws_.size();
+  repeated_points_ = base_->points_.size();
+  whole_ = true;
+  return true;
 }
 
 bool FrameList::Repeats(const FrameList& base) const {
@@ -181,6 +193,7 @@ void FrameList::LetGo() {
 
 bool FrameList::Holds(const TImage& image, size_t from) const {
   if (base_) {
+    if (whole_) return true;  // its images aren't told apart: it may hold this one
     for (const ImageRef& held : repeated_images_)
       if (held.get() == &image) return true;
     return false;

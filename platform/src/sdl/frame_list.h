@@ -37,6 +37,11 @@ class FrameList {
   // from there on the list keeps its own.
   void Reset(const FrameList* base = nullptr);
 
+  // Right after a Reset with a base: takes every draw of the base as
+  // repeated. Its images are held only once the draws are copied over, and
+  // those gone by then are left out; the caller knows none changed.
+  bool RepeatBase();
+
   // Whether the list, since it was Reset with this base, drew exactly what
   // the base draws: the same draws in the same order, with the same drawing
   // state, of the same images (told apart by their lives, not their
@@ -86,6 +91,7 @@ class FrameList {
   const FrameList* base_ = nullptr;
   size_t repeated_ = 0, repeated_points_ = 0;
   std::vector<ImageRef> repeated_images_;
+  bool whole_ = false;  // all of the base repeated at once (RepeatBase), images unheld
 };
 
 // A watcher preloaded into the game (the tests' and benches' present_log)

@@ -148,9 +148,11 @@ class SdlBackend final : public detail::Backend {
   }
 
   void Present() override {
+    presented_nothing_ = false;
     if (!window_) return;
     // Left out before the wait as a rule (FinishDrawing), or here.
     if (!left_out_ && !Changed()) LeaveOut();
+    presented_nothing_ = left_out_;
     if (left_out_) {
       left_out_ = false;
       NoteUnchangedFrame();
@@ -171,6 +173,12 @@ class SdlBackend final : public detail::Backend {
                    reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
                    audio ? audio : "none (silent)");
     }
+  }
+
+  bool PresentedNothing() override { return presented_nothing_; }
+  bool RepeatShown() override {
+    if (!window_ || drawn_ || !window_current_ || frame_.Size() != 0) return false;
+    return frame_.RepeatBase();
   }
 
   void FinishDrawing() override {
@@ -606,7 +614,7 @@ class SdlBackend final : public detail::Backend {
     frame_.Reset();
     shown_.Unmatchable();
     handed_ = 0;
-    drawn_ = back_behind_ = left_out_ = false;
+    drawn_ = back_behind_ = left_out_ = presented_nothing_ = false;
     window_current_ = false;
   }
   // Events after which the window may not show its last frame: the display
@@ -651,6 +659,7 @@ class SdlBackend final : public detail::Backend {
   bool window_current_ = false;  // the window shows shown_'s picture
   bool back_behind_ = false;     // a frame was left out since the last present
   bool left_out_ = false;        // this frame was found unchanged before the wait
+  bool presented_nothing_ = false;  // the last present was left out
   // Set by SDL's event watch, on whatever thread queued an event.
   std::atomic<bool> queued_{true};
   static int SDLCALL NoteQueued(void* self, SDL_Event*) {

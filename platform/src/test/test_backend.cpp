@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <stdexcept>
 
@@ -48,6 +49,13 @@ struct State {
   bool boxes_unshown = false;
   std::vector<Dialog> dialogs;
   std::vector<PlayedSound> played;
+  // The last presented frame's calls, as the window's picture, when the
+  // test left them all in calls; where this frame's begin in calls.
+  std::vector<DrawCall> shown;
+  bool shown_known = false;
+  size_t frame_start = 0;
+  bool repeated = false;          // this frame took the shown one (RepeatShown)
+  bool presented_nothing = false;  // the last present drew what was shown
 
   // Where drawing goes; nullptr when nothing is rasterised.
   TPixmap* Paint() { return raster ? back.get() : nullptr; }
@@ -131,6 +139,12 @@ Dialog Asked(Dialog::Kind kind, const std::string& text, const std::string& titl
   return d;
 }
 
+bool SameCall(const DrawCall& a, const DrawCall& b) {
+  return a.kind == b.kind && a.image == b.image && a.frame == b.frame && a.x == b.x &&
+         a.y == b.y && a.w == b.w && a.h == b.h && a.xy == b.xy && a.text == b.text &&
+         a.corners == b.corners && std::memcmp(&a.state, &b.state, sizeof a.state) == 0;
+}
+
 DrawCall Record(DrawCall::Kind kind, const DrawState& s, const detail::Quad* q = nullptr) {
   const auto& c = detail::CurrentCall();
   DrawCall call = Blank(kind);
@@ -168,6 +182,17 @@ class TestBackend final : public detail::Backend {
   void CloseWindow() override {}
   void Present() override {
     auto& s = S();
+    // Like the window, a frame that draws what was shown presents nothing.
+    const bool known = s.frame_start <= s.calls.size();
+    const auto begin = s.calls.begin() + static_cast<ptrdiff_t>(known ? s.frame_start : 0);
+    s.presented_nothing =
+        s.repeated || (known && s.shown_known &&
+                       std::equal(begin, s.calls.end(), s.shown.begin(), s.shown.end(), SameCall));
+    if (!s.repeated) {
+      s.shown.assign(begin, s.calls.end());
+      s.shown_known = known;
+    }
+    s.repeated = false;
     s.calls.push_back(Blank(DrawCall::Flip));
     ++s.flips;
     Advance(s.frame_time);
@@ -176,8 +201,19 @@ class TestBackend final : public detail::Backend {
       auto script = s.on_flip;  // the script may replace itself
       script(s.flips);
     }
+    s.frame_start = s.calls.size();
   }
   bool HoldFrameRate() override { return false; }
+  bool PresentedNothing() override { return S().presented_nothing; }
+  // The shown frame's calls are recorded again; the back buffer already
+  // holds their picture.
+  bool RepeatShown() override {
+    auto& s = S();
+    if (!s.shown_known || s.repeated || s.calls.size() != s.frame_start) return false;
+    s.calls.insert(s.calls.end(), s.shown.begin(), s.shown.end());
+    s.repeated = true;
+    return true;
+  }
 
   void Clear(const DrawState& st) override {
     S().calls.push_back(Record(DrawCall::Cls, st));
@@ -390,7 +426,10 @@ void Install() {
 }
 
 std::vector<DrawCall>& Calls() { return S().calls; }
-void ClearCalls() { S().calls.clear(); }
+void ClearCalls() {
+  S().calls.clear();
+  S().frame_start = 0;
+}
 std::vector<DrawCall> CallsOf(DrawCall::Kind kind) {
   std::vector<DrawCall> out;
   for (const auto& c : S().calls)

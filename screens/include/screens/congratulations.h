@@ -27,4 +27,7 @@ class TCongratulations {
   // One frame over what is drawn; after 9000 ms it draws nothing. The
   // caller sets rotation 0 first; alpha and scale are left as drawn.
   int32_t show();
+  // Whether show draws nothing any more: its 9000 ms are over, or it never
+  // started.
+  bool Over();
 };

@@ -1,12 +1,18 @@
 // The main loop around the board: Escape answered "Cancel" flushes the
-// mouse, and the hovered piece does not turn by the wheel steps it dropped.
+// mouse, and the hovered piece does not turn by the wheel steps it dropped;
+// a still board repeats its frame without laying it out.
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
 
 #include "core/globals.h"
 #include "app/startup.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
 #include "puzzle/puzzle.h"
+#include "screens/congratulations.h"
+#include "screens/help.h"
 
 namespace {
 
@@ -19,7 +25,9 @@ int DiscardingMenu() {
 
 using namespace plat::test;
 
-TEST(MainLoopWheel, CancelledEscapeLeavesTheHoveredPieceUnturned) {
+// The program after start-up with a board of four pieces, each 200 x 150,
+// centred at (150 + 500 i, 150 + 400 j).
+TPuzzle& FourPieceBoard() {
   Install();
   ResetProgramGlobals();
   SetDesktop(1024, 768);
@@ -42,6 +50,19 @@ TEST(MainLoopWheel, CancelledEscapeLeavesTheHoveredPieceUnturned) {
       p.Puzzleteil_Y[i][j] = 150.0f + 400.0f * j;
       p.Puzzleteil_Drehwinkel[i][j] = 0.0f;
     }
+  return p;
+}
+
+// Where the last frame drew the image; NaN when it did not.
+float LastDrawnX(const plat::ImageRef& image) {
+  const auto& calls = Calls();
+  for (auto c = calls.rbegin(); c != calls.rend(); ++c)
+    if (c->kind == plat::test::DrawCall::Image && c->image == image) return c->x;
+  return NAN;
+}
+
+TEST(MainLoopWheel, CancelledEscapeLeavesTheHoveredPieceUnturned) {
+  TPuzzle& p = FourPieceBoard();
   ScriptConfirm({false});
   float angle = -1;
   const int f0 = FlipCount();
@@ -63,6 +84,53 @@ TEST(MainLoopWheel, CancelledEscapeLeavesTheHoveredPieceUnturned) {
   EXPECT_EQ(p.Aktiv_Sensor, 1);
   EXPECT_EQ(angle, 0.0f);
   ResetProgramGlobals();
+}
+
+// A still board's frame is taken from the one shown, not laid out again: a
+// piece moved behind the player's back (as no input could) shows only once
+// input comes. What plays over the board by itself keeps every frame drawn.
+TEST(MainLoopStill, AStillBoardRepeatsItsFrameUntilInputComesUnlessSomethingPlaysOverIt) {
+  enum Over { kNothing, kHelp, kCongratulations, kCongratulationsDone };
+  const struct {
+    Over over;
+    bool repeats;
+  } cases[] = {
+      {kNothing, true},
+      {kHelp, false},
+      {kCongratulations, false},
+      {kCongratulationsDone, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "over the board: " << c.over);
+    TPuzzle& p = FourPieceBoard();
+    const plat::ImageRef piece = p.Puzzleteil[1][1];
+    float still = 0, after = 0;
+    const int f0 = FlipCount();
+    OnFlip([&](int flip) {
+      const int f = flip - f0;
+      if (f == 1) {
+        MouseMove(400, 700);  // beside every piece
+        if (c.over == kHelp) Help = THelp::start();
+        if (c.over == kCongratulations || c.over == kCongratulationsDone)
+          p.Congratulations = TCongratulations::start();
+        if (c.over == kCongratulationsDone) p.Congratulations->SpeedControl->StartTime -= 10000;
+      }
+      if (f == 10) p.Puzzleteil_X[1][1] += 40;
+      if (f == 12) {
+        still = LastDrawnX(piece);
+        MouseMove(401, 700);
+      }
+      if (f == 14) {
+        after = LastDrawnX(piece);
+        RequestClose();
+      }
+    });
+    EXPECT_THROW(MainLoop(), ProgramEnded);
+    EXPECT_EQ(still, c.repeats ? 650.0f : 690.0f);
+    EXPECT_EQ(after, 690.0f);
+    Help = nullptr;
+    ResetProgramGlobals();
+  }
 }
 
 }  // namespace

@@ -349,6 +349,80 @@ TEST_F(GlPixels, AFrameLikeTheLastPresentedOnePresentsNothingUnlessItMayShowOthe
   EXPECT_EQ(At(55, 15), kBlack);
 }
 
+// A screen whose frames change only with input lays out none once they
+// repeat the shown one: RepeatFrame takes that picture until something
+// comes, and a frame it took is drawn whole when the window needs it.
+TEST_F(GlPixels, RepeatFrameTakesTheShownPictureUntilSomethingComes) {
+  plat::ImageRef img = Solid(20, 20, kRed);
+  // One frame of the screen; true when it was taken from the shown one.
+  auto frame = [&] {
+    const bool took = plat::RepeatFrame();
+    if (!took) {
+      plat::SetColor(255, 255, 255);
+      plat::Cls();
+      plat::DrawImage(img, 10, 10);
+    }
+    plat::Flip();
+    return took;
+  };
+  auto taken = [&] {
+    for (int i = 0; i < 200; ++i) {
+      if (frame()) return true;
+      SDL_Delay(10);
+    }
+    return false;
+  };
+  const uint32_t window = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+  auto push = [&](SDL_Event ev) {
+    SDL_PushEvent(&ev);
+    plat::PollSystem();
+  };
+  const std::pair<const char*, std::function<void()>> comings[] = {
+      {"the image's pixels changed",
+       [&] {
+         plat::LockImage(img)->ClearPixels(kGreen);
+         plat::UnlockImage(img);
+       }},
+      {"the mouse moved",
+       [&] {
+         SDL_Event ev{};
+         ev.type = SDL_MOUSEMOTION;
+         ev.motion.windowID = window;
+         ev.motion.x = ev.motion.y = 5;
+         push(ev);
+       }},
+      {"the window exposed",
+       [&] {
+         SDL_Event ev{};
+         ev.type = SDL_WINDOWEVENT;
+         ev.window.event = SDL_WINDOWEVENT_EXPOSED;
+         ev.window.windowID = window;
+         push(ev);
+       }},
+  };
+  for (const auto& [what, coming] : comings) {
+    ASSERT_TRUE(taken()) << what << ": the frames before";
+    const int before = g_unchanged_frames;
+    EXPECT_TRUE(frame()) << what;
+    EXPECT_EQ(g_unchanged_frames, before + 1) << what << ": a taken frame presents nothing";
+    coming();
+    EXPECT_FALSE(frame()) << what;
+  }
+  // Taken, and then the window loses its picture before the present.
+  ASSERT_TRUE(taken());
+  ASSERT_TRUE(plat::RepeatFrame());
+  SDL_Event ev{};
+  ev.type = SDL_WINDOWEVENT;
+  ev.window.event = SDL_WINDOWEVENT_EXPOSED;
+  ev.window.windowID = window;
+  push(ev);
+  const int before = g_unchanged_frames;
+  plat::Flip();
+  EXPECT_EQ(g_unchanged_frames, before);
+  EXPECT_EQ(At(15, 15), kGreen);
+  EXPECT_EQ(At(100, 100), kWhite);
+}
+
 // A frame that begins as the shown one and then differs draws its first
 // part too, also the image that the game let go of once it was drawn.
 TEST_F(GlPixels, AFrameThatDiffersAfterRepeatingTheShownOneDrawsAllOfIt) {
