@@ -42,6 +42,14 @@ void IntroFrame(TIntro& intro, bool leaving, bool fadeMenu, bool prepareMenu = f
     DrawMenuScene(kMenuLayout);
     plat::EndStill();
     ResetAllGraphics();
+    // So is the window-size menu's table, which its first frame would
+    // otherwise draw whole.
+    if (plat::BeginStillAhead(kWindowSizePicture)) {
+      DrawBackground();
+      DrawMenuTable(kMenuLayout);
+      plat::EndStill();
+      ResetAllGraphics();
+    }
   }
   if (leaving && fadeMenu) MenuFadeIn(intro.SpeedControl->Duration);
   GlobalXScale = 2 * GlobalXScale;
