@@ -1,5 +1,6 @@
-// The interval between presented frames of the real game on each of its
-// screens, in a 1500 x 1125 window: resumed from a stored 100-piece puzzle,
+// The interval between the frames of the real game on each of its screens
+// (presented, or left out as showing what the window showed), in a
+// 1500 x 1125 window: resumed from a stored 100-piece puzzle,
 // the fly-in, the board idle and while a piece is dragged in circles, the
 // help and the credits over the board and over the main menu, the main menu
 // idle, while its motif bars magnify under the mouse and while its slider is
@@ -101,6 +102,10 @@ constexpr int kPreviewX = 750, kPreviewY = 410;
 struct Row {
   std::string screen;
   std::vector<double> presents;
+  // Every frame the game ran, also those it left out as showing what the
+  // window showed: a moving screen's pace. A pause in the player's moves is
+  // then no long interval, and a late frame still is one.
+  std::vector<double> frames;
   bool still = false;  // nothing moves: it may present no frame at all
 };
 
@@ -232,16 +237,17 @@ std::vector<std::pair<int, int>> Shuttle(std::pair<int, int> a, std::pair<int, i
 void Report(const std::vector<Row>& rows) {
   std::printf("%-30s %9s %9s %9s %9s\n", "screen", "intervals", "median", "p90", "max");
   for (const Row& r : rows) {
+    if (r.still && r.presents.size() < 3) {
+      std::printf("%-30s %zu frames presented: a still picture, no interval to time\n",
+                  r.screen.c_str(), r.presents.size());
+      continue;
+    }
     if (r.presents.size() < 3) {
-      if (r.still)
-        std::printf("%-30s %zu frames presented: a still picture, no interval to time\n",
-                    r.screen.c_str(), r.presents.size());
-      else
-        std::printf("%-30s too few frames presented (%zu)\n", r.screen.c_str(), r.presents.size());
+      std::printf("%-30s too few frames presented (%zu)\n", r.screen.c_str(), r.presents.size());
       continue;
     }
     std::vector<double> d;
-    for (size_t k = 1; k < r.presents.size(); ++k) d.push_back(r.presents[k] - r.presents[k - 1]);
+    for (size_t k = 1; k < r.frames.size(); ++k) d.push_back(r.frames[k] - r.frames[k - 1]);
     std::printf("%-30s %9zu %6.2f ms %6.2f ms %6.2f ms\n", r.screen.c_str(), d.size(),
                 bench::Quantile(d, 0.5), bench::Quantile(d, 0.9), bench::Quantile(d, 1.0));
   }
@@ -424,7 +430,8 @@ class Session {
           {"import", "-display", display_, "-window", g_.wid, args_.shots + "/" + screen + ".png"},
           {}, 20);
     if (args_.only.empty() || args_.only.find("," + screen + ",") != std::string::npos)
-      rows_.push_back({screen, bench::Presents(g_.log, t0, t1)});
+      rows_.push_back(
+          {screen, bench::Presents(g_.log, t0, t1), bench::Presents(g_.log, t0, t1, true)});
   }
 
   // A screen on which nothing moves, measured as Measure does for at least
