@@ -354,20 +354,19 @@ TEST_F(GlPixels, AFrameLikeTheLastPresentedOnePresentsNothingUnlessItMayShowOthe
 // comes, and a frame it took is drawn whole when the window needs it.
 TEST_F(GlPixels, RepeatFrameTakesTheShownPictureUntilSomethingComes) {
   plat::ImageRef img = Solid(20, 20, kRed);
-  // One frame of the screen; true when it was taken from the shown one.
-  auto frame = [&] {
-    const bool took = plat::RepeatFrame();
-    if (!took) {
-      plat::SetColor(255, 255, 255);
-      plat::Cls();
-      plat::DrawImage(img, 10, 10);
-    }
-    plat::Flip();
-    return took;
+  auto draw = [&] {
+    plat::SetColor(255, 255, 255);
+    plat::Cls();
+    plat::DrawImage(img, 10, 10);
   };
-  auto taken = [&] {
+  // Draws frames until RepeatFrame takes one, which is left unflipped; false
+  // when none was taken. The X server's own late events about the window
+  // rightly make a frame drawn.
+  auto take = [&] {
     for (int i = 0; i < 200; ++i) {
-      if (frame()) return true;
+      if (plat::RepeatFrame()) return true;
+      draw();
+      plat::Flip();
       SDL_Delay(10);
     }
     return false;
@@ -376,6 +375,13 @@ TEST_F(GlPixels, RepeatFrameTakesTheShownPictureUntilSomethingComes) {
   auto push = [&](SDL_Event ev) {
     SDL_PushEvent(&ev);
     plat::PollSystem();
+  };
+  auto expose = [&] {
+    SDL_Event ev{};
+    ev.type = SDL_WINDOWEVENT;
+    ev.window.event = SDL_WINDOWEVENT_EXPOSED;
+    ev.window.windowID = window;
+    push(ev);
   };
   const std::pair<const char*, std::function<void()>> comings[] = {
       {"the image's pixels changed",
@@ -391,31 +397,21 @@ TEST_F(GlPixels, RepeatFrameTakesTheShownPictureUntilSomethingComes) {
          ev.motion.x = ev.motion.y = 5;
          push(ev);
        }},
-      {"the window exposed",
-       [&] {
-         SDL_Event ev{};
-         ev.type = SDL_WINDOWEVENT;
-         ev.window.event = SDL_WINDOWEVENT_EXPOSED;
-         ev.window.windowID = window;
-         push(ev);
-       }},
+      {"the window exposed", expose},
   };
   for (const auto& [what, coming] : comings) {
-    ASSERT_TRUE(taken()) << what << ": the frames before";
+    ASSERT_TRUE(take()) << what << ": the frames before";
     const int before = g_unchanged_frames;
-    EXPECT_TRUE(frame()) << what;
+    plat::Flip();
     EXPECT_EQ(g_unchanged_frames, before + 1) << what << ": a taken frame presents nothing";
     coming();
-    EXPECT_FALSE(frame()) << what;
+    EXPECT_FALSE(plat::RepeatFrame()) << what;
+    draw();
+    plat::Flip();
   }
   // Taken, and then the window loses its picture before the present.
-  ASSERT_TRUE(taken());
-  ASSERT_TRUE(plat::RepeatFrame());
-  SDL_Event ev{};
-  ev.type = SDL_WINDOWEVENT;
-  ev.window.event = SDL_WINDOWEVENT_EXPOSED;
-  ev.window.windowID = window;
-  push(ev);
+  ASSERT_TRUE(take());
+  expose();
   const int before = g_unchanged_frames;
   plat::Flip();
   EXPECT_EQ(g_unchanged_frames, before);
