@@ -34,6 +34,9 @@ std::vector<DrawCall>& Calls();
 void ClearCalls();
 // Calls of one kind since the last clear, in order.
 std::vector<DrawCall> CallsOf(DrawCall::Kind kind);
+// The last recorded draw of the image since the last clear; nullptr when
+// there is none.
+const DrawCall* LastDrawOf(const ImageRef& image);
 int FlipCount();
 
 // The CPU back buffer (window size, RGBA8888). Rectangles, polygons, lines

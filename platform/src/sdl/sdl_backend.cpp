@@ -177,8 +177,7 @@ class SdlBackend final : public detail::Backend {
 
   bool PresentedNothing() override { return presented_nothing_; }
   bool RepeatShown() override {
-    if (!window_ || drawn_ || !window_current_ || frame_.Size() != 0) return false;
-    return frame_.RepeatBase();
+    return window_ && !drawn_ && window_current_ && frame_.RepeatBase();
   }
 
   void FinishDrawing() override {

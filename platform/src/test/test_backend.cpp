@@ -436,6 +436,12 @@ std::vector<DrawCall> CallsOf(DrawCall::Kind kind) {
     if (c.kind == kind) out.push_back(c);
   return out;
 }
+const DrawCall* LastDrawOf(const ImageRef& image) {
+  const auto& calls = S().calls;
+  for (auto c = calls.rbegin(); c != calls.rend(); ++c)
+    if (c->kind == DrawCall::Image && c->image == image) return &*c;
+  return nullptr;
+}
 int FlipCount() { return S().flips; }
 PixmapRef BackBuffer() { return S().back; }
 void SetRaster(bool on) { S().raster = on; }

@@ -11,10 +11,8 @@ using StillMenuTest = MenuTest;
 
 // The horizontal scale of the last frame's background.
 float LastBackgroundScale() {
-  const auto& calls = plat::test::Calls();
-  for (auto c = calls.rbegin(); c != calls.rend(); ++c)
-    if (c->kind == plat::test::DrawCall::Image && c->image == Background) return c->state.scale_x;
-  return NAN;
+  const plat::test::DrawCall* c = plat::test::LastDrawOf(Background);
+  return c ? c->state.scale_x : NAN;
 }
 
 TEST_F(StillMenuTest, AStillMenuRepeatsItsFrameUntilInputComes) {

@@ -55,10 +55,8 @@ TPuzzle& FourPieceBoard() {
 
 // Where the last frame drew the image; NaN when it did not.
 float LastDrawnX(const plat::ImageRef& image) {
-  const auto& calls = Calls();
-  for (auto c = calls.rbegin(); c != calls.rend(); ++c)
-    if (c->kind == plat::test::DrawCall::Image && c->image == image) return c->x;
-  return NAN;
+  const plat::test::DrawCall* c = LastDrawOf(image);
+  return c ? c->x : NAN;
 }
 
 TEST(MainLoopWheel, CancelledEscapeLeavesTheHoveredPieceUnturned) {

@@ -60,6 +60,18 @@ class GlPixels : public testing::Test {
   static plat::ImageRef Solid(int w, int h, Argb c, int flags = 0) { return Solid(w, h, c, c, flags); }
 
   static Argb At(int x, int y) { return plat::GrabPixmap(x, y, 1, 1)->ReadPixel(0, 0); }
+  // An event as the display would send it, taken in at once.
+  static void Push(SDL_Event ev) {
+    SDL_PushEvent(&ev);
+    plat::PollSystem();
+  }
+  static void Expose() {
+    SDL_Event ev{};
+    ev.type = SDL_WINDOWEVENT;
+    ev.window.event = SDL_WINDOWEVENT_EXPOSED;
+    ev.window.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+    Push(ev);
+  }
   // Draws frames until one is left out, as `presented` tells; false when
   // none was. The X server's own events about the window (its map, focus,
   // exposes) may come late on a busy machine, and each rightly presents one.
@@ -329,15 +341,7 @@ TEST_F(GlPixels, AFrameLikeTheLastPresentedOnePresentsNothingUnlessItMayShowOthe
          plat::UnlockImage(img);
        }},
       {"another colour", [&] { red = 0; }},
-      {"the window exposed",
-       [] {
-         SDL_Event ev{};
-         ev.type = SDL_WINDOWEVENT;
-         ev.window.event = SDL_WINDOWEVENT_EXPOSED;
-         ev.window.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
-         SDL_PushEvent(&ev);
-         plat::PollSystem();
-       }},
+      {"the window exposed", Expose},
   };
   for (const auto& [what, change] : changes) {
     ASSERT_TRUE(settled()) << what << ": the frame before";
@@ -371,18 +375,6 @@ TEST_F(GlPixels, RepeatFrameTakesTheShownPictureUntilSomethingComes) {
     }
     return false;
   };
-  const uint32_t window = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
-  auto push = [&](SDL_Event ev) {
-    SDL_PushEvent(&ev);
-    plat::PollSystem();
-  };
-  auto expose = [&] {
-    SDL_Event ev{};
-    ev.type = SDL_WINDOWEVENT;
-    ev.window.event = SDL_WINDOWEVENT_EXPOSED;
-    ev.window.windowID = window;
-    push(ev);
-  };
   const std::pair<const char*, std::function<void()>> comings[] = {
       {"the image's pixels changed",
        [&] {
@@ -393,11 +385,11 @@ TEST_F(GlPixels, RepeatFrameTakesTheShownPictureUntilSomethingComes) {
        [&] {
          SDL_Event ev{};
          ev.type = SDL_MOUSEMOTION;
-         ev.motion.windowID = window;
+         ev.motion.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
          ev.motion.x = ev.motion.y = 5;
-         push(ev);
+         Push(ev);
        }},
-      {"the window exposed", expose},
+      {"the window exposed", Expose},
   };
   for (const auto& [what, coming] : comings) {
     ASSERT_TRUE(take()) << what << ": the frames before";
@@ -411,7 +403,7 @@ TEST_F(GlPixels, RepeatFrameTakesTheShownPictureUntilSomethingComes) {
   }
   // Taken, and then the window loses its picture before the present.
   ASSERT_TRUE(take());
-  expose();
+  Expose();
   const int before = g_unchanged_frames;
   plat::Flip();
   EXPECT_EQ(g_unchanged_frames, before);
