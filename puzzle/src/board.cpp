@@ -5,6 +5,7 @@
 
 #include "board_access.h"
 #include "core/globals.h"
+#include "puzzle/compound.h"
 #include "puzzle/gitter_preview.h"
 #include "puzzle/poses.h"
 #include "puzzle/puzzle.h"
@@ -143,9 +144,7 @@ void TPuzzle::DrawPieces() const {
 }
 
 std::string TPuzzle::PieceKey(int32_t i, int32_t j) {
-  std::string key(1, ',');
-  key.append(std::to_string(i)).append(1, '/').append(std::to_string(j)).append(1, ',');
-  return key;
+  return ',' + PieceEntry(i, j);
 }
 
 void CutPreviewMotif() {
