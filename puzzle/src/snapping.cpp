@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "board_access.h"
+#include "core/shared.h"
 #include "puzzle/angles.h"
 #include "puzzle/compound.h"
 #include "puzzle/poses.h"
@@ -12,8 +13,6 @@
 using namespace board;
 
 namespace {
-
-constexpr double kRad = 3.14159265358979323846 / 180.0;
 
 // Index of the last compound that names the piece, -1 for none.
 int32_t LastCompound(const std::vector<std::string>& compounds, const std::string& key) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/globals.h"
+#include "core/shared.h"
 #include "puzzle/angles.h"
 #include "puzzle/compound.h"
 #include "puzzle/gitter_preview.h"
@@ -223,7 +224,7 @@ bool CompoundsFromPlay(const TPuzzleState& s) {
     if (reached.size() != members.size()) return false;
     // One rigid piece.
     const int32_t r = members[0];
-    const double w = double(A(r)) * (3.14159265358979323846 / 180.0);
+    const double w = double(A(r)) * kRad;
     const double c = std::cos(w), sn = std::sin(w);
     for (int32_t p : members) {
       if (!(Winkeldifferenz(A(p), A(r)) < angle)) return false;
