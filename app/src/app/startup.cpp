@@ -139,7 +139,7 @@ std::shared_ptr<TIntro> StartUp() {
 
   // Only a regular file is opened: a folder or a pipe of that name would
   // give nothing to read or block the start.
-  const std::string settings = Umgebung("Home") + ".VudivUdover.ini";
+  const std::string settings = SettingsPath();
   file = plat::FileType(settings) == plat::FILE_REGULAR ? plat::ReadStream(settings) : nullptr;
 
   const WindowChoice window = ChooseWindow();
