@@ -32,16 +32,14 @@ constexpr int32_t kShownMs = 9000;
 }
 
 bool TCongratulations::Over() {
-  if (!SpeedControl) return true;
-  SpeedControl->UpdateTime();
-  return SpeedControl->Duration > kShownMs;
+  const std::optional<TScreenFrame> frame = ScreenFrame(SpeedControl);
+  return !frame || frame->t > kShownMs;
 }
 
 int32_t TCongratulations::show() {
-  if (!SpeedControl) return 0;  // made plainly, never started
-  TSpeedControl& timer = *SpeedControl;
-  timer.UpdateTime();
-  const int32_t t = timer.Duration;
+  const std::optional<TScreenFrame> frame = ScreenFrame(SpeedControl);
+  if (!frame) return 0;
+  const auto& [timer, t] = *frame;
   if (t > kShownMs) return 0;
 
   // Growing (overshooting a little) until 5500 ms, then shrinking to 0.7

@@ -54,10 +54,9 @@ std::shared_ptr<TCredits> TCredits::start() {
 }
 
 int32_t TCredits::show() {
-  if (!SpeedControl) return 0;  // made plainly, never started
-  TSpeedControl& timer = *SpeedControl;
-  timer.UpdateTime();
-  const int32_t t = timer.Duration;
+  const std::optional<TScreenFrame> frame = ScreenFrame(SpeedControl);
+  if (!frame) return 0;
+  const auto& [timer, t] = *frame;
   const int32_t T = WaitSequence[7];
   const std::vector<float> zoom = {Zoom, Zoom};
 

@@ -99,10 +99,9 @@ std::shared_ptr<THelp> THelp::start() {
 }
 
 int32_t THelp::show() {
-  if (!SpeedControl) return 0;  // made plainly, never started
-  TSpeedControl& timer = *SpeedControl;
-  timer.UpdateTime();
-  const int32_t t = timer.Duration;
+  const std::optional<TScreenFrame> frame = ScreenFrame(SpeedControl);
+  if (!frame) return 0;
+  const auto& [timer, t] = *frame;
   const float H = static_cast<float>(WindowHeight);
   const std::vector<float> zoom = {Zoom, Zoom};
 
