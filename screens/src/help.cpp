@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/globals.h"
+#include "medien/names.h"
 #include "timer_values.h"
 
 namespace {
@@ -92,7 +93,7 @@ std::shared_ptr<THelp> THelp::start() {
   help->Duration = {500, 700, 600, 800, 500, 700, 600, 800, 500, 700, 600, 800};
 
   help->SpeedControl = std::make_shared<TSpeedControl>();
-  help->Music = plat::LoadSound("incbin::medien/Sounds/HelpMusic.ogg");
+  help->Music = plat::LoadSound(medien::Sounds::kHelpMusic);
   help->Kanal = plat::PlaySound(help->Music);
   help->SpeedControl->Start();
   return help;

@@ -9,6 +9,7 @@
 
 #include "core/globals.h"
 #include "core/shared.h"
+#include "medien/names.h"
 #include "puzzle/angles.h"
 #include "puzzle/compound.h"
 #include "puzzle/gitter_preview.h"
@@ -19,7 +20,7 @@
 #include "widgets/horizontal_bar.h"
 #include "widgets/image_preview.h"
 
-const char* const kDefaultMotif = "incbin::medien/Reihe1/Rose.jpg";
+const char* const kDefaultMotif = medien::Reihe1::kRose;
 
 namespace {
 
