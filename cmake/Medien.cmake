@@ -1,41 +1,148 @@
-# Embeds every file under medien/ into the program: one assembler file with
-# .incbin per resource and a table of their names (relative to the source root).
-file(GLOB_RECURSE VUD_MEDIEN_FILES CONFIGURE_DEPENDS
+# Embeds the game's resources into the program. The list below is the one
+# place that names them, in the order of registration, relative to medien/:
+# settings and puzzle files store the built-in motifs by these names, so
+# they never change. From it come one assembler file with .incbin per
+# resource and their table (vud_medien), and medien/names.h
+# (vud_medien_names): a constant "incbin::medien/..." per resource, in a
+# namespace for its folder, and kResourceNames.
+set(VUD_MEDIEN
+  etc/Background.jpg
+  etc/Congratulationsbackground.png
+  etc/MenuTable.png
+  etc/bitmapfont.png
+  Reihe1/Motive1.png
+  Reihe1/Motive2.png
+  etc/MenuSymbols.png
+  etc/MenuTitels.png
+  etc/HorizontalBarButton3.png
+  etc/HorizontalBar.png
+  Reihe1/Elefant.jpg
+  Reihe1/Fische.jpg
+  Reihe1/Haflinger.jpg
+  Reihe1/Kirchtuerme.jpg
+  Reihe1/Matterhorn.jpg
+  Reihe1/Nashorn.jpg
+  Reihe1/Rathaus.jpg
+  Reihe1/Robbe.jpg
+  Reihe1/Rose.jpg
+  Reihe1/Schiff.jpg
+  Reihe1/Windmuehlen.jpg
+  Reihe1/Zebras.jpg
+  Reihe1/Alpengluehen.jpg
+  Reihe1/Alpensee.jpg
+  Reihe1/Berghuette.jpg
+  Reihe1/Biene.jpg
+  Reihe1/Baer.jpg
+  Reihe1/Loewe.jpg
+  Reihe1/Nebellandschaft.jpg
+  Reihe1/ParkPortal.jpg
+  Reihe1/Riff.jpg
+  Reihe1/RoteLok.jpg
+  Reihe1/Shuttle.jpg
+  Reihe1/Steinbock.jpg
+  Reihe1/Berlin.jpg
+  Reihe1/Kraene.jpg
+  Reihe1/Eiswald.jpg
+  Reihe1/Giraffen.jpg
+  Reihe1/Schloss.jpg
+  Reihe1/Dichterhaus.jpg
+  Reihe1/VolvoAmazon.jpg
+  Reihe1/Strandszene.jpg
+  Sounds/CongratulationsMusic.ogg
+  Sounds/HelpMusic.ogg
+  Sounds/CreditsClickSound.ogg
+  Sounds/CreditsFallSound.ogg
+  Sounds/IntroMusic.ogg
+  etc/ProgressBar.png
+  etc/ProgressStripe.png
+  Sounds/PuzzleVerbund.ogg
+  Sounds/FlyIn.ogg
+  etc/AppleFensterecke.png
+  etc/MiniScreen.jpg
+  etc/MiniWindow.jpg
+  etc/OKButton.png
+  etc/CancelButton.png
+)
+
+# Every picture and sound under medien/ is listed, and every listed file is
+# there. The icons are the desktop's, installed beside the game
+# (CMakeLists.txt).
+file(GLOB_RECURSE _found CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/medien
   ${CMAKE_SOURCE_DIR}/medien/*.jpg ${CMAKE_SOURCE_DIR}/medien/*.png ${CMAKE_SOURCE_DIR}/medien/*.ogg)
-# The icons are the desktop's, installed beside the game (CMakeLists.txt).
-list(FILTER VUD_MEDIEN_FILES EXCLUDE REGEX "/medien/icons/")
-list(SORT VUD_MEDIEN_FILES)
+list(FILTER _found EXCLUDE REGEX "^icons/")
+foreach(rel ${_found})
+  if(NOT rel IN_LIST VUD_MEDIEN)
+    message(FATAL_ERROR "medien/${rel} is not in the list of cmake/Medien.cmake")
+  endif()
+endforeach()
 
 set(_asm "${CMAKE_BINARY_DIR}/medien/medien_blobs.S")
 set(_tab "${CMAKE_BINARY_DIR}/medien/medien_table.cpp")
+set(_hdr "${CMAKE_BINARY_DIR}/medien/include/medien/names.h")
 set(_asm_text "\t.section .rodata\n")
 set(_decl "")
 set(_rows "")
+set(_consts "")
+set(_names "")
+set(_ids "")
+set(_files "")
 set(_i 0)
-foreach(f ${VUD_MEDIEN_FILES})
-  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${f})
+foreach(rel ${VUD_MEDIEN})
+  set(f ${CMAKE_SOURCE_DIR}/medien/${rel})
+  if(NOT EXISTS ${f})
+    message(FATAL_ERROR "medien/${rel}, listed in cmake/Medien.cmake, is missing")
+  endif()
+  list(APPEND _files ${f})
+  # "etc/Background.jpg" is medien::etc::kBackground.
+  if(NOT rel MATCHES "^([A-Za-z][A-Za-z0-9]*)/([A-Za-z][A-Za-z0-9]*)\\.[a-z]+$")
+    message(FATAL_ERROR "medien/${rel}: a resource is folder/Name.ext, letters and digits")
+  endif()
+  set(folder ${CMAKE_MATCH_1})
+  string(SUBSTRING ${CMAKE_MATCH_2} 0 1 head)
+  string(SUBSTRING ${CMAKE_MATCH_2} 1 -1 tail)
+  string(TOUPPER ${head} head)
+  set(id "${folder}::k${head}${tail}")
+  if(id IN_LIST _ids)
+    message(FATAL_ERROR "medien/${rel}: a second resource named medien::${id}")
+  endif()
+  list(APPEND _ids ${id})
   string(APPEND _asm_text "\t.balign 16\n\t.global vud_blob_${_i}\nvud_blob_${_i}:\n\t.incbin \"${f}\"\n\t.global vud_blob_${_i}_end\nvud_blob_${_i}_end:\n\t.byte 0\n")
   string(APPEND _decl "extern \"C\" const unsigned char vud_blob_${_i}[], vud_blob_${_i}_end[];\n")
-  string(APPEND _rows "  {\"${rel}\", vud_blob_${_i}, static_cast<std::size_t>(vud_blob_${_i}_end - vud_blob_${_i})},\n")
+  string(APPEND _rows "  {\"medien/${rel}\", vud_blob_${_i}, static_cast<std::size_t>(vud_blob_${_i}_end - vud_blob_${_i})},\n")
+  string(APPEND _consts "namespace ${folder} { inline constexpr char k${head}${tail}[] = \"incbin::medien/${rel}\"; }\n")
+  string(APPEND _names "    medien::Name(medien::${id}),\n")
   math(EXPR _i "${_i} + 1")
 endforeach()
 string(APPEND _asm_text "\t.section .note.GNU-stack,\"\",@progbits\n")
-if(_rows STREQUAL "")
-  set(_rows "  {nullptr, nullptr, 0},\n")
-  set(_count 0)
-else()
-  set(_count ${_i})
-endif()
 file(CONFIGURE OUTPUT ${_asm} CONTENT "${_asm_text}")
-file(CONFIGURE OUTPUT ${_tab} CONTENT "// Generated from medien/ at configure time.
+file(CONFIGURE OUTPUT ${_tab} CONTENT "// Generated by cmake/Medien.cmake from its list of resources.
 #include \"platform/embedded.h\"
 ${_decl}
 namespace {
 const plat::EmbeddedFile kFiles[] = {
 ${_rows}};
 }
-std::span<const plat::EmbeddedFile> plat::EmbeddedFiles() { return {kFiles, ${_count}}; }
+std::span<const plat::EmbeddedFile> plat::EmbeddedFiles() { return kFiles; }
 ")
+file(CONFIGURE OUTPUT ${_hdr} CONTENT "// Generated by cmake/Medien.cmake from its list of resources: change the
+// list, not this file.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+namespace medien {
+${_consts}
+// The name a resource is registered under: its path without \"incbin::\".
+constexpr const char* Name(const char* path) { return path + sizeof \"incbin::\" - 1; }
+}  // namespace medien
+
+// The names of the embedded resources, in the order they are registered.
+inline constexpr std::array<const char*, ${_i}> kResourceNames = {
+${_names}};
+")
+add_library(vud_medien_names INTERFACE)
+target_include_directories(vud_medien_names INTERFACE ${CMAKE_BINARY_DIR}/medien/include)
 add_library(vud_medien STATIC ${_asm} ${_tab})
-set_source_files_properties(${_asm} PROPERTIES OBJECT_DEPENDS "${VUD_MEDIEN_FILES}")
+set_source_files_properties(${_asm} PROPERTIES OBJECT_DEPENDS "${_files}")
 target_include_directories(vud_medien PUBLIC ${CMAKE_SOURCE_DIR}/platform/include)

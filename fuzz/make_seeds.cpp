@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
 
   StartWithSettings(&small);
   SaveIniFile();
-  Put("settings/first_run.ini", Slurp(SettingsPath()));
+  Put("settings/first_run.ini", Slurp(FuzzSettingsPath()));
   std::string block;
   WriteState(block, TStateKind::SettingsFile);
   Put("state/settings_first_run.txt", block);
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   StartWithSettings(&small);
   Play(0.0f);
   SaveIniFile();
-  const std::string played = Slurp(SettingsPath());
+  const std::string played = Slurp(FuzzSettingsPath());
   Put("settings/puzzle_2x2.ini", played);
   block.clear();
   WriteState(block, TStateKind::SettingsFile);

@@ -25,7 +25,7 @@
 // 400 x 300 up to 600 x 450 are accepted.
 constexpr int kFuzzDesktopWidth = 640, kFuzzDesktopHeight = 480;
 
-inline std::string SettingsPath() { return FuzzHome() + ".VudivUdover.ini"; }
+inline std::string FuzzSettingsPath() { return FuzzHome() + ".VudivUdover.ini"; }
 
 // A fresh program started with these settings bytes (none at all for nullptr).
 inline void StartWithSettings(const std::string* settings) {
@@ -37,7 +37,7 @@ inline void StartWithSettings(const std::string* settings) {
     FuzzFile(".VudivUdover.ini", reinterpret_cast<const uint8_t*>(settings->data()),
              settings->size());
   else
-    std::remove(SettingsPath().c_str());
+    std::remove(FuzzSettingsPath().c_str());
   plat::AddFontLoader(std::make_shared<TFenwixFontLoader>());
   StartUp();
 }

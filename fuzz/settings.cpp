@@ -38,7 +38,7 @@ size_t LineLength(const std::string& bytes, int k) {
 }
 
 std::string ReadSaved() {
-  std::ifstream in(SettingsPath(), std::ios::binary);
+  std::ifstream in(FuzzSettingsPath(), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -46,7 +46,7 @@ std::string ReadSaved() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  const std::string aside = SettingsPath() + ".refused";
+  const std::string aside = FuzzSettingsPath() + ".refused";
   std::remove(aside.c_str());
   StartWithSettings(&bytes);
   const uint8_t found = IniFileFound;
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // more to keep.
   bool sizeAlone;
   {
-    plat::StreamRef in = plat::ReadStream(SettingsPath());
+    plat::StreamRef in = plat::ReadStream(FuzzSettingsPath());
     int32_t sw, sh;
     sizeAlone = in && ReadWindowSize(*in, sw, sh) && TLineReader(*in).AtEnd();
   }

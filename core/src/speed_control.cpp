@@ -30,7 +30,6 @@ double Poly(double x, std::initializer_list<float> coefs) {
   return sum;
 }
 
-constexpr double kRad = 3.14159265358979323846 / 180.0;
 double SinDeg(double deg) { return std::sin(deg * kRad); }
 double CosDeg(double deg) { return std::cos(deg * kRad); }
 

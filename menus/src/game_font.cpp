@@ -2,10 +2,11 @@
 // without the window-size menu.
 #include "core/globals.h"
 #include "font/fenwix_font.h"
+#include "medien/names.h"
 #include "menus/menu.h"
 #include "platform/platform.h"
 
 void LoadGameFont() {
-  Font = LoadBitmapFont("incbin::medien/etc/bitmapfont.png", 92, 95, 48, charlist, 0, 0);
+  Font = LoadBitmapFont(medien::etc::kBitmapfont, 92, 95, 48, charlist, 0, 0);
   plat::SetImageFont(Font);
 }

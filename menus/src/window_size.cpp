@@ -10,6 +10,7 @@
 
 #include "core/globals.h"
 #include "core/shared.h"
+#include "medien/names.h"
 #include "menus/menu.h"
 #include "platform/platform.h"
 #include "puzzle/gitter_preview.h"
@@ -54,16 +55,16 @@ TWindowSizePictures LoadedPictures;
 const TWindowSizePictures& Pictures() {
   TWindowSizePictures& p = LoadedPictures;
   if (!p.MiniScreen) {
-    p.MiniScreen = plat::LoadImage("incbin::medien/etc/MiniScreen.jpg");
+    p.MiniScreen = plat::LoadImage(medien::etc::kMiniScreen);
     plat::MidHandleImage(p.MiniScreen);
   }
-  if (!p.MiniWindow) p.MiniWindow = plat::LoadImage("incbin::medien/etc/MiniWindow.jpg");
-  if (!p.WindowCorner) p.WindowCorner = plat::LoadImage("incbin::medien/etc/AppleFensterecke.png");
+  if (!p.MiniWindow) p.MiniWindow = plat::LoadImage(medien::etc::kMiniWindow);
+  if (!p.WindowCorner) p.WindowCorner = plat::LoadImage(medien::etc::kAppleFensterecke);
   if (!p.Ok || !p.Ok->Image)
-    p.Ok = TButton::build(550, 750, 160, 120, "incbin::medien/etc/OKButton.png", 1, 0, 0, 0);
+    p.Ok = TButton::build(550, 750, 160, 120, medien::etc::kOKButton, 1, 0, 0, 0);
   if (!p.Cancel || !p.Cancel->Image)
     p.Cancel =
-        TButton::build(790, 750, 160, 120, "incbin::medien/etc/CancelButton.png", 1, 0, 0, 0);
+        TButton::build(790, 750, 160, 120, medien::etc::kCancelButton, 1, 0, 0, 0);
   return p;
 }
 

@@ -5,6 +5,8 @@
 
 #include "board_access.h"
 #include "core/globals.h"
+#include "medien/names.h"
+#include "puzzle/compound.h"
 #include "puzzle/gitter_preview.h"
 #include "puzzle/poses.h"
 #include "puzzle/puzzle.h"
@@ -16,15 +18,15 @@ std::shared_ptr<TPuzzle> TPuzzle::erschaffen(const std::string& name, int32_t pi
   auto p = std::make_shared<TPuzzle>();
   p->Mausradintervall = 5;
   p->Summe = std::clamp(pieces, 4, 100);
-  p->ProgressBar = TProgressBar::build("incbin::medien/etc/ProgressBar.png",
-                                       "incbin::medien/etc/ProgressStripe.png", 6, 12, 50);
+  p->ProgressBar = TProgressBar::build(medien::etc::kProgressBar,
+                                       medien::etc::kProgressStripe, 6, 12, 50);
   // The cursor probe: one half-transparent dark pixel, solid for the
   // collision test (alpha 128), handle at its top left.
   auto probe = plat::TPixmap::Create(1, 1, plat::PixFormat::RGBA8888);
   probe->WritePixel(0, 0, 0x80400800u);
   p->Mouse_Pseudoimage = plat::LoadImage(probe);
-  p->VerbundSound = plat::LoadSound("incbin::medien/Sounds/PuzzleVerbund.ogg");
-  p->FlyInSound = plat::LoadSound("incbin::medien/Sounds/FlyIn.ogg");
+  p->VerbundSound = plat::LoadSound(medien::Sounds::kPuzzleVerbund);
+  p->FlyInSound = plat::LoadSound(medien::Sounds::kFlyIn);
   return p;
 }
 
@@ -143,9 +145,7 @@ void TPuzzle::DrawPieces() const {
 }
 
 std::string TPuzzle::PieceKey(int32_t i, int32_t j) {
-  std::string key(1, ',');
-  key.append(std::to_string(i)).append(1, '/').append(std::to_string(j)).append(1, ',');
-  return key;
+  return ',' + PieceEntry(i, j);
 }
 
 void CutPreviewMotif() {

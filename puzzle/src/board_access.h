@@ -80,13 +80,4 @@ struct TDrawPlaces {
 };
 TDrawPlaces DrawPlaces(const TPuzzle& p);
 
-// "i/j," as appended to a compound text or the visited list.
-inline std::string PieceEntry(int32_t i, int32_t j) {
-  std::string s = std::to_string(i);
-  s += '/';
-  s += std::to_string(j);
-  s += ',';
-  return s;
-}
-
 }  // namespace board

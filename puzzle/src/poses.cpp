@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "puzzle/compound.h"
+
 namespace {
 
 int32_t ToInt(float v) {
@@ -43,17 +45,6 @@ int32_t SnapDistance(uint8_t tolerance) {
 }
 
 int32_t SnapAngle(uint8_t tolerance) { return std::max(1, (8 * tolerance) / 10); }
-
-std::vector<int32_t> CompoundMembers(const std::string& text, int32_t columns, int32_t rows) {
-  std::vector<int32_t> out;
-  for (size_t c = 1; c + 1 < text.size(); ++c) {
-    if (text[c] != '/') continue;
-    const int32_t i = text[c - 1] - '0', j = text[c + 1] - '0';
-    if (i < 0 || i > 9 || j < 0 || j > 9 || i >= columns || j >= rows) continue;
-    out.push_back(i * rows + j);
-  }
-  return out;
-}
 
 void BringIntoReach(std::vector<std::vector<float>>& x, std::vector<std::vector<float>>& y,
                     const std::vector<std::string>& compounds, int32_t width, int32_t height) {

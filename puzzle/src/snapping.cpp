@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "board_access.h"
+#include "core/shared.h"
 #include "puzzle/angles.h"
+#include "puzzle/compound.h"
 #include "puzzle/poses.h"
 #include "puzzle/puzzle.h"
 #include "screens/congratulations.h"
@@ -11,8 +13,6 @@
 using namespace board;
 
 namespace {
-
-constexpr double kRad = 3.14159265358979323846 / 180.0;
 
 // Index of the last compound that names the piece, -1 for none.
 int32_t LastCompound(const std::vector<std::string>& compounds, const std::string& key) {
@@ -78,9 +78,7 @@ int32_t TPuzzle::Nachbarschaftsanalyse() {
         } else if (a < 0) {
           Verbund[bb] += PieceEntry(i, j);
         } else {
-          Verbund[a].pop_back();
-          Verbund[a] += Verbund[bb];
-          Verbund[bb].clear();
+          JoinCompounds(Verbund[a], Verbund[bb]);
         }
         D[i][j] = D[ni][nj];
         plat::PlaySound(VerbundSound);
@@ -94,16 +92,12 @@ int32_t TPuzzle::Nachbarschaftsanalyse() {
   // order of its text; the held compound is laid out around the held piece.
   int32_t m = 0;
   for (size_t s = 0; s < Verbund.size(); ++s) {
-    const std::string& text = Verbund[s];
-    for (size_t c = 1; c + 1 < text.size(); ++c) {
-      if (text[c] != '/') continue;
-      const int32_t ci = text[c - 1] - '0', cj = text[c + 1] - '0';
-      // A member outside the grid (from a damaged stored text) has no place.
-      if (ci < 0 || ci > 9 || cj < 0 || cj > 9 || !InGrid(*this, ci, cj)) continue;
-      ReihenfolgeSort(ci * Reihen + cj, m);
+    // A member outside the grid (from a damaged stored text) has no place.
+    for (int32_t p : CompoundMembers(Verbund[s], Spalten, Reihen)) {
+      ReihenfolgeSort(p, m);
       ++m;
     }
-    if (Contains(text, K)) {
+    if (Contains(Verbund[s], K)) {
       Abgehandelter_Verbund = K;
       Verbund_positionieren(Auswahl_i, Auswahl_j, static_cast<int32_t>(s));
       if (fertig == 0 && HoldsAll(*this, Verbund[s])) fertig = 1;

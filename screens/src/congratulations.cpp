@@ -1,6 +1,7 @@
 #include "screens/congratulations.h"
 
 #include "core/globals.h"
+#include "medien/names.h"
 #include "timer_values.h"
 
 plat::ImageRef TCongratulations::Plate() {
@@ -8,7 +9,7 @@ plat::ImageRef TCongratulations::Plate() {
   // load that failed is tried again at the next call.
   static plat::ImageRef plate;
   if (!plate) {
-    plate = plat::LoadImage("incbin::medien/etc/Congratulationsbackground.png");
+    plate = plat::LoadImage(medien::etc::kCongratulationsbackground);
     plat::MidHandleImage(plate);
   }
   return plate;
@@ -20,7 +21,7 @@ std::shared_ptr<TCongratulations> TCongratulations::start() {
   c->SpeedControl = std::make_shared<TSpeedControl>();
   // The middle letter leads the wave; the lags grow toward both ends.
   c->WaitSequence = c->SpeedControl->CreateWaitingSequence(2000, 400, 15, kWaitV, 0);
-  c->Music = plat::LoadSound("incbin::medien/Sounds/CongratulationsMusic.ogg");
+  c->Music = plat::LoadSound(medien::Sounds::kCongratulationsMusic);
   c->C_Background = Plate();
   plat::PlaySound(c->Music);
   c->SpeedControl->Start();
@@ -32,16 +33,14 @@ constexpr int32_t kShownMs = 9000;
 }
 
 bool TCongratulations::Over() {
-  if (!SpeedControl) return true;
-  SpeedControl->UpdateTime();
-  return SpeedControl->Duration > kShownMs;
+  const std::optional<TScreenFrame> frame = ScreenFrame(SpeedControl);
+  return !frame || frame->t > kShownMs;
 }
 
 int32_t TCongratulations::show() {
-  if (!SpeedControl) return 0;  // made plainly, never started
-  TSpeedControl& timer = *SpeedControl;
-  timer.UpdateTime();
-  const int32_t t = timer.Duration;
+  const std::optional<TScreenFrame> frame = ScreenFrame(SpeedControl);
+  if (!frame) return 0;
+  const auto& [timer, t] = *frame;
   if (t > kShownMs) return 0;
 
   // Growing (overshooting a little) until 5500 ms, then shrinking to 0.7

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/globals.h"
+#include "medien/names.h"
 #include "timer_values.h"
 
 namespace {
@@ -45,8 +46,10 @@ std::shared_ptr<TCredits> TCredits::start() {
   credits->X = static_cast<int32_t>(810.0 * GlobalXScale);
   for (int k = 0; k < 7; ++k)
     credits->Y[k] = static_cast<int32_t>(double(kLineY[k]) * GlobalYSCale);
-  credits->ClickSound = plat::LoadSound("Incbin::medien/Sounds/CreditsClickSound.ogg");
-  credits->FallSound = plat::LoadSound("Incbin::medien/Sounds/CreditsFallSound.ogg");
+  // Opened as "Incbin::": the kind of source is read without regard to case.
+  const std::string incbin = "Incbin::";
+  credits->ClickSound = plat::LoadSound(incbin + medien::Name(medien::Sounds::kCreditsClickSound));
+  credits->FallSound = plat::LoadSound(incbin + medien::Name(medien::Sounds::kCreditsFallSound));
   credits->MemoClick.assign(248, 0);
   credits->SpeedControl = std::make_shared<TSpeedControl>();
   credits->SpeedControl->Start();
@@ -54,10 +57,9 @@ std::shared_ptr<TCredits> TCredits::start() {
 }
 
 int32_t TCredits::show() {
-  if (!SpeedControl) return 0;  // made plainly, never started
-  TSpeedControl& timer = *SpeedControl;
-  timer.UpdateTime();
-  const int32_t t = timer.Duration;
+  const std::optional<TScreenFrame> frame = ScreenFrame(SpeedControl);
+  if (!frame) return 0;
+  const auto& [timer, t] = *frame;
   const int32_t T = WaitSequence[7];
   const std::vector<float> zoom = {Zoom, Zoom};
 

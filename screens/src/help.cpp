@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/globals.h"
+#include "medien/names.h"
 #include "timer_values.h"
 
 namespace {
@@ -92,17 +93,16 @@ std::shared_ptr<THelp> THelp::start() {
   help->Duration = {500, 700, 600, 800, 500, 700, 600, 800, 500, 700, 600, 800};
 
   help->SpeedControl = std::make_shared<TSpeedControl>();
-  help->Music = plat::LoadSound("incbin::medien/Sounds/HelpMusic.ogg");
+  help->Music = plat::LoadSound(medien::Sounds::kHelpMusic);
   help->Kanal = plat::PlaySound(help->Music);
   help->SpeedControl->Start();
   return help;
 }
 
 int32_t THelp::show() {
-  if (!SpeedControl) return 0;  // made plainly, never started
-  TSpeedControl& timer = *SpeedControl;
-  timer.UpdateTime();
-  const int32_t t = timer.Duration;
+  const std::optional<TScreenFrame> frame = ScreenFrame(SpeedControl);
+  if (!frame) return 0;
+  const auto& [timer, t] = *frame;
   const float H = static_cast<float>(WindowHeight);
   const std::vector<float> zoom = {Zoom, Zoom};
 

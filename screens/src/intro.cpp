@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/globals.h"
+#include "medien/names.h"
 #include "timer_values.h"
 
 namespace {
@@ -76,7 +77,7 @@ std::shared_ptr<TIntro> TIntro::start(const std::vector<std::string>& texts) {
   intro->Green = {0, 255, 0, 255, 255, 0, 127, 0, 127, 100, 0};
   intro->Blue = {0, 0, 255, 0, 255, 255, 0, 0, 0, 255, 255};
 
-  intro->Music = plat::LoadSound("incbin::medien/Sounds/IntroMusic.ogg");
+  intro->Music = plat::LoadSound(medien::Sounds::kIntroMusic);
   plat::PlaySound(intro->Music);
   intro->SpeedControl->Start();
   return intro;

@@ -3,13 +3,8 @@
 #include <cmath>
 
 #include "core/globals.h"
+#include "core/shared.h"
 #include "platform/platform.h"
-
-namespace {
-
-constexpr double kRad = 3.14159265358979323846 / 180.0;
-
-}  // namespace
 
 std::shared_ptr<TTextLine> TTextLine::build(const std::string& text,
                                             const std::vector<int32_t>& colour) {

@@ -3,8 +3,23 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 
 #include "core/speed_control.h"
+
+// One frame of a screen: its timer brought up to now, and the time since the
+// screen started.
+struct TScreenFrame {
+  TSpeedControl& timer;
+  int32_t t;
+};
+// None for a screen made plainly and never started, which shows nothing.
+inline std::optional<TScreenFrame> ScreenFrame(const std::shared_ptr<TSpeedControl>& timer) {
+  if (!timer) return std::nullopt;
+  timer->UpdateTime();
+  return TScreenFrame{*timer, timer->Duration};
+}
 
 inline float TimerValue(TSpeedControl& timer, uint8_t mode, uint8_t curve, int32_t period,
                         int32_t delay) {

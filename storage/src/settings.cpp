@@ -24,8 +24,6 @@
 
 namespace {
 
-std::string SettingsPath() { return Umgebung("Home") + ".VudivUdover.ini"; }
-
 // A built-in name is taken without looking the resource up, any other path
 // when it names a regular file.
 bool Usable(const std::string& path) {

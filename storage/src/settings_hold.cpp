@@ -1,14 +1,15 @@
-// The settings as the end hook stores them: the hold that keeps them at the
-// last whole state while the board is rebuilt, a stored puzzle kept for a
-// later start, the window size start-up read and whether this start refused
-// the file. Apart from settings.cpp so that tests which stand in for the
-// settings file still have them.
+// The settings file's path, and the settings as the end hook stores them:
+// the hold that keeps them at the last whole state while the board is
+// rebuilt, a stored puzzle kept for a later start, the window size start-up
+// read and whether this start refused the file. Apart from settings.cpp so
+// that tests which stand in for the settings file still have them.
 #include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "core/globals.h"
+#include "core/shared.h"
 #include "kept_puzzle.h"
 #include "platform/platform.h"
 #include "puzzle/puzzle.h"
@@ -16,6 +17,8 @@
 #include "storage/settings.h"
 #include "storage/state_text.h"
 #include "widgets/image_preview.h"
+
+std::string SettingsPath() { return Umgebung("Home") + ".VudivUdover.ini"; }
 
 namespace {
 

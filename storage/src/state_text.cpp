@@ -8,7 +8,10 @@
 #include <string_view>
 
 #include "core/globals.h"
+#include "core/shared.h"
+#include "medien/names.h"
 #include "puzzle/angles.h"
+#include "puzzle/compound.h"
 #include "puzzle/gitter_preview.h"
 #include "puzzle/poses.h"
 #include "puzzle/puzzle.h"
@@ -17,7 +20,7 @@
 #include "widgets/horizontal_bar.h"
 #include "widgets/image_preview.h"
 
-const char* const kDefaultMotif = "incbin::medien/Reihe1/Rose.jpg";
+const char* const kDefaultMotif = medien::Reihe1::kRose;
 
 namespace {
 
@@ -51,18 +54,6 @@ bool Permutation(const std::vector<int32_t>& v) {
   for (int32_t p : v) {
     if (p < 0 || size_t(p) >= v.size() || seen[p]) return false;
     seen[p] = true;
-  }
-  return true;
-}
-
-// ",i/j,k/l,": one digit each, since a grid has at most 10 columns and rows.
-bool CompoundValid(const std::string& e, int32_t columns, int32_t rows) {
-  if (e.empty()) return true;
-  if (e[0] != ',' || e.size() < 5 || (e.size() - 1) % 4 != 0) return false;
-  for (size_t k = 1; k < e.size(); k += 4) {
-    const char i = e[k], s = e[k + 1], j = e[k + 2], c = e[k + 3];
-    if (i < '0' || i > '9' || s != '/' || j < '0' || j > '9' || c != ',') return false;
-    if (i - '0' >= columns || j - '0' >= rows) return false;
   }
   return true;
 }
@@ -234,7 +225,7 @@ bool CompoundsFromPlay(const TPuzzleState& s) {
     if (reached.size() != members.size()) return false;
     // One rigid piece.
     const int32_t r = members[0];
-    const double w = double(A(r)) * (3.14159265358979323846 / 180.0);
+    const double w = double(A(r)) * kRad;
     const double c = std::cos(w), sn = std::sin(w);
     for (int32_t p : members) {
       if (!(Winkeldifferenz(A(p), A(r)) < angle)) return false;
@@ -416,7 +407,7 @@ bool PosesValid(const S& s, TStateKind) {
 
 bool CompoundsValid(const S& s, TStateKind) {
   for (const std::string& e : s.Verbund)
-    if (!CompoundValid(e, s.Spalten, s.Reihen)) return false;
+    if (!CompoundWellFormed(e, s.Spalten, s.Reihen)) return false;
   return true;
 }
 

@@ -1,14 +1,13 @@
 // The program's entry routine: start-up, the intro and the main loop.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 
+#include "medien/names.h"  // kResourceNames
+
 class TIntro;
 
-// The names of the embedded resources, in the order they are registered.
-extern const std::array<const char*, 56> kResourceNames;
 // Registers every resource of kResourceNames that the build embedded.
 void RegisterEmbeddedResources();
 

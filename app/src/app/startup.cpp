@@ -8,6 +8,7 @@
 #include "core/shared.h"
 #include "app/startup.h"
 #include "font/fenwix_font.h"
+#include "medien/names.h"
 #include "menus/menu.h"
 #include "platform/platform.h"
 #include "puzzle/gitter_preview.h"
@@ -129,7 +130,7 @@ std::shared_ptr<TIntro> StartUp() {
   // both, and neither needs the other.
   std::future<plat::PixmapRef> background =
       std::async(std::launch::async | std::launch::deferred,
-                 [] { return plat::LoadPixmap("incbin::medien/etc/Background.jpg"); });
+                 [] { return plat::LoadPixmap(medien::etc::kBackground); });
   InitBmpFont();
   plat::SetGraphicsDriver();
   // A test may have set a main menu of its own.
@@ -139,7 +140,7 @@ std::shared_ptr<TIntro> StartUp() {
 
   // Only a regular file is opened: a folder or a pipe of that name would
   // give nothing to read or block the start.
-  const std::string settings = Umgebung("Home") + ".VudivUdover.ini";
+  const std::string settings = SettingsPath();
   file = plat::FileType(settings) == plat::FILE_REGULAR ? plat::ReadStream(settings) : nullptr;
 
   const WindowChoice window = ChooseWindow();
@@ -161,7 +162,7 @@ std::shared_ptr<TIntro> StartUp() {
   DrawBackground();
   plat::Flip();
 
-  MenuTable = plat::LoadImage("incbin::medien/etc/MenuTable.png");
+  MenuTable = plat::LoadImage(medien::etc::kMenuTable);
   LoadGameFont();
   if (!Font && plat::LastLoadOutOfMemory()) plat::EndOutOfMemory();
 
@@ -170,15 +171,15 @@ std::shared_ptr<TIntro> StartUp() {
   Puzzle = TPuzzle::erschaffen("", 12, 1);
 
   MacDockImitat_Vertikal_Left =
-      TMacDockImitat_Vertikal_Left::build(928, 16, "incbin::medien/Reihe1/Motive1.png", 200, 150);
+      TMacDockImitat_Vertikal_Left::build(928, 16, medien::Reihe1::kMotive1, 200, 150);
   MacDockImitat_Vertikal_Right = TMacDockImitat_Vertikal_Right::build(
-      928, 16, "incbin::medien/Reihe1/Motive2.png", 200, 150);
+      928, 16, medien::Reihe1::kMotive2, 200, 150);
   MacDockImitat_Horizontal =
-      TMacDockImitat_Horizontal::build(945, 9, "incbin::medien/etc/MenuSymbols.png", 180, 184,
-                                       "incbin::medien/etc/MenuTitels.png");
+      TMacDockImitat_Horizontal::build(945, 9, medien::etc::kMenuSymbols, 180, 184,
+                                       medien::etc::kMenuTitels);
   HorizontalBar = {THorizontalBar::build(750, 650, 400, 0.0f, 7.5f, 23.999f,
-                                         "incbin::medien/etc/HorizontalBarButton3.png",
-                                         "incbin::medien/etc/HorizontalBar.png", 0, 2)};
+                                         medien::etc::kHorizontalBarButton3,
+                                         medien::etc::kHorizontalBar, 0, 2)};
   GetSelectedFrame.assign(3, 0);
   ImagePreview = std::make_shared<TImagePreview>();
   MemoImagePath.assign(2, "");

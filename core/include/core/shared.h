@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+// Degrees to radians; the game's angles are all in degrees.
+inline constexpr double kRad = 3.14159265358979323846 / 180.0;
+
 // Handle and origin 0, colour white, rotation 0, scale from the globals, alpha 1.
 int32_t ResetAllGraphics();
 // Sets BackgroundZoom so that Background covers the window; start-up and the

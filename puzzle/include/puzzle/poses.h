@@ -1,7 +1,6 @@
 // What play keeps true of the pieces' poses, for the cut, the snapping, the
 // state readers and a window-size change: each piece's box, the snapping
-// tolerances, the members of a compound text, and bringing pieces back
-// within the mouse's reach.
+// tolerances, and bringing pieces back within the mouse's reach.
 #pragma once
 
 #include <cstdint>
@@ -26,10 +25,6 @@ TPieceBox PieceBox(float x00, float x01, float x10, float x11, float y00, float 
 // turned from its neighbour (degrees), both exclusive, and still snap.
 int32_t SnapDistance(uint8_t tolerance);
 int32_t SnapAngle(uint8_t tolerance);
-
-// The pieces a compound text names (",i/j,k/l,"), as indices i * rows + j,
-// in the order named; entries that name no piece of the grid are left out.
-std::vector<int32_t> CompoundMembers(const std::string& text, int32_t columns, int32_t rows);
 
 // After a window-size change or a puzzle opened in another window: every
 // loose piece and every compound with no centre inside the width x height

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <string>
 
+// Umgebung("Home") followed by ".VudivUdover.ini", where start-up opens the
+// file and SaveIniFile writes it.
+std::string SettingsPath();
+
 // Start-up's reading of the first two lines of the settings stream `file`:
 // the stored window size, which ReadIniFile scales the stored puzzle from
 // when the window opened at another size. False without `file` or when its

@@ -7,7 +7,7 @@
 
 #include "compound_grab.h"
 #include "core/shared.h"
-#include "puzzle/poses.h"
+#include "puzzle/compound.h"
 #include "storage/state_text.h"
 #include "storage_fixture.h"
 
