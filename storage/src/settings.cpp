@@ -96,21 +96,25 @@ const std::string kPuzzleDamaged =
 // player may still want (a puzzle, a hand edit to mend): it is moved aside
 // first, in place of an older one there, and put back where the write then
 // fails, so that the disk keeps what it had; one that can't be moved is not
-// written over. False when nothing was written.
+// written over. Only that very file goes: one that another game has moved
+// aside and replaced since leaves the older refused file as it is. False
+// when nothing was written.
 bool WriteSettings(const std::string& path,
                    const std::function<bool(const std::string& temp)>& write) {
   if (!SettingsRefused()) return plat::WriteFileWhole(path, write);
   const std::string refused = "the settings file " + Quoted(path) + " could not be used";
   std::string aside;
-  if (!plat::MoveAside(path, kRefusedSuffix, aside)) {
-    if (plat::FileType(path) == plat::FILE_REGULAR) {
+  switch (plat::MoveAside(path, kRefusedSuffix, aside, SameSettingsAsRead)) {
+    case plat::AsideResult::Failed:
       plat::Report(refused + " nor moved to " +
                    Quoted(aside.empty() ? path + kRefusedSuffix : aside) +
                    ": it stays as it is, and these settings are not saved");
       return false;
-    }
-    MarkSettingsRefused(false);  // gone since the start
-    return plat::WriteFileWhole(path, write);
+    case plat::AsideResult::NotThere:
+      MarkSettingsRefused(false);  // gone or replaced since the start
+      return plat::WriteFileWhole(path, write);
+    case plat::AsideResult::Moved:
+      break;
   }
   const bool stored = plat::WriteFileWhole(path, write);
   const std::string back = aside.substr(0, aside.size() - std::strlen(kRefusedSuffix));
@@ -199,6 +203,7 @@ uint8_t ReadIniFile() {
          StateInWindow(s, storedWidth, storedHeight) &&
          PiecesWithinReach(s, storedWidth, storedHeight);
   }
+  NoteSettingsRead(*file);
   file->Close();
   file.reset();
   if (!ok) {

@@ -32,7 +32,9 @@ uint8_t ReadIniFile();
 // file is replaced whole or not at all. A file that this start refused is
 // first moved aside, to its name with ".refused" appended (one line on
 // standard error says so), and put back where the write fails; where it
-// can't be moved, nothing is written.
+// can't be moved, nothing is written. Only while it holds the bytes this
+// start read: a file that another game moved aside and replaced since, or
+// one edited since, leaves the file aside as it is.
 int32_t SaveIniFile();
 
 // While the board is rebuilt (its grid taken, the picture cut, the pieces

@@ -458,6 +458,55 @@ TEST_F(Settings, ARefusedFileIsKeptAside) {
   fs::remove_all(aside);
 }
 
+// Two games started on one refused file: the one that ends first moves it
+// aside and writes its own. The end moves aside only the file its start
+// refused, still holding the bytes it read then, whatever its time stamp;
+// another one (the other game's, or the refused file mended by hand) leaves
+// the file aside as it is, and standard error claims nothing.
+TEST_F(Settings, OnlyTheFileThisStartRefusedIsMovedAside) {
+  CreatePuzzle(7.5f);
+  Play();
+  AtEnd();
+  const std::string own = ReadFile(SettingsFile());
+  std::vector<std::string> lines = SplitLines(own);
+  lines.back() = "7";  // a finished flag that no game writes
+  const std::string refused = JoinLines(lines);
+  const std::string aside = SettingsFile() + ".refused";
+  const std::string kept = "vudivudover: the settings file \"" + SettingsFile() +
+                           "\" could not be used and is kept as \"" + aside + "\"\n";
+  const struct {
+    const char* what;
+    std::function<void()> meanwhile;
+    std::string left_aside;
+    bool told;
+  } rows[] = {
+      {"left as it was", [] {}, refused, true},
+      {"written again with the same bytes", [&] { WriteFile(SettingsFile(), refused); }, refused,
+       true},
+      {"moved aside by another game, which wrote its own",
+       [&] {
+         fs::rename(SettingsFile(), aside);
+         WriteFile(SettingsFile(), own);
+       },
+       refused, false},
+      {"mended by hand", [&] { WriteFile(SettingsFile(), own); }, "an older refused file",
+       false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    WriteFile(aside, "an older refused file");
+    StartOn(2000, 1500, refused);
+    ASSERT_EQ(IniFileFound, kNoSettings);
+    r.meanwhile();
+    testing::internal::CaptureStderr();
+    AtEnd();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), r.told ? kept : "");
+    EXPECT_EQ(ReadFile(aside), r.left_aside);
+    EXPECT_EQ(SplitLines(ReadFile(SettingsFile())).size(), 107u);  // this game's own
+    EXPECT_EQ(Notices(), std::vector<std::string>{});
+  }
+}
+
 // A stored puzzle whose picture is there at the size its grid names, but
 // which that grid does not fit, is damaged: the player is told, the board
 // stays empty, the rest of the settings is used, and the end keeps the file
