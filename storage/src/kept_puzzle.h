@@ -1,10 +1,11 @@
 // What the reading of the settings leaves for their writing: the window size
 // start-up read, a stored puzzle that this start could not rebuild, and
-// whether it refused the file.
+// whether it refused the file and what that file held.
 #pragma once
 
 #include <cstdint>
 
+#include "platform/platform.h"
 #include "storage/state_text.h"
 
 // The size ReadSettingsWindowSize read from `file`, once; false when it read
@@ -21,3 +22,10 @@ void DropKeptPuzzle();
 // moves such a file aside before it first writes over it.
 void MarkSettingsRefused(bool refused);
 bool SettingsRefused();
+
+// The settings file as this start read it, noted from the stream it read
+// before that is closed; SaveIniFile moves aside only a file that still
+// holds those bytes (another game on the same home folder may have moved
+// this one aside and written its own since).
+void NoteSettingsRead(plat::TStream& in);
+bool SameSettingsAsRead(plat::TStream& in);

@@ -24,10 +24,12 @@
 
 namespace {
 
+bool BuiltIn(const std::string& path) { return path.compare(0, 14, "incbin::medien") == 0; }
+
 // A built-in name is taken without looking the resource up, any other path
 // when it names a regular file.
 bool Usable(const std::string& path) {
-  return path.compare(0, 14, "incbin::medien") == 0 || plat::FileType(path) == plat::FILE_REGULAR;
+  return BuiltIn(path) || plat::FileType(path) == plat::FILE_REGULAR;
 }
 
 // A puzzle resumes only from a picture of the size its grid was made for.
@@ -50,6 +52,19 @@ enum class TFit { Fits, OtherPicture, Damaged };
 // pieces brought within reach. Else `s` as it was: a picture of another size
 // than the grid's edges name is another picture; one of that size that the
 // grid still does not fit is the very picture, and the grid is damaged.
+// Whether a picture of w x h pixels, reduced as a window reduces it (never
+// enlarged), takes the size the grid's outer edges name, to within the drift
+// that window-size changes leave: then it is the picture the puzzle was cut
+// from in some window.
+bool CanBeCutFrom(const TPuzzleState& s, int32_t w, int32_t h) {
+  if (w < 1 || h < 1) return false;
+  const float gw = s.x[s.Spalten][0], gh = s.y[0][s.Reihen];
+  const float iw = static_cast<float>(w), ih = static_cast<float>(h);
+  const float f = std::min({gw / iw, gh / ih, 1.0f});
+  const float slack = 1.0f + 0.05f * std::max(gw, gh);
+  return std::fabs(f * iw - gw) <= slack && std::fabs(f * ih - gh) <= slack;
+}
+
 TFit FitToWindow(TPuzzleState& s, int32_t storedWidth, int32_t storedHeight,
                  const plat::ImageRef& picture) {
   TPuzzleState fitted = s;
@@ -81,21 +96,25 @@ const std::string kPuzzleDamaged =
 // player may still want (a puzzle, a hand edit to mend): it is moved aside
 // first, in place of an older one there, and put back where the write then
 // fails, so that the disk keeps what it had; one that can't be moved is not
-// written over. False when nothing was written.
+// written over. Only that very file goes: one that another game has moved
+// aside and replaced since leaves the older refused file as it is. False
+// when nothing was written.
 bool WriteSettings(const std::string& path,
                    const std::function<bool(const std::string& temp)>& write) {
   if (!SettingsRefused()) return plat::WriteFileWhole(path, write);
   const std::string refused = "the settings file " + Quoted(path) + " could not be used";
   std::string aside;
-  if (!plat::MoveAside(path, kRefusedSuffix, aside)) {
-    if (plat::FileType(path) == plat::FILE_REGULAR) {
+  switch (plat::MoveAside(path, kRefusedSuffix, aside, SameSettingsAsRead)) {
+    case plat::AsideResult::Failed:
       plat::Report(refused + " nor moved to " +
                    Quoted(aside.empty() ? path + kRefusedSuffix : aside) +
                    ": it stays as it is, and these settings are not saved");
       return false;
-    }
-    MarkSettingsRefused(false);  // gone since the start
-    return plat::WriteFileWhole(path, write);
+    case plat::AsideResult::NotThere:
+      MarkSettingsRefused(false);  // gone or replaced since the start
+      return plat::WriteFileWhole(path, write);
+    case plat::AsideResult::Moved:
+      break;
   }
   const bool stored = plat::WriteFileWhole(path, write);
   const std::string back = aside.substr(0, aside.size() - std::strlen(kRefusedSuffix));
@@ -130,7 +149,8 @@ uint8_t WithoutSettings() {
 
 // Loads the stored puzzle's picture and fits the puzzle to it and to this
 // window. "" when it fits; else what to tell the player, and `s` as it was;
-// `damaged` when the picture is there and the puzzle is at fault.
+// `damaged` when the puzzle is at fault: its picture is one of the game's own
+// or is there at a size it can have been cut from.
 std::string LoadPuzzlePicture(TPuzzleState& s, int32_t storedWidth, int32_t storedHeight,
                               bool& damaged) {
   const std::string kept = "\nThe puzzle is kept until its picture is back.";
@@ -143,9 +163,17 @@ std::string LoadPuzzlePicture(TPuzzleState& s, int32_t storedWidth, int32_t stor
     return picture + "\ncan't be loaded: there is not enough memory for it." + kept;
   // A name that decodes to no picture, or to one of another size than the
   // puzzle was cut from.
-  const TFit fit = ImagePreview->Image
-                       ? FitToWindow(s, storedWidth, storedHeight, ImagePreview->Image)
-                       : TFit::OtherPicture;
+  TFit fit = ImagePreview->Image ? FitToWindow(s, storedWidth, storedHeight, ImagePreview->Image)
+                                 : TFit::OtherPicture;
+  // The game's own pictures never change, and one of the player's that can
+  // take the grid's size is the very picture: a puzzle that fits neither is
+  // at fault itself (its window lines edited by hand, say), and no later
+  // start would resume it.
+  if (fit == TFit::OtherPicture &&
+      (BuiltIn(s.PuzzlePicture) ||
+       (ImagePreview->Image && CanBeCutFrom(s, ImagePreview->OriginalImageWidth,
+                                            ImagePreview->OriginalImageHeight))))
+    fit = TFit::Damaged;
   if (fit == TFit::Damaged) {
     damaged = true;
     return kPuzzleDamaged;
@@ -175,6 +203,7 @@ uint8_t ReadIniFile() {
          StateInWindow(s, storedWidth, storedHeight) &&
          PiecesWithinReach(s, storedWidth, storedHeight);
   }
+  NoteSettingsRead(*file);
   file->Close();
   file.reset();
   if (!ok) {

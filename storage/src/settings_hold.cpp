@@ -1,12 +1,15 @@
 // The settings file's path, and the settings as the end hook stores them:
 // the hold that keeps them at the last whole state while the board is
 // rebuilt, a stored puzzle kept for a later start, the window size start-up
-// read and whether this start refused the file. Apart from settings.cpp so
-// that tests which stand in for the settings file still have them.
+// read, and whether this start refused the file and what that file held.
+// Apart from settings.cpp so that tests which stand in for the settings file
+// still have them.
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/globals.h"
 #include "core/shared.h"
@@ -85,15 +88,45 @@ std::optional<std::string> held;
 
 bool refused = false;
 
+// A size and a hash of the bytes: a file that another program wrote, or one
+// edited since, differs in one of them. Only the first 16 MiB are read, so
+// that a huge file costs a bounded time; its size still counts.
+struct TFileBytes {
+  int64_t size = -1;
+  uint64_t read = 0;
+  uint64_t hash = 0;
+  bool operator==(const TFileBytes&) const = default;
+};
+std::optional<TFileBytes> read_at_start;
+
+std::optional<TFileBytes> BytesOf(plat::TStream& in) {
+  constexpr uint64_t kMaxRead = uint64_t{16} << 20;
+  if (!in.Seek(0)) return std::nullopt;
+  TFileBytes b;
+  b.size = in.Size();
+  b.hash = 0xcbf29ce484222325ull;  // FNV-1a
+  std::vector<uint8_t> block(64 << 10);
+  while (b.read < kMaxRead) {
+    const size_t n = in.Read(block.data(), std::min<uint64_t>(block.size(), kMaxRead - b.read));
+    if (n == 0) break;
+    for (size_t k = 0; k < n; ++k) b.hash = (b.hash ^ block[k]) * 0x100000001b3ull;
+    b.read += n;
+  }
+  if (in.Failed()) return std::nullopt;
+  return b;
+}
+
 }  // namespace
 
 bool ReadSettingsWindowSize(int32_t& width, int32_t& height) {
   stored_window.reset();
   refused = false;
+  read_at_start.reset();
   if (!file) return false;
   if (!ReadWindowSize(*file, width, height)) {
     // An empty file holds nothing to keep.
     refused = file->Size() > 0;
+    NoteSettingsRead(*file);
     return false;
   }
   stored_window = TWindowSize{width, height};
@@ -115,6 +148,12 @@ void DropKeptPuzzle() { kept.reset(); }
 
 void MarkSettingsRefused(bool r) { refused = r; }
 bool SettingsRefused() { return refused; }
+
+void NoteSettingsRead(plat::TStream& in) { read_at_start = BytesOf(in); }
+bool SameSettingsAsRead(plat::TStream& in) {
+  const std::optional<TFileBytes> now = BytesOf(in);
+  return read_at_start && now && *now == *read_at_start;
+}
 
 TSettingsHold::TSettingsHold() {
   if (holds++ == 0) held = LiveSettings();

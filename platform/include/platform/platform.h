@@ -403,11 +403,19 @@ std::vector<uint8_t> ReadAllBytes(const std::string& url, size_t max_bytes = SIZ
 bool WriteFileWhole(const std::string& path,
                     const std::function<bool(const std::string& temp_path)>& write);
 // Renames the file a path names (behind its links, as WriteFileWhole reaches
-// it) to that name with `suffix` appended, in the same folder, in one step
-// that replaces a file of the new name; `moved` is the new name, also when
-// the rename then fails. False, with nothing moved, when there is no regular
-// file there or the rename fails.
-bool MoveAside(const std::string& path, const std::string& suffix, std::string& moved);
+// it) to that name with `suffix` appended, in the same folder, in place of a
+// file of the new name, but only when `same` accepts it: it is given the file
+// to read right before the move. Another program may put a file in its place
+// in between: the file is first taken to a name of its own, and only the one
+// `same` read goes on; another one is put back. `moved` is the new name, also
+// when nothing is moved.
+enum class AsideResult {
+  Moved,
+  NotThere,  // no regular file there, or one that `same` refused: nothing moved
+  Failed,    // a file that can't be read or moved stays where it is
+};
+AsideResult MoveAside(const std::string& path, const std::string& suffix, std::string& moved,
+                      const std::function<bool(TStream& file)>& same);
 
 // Text to number as the game's text files need it: leading blanks, a sign,
 // "$" hexadecimal, "%" binary; stops at the first other character. Overflow

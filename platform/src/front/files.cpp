@@ -457,15 +457,71 @@ bool WriteFileWhole(const std::string& path,
   return ok;
 }
 
-bool MoveAside(const std::string& path, const std::string& suffix, std::string& moved) {
-  if (path.empty() || path.find('\0') != std::string::npos || IsResourceUrl(path)) return false;
+namespace {
+
+// Renames in one step that never replaces a file of the new name; a plain
+// rename where the file system can't do that, once nothing stands there.
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  struct stat st;
+  if (::lstat(to.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// A file taken from `target` to `own` goes back. Where a newer file stands
+// there by now, the one taken is out of date and goes.
+void PutBack(const std::string& own, const std::string& target) {
+  if (!RenameNoReplace(own, target) && errno == EEXIST) ::unlink(own.c_str());
+}
+
+}  // namespace
+
+AsideResult MoveAside(const std::string& path, const std::string& suffix, std::string& moved,
+                      const std::function<bool(TStream& file)>& same) {
+  if (path.empty() || path.find('\0') != std::string::npos || IsResourceUrl(path))
+    return AsideResult::NotThere;
   std::string target;
   struct stat st;
   if (!FollowLinks(path, target) || ::lstat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-    return false;
-  // rename() never follows a link of the new name, nor replaces a folder.
+    return AsideResult::NotThere;
   moved = target + suffix;
-  return ::rename(target.c_str(), moved.c_str()) == 0;
+  const int fd = OpenRegular(target, O_RDONLY | O_NOFOLLOW);
+  struct stat opened{};
+  FILE* f = fd >= 0 && ::fstat(fd, &opened) == 0 ? fdopen(fd, "rb") : nullptr;
+  if (!f) {
+    const bool gone = errno == ENOENT;
+    if (fd >= 0) ::close(fd);
+    return gone ? AsideResult::NotThere : AsideResult::Failed;
+  }
+  // Open until the end: the file read keeps its number.
+  FileStream file(f, true, false);
+  if (!same(file)) return AsideResult::NotThere;
+
+  // Under a name of its own first: a rename straight to `moved` would put
+  // whatever file stands at `target` by then in place of the one there.
+  std::string own;
+  bool taken = false;
+  for (int k = 0; k < 100 && !taken; ++k) {
+    own = moved + "-" + RandomLetters();
+    taken = RenameNoReplace(target, own);
+    if (!taken && errno != EEXIST) break;
+  }
+  if (!taken) return errno == ENOENT ? AsideResult::NotThere : AsideResult::Failed;
+  struct stat named;
+  if (::lstat(own.c_str(), &named) != 0 || named.st_dev != opened.st_dev ||
+      named.st_ino != opened.st_ino) {
+    PutBack(own, target);
+    return AsideResult::NotThere;
+  }
+  if (::rename(own.c_str(), moved.c_str()) != 0) {
+    PutBack(own, target);
+    return AsideResult::Failed;
+  }
+  return AsideResult::Moved;
 }
 
 // ---------------------------------------------------------------- stream helpers

@@ -23,15 +23,18 @@ bool ReadSettingsWindowSize(int32_t& width, int32_t& height);
 // puzzle that can't be rebuilt (its picture missing, unreadable or another
 // one) is kept: the player is told, and until a new puzzle takes the board
 // the settings store it as it was read, with the window size it was stored
-// for, so that a later start can resume it. A puzzle whose picture is there
-// but does not fit its grid is damaged: the player is told, and the file is
-// refused in its puzzle part; the rest of it is used.
+// for, so that a later start can resume it. A puzzle that does not fit a
+// picture that can't be at fault (one of the game's own, or one there at a
+// size the grid can have been cut from) is damaged: the player is told, and
+// the file is refused in its puzzle part; the rest of it is used.
 uint8_t ReadIniFile();
 // The end-of-program hook: writes the window size and the game's state. The
 // file is replaced whole or not at all. A file that this start refused is
 // first moved aside, to its name with ".refused" appended (one line on
 // standard error says so), and put back where the write fails; where it
-// can't be moved, nothing is written.
+// can't be moved, nothing is written. Only while it holds the bytes this
+// start read: a file that another game moved aside and replaced since, or
+// one edited since, leaves the file aside as it is.
 int32_t SaveIniFile();
 
 // While the board is rebuilt (its grid taken, the picture cut, the pieces

@@ -300,6 +300,82 @@ TEST_F(WholeFile, SaveInPlaceWithoutFallocateOrWithAFailingWrite) {
   EXPECT_EQ(NamesIn(folder_), std::set<std::string>{"game.ini"});
 }
 
+// A file is moved aside only when it is the one `same` read: another program
+// may move it aside and write its own in its place between that reading and
+// the rename (as another game ending on the same home folder does), and then
+// the file aside stays as that program left it. With and without a file
+// system that renames without replacing.
+TEST_F(WholeFile, MoveAsideTakesOnlyTheFileItRead) {
+  const std::string target = folder_ + "game.ini", aside = target + ".refused";
+  auto readAll = [](plat::TStream& in) {
+    std::string bytes(4096, '\0');
+    bytes.resize(in.Read(bytes.data(), bytes.size()));
+    return bytes;
+  };
+  const struct {
+    const char* what;
+    std::function<void()> meanwhile;  // another program, right after the reading
+    const char* accepted;             // the bytes `same` takes for the file it refused
+    plat::AsideResult result;
+    const char* there;  // at the target afterwards, nullptr for nothing
+    const char* kept;   // aside afterwards
+  } rows[] = {
+      {"the file read", [] {}, "refused", plat::AsideResult::Moved, nullptr, "refused"},
+      {"another file", [] {}, "other", plat::AsideResult::NotThere, "refused", "older"},
+      {"moved aside and replaced",
+       [&] {
+         fs::rename(target, aside);
+         WriteFile(target, "its own");
+       },
+       "refused", plat::AsideResult::NotThere, "its own", "refused"},
+      {"moved aside", [&] { fs::rename(target, aside); }, "refused", plat::AsideResult::NotThere,
+       nullptr, "refused"},
+      {"a folder in the way",
+       [&] {
+         fs::remove(aside);
+         fs::create_directories(aside + "/in the way");
+       },
+       "refused", plat::AsideResult::Failed, "refused", nullptr},
+  };
+  for (const bool noReplace : {true, false}) {
+    for (const auto& r : rows) {
+      SCOPED_TRACE(std::string(r.what) + (noReplace ? "" : ", renameat2 unsupported"));
+      fs::remove_all(aside);
+      WriteFile(target, "refused");
+      WriteFile(aside, "older");
+      // In a child of its own: a seccomp filter stays for the process.
+      const pid_t pid = fork();
+      if (pid == 0) {
+        if (!noReplace && !Refuse({{SYS_renameat2, EINVAL}})) _exit(kNoFilter);
+        std::string moved;
+        const plat::AsideResult result =
+            plat::MoveAside(target, ".refused", moved, [&](plat::TStream& in) {
+              const bool same = readAll(in) == r.accepted;
+              r.meanwhile();
+              return same;
+            });
+        _exit(result == r.result && moved == aside ? 0 : 1);
+      }
+      int status = 0;
+      waitpid(pid, &status, 0);
+      if (WIFEXITED(status) && WEXITSTATUS(status) == kNoFilter)
+        GTEST_SKIP() << "no seccomp filter here";
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      EXPECT_EQ(fs::exists(target), r.there != nullptr);
+      if (r.there) {
+        EXPECT_EQ(ReadFile(target), r.there);
+      }
+      if (r.kept) {
+        EXPECT_EQ(ReadFile(aside), r.kept);
+      }
+      // Nothing of the name the file passes through is left.
+      std::set<std::string> names = {"game.ini.refused"};
+      if (r.there) names.insert("game.ini");
+      EXPECT_EQ(NamesIn(folder_), names);
+    }
+  }
+}
+
 // No temporary name fits beside a name of nearly the longest length.
 TEST_F(WholeFile, NameTooLongForATemporaryName) {
   const std::string name(252, 'p');

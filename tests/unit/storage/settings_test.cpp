@@ -458,6 +458,55 @@ TEST_F(Settings, ARefusedFileIsKeptAside) {
   fs::remove_all(aside);
 }
 
+// Two games started on one refused file: the one that ends first moves it
+// aside and writes its own. The end moves aside only the file its start
+// refused, still holding the bytes it read then, whatever its time stamp;
+// another one (the other game's, or the refused file mended by hand) leaves
+// the file aside as it is, and standard error claims nothing.
+TEST_F(Settings, OnlyTheFileThisStartRefusedIsMovedAside) {
+  CreatePuzzle(7.5f);
+  Play();
+  AtEnd();
+  const std::string own = ReadFile(SettingsFile());
+  std::vector<std::string> lines = SplitLines(own);
+  lines.back() = "7";  // a finished flag that no game writes
+  const std::string refused = JoinLines(lines);
+  const std::string aside = SettingsFile() + ".refused";
+  const std::string kept = "vudivudover: the settings file \"" + SettingsFile() +
+                           "\" could not be used and is kept as \"" + aside + "\"\n";
+  const struct {
+    const char* what;
+    std::function<void()> meanwhile;
+    std::string left_aside;
+    bool told;
+  } rows[] = {
+      {"left as it was", [] {}, refused, true},
+      {"written again with the same bytes", [&] { WriteFile(SettingsFile(), refused); }, refused,
+       true},
+      {"moved aside by another game, which wrote its own",
+       [&] {
+         fs::rename(SettingsFile(), aside);
+         WriteFile(SettingsFile(), own);
+       },
+       refused, false},
+      {"mended by hand", [&] { WriteFile(SettingsFile(), own); }, "an older refused file",
+       false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    WriteFile(aside, "an older refused file");
+    StartOn(2000, 1500, refused);
+    ASSERT_EQ(IniFileFound, kNoSettings);
+    r.meanwhile();
+    testing::internal::CaptureStderr();
+    AtEnd();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), r.told ? kept : "");
+    EXPECT_EQ(ReadFile(aside), r.left_aside);
+    EXPECT_EQ(SplitLines(ReadFile(SettingsFile())).size(), 107u);  // this game's own
+    EXPECT_EQ(Notices(), std::vector<std::string>{});
+  }
+}
+
 // A stored puzzle whose picture is there at the size its grid names, but
 // which that grid does not fit, is damaged: the player is told, the board
 // stays empty, the rest of the settings is used, and the end keeps the file
@@ -497,6 +546,88 @@ TEST_F(Settings, ADamagedPuzzleBesideItsPictureIsToldAndKeptAside) {
     EXPECT_EQ(IniFileFound, kNoPuzzlePicture);
     EXPECT_EQ(MemoImagePath[0], own);
     EXPECT_EQ(Notices(), std::vector<std::string>{});
+  }
+}
+
+// A puzzle played in a 959 x 719 window whose window lines were edited to
+// 800 x 600: the 800 x 600 window opens and reduces its picture to
+// 640 x 480, which the 767 x 575 grid does not fit. A built-in picture never
+// comes back in another size, and one of the player's that can give the
+// grid's size is the very picture, so the puzzle itself is damaged and the
+// file goes aside; only a picture that is away keeps the puzzle for a later
+// start, as stored.
+TEST_F(Settings, APuzzleWhoseWindowLinesDisagreeWithItsStateIsDamaged) {
+  const std::string damaged =
+      "The datas of your last puzzle are damaged!\nThe puzzle will not be resumed!";
+  const struct {
+    const char* what;
+    bool own;            // played on a 1000 x 750 picture of the player's
+    bool away;           // that picture moved away before the start
+    const char* picture; // a hand edit of the stored picture path, or none
+    bool edited;         // the window lines edited to 800 x 600
+    bool kept;
+  } rows[] = {
+      {"the rose", false, false, nullptr, true, false},
+      {"the player's picture, there", true, false, nullptr, true, false},
+      {"the player's picture, away", true, true, nullptr, true, true},
+      {"a built-in name of no picture", false, false, "incbin::medien/Reihe1/Gone.jpg", false,
+       false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    fs::remove(Home("own.png"));
+    StartOn(1024, 768, "");
+    ASSERT_EQ(WindowWidth, 959);
+    const std::string own = r.own ? PlayedOnOwnPicture(1000, 750) : "";
+    if (!r.own) {
+      CreatePuzzle(7.5f);
+      Play();
+    }
+    AtEnd();
+    std::vector<std::string> lines = SplitLines(ReadFile(SettingsFile()));
+    const size_t path = 2 + 7 + 48 + 2 * 7 * 5;
+    ASSERT_EQ(lines[path], r.own ? own : kRose);
+    if (r.picture) lines[path] = r.picture;
+    if (r.edited) {
+      lines[0] = "800";
+      lines[1] = "600";
+    }
+    const std::string stored = JoinLines(lines);
+    WriteFile(SettingsFile(), stored);
+    int32_t w, h;
+    TPuzzleState before;
+    ASSERT_TRUE(ReadSettingsFile(w, h, before));
+    if (r.away) fs::remove(own);
+    StartOn(r.edited ? 2000 : 1024, r.edited ? 1500 : 768, stored);
+    ASSERT_EQ(WindowWidth, r.edited ? 800 : 959);
+    EXPECT_EQ(IniFileFound, kPuzzleNotRebuilt);
+    EXPECT_EQ(Puzzle->Bild, nullptr);
+    EXPECT_EQ(Notices(), std::vector<std::string>{
+                             r.kept ? "The picture of your last puzzle\n\"" + own +
+                                          "\"\ncan't be found.\nThe puzzle is kept until its "
+                                          "picture is back."
+                                    : damaged});
+    testing::internal::CaptureStderr();
+    AtEnd();
+    const std::string told = testing::internal::GetCapturedStderr();
+    if (r.kept) {
+      // The menu's grid preview is made afresh for this window.
+      TPuzzleState after;
+      ASSERT_TRUE(ReadSettingsFile(w, h, after));
+      EXPECT_EQ(w, 800);
+      EXPECT_EQ(after.x, before.x);
+      EXPECT_EQ(after.X, before.X);
+      EXPECT_EQ(after.PuzzlePicture, own);
+      EXPECT_FALSE(fs::exists(SettingsFile() + ".refused"));
+      EXPECT_EQ(told, "");
+    } else {
+      EXPECT_EQ(ReadFile(SettingsFile() + ".refused"), stored);
+      EXPECT_NE(told.find("is kept as"), std::string::npos) << told;
+      StartOn(2000, 1500, ReadFile(SettingsFile()));
+      EXPECT_EQ(IniFileFound, kNoPuzzlePicture);
+      EXPECT_EQ(Notices(), std::vector<std::string>{});
+      fs::remove(SettingsFile() + ".refused");
+    }
   }
 }
 

@@ -2,8 +2,8 @@
 // played on, first while the puzzle's picture is away: it tells so in a box
 // and keeps the puzzle as it was stored; then with the picture back: it
 // resumes the puzzle in this screen's window. And on settings it refuses,
-// which it keeps aside. The stored puzzles are written by the game's own
-// code on the test backend.
+// which it keeps aside, also when two games share the home folder. The
+// stored puzzles are written by the game's own code on the test backend.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -98,40 +98,80 @@ TEST(KeptPuzzleWindow, APuzzleFromALargerScreenWaitsForItsPictureThenResumes) {
     for (int j = 0; j < 10; ++j) EXPECT_NEAR(after.X[i][j], f * before.X[i][j], 1.0f);
 }
 
-// The real game on settings it refuses (a stored board with a finished flag
-// that no game writes): one start, SIGTERM, and the refused file is kept
-// beside the new one, byte for byte, and standard error names both paths.
-TEST(KeptPuzzleWindow, ARefusedSettingsFileIsKeptAside) {
-  const std::string home = TestHome();
+// Settings the game refuses in `home`: a stored board with a finished flag
+// that no game writes. Their bytes.
+std::string WriteRefusedSettings(const std::string& home) {
   const std::string settings = home + "/.VudivUdover.ini";
-  ASSERT_TRUE(bench::WriteStoredBoard(home));
+  if (!bench::WriteStoredBoard(home)) return "";
   std::vector<std::string> lines = Lines(ReadFile(settings));
-  ASSERT_EQ(lines.back(), "0");
+  if (lines.back() != "0") return "";
   lines.back() = "7";
   std::string refused;
   for (const std::string& l : lines) refused += l + "\r\n";
   std::ofstream(settings, std::ios::binary | std::ios::trunc) << refused;
+  return refused;
+}
+
+// The game on `x` with HOME at `home`, its standard error to `log`, once
+// its intro runs.
+bool StartGame(GameDisplay& x, const std::string& home, const std::string& log) {
+  return x.Start({VUD_GAME}, home, {}, false, log) && !x.FindWindow().empty() &&
+         x.NextFrames(3);
+}
+
+// The line on standard error that says where a refused file is kept.
+std::string KeptLine(const std::string& settings) {
+  return "vudivudover: the settings file \"" + settings + "\" could not be used and is kept as \"" +
+         settings + ".refused\"\n";
+}
+
+// The real game on settings it refuses: one start, SIGTERM, and the refused
+// file is kept beside the new one, byte for byte, and standard error names
+// both paths.
+TEST(KeptPuzzleWindow, ARefusedSettingsFileIsKeptAside) {
+  const std::string home = TestHome();
+  const std::string settings = home + "/.VudivUdover.ini";
+  const std::string refused = WriteRefusedSettings(home);
+  ASSERT_FALSE(refused.empty());
 
   GameDisplay x("1024x768x24");
   ASSERT_TRUE(x.Ready()) << "Xvfb did not start";
   const std::string log = x.Dir() + "/refused.log";
-  ASSERT_TRUE(x.Start({VUD_GAME}, home, {}, false, log));
-  ASSERT_FALSE(x.FindWindow().empty()) << "no game window";
-  ASSERT_TRUE(x.NextFrames(3)) << "the game did not start its intro";
+  ASSERT_TRUE(StartGame(x, home, log)) << "the game did not start its intro";
   EXPECT_EQ(x.Terminate(), 0);
 
   EXPECT_EQ(ReadFile(settings + ".refused"), refused);
-  EXPECT_NE(ReadFile(log).find("vudivudover: the settings file \"" + settings +
-                               "\" could not be used and is kept as \"" + settings +
-                               ".refused\"\n"),
-            std::string::npos)
-      << ReadFile(log);
+  EXPECT_NE(ReadFile(log).find(KeptLine(settings)), std::string::npos) << ReadFile(log);
   // In its place, the first run's settings in this screen's window.
   const std::vector<std::string> now = Lines(ReadFile(settings));
   ASSERT_EQ(now.size(), 107u);
   EXPECT_EQ(now[0], "959");
   TPuzzleState first;
   EXPECT_TRUE(bench::ReadStoredState(settings, first));
+}
+
+// Two real games on one home folder, both started on the same refused
+// settings: the first to end keeps the file aside and writes its own; the
+// second then leaves the file aside as it is, and claims nothing of it.
+TEST(KeptPuzzleWindow, TwoGamesOnOneHomeKeepTheRefusedFile) {
+  const std::string home = TestHome();
+  const std::string settings = home + "/.VudivUdover.ini";
+  const std::string refused = WriteRefusedSettings(home);
+  ASSERT_FALSE(refused.empty());
+
+  GameDisplay a("1024x768x24"), b("1024x768x24");
+  ASSERT_TRUE(a.Ready() && b.Ready()) << "Xvfb did not start";
+  const std::string logA = a.Dir() + "/a.log", logB = b.Dir() + "/b.log";
+  ASSERT_TRUE(StartGame(a, home, logA)) << "game A did not start its intro";
+  ASSERT_TRUE(StartGame(b, home, logB)) << "game B did not start its intro";
+
+  EXPECT_EQ(a.Terminate(), 0);
+  EXPECT_EQ(ReadFile(settings + ".refused"), refused);
+  EXPECT_NE(ReadFile(logA).find(KeptLine(settings)), std::string::npos) << ReadFile(logA);
+  EXPECT_EQ(b.Terminate(), 0);
+  EXPECT_EQ(ReadFile(settings + ".refused"), refused);
+  EXPECT_EQ(ReadFile(logB).find("refused"), std::string::npos) << ReadFile(logB);
+  EXPECT_EQ(Lines(ReadFile(settings)).size(), 107u);  // B's own
 }
 
 }  // namespace
