@@ -10,6 +10,7 @@
 
 #include "core/globals.h"
 #include "core/shared.h"
+#include "core/tunables.h"
 #include "medien/names.h"
 #include "menus/menu.h"
 #include "platform/platform.h"
@@ -182,8 +183,8 @@ void TWindowSizeMenu::Prepare() {
   float value = 0.0f;
   if (WindowScaleRange > 0.0f) {
     const float d = sx - MinWindowScale;
-    const float t = 24.0f * d;
-    value = std::min(24.0f, t / WindowScaleRange);
+    const float t = kSliderSpan * d;
+    value = std::min(kSliderSpan, t / WindowScaleRange);
   }
   SetHorizontalBarValue(0, value);
 
@@ -272,7 +273,7 @@ bool TWindowSizeMenu::Decided(uint8_t& result) {
 void TWindowSizeMenu::FollowSlider() {
   if (ShowHorizontalBar() == -1.0f) return;
   const float t = WindowScaleRange * HorizontalBar[0]->Value;
-  const float s = MinWindowScale + t / 24.0f;
+  const float s = MinWindowScale + t / kSliderSpan;
   SizeFromScale(s);
   PendingWindowScale = static_cast<float>(PendingWindowWidth) / 1500.0f;
 }

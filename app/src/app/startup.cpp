@@ -6,6 +6,7 @@
 
 #include "core/globals.h"
 #include "core/shared.h"
+#include "core/tunables.h"
 #include "app/startup.h"
 #include "font/fenwix_font.h"
 #include "medien/names.h"
@@ -177,9 +178,10 @@ std::shared_ptr<TIntro> StartUp() {
   MacDockImitat_Horizontal =
       TMacDockImitat_Horizontal::build(945, 9, medien::etc::kMenuSymbols, 180, 184,
                                        medien::etc::kMenuTitels);
-  HorizontalBar = {THorizontalBar::build(750, 650, 400, 0.0f, 7.5f, 23.999f,
+  HorizontalBar = {THorizontalBar::build(kSliderX, kSliderY, kSliderWidth, kSliderMin,
+                                         kSliderStart, kSliderMax,
                                          medien::etc::kHorizontalBarButton3,
-                                         medien::etc::kHorizontalBar, 0, 2)};
+                                         medien::etc::kHorizontalBar, 0, kSliderKeyStep)};
   GetSelectedFrame.assign(3, 0);
   ImagePreview = std::make_shared<TImagePreview>();
   MemoImagePath.assign(2, "");

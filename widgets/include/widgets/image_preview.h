@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/tunables.h"
 #include "platform/platform.h"
 
 class TImagePreview {
@@ -36,9 +37,8 @@ class TImagePreview {
   uint8_t Show();
 };
 
-// Puzzles are cut only from motifs of at least this many pixels on each side
+// Puzzles are cut only from motifs of kMinMotifSide pixels on each side
 // once reduced to the window.
-constexpr int32_t kMinMotifSide = 200;
 inline bool MotifLargeEnough(const plat::ImageRef& picture) {
   return plat::ImageWidth(picture) >= kMinMotifSide && plat::ImageHeight(picture) >= kMinMotifSide;
 }
