@@ -17,7 +17,7 @@
 std::shared_ptr<TPuzzle> TPuzzle::erschaffen(const std::string& name, int32_t pieces,
                                              uint8_t flag) {
   auto p = std::make_shared<TPuzzle>();
-  p->Mausradintervall = 5;
+  p->Mausradintervall = kWheelStep;
   p->Summe = std::clamp(pieces, kFewestPieces, kMostPieces);
   p->ProgressBar = TProgressBar::build(medien::etc::kProgressBar,
                                        medien::etc::kProgressStripe, 6, 12, 50);

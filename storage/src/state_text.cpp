@@ -679,6 +679,7 @@ void FitGridToPicture() {
 }
 
 void LoadMotif(const std::string& path) {
-  ImagePreview->Loading(path, 750, 410, 400, 400, static_cast<int32_t>(0.8f * WindowWidth),
-                        static_cast<int32_t>(0.8f * WindowHeight), {});
+  ImagePreview->Loading(path, kPreviewX, kPreviewY, kPreviewWidth, kPreviewHeight,
+                        static_cast<int32_t>(kPreviewWindowShare * WindowWidth),
+                        static_cast<int32_t>(kPreviewWindowShare * WindowHeight), {});
 }
