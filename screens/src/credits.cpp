@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/globals.h"
+#include "core/tunables.h"
 #include "medien/names.h"
 #include "timer_values.h"
 
@@ -27,7 +28,7 @@ void Backdrop(float alpha) {
   plat::SetAlpha(alpha);
   // A screen drawn before in the same frame may have left another handle.
   plat::SetHandle(0, 0);
-  plat::DrawRect(0, 0, 1500, 1125);
+  plat::DrawRect(0, 0, kCanvasWidth, kCanvasHeight);
   plat::SetAlpha(1);
 }
 
