@@ -117,3 +117,5 @@ inline constexpr int32_t kNewBoardPieces = 12;
 inline constexpr uint8_t kSnapTolerance = 12;
 // Degrees a piece turns for one step of the mouse wheel.
 inline constexpr int32_t kWheelStep = 5;
+// The colour that turns transparent in a motif without alpha (red, green, blue).
+inline constexpr std::array<int32_t, 3> kMotifMaskColor = {255, 0, 255};

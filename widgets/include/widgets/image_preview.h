@@ -25,7 +25,7 @@ class TImagePreview {
   int32_t OriginalImageHeight = 0;
   int32_t RectWidth = 0;
   int32_t RectHeight = 0;
-  std::vector<int32_t> MaskColor = {255, 0, 255};
+  std::vector<int32_t> MaskColor{kMotifMaskColor.begin(), kMotifMaskColor.end()};
 
   // Loads path reduced to fit reduceWidth x reduceHeight pixels (the window's
   // size for 0 or less) and fits it into maxWidth x maxHeight canvas units
