@@ -25,7 +25,7 @@
 
 namespace {
 
-bool BuiltIn(const std::string& path) { return path.compare(0, 14, "incbin::medien") == 0; }
+bool BuiltIn(const std::string& path) { return path.starts_with("incbin::medien"); }
 
 // A built-in name is taken without looking the resource up, any other path
 // when it names a regular file.
