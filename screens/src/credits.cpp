@@ -65,7 +65,7 @@ int32_t TCredits::show() {
   const std::vector<float> zoom = {Zoom, Zoom};
 
   if (t <= T) {
-    Backdrop(0.8f * TimerValue(timer, kWaveRamp, kCurveLinear, 500, 0));
+    Backdrop(kOverlayBackdrop * TimerValue(timer, kWaveRamp, kCurveLinear, 500, 0));
     // Each letter jumps from 1500 pixels right into its place half a second
     // after its moment; a late frame places several at once, each clicking once.
     size_t n = 0;
@@ -85,7 +85,7 @@ int32_t TCredits::show() {
       line.draw(static_cast<float>(X), static_cast<float>(Y[j]), 0, zoom);
     }
   } else if (t < T + 4000) {
-    Backdrop(0.8f * (1.0f - TimerValue(timer, kWaveRamp, kCurveLinear, 3000, T)));
+    Backdrop(kOverlayBackdrop * (1.0f - TimerValue(timer, kWaveRamp, kCurveLinear, 3000, T)));
     // Each line falls from its middle letter outward, one line after the other.
     for (int j = 0; j < 7; ++j) {
       TTextLine& line = *TextLine[j];

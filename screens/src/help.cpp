@@ -112,7 +112,7 @@ int32_t THelp::show() {
     const float a_first = Ramp(timer, kHelpFadeIn, 500);
     const float a_middle = Ramp(timer, kHelpFadeIn, 4000);
     const float a_last = Ramp(timer, kHelpFadeIn, 11000);
-    Backdrop(0.8f * a_back);
+    Backdrop(kOverlayBackdrop * a_back);
 
     // The first sentence shakes sideways or up and down, then comes to rest.
     plat::SetAlpha(a_first);
@@ -142,7 +142,7 @@ int32_t THelp::show() {
   } else if (t <= kHelpEnd) {
     // Everything at rest, fading out together.
     const float k = 1.0f - Ramp(timer, kHelpEnd - kHelpRestEnd, kHelpRestEnd);
-    Backdrop(0.8f * k);
+    Backdrop(kOverlayBackdrop * k);
     plat::SetAlpha(k);
     for (int i = 0; i <= 20; ++i)
       TextLine[i]->draw(X[i], (i <= 8 ? 0.3f : i <= 14 ? 0.42f : 0.5f) * H, 0, zoom);

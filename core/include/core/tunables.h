@@ -67,6 +67,11 @@ inline constexpr int32_t kHelpEnd = 18000;
 // How long the congratulations show.
 inline constexpr int32_t kCongratulationsTime = 9000;
 
+// ---------------------------------------------------------------- looks
+
+// How dark the help's and the credits' backdrop gets over the board (alpha).
+inline constexpr float kOverlayBackdrop = 0.8f;
+
 // ---------------------------------------------------------------- piece counts
 
 // The piece counts the slider chooses from, and each one's number of pieces
