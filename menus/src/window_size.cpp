@@ -10,6 +10,7 @@
 
 #include "core/globals.h"
 #include "core/shared.h"
+#include "core/tunables.h"
 #include "medien/names.h"
 #include "menus/menu.h"
 #include "platform/platform.h"
@@ -29,7 +30,8 @@
 
 namespace {
 
-constexpr float MinWindowScale = 0.26666668f;  // 400 x 300
+// The scale of the smallest window, 400 x 300.
+constexpr float MinWindowScale = static_cast<float>(kMinWindowWidth) / kCanvasWidth;
 
 // While the slider holds a size position, an end of the program must store
 // the piece count it held before; the destructor also covers the unwinding.
@@ -120,13 +122,13 @@ float RescaleFactorOf(const TWindowSizeMenu& m, int32_t GW, int32_t GH) {
 }
 
 void TWindowSizeMenu::SizeFromScale(float s) {
-  const int32_t w = static_cast<int32_t>(1500.0f * s + 2.0f);
+  const int32_t w = static_cast<int32_t>(kCanvasWidth * s + 2.0f);
   PendingWindowWidth = 4 * (w / 4);
   // Rounding up may pass the desktop's limit by up to 2 pixels; such a size
   // would be refused at the next start, so the menu offers the next smaller.
   while (PendingWindowWidth > 4 &&
-         (PendingWindowWidth > 0.9375 * DesktopWidth ||
-          3 * (PendingWindowWidth / 4) > 0.9375 * DesktopHeight))
+         (PendingWindowWidth > kDesktopShare * DesktopWidth ||
+          3 * (PendingWindowWidth / 4) > kDesktopShare * DesktopHeight))
     PendingWindowWidth -= 4;
   PendingWindowHeight = 3 * (PendingWindowWidth / 4);
 }
@@ -165,12 +167,12 @@ void TWindowSizeMenu::Prepare() {
   DesktopAspectFactor = DesktopHeight > 0 ? wide / static_cast<float>(DesktopHeight) : 1.0f;
   float m;
   if (4 * static_cast<int64_t>(DesktopHeight) <= 3 * static_cast<int64_t>(DesktopWidth)) {
-    const float side = 0.9375f * static_cast<float>(DesktopHeight);
-    m = side / 1125.0f;
+    const float side = static_cast<float>(kDesktopShare) * static_cast<float>(DesktopHeight);
+    m = side / kCanvasHeight;
     MiniWindowFactor = m > 0.0f ? sy / m : 1.0f;
   } else {
-    const float side = 0.9375f * static_cast<float>(DesktopWidth);
-    m = side / 1500.0f;
+    const float side = static_cast<float>(kDesktopShare) * static_cast<float>(DesktopWidth);
+    m = side / kCanvasWidth;
     MiniWindowFactor = m > 0.0f ? sx / m : 1.0f;
   }
   MaxWindowScale = m;
@@ -182,8 +184,8 @@ void TWindowSizeMenu::Prepare() {
   float value = 0.0f;
   if (WindowScaleRange > 0.0f) {
     const float d = sx - MinWindowScale;
-    const float t = 24.0f * d;
-    value = std::min(24.0f, t / WindowScaleRange);
+    const float t = kSliderSpan * d;
+    value = std::min(kSliderSpan, t / WindowScaleRange);
   }
   SetHorizontalBarValue(0, value);
 
@@ -272,9 +274,9 @@ bool TWindowSizeMenu::Decided(uint8_t& result) {
 void TWindowSizeMenu::FollowSlider() {
   if (ShowHorizontalBar() == -1.0f) return;
   const float t = WindowScaleRange * HorizontalBar[0]->Value;
-  const float s = MinWindowScale + t / 24.0f;
+  const float s = MinWindowScale + t / kSliderSpan;
   SizeFromScale(s);
-  PendingWindowScale = static_cast<float>(PendingWindowWidth) / 1500.0f;
+  PendingWindowScale = static_cast<float>(PendingWindowWidth) / kCanvasWidth;
 }
 
 // The miniature window and its title bar, as wide as the window chosen.
@@ -354,9 +356,9 @@ uint8_t TWindowSizeMenu::Apply() {
   const TSettingsHold hold;
   const float oldX = GlobalXScale, oldY = GlobalYSCale;
   Font = nullptr;
-  GlobalXScale = static_cast<float>(PendingWindowWidth) / 1500.0f;
+  GlobalXScale = static_cast<float>(PendingWindowWidth) / kCanvasWidth;
   GlobalYSCale = GlobalXScale;
-  if (!plat::Graphics(PendingWindowWidth, PendingWindowHeight, 0, 60)) {
+  if (!plat::Graphics(PendingWindowWidth, PendingWindowHeight, 0, kFrameRate)) {
     // The old window is still there: go on in it as before.
     GlobalXScale = oldX;
     GlobalYSCale = oldY;
@@ -371,9 +373,12 @@ uint8_t TWindowSizeMenu::Apply() {
   plat::PrepareDrawing();
   FitBackground();
   LoadGameFont();
-  MacDockImitat_Vertikal_Left->NewGlobalScale(928, 200, 150);
-  MacDockImitat_Vertikal_Right->NewGlobalScale(928, 200, 150);
-  MacDockImitat_Horizontal->NewGlobalScale(945, 180, 184);
+  MacDockImitat_Vertikal_Left->NewGlobalScale(kMotifBarHeight, kMotifFrameWidth,
+                                              kMotifFrameHeight);
+  MacDockImitat_Vertikal_Right->NewGlobalScale(kMotifBarHeight, kMotifFrameWidth,
+                                               kMotifFrameHeight);
+  MacDockImitat_Horizontal->NewGlobalScale(kCommandBarWidth, kCommandFrameWidth,
+                                           kCommandFrameHeight);
   SetHorizontalBarValue(0, SavedBarValue);
 
   if (puzzle) {

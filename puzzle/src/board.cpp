@@ -5,6 +5,7 @@
 
 #include "board_access.h"
 #include "core/globals.h"
+#include "core/tunables.h"
 #include "medien/names.h"
 #include "puzzle/compound.h"
 #include "puzzle/gitter_preview.h"
@@ -16,8 +17,8 @@
 std::shared_ptr<TPuzzle> TPuzzle::erschaffen(const std::string& name, int32_t pieces,
                                              uint8_t flag) {
   auto p = std::make_shared<TPuzzle>();
-  p->Mausradintervall = 5;
-  p->Summe = std::clamp(pieces, 4, 100);
+  p->Mausradintervall = kWheelStep;
+  p->Summe = std::clamp(pieces, kFewestPieces, kMostPieces);
   p->ProgressBar = TProgressBar::build(medien::etc::kProgressBar,
                                        medien::etc::kProgressStripe, 6, 12, 50);
   // The cursor probe: one half-transparent dark pixel, solid for the

@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "core/shared.h"
 #include "core/speed_control.h"
+#include "core/tunables.h"
 #include "board_access.h"
 #include "puzzle/puzzle.h"
 
@@ -48,7 +49,7 @@ int32_t TPuzzle::FlyIn() {
   const int32_t N = S * R;
   // A piece that has landed lies where play will draw it.
   const TDrawPlaces landed = DrawPlaces(*this);
-  while (timer.Duration < 1500) {
+  while (timer.Duration < kFlyInTime) {
     plat::SetAlpha(1.0f);
     plat::SetRotation(0.0f);
     // The background stays as it was under the flying pieces, and so does
@@ -62,7 +63,7 @@ int32_t TPuzzle::FlyIn() {
     for (int32_t n = 0; n < static_cast<int32_t>(order.size()); ++n) {
       int32_t i, j;
       if (!PieceAt(*this, order[n], i, j)) continue;
-      timer.UpdateStates(750, n * 750 / N);
+      timer.UpdateStates(kFlyInPieceTime, n * kFlyInPieceTime / N);
       const float f = timer.GetValue(kWaveRamp, kCurveSineOut);
       if (still && timer.Repetitions < 1) {  // still flying, or yet to start
         plat::EndStill();

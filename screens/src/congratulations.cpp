@@ -1,6 +1,7 @@
 #include "screens/congratulations.h"
 
 #include "core/globals.h"
+#include "core/tunables.h"
 #include "medien/names.h"
 #include "timer_values.h"
 
@@ -28,20 +29,16 @@ std::shared_ptr<TCongratulations> TCongratulations::start() {
   return c;
 }
 
-namespace {
-constexpr int32_t kShownMs = 9000;
-}
-
 bool TCongratulations::Over() {
   const std::optional<TScreenFrame> frame = ScreenFrame(SpeedControl);
-  return !frame || frame->t > kShownMs;
+  return !frame || frame->t > kCongratulationsTime;
 }
 
 int32_t TCongratulations::show() {
   const std::optional<TScreenFrame> frame = ScreenFrame(SpeedControl);
   if (!frame) return 0;
   const auto& [timer, t] = *frame;
-  if (t > kShownMs) return 0;
+  if (t > kCongratulationsTime) return 0;
 
   // Growing (overshooting a little) until 5500 ms, then shrinking to 0.7
   // while fading out from 6000 ms.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/globals.h"
+#include "core/tunables.h"
 #include "medien/names.h"
 #include "timer_values.h"
 
@@ -27,7 +28,7 @@ void Backdrop(float alpha) {
   plat::SetAlpha(alpha);
   // A screen drawn before in the same frame may have left another handle.
   plat::SetHandle(0, 0);
-  plat::DrawRect(0, 0, 1500, 1125);
+  plat::DrawRect(0, 0, kCanvasWidth, kCanvasHeight);
   plat::SetAlpha(1);
 }
 
@@ -64,7 +65,7 @@ int32_t TCredits::show() {
   const std::vector<float> zoom = {Zoom, Zoom};
 
   if (t <= T) {
-    Backdrop(0.8f * TimerValue(timer, kWaveRamp, kCurveLinear, 500, 0));
+    Backdrop(kOverlayBackdrop * TimerValue(timer, kWaveRamp, kCurveLinear, 500, 0));
     // Each letter jumps from 1500 pixels right into its place half a second
     // after its moment; a late frame places several at once, each clicking once.
     size_t n = 0;
@@ -84,7 +85,7 @@ int32_t TCredits::show() {
       line.draw(static_cast<float>(X), static_cast<float>(Y[j]), 0, zoom);
     }
   } else if (t < T + 4000) {
-    Backdrop(0.8f * (1.0f - TimerValue(timer, kWaveRamp, kCurveLinear, 3000, T)));
+    Backdrop(kOverlayBackdrop * (1.0f - TimerValue(timer, kWaveRamp, kCurveLinear, 3000, T)));
     // Each line falls from its middle letter outward, one line after the other.
     for (int j = 0; j < 7; ++j) {
       TTextLine& line = *TextLine[j];

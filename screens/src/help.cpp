@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/globals.h"
+#include "core/tunables.h"
 #include "medien/names.h"
 #include "timer_values.h"
 
@@ -56,16 +57,16 @@ float Ramp(TSpeedControl& timer, int32_t period, int32_t delay) {
 float Wave(TSpeedControl& timer, int32_t quarter, int32_t delay) {
   return TimerValue(timer, kWaveSignedTriangleEarly, kCurveSineOut, quarter, delay);
 }
-// 1 until the start, then linearly down to 0 over 1500 ms.
+// 1 until the start, then linearly down to 0 over the fade-in time.
 float Damping(int32_t t, int32_t start) {
-  return 1.0f - std::min(1.0f, static_cast<float>(std::max(0, t - start)) / 1500.0f);
+  return 1.0f - std::min(1.0f, static_cast<float>(std::max(0, t - start)) / kHelpFadeIn);
 }
 
 void Backdrop(float alpha) {
   plat::SetHandle(0, 0);
   plat::SetColor(0, 0, 0);
   plat::SetAlpha(alpha);
-  plat::DrawRect(0, 0, 1500, 1125);  // under the caller's scale: the whole window
+  plat::DrawRect(0, 0, kCanvasWidth, kCanvasHeight);  // under the caller's scale: the whole window
 }
 
 }  // namespace
@@ -106,12 +107,12 @@ int32_t THelp::show() {
   const float H = static_cast<float>(WindowHeight);
   const std::vector<float> zoom = {Zoom, Zoom};
 
-  if (t < 16000) {
-    const float a_back = Ramp(timer, 1500, 0);
-    const float a_first = Ramp(timer, 1500, 500);
-    const float a_middle = Ramp(timer, 1500, 4000);
-    const float a_last = Ramp(timer, 1500, 11000);
-    Backdrop(0.8f * a_back);
+  if (t < kHelpRestEnd) {
+    const float a_back = Ramp(timer, kHelpFadeIn, 0);
+    const float a_first = Ramp(timer, kHelpFadeIn, 500);
+    const float a_middle = Ramp(timer, kHelpFadeIn, 4000);
+    const float a_last = Ramp(timer, kHelpFadeIn, 11000);
+    Backdrop(kOverlayBackdrop * a_back);
 
     // The first sentence shakes sideways or up and down, then comes to rest.
     plat::SetAlpha(a_first);
@@ -138,10 +139,10 @@ int32_t THelp::show() {
 
     plat::SetAlpha(a_last);
     TextLine[21]->draw(X[21], 0.63f * H, 0, zoom);
-  } else if (t <= 18000) {
+  } else if (t <= kHelpEnd) {
     // Everything at rest, fading out together.
-    const float k = 1.0f - Ramp(timer, 2000, 16000);
-    Backdrop(0.8f * k);
+    const float k = 1.0f - Ramp(timer, kHelpEnd - kHelpRestEnd, kHelpRestEnd);
+    Backdrop(kOverlayBackdrop * k);
     plat::SetAlpha(k);
     for (int i = 0; i <= 20; ++i)
       TextLine[i]->draw(X[i], (i <= 8 ? 0.3f : i <= 14 ? 0.42f : 0.5f) * H, 0, zoom);

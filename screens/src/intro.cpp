@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/globals.h"
+#include "core/tunables.h"
 #include "medien/names.h"
 #include "timer_values.h"
 
@@ -124,7 +125,8 @@ int32_t TIntro::GoOut() {
   timer.UpdateTime();
   const int32_t W = WindowWidth, H = WindowHeight;
   const double S = GlobalXScale;
-  const float F = TimerValue(timer, kWaveRamp, kCurveCubicIn, 3000, 7000);
+  const float F =
+      TimerValue(timer, kWaveRamp, kCurveCubicIn, kIntroEnd - kIntroLeaveAt, kIntroLeaveAt);
 
   // Line 0 keeps its place across from the last entering frame; its
   // bobbing fades as the letters fall.

@@ -12,6 +12,7 @@
 
 #include "core/globals.h"
 #include "core/shared.h"
+#include "core/tunables.h"
 #include "platform/platform.h"
 #include "kept_puzzle.h"
 #include "puzzle/gitter_preview.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-bool BuiltIn(const std::string& path) { return path.compare(0, 14, "incbin::medien") == 0; }
+bool BuiltIn(const std::string& path) { return path.starts_with("incbin::medien"); }
 
 // A built-in name is taken without looking the resource up, any other path
 // when it names a regular file.
@@ -230,7 +231,7 @@ uint8_t ReadIniFile() {
       else
         KeepPuzzle(s, storedWidth, storedHeight);
       TPuzzleState none;
-      none.Summe = 12;  // as the board is made
+      none.Summe = kNewBoardPieces;  // as the board is made
       TakePuzzle(s, none);
     }
   }

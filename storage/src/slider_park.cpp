@@ -1,6 +1,7 @@
 #include <optional>
 
 #include "core/globals.h"
+#include "core/tunables.h"
 #include "storage/settings.h"
 #include "widgets/horizontal_bar.h"
 
@@ -14,5 +15,5 @@ void ReleasePieceCountValue() { parked.reset(); }
 float SliderValueToStore() {
   if (parked) return *parked;
   if (!HorizontalBar.empty() && HorizontalBar[0]) return HorizontalBar[0]->Value;
-  return 7.5f;
+  return kSliderStart;
 }

@@ -9,6 +9,7 @@
 
 #include "core/globals.h"
 #include "core/shared.h"
+#include "core/tunables.h"
 #include "medien/names.h"
 #include "puzzle/angles.h"
 #include "puzzle/compound.h"
@@ -58,7 +59,7 @@ bool Permutation(const std::vector<int32_t>& v) {
   return true;
 }
 
-bool SideValid(int32_t n) { return n >= 2 && n <= 10; }
+bool SideValid(int32_t n) { return n >= kFewestSide && n <= kMostSide; }
 
 bool Digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -387,7 +388,7 @@ std::shared_ptr<std::vector<int32_t>> OrderFrom(const std::vector<int32_t>& v) {
 bool CountsValid(const S& s, TStateKind kind) {
   const bool none = s.Spalten == 0 && s.Reihen == 0;
   if (kind == TStateKind::SettingsFile && none) {
-    if (s.Summe < 0 || s.Summe > 100) return false;
+    if (s.Summe < 0 || s.Summe > kMostPieces) return false;
   } else {
     const auto& possible = Board().Possible_Sum;
     if (!SideValid(s.Spalten) || !SideValid(s.Reihen) || s.Spalten * s.Reihen != s.Summe ||
@@ -577,8 +578,8 @@ bool ReadState(TLineReader& in, TStateKind kind, TPuzzleState& s) {
     switch (f.kind) {
       case TKind::Slider: {
         float v = l.Float();
-        if (!(v >= 0.00001f)) v = 0.00001f;
-        s.*f.slider = std::min(v, 23.999f);
+        if (!(v >= kSliderLowest)) v = kSliderLowest;
+        s.*f.slider = std::min(v, kSliderMax);
         break;
       }
       case TKind::Count:
@@ -678,6 +679,7 @@ void FitGridToPicture() {
 }
 
 void LoadMotif(const std::string& path) {
-  ImagePreview->Loading(path, 750, 410, 400, 400, static_cast<int32_t>(0.8f * WindowWidth),
-                        static_cast<int32_t>(0.8f * WindowHeight), {});
+  ImagePreview->Loading(path, kPreviewX, kPreviewY, kPreviewWidth, kPreviewHeight,
+                        static_cast<int32_t>(kPreviewWindowShare * WindowWidth),
+                        static_cast<int32_t>(kPreviewWindowShare * WindowHeight), {});
 }

@@ -74,7 +74,7 @@ int32_t TImagePreview::Loading(const std::string& path, int32_t midX, int32_t mi
   MidX = ToPixel(GlobalXScale, midX);
   MidY = ToPixel(GlobalYSCale, midY);
   if (maskColor.size() == 3) MaskColor = maskColor;
-  if (MaskColor.size() != 3) MaskColor = {255, 0, 255};
+  if (MaskColor.size() != 3) MaskColor.assign(kMotifMaskColor.begin(), kMotifMaskColor.end());
   Image.reset();
   plat::SetMaskColor(MaskColor[0], MaskColor[1], MaskColor[2]);
   Image = LoadReducedImage(path, reduceWidth, reduceHeight);

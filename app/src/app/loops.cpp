@@ -3,6 +3,7 @@
 
 #include "core/globals.h"
 #include "core/shared.h"
+#include "core/tunables.h"
 #include "app/startup.h"
 #include "platform/platform.h"
 #include "puzzle/puzzle.h"
@@ -72,12 +73,12 @@ void RunIntro(std::shared_ptr<TIntro> intro) {
     return intro->SpeedControl->Duration < limit && !plat::MouseDown(1) &&
            !plat::MouseDown(2) && GetKey == 0;
   };
-  if (goesOn(7000)) IntroFrame(*intro, false, !resume, !resume);
-  while (goesOn(7000)) IntroFrame(*intro, false, !resume);
+  if (goesOn(kIntroLeaveAt)) IntroFrame(*intro, false, !resume, !resume);
+  while (goesOn(kIntroLeaveAt)) IntroFrame(*intro, false, !resume);
   // Input that ended the entering text ends the intro: a button released
   // between the two tests must not start the leaving phase early.
-  if (intro->SpeedControl->Duration >= 7000)
-    while (goesOn(10000)) IntroFrame(*intro, true, !resume);
+  if (intro->SpeedControl->Duration >= kIntroLeaveAt)
+    while (goesOn(kIntroEnd)) IntroFrame(*intro, true, !resume);
   intro.reset();
 
   GlobalAlpha = 1.0f;

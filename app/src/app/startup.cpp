@@ -6,6 +6,7 @@
 
 #include "core/globals.h"
 #include "core/shared.h"
+#include "core/tunables.h"
 #include "app/startup.h"
 #include "font/fenwix_font.h"
 #include "medien/names.h"
@@ -22,41 +23,34 @@
 #include "widgets/mac_dock.h"
 #include "widgets/progress_bar.h"
 
-namespace {
-
-// The smallest window the window-size menu offers. A stored size below it
-// would leave little room to play, so it opens the desktop's window, unless
-// the desktop itself gives no more.
-constexpr int32_t kMinStoredWidth = 400;
-constexpr int32_t kMinStoredHeight = 300;
-
-}  // namespace
-
 WindowChoice DesktopWindow(int32_t desktopWidth, int32_t desktopHeight) {
   double s;
   if (4 * static_cast<int64_t>(desktopHeight) <= 3 * static_cast<int64_t>(desktopWidth))
-    s = std::min(1.0, 0.9375 * desktopHeight / 1125.0);
+    s = std::min(1.0, kDesktopShare * desktopHeight / kCanvasHeight);
   else
-    s = std::min(1.0, 0.9375 * desktopWidth / 1500.0);
+    s = std::min(1.0, kDesktopShare * desktopWidth / kCanvasWidth);
   WindowChoice c;
   c.XScale = c.YScale = static_cast<float>(s);
-  c.Width = static_cast<int32_t>(1500.0 * static_cast<double>(c.XScale));
-  c.Height = static_cast<int32_t>(1125.0 * static_cast<double>(c.YScale));
+  c.Width = static_cast<int32_t>(kCanvasWidth * static_cast<double>(c.XScale));
+  c.Height = static_cast<int32_t>(kCanvasHeight * static_cast<double>(c.YScale));
   return c;
 }
 
 bool AcceptStoredWindow(int32_t width, int32_t height, int32_t desktopWidth,
                         int32_t desktopHeight, WindowChoice& out) {
-  // 0.9375 is 15/16, so these products are exact.
-  if (width > 0.9375 * desktopWidth || height > 0.9375 * desktopHeight) return false;
+  // The share is 15/16, so these products are exact.
+  if (width > kDesktopShare * desktopWidth || height > kDesktopShare * desktopHeight) return false;
+  // A stored size below the smallest the window-size menu offers would leave
+  // little room to play: the desktop's window opens, unless the desktop
+  // itself gives no more.
   const WindowChoice fallback = DesktopWindow(desktopWidth, desktopHeight);
-  const int32_t minWidth = std::max(1, std::min(kMinStoredWidth, fallback.Width));
-  const int32_t minHeight = std::max(1, std::min(kMinStoredHeight, fallback.Height));
+  const int32_t minWidth = std::max(1, std::min(kMinWindowWidth, fallback.Width));
+  const int32_t minHeight = std::max(1, std::min(kMinWindowHeight, fallback.Height));
   if (width < minWidth || height < minHeight) return false;
   out.Width = width;
   out.Height = height;
-  out.XScale = static_cast<float>(width / 1500.0);
-  out.YScale = static_cast<float>(height / 1125.0);
+  out.XScale = static_cast<float>(static_cast<double>(width) / kCanvasWidth);
+  out.YScale = static_cast<float>(static_cast<double>(height) / kCanvasHeight);
   return true;
 }
 
@@ -146,7 +140,7 @@ std::shared_ptr<TIntro> StartUp() {
   const WindowChoice window = ChooseWindow();
   GlobalXScale = window.XScale;
   GlobalYSCale = window.YScale;
-  if (!plat::Graphics(window.Width, window.Height, 0, 60)) {
+  if (!plat::Graphics(window.Width, window.Height, 0, kFrameRate)) {
     background.wait();
     plat::Notify("The window couldn't be opened.");
     plat::End(EXIT_FAILURE);
@@ -168,18 +162,21 @@ std::shared_ptr<TIntro> StartUp() {
 
   Button.assign(2, nullptr);
   ButtonSound.assign(3, nullptr);
-  Puzzle = TPuzzle::erschaffen("", 12, 1);
+  Puzzle = TPuzzle::erschaffen("", kNewBoardPieces, 1);
 
-  MacDockImitat_Vertikal_Left =
-      TMacDockImitat_Vertikal_Left::build(928, 16, medien::Reihe1::kMotive1, 200, 150);
+  MacDockImitat_Vertikal_Left = TMacDockImitat_Vertikal_Left::build(
+      kMotifBarHeight, kMotifBarFrames, medien::Reihe1::kMotive1, kMotifFrameWidth,
+      kMotifFrameHeight);
   MacDockImitat_Vertikal_Right = TMacDockImitat_Vertikal_Right::build(
-      928, 16, medien::Reihe1::kMotive2, 200, 150);
-  MacDockImitat_Horizontal =
-      TMacDockImitat_Horizontal::build(945, 9, medien::etc::kMenuSymbols, 180, 184,
-                                       medien::etc::kMenuTitels);
-  HorizontalBar = {THorizontalBar::build(750, 650, 400, 0.0f, 7.5f, 23.999f,
+      kMotifBarHeight, kMotifBarFrames, medien::Reihe1::kMotive2, kMotifFrameWidth,
+      kMotifFrameHeight);
+  MacDockImitat_Horizontal = TMacDockImitat_Horizontal::build(
+      kCommandBarWidth, kCommandBarFrames, medien::etc::kMenuSymbols, kCommandFrameWidth,
+      kCommandFrameHeight, medien::etc::kMenuTitels);
+  HorizontalBar = {THorizontalBar::build(kSliderX, kSliderY, kSliderWidth, kSliderMin,
+                                         kSliderStart, kSliderMax,
                                          medien::etc::kHorizontalBarButton3,
-                                         medien::etc::kHorizontalBar, 0, 2)};
+                                         medien::etc::kHorizontalBar, 0, kSliderKeyStep)};
   GetSelectedFrame.assign(3, 0);
   ImagePreview = std::make_shared<TImagePreview>();
   MemoImagePath.assign(2, "");

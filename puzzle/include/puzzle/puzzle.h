@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/tunables.h"
 #include "platform/platform.h"
 
 class TProgressBar;
@@ -44,7 +45,7 @@ class TPuzzle {
   plat::SoundRef FlyInSound;
   plat::ImageRef Mouse_Pseudoimage;
   plat::SoundRef VerbundSound;
-  uint8_t Verbund_Toleranz = 12;
+  uint8_t Verbund_Toleranz = kSnapTolerance;
   std::vector<std::string> Verbund;
   std::string Abgehandelter_Verbund;
   // Drawing order, first drawn first. Shared with the grid preview after
@@ -64,10 +65,8 @@ class TPuzzle {
   Field y;
   std::shared_ptr<TProgressBar> ProgressBar;
   std::shared_ptr<TCongratulations> Congratulations;
-  std::vector<int32_t> Possible_Sum = {4,  6,  9,  12, 15, 16, 20, 24, 25, 30, 35, 36,
-                                       42, 48, 49, 54, 56, 63, 64, 72, 80, 81, 90, 100};
-  std::vector<int32_t> Possible_Factor = {2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 5,  6,
-                                          6, 6, 7, 6, 7, 7, 8, 8, 8, 9, 9, 10};
+  std::vector<int32_t> Possible_Sum{kPieceCounts.begin(), kPieceCounts.end()};
+  std::vector<int32_t> Possible_Factor{kPieceFactors.begin(), kPieceFactors.end()};
 
   static std::shared_ptr<TPuzzle> erschaffen(const std::string& name, int32_t pieces,
                                              uint8_t flag);

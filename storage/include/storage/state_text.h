@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/tunables.h"
 #include "platform/platform.h"
 
 // The longest line the readers take, and the longest text the writers store.
@@ -71,7 +72,7 @@ using TField = std::vector<std::vector<float>>;
 // One block as read. The slider value is already brought into the slider's
 // range; the paths are only filled from the settings file.
 struct TPuzzleState {
-  float Slider = 0.00001f;
+  float Slider = kSliderLowest;
   int32_t Summe = 0, GSumme = 0, Spalten = 0, GSpalten = 0, Reihen = 0, GReihen = 0;
   std::vector<int32_t> Reihenfolge, GReihenfolge;
   TField x, y;  // board grid; empty when Spalten is 0

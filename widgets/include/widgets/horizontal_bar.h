@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "core/tunables.h"
 #include "platform/platform.h"
 
 class THorizontalBar {
@@ -40,11 +41,9 @@ float ShowHorizontalBar();
 // knob to match. Returns 0.
 int32_t SetHorizontalBarValue(int32_t index, float value);
 
-// The number of piece counts the slider chooses from.
-constexpr int32_t kPieceCountChoices = 24;
-// The slider's value as an index into the 24 piece-count tables. The value
-// may come from a settings or puzzle file (or be borrowed by the window-size
-// menu), so it is limited to 0 .. 23 here; NaN gives 0.
+// The slider's value as an index into the piece-count tables. The value may
+// come from a settings or puzzle file (or be borrowed by the window-size
+// menu), so it is limited to their indices here; NaN gives 0.
 int32_t PieceCountIndex(float value);
 // The same for HorizontalBar[0]; 0 when there is no slider.
 int32_t PieceCountIndex();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/tunables.h"
 #include "platform/platform.h"
 
 class TImagePreview {
@@ -24,7 +25,7 @@ class TImagePreview {
   int32_t OriginalImageHeight = 0;
   int32_t RectWidth = 0;
   int32_t RectHeight = 0;
-  std::vector<int32_t> MaskColor = {255, 0, 255};
+  std::vector<int32_t> MaskColor{kMotifMaskColor.begin(), kMotifMaskColor.end()};
 
   // Loads path reduced to fit reduceWidth x reduceHeight pixels (the window's
   // size for 0 or less) and fits it into maxWidth x maxHeight canvas units
@@ -36,9 +37,8 @@ class TImagePreview {
   uint8_t Show();
 };
 
-// Puzzles are cut only from motifs of at least this many pixels on each side
+// Puzzles are cut only from motifs of kMinMotifSide pixels on each side
 // once reduced to the window.
-constexpr int32_t kMinMotifSide = 200;
 inline bool MotifLargeEnough(const plat::ImageRef& picture) {
   return plat::ImageWidth(picture) >= kMinMotifSide && plat::ImageHeight(picture) >= kMinMotifSide;
 }
