@@ -73,7 +73,9 @@ struct Field {
   uint8_t Get(uint32_t px, uint8_t absent) const {
     if (!mask) return absent;
     const uint32_t v = (px & mask) >> shift;
-    return static_cast<uint8_t>(max == 255 ? v : v * 255 / max);  // 8 bits need no scaling
+    // To the nearest of 256 levels, in 64 bits: a field of over 24 bits
+    // times 255 overflows 32.
+    return static_cast<uint8_t>(max == 255 ? v : (uint64_t{v} * 255 + max / 2) / max);
   }
 };
 

@@ -767,6 +767,39 @@ TEST_F(Decoders, BmpBitFieldMasksComeFromTheHeaderOrRightAfterIt) {
   }
 }
 
+// A w x 1 BMP of 32-bit pixels with the given red, green and blue masks
+// after a 40-byte header.
+Bytes BmpMasks(uint32_t r, uint32_t g, uint32_t b, const std::vector<uint32_t>& pixels) {
+  const uint32_t w = uint32_t(pixels.size()), head = 14 + 40 + 12;
+  Bytes bmp = {'B', 'M'};
+  for (uint32_t v : {head + 4 * w, 0u, head, 40u, w, 1u}) Put32(bmp, v);
+  Put16(bmp, 1), Put16(bmp, 32);
+  for (uint32_t v : {3u, 0u, 0u, 0u, 0u, 0u, r, g, b}) Put32(bmp, v);
+  for (uint32_t px : pixels) Put32(bmp, px);
+  return bmp;
+}
+
+// A channel of n bits goes to the nearest of 256 levels, also one of more
+// than 24 bits, whose value times 255 no longer fits in 32.
+TEST_F(Decoders, BmpBitFieldsScaleToTheNearestLevelWhateverTheirWidth) {
+  const struct {
+    uint32_t r, g, b;
+    std::vector<uint32_t> pixels;
+    std::vector<plat::Argb> want;
+  } cases[] = {
+      {0xFFFFFFFF, 0, 0, {0xFFFFFFFF, 0x80000000, 0x01000000, 0}, {0xFF0000, 0x800000, 0x010000, 0}},
+      {0xFFFFFFE0, 0x1F, 0, {0xFFFFFFFF, 0x80000010}, {0xFFFF00, 0x808400}},
+      {0xFFFFFF00, 0xFF, 0, {0x80000001}, {0x800100}},
+      {0x3FF00000, 0xFFC00, 0x3FF, {0x3FFFFFFF, 0x20080200}, {0xFFFFFF, 0x808080}},
+      {0xF800, 0x7E0, 0x1F, {0x18C3, 0xFFFF}, {0x191819, 0xFFFFFF}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.r << " " << c.g << " " << c.b);
+    ExpectPixels(Decode(BmpMasks(c.r, c.g, c.b, c.pixels)), int(c.pixels.size()), 1,
+                 [&](int x, int) { return 0xFF000000u | c.want[size_t(x)]; });
+  }
+}
+
 TEST_F(Decoders, JpegBaselineProgressiveAndGrey) {
   for (const char* name : {"redblue.jpg", "redblue_progressive.jpg"}) {
     auto p = Decode(DataFile(name));
