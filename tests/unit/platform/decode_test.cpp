@@ -4,7 +4,7 @@
 // libjpeg's encoder, grey_704_scans.jpg: 8 x 8 grey shades whose scan script
 // sends every coefficient bit by bit, 704 scans, the most one component has;
 // and redblue_3_scans.jpg: the red | blue halves, 4:4:4, one scan for each
-// component.
+// component. Larger JPEGs are made here with libjpeg's own encoder.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -14,9 +14,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
+
+#include <jpeglib.h>
 
 #include "child_process.h"
 #include "fixture.h"
@@ -875,6 +878,100 @@ TEST_F(Decoders, JpegScansCutShortGiveNothing) {
   EXPECT_TRUE(cost.as_wanted);
 }
 
+// A w x h JPEG by libjpeg's encoder from rows in `in` (grey, RGB or CMYK),
+// coded as `out`, its first component sampled h_samp x v_samp times as
+// often as the others; progressive unless told.
+struct JpegSpec {
+  const char* name;
+  int w, h;
+  J_COLOR_SPACE in, out;
+  int h_samp = 1, v_samp = 1;
+  bool progressive = true;
+};
+Bytes EncodeJpeg(const JpegSpec& s, const std::function<void(int y, uint8_t* row)>& fill) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &out, &size);
+  c.image_width = JDIMENSION(s.w);
+  c.image_height = JDIMENSION(s.h);
+  c.in_color_space = s.in;
+  c.input_components = s.in == JCS_GRAYSCALE ? 1 : s.in == JCS_CMYK ? 4 : 3;
+  jpeg_set_defaults(&c);
+  jpeg_set_colorspace(&c, s.out);
+  jpeg_set_quality(&c, 95, TRUE);
+  for (int i = 0; i < c.num_components; ++i)
+    c.comp_info[i].h_samp_factor = i == 0 ? s.h_samp : 1,
+    c.comp_info[i].v_samp_factor = i == 0 ? s.v_samp : 1;
+  if (s.progressive) jpeg_simple_progression(&c);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<uint8_t> row(size_t(s.w) * size_t(c.input_components));
+  while (c.next_scanline < c.image_height) {
+    fill(int(c.next_scanline), row.data());
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&c, rows, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  Bytes b(out, out + size);
+  std::free(out);
+  return b;
+}
+
+// A progressive JPEG opens whatever the store of its coefficients takes, up
+// to the size cap: each of these is over 80 MiB, at full and at half colour
+// resolution, grey, and CMYK or YCCK (Adobe's inverted inks, as its encoder
+// writes them) four components with a store of 8 bytes a pixel.
+TEST_F(Decoders, JpegOfSeveralScansOpensInEveryColourSpaceAndSampling) {
+  const JpegSpec specs[] = {
+      {"4:4:4", 5000, 3500, JCS_RGB, JCS_YCbCr},
+      {"4:2:2", 6000, 4000, JCS_RGB, JCS_YCbCr, 2, 1},
+      {"4:2:0", 8192, 8192, JCS_RGB, JCS_YCbCr, 2, 2},
+      {"grey", 7200, 6000, JCS_GRAYSCALE, JCS_GRAYSCALE},
+      {"CMYK", 4000, 3000, JCS_CMYK, JCS_CMYK},
+      {"YCCK", 4000, 3000, JCS_CMYK, JCS_YCCK},
+  };
+  for (const JpegSpec& s : specs) {
+    SCOPED_TRACE(s.name);
+    // Smooth shades, which the coding keeps to within a few levels.
+    const auto want = [&](int x, int y) {
+      const uint32_t r = uint32_t(x * 255 / s.w), g = uint32_t(y * 255 / s.h);
+      if (s.in == JCS_GRAYSCALE) return 0xFF000000u | (r + g) / 2 * 0x010101u;
+      return 0xFF000000u | r << 16 | g << 8 | (r + g) / 2;
+    };
+    const Bytes jpeg = EncodeJpeg(s, [&](int y, uint8_t* row) {
+      for (int x = 0; x < s.w; ++x) {
+        const plat::Argb c = want(x, y);
+        if (s.in == JCS_GRAYSCALE)
+          *row++ = uint8_t(c);
+        else
+          *row++ = uint8_t(c >> 16), *row++ = uint8_t(c >> 8), *row++ = uint8_t(c);
+        if (s.in == JCS_CMYK) *row++ = 255;  // no black ink
+      }
+    });
+    const std::string path = TestHome() + "/large.jpg";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
+    const plat::PixmapRef p = plat::LoadPixmap(path);
+    if (!p) {
+      ADD_FAILURE() << "refused";
+      continue;
+    }
+    ASSERT_EQ(p->Width(), s.w);
+    ASSERT_EQ(p->Height(), s.h);
+    int worst = 0;
+    for (int y = 0; y < s.h; y += 37)
+      for (int x = 0; x < s.w; x += 41)
+        for (int shift = 0; shift < 24; shift += 8)
+          worst = std::max(worst, std::abs(int(p->ReadPixel(x, y) >> shift & 255) -
+                                           int(want(x, y) >> shift & 255)));
+    EXPECT_LE(worst, 6);
+  }
+}
+
 TEST_F(Decoders, ContentDecidesNotTheName) {
   const std::string path = TestHome() + "/really_a_bmp.png";
   const auto bmp = Bmp(2, 2, 24, false, Pattern);
@@ -1226,9 +1323,9 @@ std::vector<Outcome> UnderMemoryLimit(long room_mib,
 // (72 MiB for 5000 x 5000 at half colour resolution), made before the first
 // scan is read. A file that can't give a picture is refused before: one cut
 // short, one whose scans decoding refuses (over 100, or over 20 scans' worth
-// of the largest picture), one whose store is over the bound. So with too
-// little memory left for a store, only a file that may give a picture asks
-// for one, and is refused for memory.
+// of the largest picture). So with too little memory left for a store, only
+// a file that may give a picture asks for one, and is refused for memory:
+// also the largest picture, whose store is bounded by its pixels alone.
 TEST_F(Decoders, AJpegOfSeveralScansThatGivesNothingNeverAsksForItsStore) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer's shadow memory leaves no room for an address-space limit";
@@ -1249,8 +1346,8 @@ TEST_F(Decoders, AJpegOfSeveralScansThatGivesNothingNeverAsksForItsStore) {
       {"37 scans of 6000 x 6000 pixels", ClaimSize(FirstScans(grey, 37), 6000, 6000), true},
       {"38 scans of 6000 x 6000 pixels", ClaimSize(FirstScans(grey, 38), 6000, 6000), false},
       {"a component that no scan begins", ClaimSize(FirstScans(three, 2), 3600, 3600), false},
-      {"a store of 192 MiB", ClaimSize(DataFile("redblue_progressive.jpg"), 8192, 8192), false},
-      {"a store of 96 MiB", ClaimSize(three, 4096, 4096), false},
+      {"a store of 192 MiB", ClaimSize(DataFile("redblue_progressive.jpg"), 8192, 8192), true},
+      {"a store of 384 MiB", ClaimSize(three, 8192, 8192), true},
   };
   std::vector<std::function<plat::PixmapRef()>> loads;
   for (const auto& c : cases) loads.push_back([&c] { return Decode(c.file); });
