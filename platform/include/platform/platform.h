@@ -80,6 +80,11 @@ PixmapRef LoadPixmapFromMemory(const uint8_t* data, size_t size);
 // nothing because the memory could not hold the picture, not because of the
 // file: a message can then say so.
 bool LastLoadOutOfMemory();
+// Whether it gave nothing because its header, sound otherwise, claims a
+// picture over the size cap (over kMaxDecodePixels, or a side over
+// kMaxDecodeSide): refused for its size, not for what it holds.
+constexpr int64_t kMaxDecodeSide = 32768;
+bool LastLoadTooLarge();
 // PNG encoding at compression level 0..9; false when the file could not be written.
 // An opaque picture is written without an alpha channel unless rgba is set.
 bool SavePixmapPNG(const PixmapRef& pixmap, const std::string& path, int level = 5,

@@ -400,9 +400,11 @@ bool ReadJpeg(JpegRead* r) {
   source.bytes = &r->bytes;
   cinfo.src = &source.mgr;
   if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) Refuse(&cinfo);
-  if (!DecodeSizeOk(cinfo.image_width, cinfo.image_height) || cinfo.image_width == 0 ||
-      cinfo.image_height == 0)
+  if (cinfo.image_width == 0 || cinfo.image_height == 0) Refuse(&cinfo);
+  if (!DecodeSizeOk(cinfo.image_width, cinfo.image_height)) {
+    NoteTooLarge();
     Refuse(&cinfo);
+  }
   const uint64_t store = StoreBytes(cinfo);
   if (jpeg_has_multiple_scans(&cinfo) &&
       (store > MaxStoreBytes(cinfo) || !ScansWhole(cinfo, source)))

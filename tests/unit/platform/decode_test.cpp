@@ -981,22 +981,57 @@ TEST_F(Decoders, ContentDecidesNotTheName) {
   ExpectPixels(plat::LoadPixmap(path), 2, 2, Pattern);
 }
 
+// What the cap refuses, the load tells apart from a damaged file: a header
+// that claims more, sound in all else (for a TGA, which has no signature,
+// with the pixels there too).
 TEST_F(Decoders, HugeClaimsAreRefusedBeforeAllocating) {
-  EXPECT_FALSE(Decode(PngHeader(100000, 100000)));
-  EXPECT_FALSE(Decode(PngHeader(30000, 30000)));  // under the side limit, over the pixel count
-  EXPECT_FALSE(Decode(PngHeader(40000, 1)));
   Bytes bmp = Bmp(2, 2, 24, false, Pattern);
-  for (int at : {18, 22}) {  // width, then height
+  const auto wide = [&](int at) {  // width, then height
     Bytes big = bmp;
     big[at] = 0xA0, big[at + 1] = 0x86, big[at + 2] = 0x01, big[at + 3] = 0;  // 100000
-    EXPECT_FALSE(Decode(big));
-  }
+    return big;
+  };
   Bytes tall = Bmp(1000, 1, 24, false, Pattern);
   tall[22] = 0xE8, tall[23] = 0x03;  // 1000 rows claimed, one present
-  EXPECT_FALSE(Decode(tall));
   Bytes tga = Tga(2, 2, false, 24, Pattern);
-  tga[12] = tga[13] = tga[14] = tga[15] = 0xFF;  // 65535 x 65535
-  EXPECT_FALSE(Decode(tga));
+  tga[12] = tga[13] = tga[14] = tga[15] = 0xFF;  // 65535 x 65535, without its pixels
+  Bytes big_tga = Tga(1, 1, false, 24, Pattern);
+  big_tga.resize(18);
+  big_tga[12] = 0x01, big_tga[13] = 0x20;  // 8193 x 8192, with its pixels
+  big_tga[14] = 0x00, big_tga[15] = 0x20;
+  const std::string big_tga_file = SparseFile("big.tga", {{big_tga, 8193ull * 8192 * 3}});
+  Bytes bad_sum = PngHeader(30000, 30000);
+  bad_sum.back() ^= 1;
+  const struct {
+    const char* name;
+    std::function<plat::PixmapRef()> load;
+    bool too_large;
+  } cases[] = {
+      {"PNG of 100000 x 100000", [] { return Decode(PngHeader(100000, 100000)); }, true},
+      {"PNG of 30000 x 30000", [] { return Decode(PngHeader(30000, 30000)); }, true},
+      {"PNG of 40000 x 1", [] { return Decode(PngHeader(40000, 1)); }, true},
+      {"PNG header with a wrong checksum", [&] { return Decode(bad_sum); }, false},
+      {"BMP 100000 wide", [&] { return Decode(wide(18)); }, true},
+      {"BMP 100000 high", [&] { return Decode(wide(22)); }, true},
+      {"BMP without its rows", [&] { return Decode(tall); }, false},
+      {"TGA without its pixels", [&] { return Decode(tga); }, false},
+      {"TGA of 8193 x 8192", [&] { return plat::LoadPixmap(big_tga_file); }, true},
+      {"JPEG of 8193 x 8192", [] { return Decode(ClaimSize(DataFile("redblue.jpg"), 8193, 8192)); },
+       true},
+      {"progressive JPEG of 40000 x 100",
+       [] { return Decode(ClaimSize(DataFile("redblue_progressive.jpg"), 40000, 100)); }, true},
+      {"JPEG of 8192 x 8192, damaged",
+       [] { return Decode(ClaimSize(DataFile("redblue.jpg"), 8192, 8192)); }, false},
+  };
+  ASSERT_FALSE(big_tga_file.empty());
+  for (const auto& c : cases) {
+    EXPECT_FALSE(c.load()) << c.name;
+    EXPECT_EQ(plat::LastLoadTooLarge(), c.too_large) << c.name;
+    EXPECT_FALSE(plat::LastLoadOutOfMemory()) << c.name;
+  }
+  // A picture that then opens is no longer refused at all.
+  ExpectPixels(Decode(bmp), 2, 2, Pattern);
+  EXPECT_FALSE(plat::LastLoadTooLarge());
 }
 
 TEST_F(Decoders, DamagedFilesGiveNothingAndNeverCrash) {
