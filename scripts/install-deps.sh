@@ -15,7 +15,8 @@ pkgs=(
 )
 for opt in "$@"; do
   case "$opt" in
-    --tools) pkgs+=(python3 python3-numpy python3-pil sox vorbis-tools fonts-dejavu-core fonts-dejavu-extra) ;;
+    --tools) pkgs+=(python3 python3-numpy python3-pil sox vorbis-tools fonts-dejavu-core fonts-dejavu-extra
+                    libjpeg-turbo-progs) ;;  # djpeg: tools/make_jpeg_references.sh
     --fuzz) pkgs+=(clang libclang-rt-14-dev) ;;
     *) echo "install-deps: unknown option $opt" >&2; exit 2 ;;
   esac
