@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing the game need.
 # Quick when everything is there; pass --tools for the art and sound generators
-# too, --fuzz for clang and its libFuzzer runtime (the fuzzers in fuzz/).
+# and djpeg too, --fuzz for clang and its libFuzzer runtime (the fuzzers in fuzz/).
 set -euo pipefail
 
 pkgs=(
