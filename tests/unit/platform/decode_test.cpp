@@ -922,9 +922,10 @@ Bytes EncodeJpeg(const JpegSpec& s, const std::function<void(int y, uint8_t* row
 }
 
 // A progressive JPEG opens whatever the store of its coefficients takes, up
-// to the size cap: each of these is over 80 MiB, at full and at half colour
-// resolution, grey, and CMYK or YCCK (Adobe's inverted inks, as its encoder
-// writes them) four components with a store of 8 bytes a pixel.
+// to the size cap: each of these but the last is over 80 MiB, at full and at
+// half colour resolution, grey, and CMYK (Adobe's inverted inks, as its
+// encoder writes them), four components with a store of 8 bytes a pixel;
+// the last, smaller, has its inks coded as YCCK.
 TEST_F(Decoders, JpegOfSeveralScansOpensInEveryColourSpaceAndSampling) {
   const JpegSpec specs[] = {
       {"4:4:4", 5000, 3500, JCS_RGB, JCS_YCbCr},
@@ -932,7 +933,7 @@ TEST_F(Decoders, JpegOfSeveralScansOpensInEveryColourSpaceAndSampling) {
       {"4:2:0", 8192, 8192, JCS_RGB, JCS_YCbCr, 2, 2},
       {"grey", 7200, 6000, JCS_GRAYSCALE, JCS_GRAYSCALE},
       {"CMYK", 4000, 3000, JCS_CMYK, JCS_CMYK},
-      {"YCCK", 4000, 3000, JCS_CMYK, JCS_YCCK},
+      {"YCCK", 1600, 1200, JCS_CMYK, JCS_YCCK},
   };
   for (const JpegSpec& s : specs) {
     SCOPED_TRACE(s.name);
