@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing the game need.
 # Quick when everything is there; pass --tools for the art and sound generators
-# too, --fuzz for clang and its libFuzzer runtime (the fuzzers in fuzz/).
+# and djpeg too, --fuzz for clang and its libFuzzer runtime (the fuzzers in fuzz/).
 set -euo pipefail
 
 pkgs=(
@@ -15,7 +15,8 @@ pkgs=(
 )
 for opt in "$@"; do
   case "$opt" in
-    --tools) pkgs+=(python3 python3-numpy python3-pil sox vorbis-tools fonts-dejavu-core fonts-dejavu-extra) ;;
+    --tools) pkgs+=(python3 python3-numpy python3-pil sox vorbis-tools fonts-dejavu-core fonts-dejavu-extra
+                    libjpeg-turbo-progs) ;;  # djpeg: tools/make_jpeg_references.sh
     --fuzz) pkgs+=(clang libclang-rt-14-dev) ;;
     *) echo "install-deps: unknown option $opt" >&2; exit 2 ;;
   esac

@@ -39,6 +39,8 @@
 //   jpeg    baseline, one scan (0.8 MiB), the reference for the two below
 //   prog    progressive, 10 scans (0.9 MiB)
 //   cut     prog cut right after its first scan (0.5 MiB)
+// and progressive photographs as editors write them, which the game opens
+// (support/photo_jpegs.h): p444, p422, pgrey and pcmyk.
 // --after MS sends SIGTERM MS milliseconds after the first frame instead of
 // at it, so that it comes while the picture is being read.
 // --game may be given more than once (e.g. an older build): the games take
@@ -62,6 +64,7 @@
 #include <vector>
 
 #include "../support/bench_util.h"
+#include "../support/photo_jpegs.h"
 #include "app/startup.h"
 #include "core/globals.h"
 #include "platform/platform.h"
@@ -275,7 +278,8 @@ bool IsCapJpeg(const std::string& name) { return name == "jpeg" || name == "prog
 std::string FileName(const std::string& name) {
   if (name == "bmp" || name == "bigbmp" || name == "rlebmp") return name + ".bmp";
   if (name == "tga" || name == "bigtga" || name == "cuttga") return name + ".tga";
-  if (name == "appn" || name == "junk" || IsCapJpeg(name)) return name + ".jpg";
+  if (name == "appn" || name == "junk" || IsCapJpeg(name) || bench::IsPhoto(name))
+    return name + ".jpg";
   return name + ".png";
 }
 
@@ -300,6 +304,10 @@ bool MakeFiles(const std::string& dir, const std::vector<std::string>& names,
     }
     if (name == "appn" || name == "junk") {
       if (!WriteJpeg(path, name == "appn")) return false;
+      continue;
+    }
+    if (bench::IsPhoto(name)) {
+      if (!bench::WritePhoto(name, path)) return false;
       continue;
     }
     if (IsCapJpeg(name)) {
@@ -418,7 +426,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> names = {"plain",  "ztxt",   "itxt", "text", "zeros", "idat",
                                     "chunks", "nought", "bmp",  "tga",  "bigbmp", "bigtga",
                                     "rlebmp", "cuttga", "appn", "junk", "jpeg",  "prog",
-                                    "cut"};
+                                    "cut",    "p444",   "p422", "pgrey", "pcmyk"};
   for (int k = 1; k < argc; ++k) {
     const std::string a = argv[k];
     const char* v = k + 1 < argc ? argv[k + 1] : nullptr;

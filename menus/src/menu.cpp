@@ -61,9 +61,10 @@ bool CreatePuzzle(bool byCommand) {
 }
 
 // The player's own picture, refused when it is smaller than 200 pixels on a
-// side once reduced to the window, when the memory can't hold it, or when it
-// cannot be read at all; the preview then keeps its previous motif in every
-// detail.
+// side once reduced to the window, when the memory can't hold it, when it is
+// over the decoders' size cap (which its message names), or when it cannot
+// be read at all; the preview then keeps its previous motif in every detail.
+static_assert(plat::kMaxDecodePixels == 8192 * 8192 && plat::kMaxDecodeSide == 32768);
 void LoadOwnPicture() {
   const std::string path = plat::RequestFile("Load image", "Image-files:jpg,png,bmp;", false);
   DeleteTHelp();
@@ -86,6 +87,9 @@ void LoadOwnPicture() {
   else if (plat::LastLoadOutOfMemory())
     plat::Notify("The selected image can't be loaded:\n\"" + path +
                  "\"\nThere is not enough memory for it.");
+  else if (plat::LastLoadTooLarge())
+    plat::Notify("The selected Image is too large!\nIt can have at most 67 million pixels "
+                 "(8192 x 8192), and no side over 32768.");
   else
     plat::Notify("The selected file couldn't be read as an image!\n"
                  "It has to be a JPG, PNG or BMP picture.");

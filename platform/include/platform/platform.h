@@ -71,15 +71,19 @@ class TPixmap {
 };
 
 // Decodes JPEG, PNG, BMP or TGA from a file or an "incbin::" resource; the
-// content decides the format, not the name. Pictures above kMaxDecodePixels
-// or damaged files give nullptr.
+// content decides the format, not the name. Pictures above kMaxDecodePixels,
+// or with a side over kMaxDecodeSide, and damaged files give nullptr.
 constexpr int64_t kMaxDecodePixels = 64LL * 1024 * 1024;
+constexpr int64_t kMaxDecodeSide = 32768;
 PixmapRef LoadPixmap(const std::string& url);
 PixmapRef LoadPixmapFromMemory(const uint8_t* data, size_t size);
 // Whether the last LoadPixmap or LoadPixmapFromMemory on this thread gave
 // nothing because the memory could not hold the picture, not because of the
 // file: a message can then say so.
 bool LastLoadOutOfMemory();
+// Whether it gave nothing because its header, sound otherwise, claims a
+// picture over the size cap: refused for its size, not for what it holds.
+bool LastLoadTooLarge();
 // PNG encoding at compression level 0..9; false when the file could not be written.
 // An opaque picture is written without an alpha channel unless rgba is set.
 bool SavePixmapPNG(const PixmapRef& pixmap, const std::string& path, int level = 5,

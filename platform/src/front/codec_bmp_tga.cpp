@@ -73,7 +73,9 @@ struct Field {
   uint8_t Get(uint32_t px, uint8_t absent) const {
     if (!mask) return absent;
     const uint32_t v = (px & mask) >> shift;
-    return static_cast<uint8_t>(max == 255 ? v : v * 255 / max);  // 8 bits need no scaling
+    // To the nearest of 256 levels, in 64 bits: a field of over 24 bits
+    // times 255 overflows 32.
+    return static_cast<uint8_t>(max == 255 ? v : (uint64_t{v} * 255 + max / 2) / max);
   }
 };
 
@@ -174,7 +176,7 @@ bool ReadBmpHeader(const uint8_t* d, uint64_t size, BmpLayout& l) {
   }
   l.top_down = l.height < 0;
   if (l.top_down) l.height = -l.height;
-  return l.width > 0 && l.height > 0 && DecodeSizeOk(l.width, l.height);
+  return l.width > 0 && l.height > 0;
 }
 
 // The coding and, for pixels of 16 to 32 bits, their channels.
@@ -293,14 +295,19 @@ PixmapRef ReadBmp(Source& src) {
   BmpLayout l;
   Palette colours = {};
   if (!ReadBmpHeader(head, size, l) || !ReadBmpCoding(head, size, l) ||
-      !ReadBmpPalette(head, size, l, colours) || !BmpPixelsInside(size, l) ||
-      !src.Seek(l.off_bits))
+      !ReadBmpPalette(head, size, l, colours))
     return nullptr;
+  // Only a header sound in all else is refused for its size alone.
+  if (!DecodeSizeOk(l.width, l.height)) {
+    NoteTooLarge();
+    return nullptr;
+  }
+  if (!BmpPixelsInside(size, l) || !src.Seek(l.off_bits)) return nullptr;
   return l.rle ? DecodeBmpRunLengths(src, l, colours) : DecodeBmpRows(src, l, colours);
 }
 
-// What a TGA's header says, checked as the decoder takes it, size cap and
-// all; where its pixels start follows from it.
+// What a TGA's header says, checked as the decoder takes it (the size cap
+// comes later); where its pixels start follows from it.
 struct TgaLayout {
   uint32_t id_len = 0, map_type = 0, type = 0;
   uint32_t map_first = 0, map_len = 0, map_bits = 0;
@@ -332,7 +339,6 @@ bool ReadTgaHeader(const uint8_t* d, uint64_t size, TgaLayout& l) {
   if (l.map_type == 1 && l.map_bits != 15 && l.map_bits != 16 && l.map_bits != 24 &&
       l.map_bits != 32)
     return false;
-  if (!DecodeSizeOk(l.width, l.height)) return false;
   l.map_pos = 18 + l.id_len;
   l.map_entry = l.map_type ? (l.map_bits + 7) / 8 : 0;
   l.data_pos = l.map_pos + l.map_len * l.map_entry;
@@ -434,6 +440,12 @@ PixmapRef ReadTga(Source& src) {
   if (size < 18 || !src.Seek(0) || !src.Exact(head, 18) || !ReadTgaHeader(head, size, l) ||
       !TgaDataFills(size, l))
     return nullptr;
+  // Without a signature, a file is only taken for a TGA too large when it
+  // also holds the pixels its header claims.
+  if (!DecodeSizeOk(l.width, l.height)) {
+    NoteTooLarge();
+    return nullptr;
+  }
   // Only the first 256 entries from map_first on can be named by an index.
   uint32_t map[256];
   std::fill_n(map, 256, 0xFF000000u);  // an index beyond the map is black

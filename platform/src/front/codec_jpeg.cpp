@@ -299,23 +299,35 @@ void SkipInput(j_decompress_ptr cinfo, long n) {
 
 // A file of several scans is decoded into a store of every coefficient of
 // the picture, which libjpeg fills scan by scan and turns into pixels only
-// once the last scan is in: 128 bytes for each 8 x 8 block of each
-// component, 6 bytes a pixel with colour at full resolution (4:4:4), 3 at
-// 4:2:0, beside the picture's own 3. So the store is bounded (28 million
-// pixels at 4:2:0, 14 million at 4:4:4), and before it is made the rest of
-// the file is walked to its end marker: a file cut short, or one whose scans
-// decoding would refuse, gives nothing and costs no store.
-constexpr uint64_t kMaxStoreBytes = 80 << 20;
+// once the last scan is in: 2 bytes for each sample of each component, over
+// the picture rounded up to whole MCUs. That is 6 bytes a pixel with colour
+// at full resolution (4:4:4), 4 at 4:2:2, 3 at 4:2:0, 2 for grey and 8 for
+// CMYK, beside the picture's own 3. So the store is bounded by the picture
+// it gives, at what four components take, and a file of more is refused.
+// Before the store is made the rest of the file is walked to its end
+// marker: a file cut short, or one whose scans decoding would refuse, gives
+// nothing and costs no store.
+constexpr uint64_t kMaxStoreBytesPerPixel = 4 * sizeof(JCOEF);
+// libjpeg's own tables and rows beside the store: a few MiB for the widest
+// picture.
+constexpr uint64_t kWorkBytes = 64 << 20;
+
+uint64_t RoundUp(uint64_t n, uint64_t m) { return (n + m - 1) / m * m; }
 
 uint64_t StoreBytes(const jpeg_decompress_struct& cinfo) {
-  const auto round_up = [](uint64_t n, uint64_t m) { return (n + m - 1) / m * m; };
   uint64_t bytes = 0;
   for (int i = 0; i < cinfo.num_components; ++i) {
     const jpeg_component_info& c = cinfo.comp_info[i];
-    bytes += round_up(c.width_in_blocks, uint64_t(c.h_samp_factor)) *
-             round_up(c.height_in_blocks, uint64_t(c.v_samp_factor)) * sizeof(JBLOCK);
+    bytes += RoundUp(c.width_in_blocks, uint64_t(c.h_samp_factor)) *
+             RoundUp(c.height_in_blocks, uint64_t(c.v_samp_factor)) * sizeof(JBLOCK);
   }
   return bytes;
+}
+
+uint64_t MaxStoreBytes(const jpeg_decompress_struct& cinfo) {
+  return kMaxStoreBytesPerPixel *
+         RoundUp(cinfo.image_width, uint64_t(DCTSIZE * cinfo.max_h_samp_factor)) *
+         RoundUp(cinfo.image_height, uint64_t(DCTSIZE * cinfo.max_v_samp_factor));
 }
 
 // Each scan of a progressive file passes over the whole picture once more. A
@@ -384,19 +396,22 @@ bool ReadJpeg(JpegRead* r) {
     return false;
   }
   jpeg_create_decompress(&cinfo);
-  // libjpeg keeps the store within this, with the rest of its memory, or
-  // refuses the file: it has no backing store to put the rest in.
-  cinfo.mem->max_memory_to_use = long{kMaxStoreBytes};
   source.mgr = {nullptr, 0, InitSource, FillInput, SkipInput, jpeg_resync_to_restart, TermSource};
   source.bytes = &r->bytes;
   cinfo.src = &source.mgr;
   if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) Refuse(&cinfo);
-  if (!DecodeSizeOk(cinfo.image_width, cinfo.image_height) || cinfo.image_width == 0 ||
-      cinfo.image_height == 0)
+  if (cinfo.image_width == 0 || cinfo.image_height == 0) Refuse(&cinfo);
+  if (!DecodeSizeOk(cinfo.image_width, cinfo.image_height)) {
+    NoteTooLarge();
     Refuse(&cinfo);
+  }
+  const uint64_t store = StoreBytes(cinfo);
   if (jpeg_has_multiple_scans(&cinfo) &&
-      (StoreBytes(cinfo) > kMaxStoreBytes || !ScansWhole(cinfo, source)))
+      (store > MaxStoreBytes(cinfo) || !ScansWhole(cinfo, source)))
     Refuse(&cinfo);
+  // libjpeg keeps the store within this, with the rest of its memory, or
+  // refuses the file: it has no backing store to put the rest in.
+  cinfo.mem->max_memory_to_use = long(store + kWorkBytes);
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
   // With several scans, the whole file is read here.

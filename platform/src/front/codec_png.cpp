@@ -85,12 +85,27 @@ uint64_t MaxStreamBytes(const uint8_t* ihdr) {
   const uint64_t width = Be32(ihdr), height = Be32(ihdr + 4);
   const uint32_t depth = ihdr[8], colour = ihdr[9];
   static const uint8_t kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
-  if (width == 0 || height == 0 || width > 32768 || height > 32768 || colour > 6 ||
-      kChannels[colour] == 0 || depth == 0 || depth > 16)
+  if (width == 0 || height == 0 || width > kMaxDecodeSide || height > kMaxDecodeSide ||
+      colour > 6 || kChannels[colour] == 0 || depth == 0 || depth > 16)
     return 0;
   const uint64_t row = (width * kChannels[colour] * depth + 7) / 8;
   const uint64_t raw = height * row + 4 * height + 16;
   return raw + raw / 8 + (1 << 20);
+}
+
+// Whether a header chunk (its data, then its checksum) is sound in all else
+// but claims a picture over the size cap: refused for its size alone.
+bool OverSizeCap(const uint8_t* ihdr, const uint8_t* crc) {
+  const uint32_t width = Be32(ihdr), height = Be32(ihdr + 4);
+  const uint32_t depth = ihdr[8], colour = ihdr[9];
+  // The depths each colour type allows, as bits: 1, 2, 4, 8 and 16.
+  static const uint32_t kDepths[7] = {0x10116, 0, 0x10100, 0x116, 0x10100, 0, 0x10100};
+  const bool depth_ok = colour <= 6 && depth <= 16 && (kDepths[colour] >> depth & 1);
+  const uint8_t type[4] = {'I', 'H', 'D', 'R'};
+  const uLong sum = crc32(crc32(0, type, 4), ihdr, 13);
+  return width > 0 && height > 0 && width <= 0x7FFFFFFF && height <= 0x7FFFFFFF && depth_ok &&
+         ihdr[10] == 0 && ihdr[11] == 0 && ihdr[12] <= 1 && sum == Be32(crc) &&
+         !DecodeSizeOk(width, height);
 }
 
 // libpng's progressive reader, fed only the chunks that decoding needs
@@ -115,7 +130,7 @@ bool ReadPng(PngRead* r, Source& src) {
     png_destroy_read_struct(&png, &info, nullptr);
     return r->done;
   }
-  png_set_user_limits(png, 32768, 32768);
+  png_set_user_limits(png, kMaxDecodeSide, kMaxDecodeSide);
   png_set_chunk_malloc_max(png, kMaxChunkBytes);
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_set_progressive_read_fn(png, r, OnInfo, OnRow, nullptr);
@@ -123,7 +138,7 @@ bool ReadPng(PngRead* r, Source& src) {
   const auto feed = [&](const uint8_t* p, size_t n) {
     if (n) png_process_data(png, info, const_cast<png_bytep>(p), n);
   };
-  uint8_t head[13];
+  uint8_t head[13], ihdr_data[13];
   if (!src.Exact(head, 8)) png_longjmp(png, 1);
   feed(head, 8);
   uint64_t stream_left = 0;
@@ -152,6 +167,7 @@ bool ReadPng(PngRead* r, Source& src) {
     if (ihdr) {
       if (length != 13 || !src.Exact(head, 13)) png_longjmp(png, 1);
       stream_left = MaxStreamBytes(head);
+      std::memcpy(ihdr_data, head, 13);
       feed(head, 13);
     } else {
       for (uint64_t left = length; left > 0;) {
@@ -164,6 +180,10 @@ bool ReadPng(PngRead* r, Source& src) {
       }
     }
     if (!src.Exact(head, 4)) png_longjmp(png, 1);
+    if (ihdr && OverSizeCap(ihdr_data, head)) {
+      NoteTooLarge();
+      png_longjmp(png, 1);
+    }
     feed(head, 4);
     if (iend) png_longjmp(png, 1);  // the last row never came
   }

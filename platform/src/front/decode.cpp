@@ -12,6 +12,7 @@ namespace plat {
 
 namespace {
 thread_local bool t_out_of_memory = false;
+thread_local bool t_too_large = false;
 std::atomic<bool> g_pictures_short_of_memory{false};
 std::atomic<bool> g_resources_short_of_memory{false};
 
@@ -50,12 +51,12 @@ PixmapRef ReadAndDecode(TStream& s) {
 // Every size here comes from a file: what the memory can't hold is refused
 // like a picture that does not decode.
 PixmapRef LoadPixmapFromMemory(const uint8_t* data, size_t size) {
-  t_out_of_memory = false;
+  t_out_of_memory = t_too_large = false;
   if (!data || size < 4) return nullptr;
   try {
     detail::SoftAllocations soft;
     PixmapRef p = Decode(data, size);
-    if (p) t_out_of_memory = false;
+    if (p) t_out_of_memory = t_too_large = false;
     return p;
   } catch (const std::bad_alloc&) {
     t_out_of_memory = true;
@@ -64,7 +65,7 @@ PixmapRef LoadPixmapFromMemory(const uint8_t* data, size_t size) {
 }
 
 PixmapRef LoadPixmap(const std::string& url) {
-  t_out_of_memory = false;
+  t_out_of_memory = t_too_large = false;
   PixmapRef p;
   try {
     detail::SoftAllocations soft;
@@ -85,13 +86,15 @@ PixmapRef LoadPixmap(const std::string& url) {
   }
   // A shortage the decoder got over (libpng goes without what it may) is no
   // refusal.
-  if (p) t_out_of_memory = false;
+  if (p) t_out_of_memory = t_too_large = false;
   return p;
 }
 
 bool LastLoadOutOfMemory() { return t_out_of_memory; }
+bool LastLoadTooLarge() { return t_too_large; }
 
 void detail::NoteOutOfMemory() { t_out_of_memory = true; }
+void detail::NoteTooLarge() { t_too_large = true; }
 
 void detail::SetPicturesShortOfMemory(bool on, bool resources) {
   g_pictures_short_of_memory = on;

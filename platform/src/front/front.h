@@ -81,6 +81,9 @@ class SoftAllocations {
 // Marks the picture being loaded on this thread as refused for memory
 // (LastLoadOutOfMemory).
 void NoteOutOfMemory();
+// Marks it as refused for its size alone (LastLoadTooLarge): its decoder
+// found the header sound but over DecodeSizeOk.
+void NoteTooLarge();
 // For tests: while on, every picture from a file (not a resource) is refused
 // once its file is open, as though memory ran short.
 void SetPicturesShortOfMemory(bool on, bool resources);

@@ -28,7 +28,7 @@ bool HasAlpha(PixFormat f) {
 }
 
 bool detail::DecodeSizeOk(int64_t width, int64_t height) {
-  return width >= 0 && height >= 0 && width <= 32768 && height <= 32768 &&
+  return width >= 0 && height >= 0 && width <= kMaxDecodeSide && height <= kMaxDecodeSide &&
          width * height <= kMaxDecodePixels;
 }
 

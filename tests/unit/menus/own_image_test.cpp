@@ -16,6 +16,9 @@ constexpr const char* kTooSmall =
     "The selected Image is too small!\nIt has to be at least 200 pixels on each side.";
 constexpr const char* kUnreadable =
     "The selected file couldn't be read as an image!\nIt has to be a JPG, PNG or BMP picture.";
+constexpr const char* kTooLarge =
+    "The selected Image is too large!\nIt can have at most 67 million pixels (8192 x 8192), and "
+    "no side over 32768.";
 // A picture the memory can't hold, with its path in place of PATH.
 constexpr const char* kNoMemory =
     "The selected image can't be loaded:\n\"PATH\"\nThere is not enough memory for it.";
@@ -87,12 +90,23 @@ TEST_F(OwnImageTest, ARefusedPictureLeavesPreviewGridAndPathAsTheyWere) {
       {1000, 750, 4000, 600, kTooSmall},
       {1500, 1125, 0, 0, kUnreadable},  // a file that holds no picture
       {1500, 1125, 400, 300, kNoMemory, true},
+      {1500, 1125, 9000, 8000, kTooLarge},  // over the size cap: only its header is written
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.imageW) + "x" + std::to_string(c.imageH));
     NewProgram(c.windowW, c.windowH);
     std::string path;
-    if (c.imageW > 0) {
+    if (c.message == kTooLarge) {
+      path = TestHome() + "/huge.bmp";
+      std::ofstream out(path, std::ios::binary);
+      const auto put = [&](uint32_t v, int bytes) {
+        for (int k = 0; k < bytes; ++k) out.put(char(v >> (8 * k)));
+      };
+      out << "BM";
+      put(54, 4), put(0, 4), put(54, 4), put(40, 4), put(uint32_t(c.imageW), 4);
+      put(uint32_t(c.imageH), 4), put(1, 2), put(24, 2);
+      for (int i = 0; i < 6; ++i) put(0, 4);
+    } else if (c.imageW > 0) {
       path = PngFile(c.imageW, c.imageH);
     } else {
       path = TestHome() + "/broken.png";

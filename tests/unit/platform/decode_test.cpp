@@ -4,7 +4,7 @@
 // libjpeg's encoder, grey_704_scans.jpg: 8 x 8 grey shades whose scan script
 // sends every coefficient bit by bit, 704 scans, the most one component has;
 // and redblue_3_scans.jpg: the red | blue halves, 4:4:4, one scan for each
-// component.
+// component. Larger JPEGs are made here with libjpeg's own encoder.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -14,9 +14,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
+
+#include <jpeglib.h>
 
 #include "child_process.h"
 #include "fixture.h"
@@ -767,6 +770,39 @@ TEST_F(Decoders, BmpBitFieldMasksComeFromTheHeaderOrRightAfterIt) {
   }
 }
 
+// A w x 1 BMP of 32-bit pixels with the given red, green and blue masks
+// after a 40-byte header.
+Bytes BmpMasks(uint32_t r, uint32_t g, uint32_t b, const std::vector<uint32_t>& pixels) {
+  const uint32_t w = uint32_t(pixels.size()), head = 14 + 40 + 12;
+  Bytes bmp = {'B', 'M'};
+  for (uint32_t v : {head + 4 * w, 0u, head, 40u, w, 1u}) Put32(bmp, v);
+  Put16(bmp, 1), Put16(bmp, 32);
+  for (uint32_t v : {3u, 0u, 0u, 0u, 0u, 0u, r, g, b}) Put32(bmp, v);
+  for (uint32_t px : pixels) Put32(bmp, px);
+  return bmp;
+}
+
+// A channel of n bits goes to the nearest of 256 levels, also one of more
+// than 24 bits, whose value times 255 no longer fits in 32.
+TEST_F(Decoders, BmpBitFieldsScaleToTheNearestLevelWhateverTheirWidth) {
+  const struct {
+    uint32_t r, g, b;
+    std::vector<uint32_t> pixels;
+    std::vector<plat::Argb> want;
+  } cases[] = {
+      {0xFFFFFFFF, 0, 0, {0xFFFFFFFF, 0x80000000, 0x01000000, 0}, {0xFF0000, 0x800000, 0x010000, 0}},
+      {0xFFFFFFE0, 0x1F, 0, {0xFFFFFFFF, 0x80000010}, {0xFFFF00, 0x808400}},
+      {0xFFFFFF00, 0xFF, 0, {0x80000001}, {0x800100}},
+      {0x3FF00000, 0xFFC00, 0x3FF, {0x3FFFFFFF, 0x20080200}, {0xFFFFFF, 0x808080}},
+      {0xF800, 0x7E0, 0x1F, {0x18C3, 0xFFFF}, {0x191819, 0xFFFFFF}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.r << " " << c.g << " " << c.b);
+    ExpectPixels(Decode(BmpMasks(c.r, c.g, c.b, c.pixels)), int(c.pixels.size()), 1,
+                 [&](int x, int) { return 0xFF000000u | c.want[size_t(x)]; });
+  }
+}
+
 TEST_F(Decoders, JpegBaselineProgressiveAndGrey) {
   for (const char* name : {"redblue.jpg", "redblue_progressive.jpg"}) {
     auto p = Decode(DataFile(name));
@@ -842,6 +878,101 @@ TEST_F(Decoders, JpegScansCutShortGiveNothing) {
   EXPECT_TRUE(cost.as_wanted);
 }
 
+// A w x h JPEG by libjpeg's encoder from rows in `in` (grey, RGB or CMYK),
+// coded as `out`, its first component sampled h_samp x v_samp times as
+// often as the others; progressive unless told.
+struct JpegSpec {
+  const char* name;
+  int w, h;
+  J_COLOR_SPACE in, out;
+  int h_samp = 1, v_samp = 1;
+  bool progressive = true;
+};
+Bytes EncodeJpeg(const JpegSpec& s, const std::function<void(int y, uint8_t* row)>& fill) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &out, &size);
+  c.image_width = JDIMENSION(s.w);
+  c.image_height = JDIMENSION(s.h);
+  c.in_color_space = s.in;
+  c.input_components = s.in == JCS_GRAYSCALE ? 1 : s.in == JCS_CMYK ? 4 : 3;
+  jpeg_set_defaults(&c);
+  jpeg_set_colorspace(&c, s.out);
+  jpeg_set_quality(&c, 95, TRUE);
+  for (int i = 0; i < c.num_components; ++i)
+    c.comp_info[i].h_samp_factor = i == 0 ? s.h_samp : 1,
+    c.comp_info[i].v_samp_factor = i == 0 ? s.v_samp : 1;
+  if (s.progressive) jpeg_simple_progression(&c);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<uint8_t> row(size_t(s.w) * size_t(c.input_components));
+  while (c.next_scanline < c.image_height) {
+    fill(int(c.next_scanline), row.data());
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&c, rows, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  Bytes b(out, out + size);
+  std::free(out);
+  return b;
+}
+
+// A progressive JPEG opens whatever the store of its coefficients takes, up
+// to the size cap: each of these but the last is over 80 MiB, at full and at
+// half colour resolution, grey, and CMYK (Adobe's inverted inks, as its
+// encoder writes them), four components with a store of 8 bytes a pixel;
+// the last, smaller, has its inks coded as YCCK.
+TEST_F(Decoders, JpegOfSeveralScansOpensInEveryColourSpaceAndSampling) {
+  const JpegSpec specs[] = {
+      {"4:4:4", 5000, 3500, JCS_RGB, JCS_YCbCr},
+      {"4:2:2", 6000, 4000, JCS_RGB, JCS_YCbCr, 2, 1},
+      {"4:2:0", 8192, 8192, JCS_RGB, JCS_YCbCr, 2, 2},
+      {"grey", 7200, 6000, JCS_GRAYSCALE, JCS_GRAYSCALE},
+      {"CMYK", 4000, 3000, JCS_CMYK, JCS_CMYK},
+      {"YCCK", 1600, 1200, JCS_CMYK, JCS_YCCK},
+  };
+  for (const JpegSpec& s : specs) {
+    SCOPED_TRACE(s.name);
+    // Smooth shades, which the coding keeps to within a few levels.
+    const auto want = [&](int x, int y) {
+      const uint32_t r = uint32_t(x * 255 / s.w), g = uint32_t(y * 255 / s.h);
+      if (s.in == JCS_GRAYSCALE) return 0xFF000000u | (r + g) / 2 * 0x010101u;
+      return 0xFF000000u | r << 16 | g << 8 | (r + g) / 2;
+    };
+    const Bytes jpeg = EncodeJpeg(s, [&](int y, uint8_t* row) {
+      for (int x = 0; x < s.w; ++x) {
+        const plat::Argb c = want(x, y);
+        if (s.in == JCS_GRAYSCALE)
+          *row++ = uint8_t(c);
+        else
+          *row++ = uint8_t(c >> 16), *row++ = uint8_t(c >> 8), *row++ = uint8_t(c);
+        if (s.in == JCS_CMYK) *row++ = 255;  // no black ink
+      }
+    });
+    const std::string path = TestHome() + "/large.jpg";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
+    const plat::PixmapRef p = plat::LoadPixmap(path);
+    if (!p) {
+      ADD_FAILURE() << "refused";
+      continue;
+    }
+    ASSERT_EQ(p->Width(), s.w);
+    ASSERT_EQ(p->Height(), s.h);
+    int worst = 0;
+    for (int y = 0; y < s.h; y += 37)
+      for (int x = 0; x < s.w; x += 41)
+        for (int shift = 0; shift < 24; shift += 8)
+          worst = std::max(worst, std::abs(int(p->ReadPixel(x, y) >> shift & 255) -
+                                           int(want(x, y) >> shift & 255)));
+    EXPECT_LE(worst, 6);
+  }
+}
+
 TEST_F(Decoders, ContentDecidesNotTheName) {
   const std::string path = TestHome() + "/really_a_bmp.png";
   const auto bmp = Bmp(2, 2, 24, false, Pattern);
@@ -851,22 +982,57 @@ TEST_F(Decoders, ContentDecidesNotTheName) {
   ExpectPixels(plat::LoadPixmap(path), 2, 2, Pattern);
 }
 
+// What the cap refuses, the load tells apart from a damaged file: a header
+// that claims more, sound in all else (for a TGA, which has no signature,
+// with the pixels there too).
 TEST_F(Decoders, HugeClaimsAreRefusedBeforeAllocating) {
-  EXPECT_FALSE(Decode(PngHeader(100000, 100000)));
-  EXPECT_FALSE(Decode(PngHeader(30000, 30000)));  // under the side limit, over the pixel count
-  EXPECT_FALSE(Decode(PngHeader(40000, 1)));
   Bytes bmp = Bmp(2, 2, 24, false, Pattern);
-  for (int at : {18, 22}) {  // width, then height
+  const auto wide = [&](int at) {  // width, then height
     Bytes big = bmp;
     big[at] = 0xA0, big[at + 1] = 0x86, big[at + 2] = 0x01, big[at + 3] = 0;  // 100000
-    EXPECT_FALSE(Decode(big));
-  }
+    return big;
+  };
   Bytes tall = Bmp(1000, 1, 24, false, Pattern);
   tall[22] = 0xE8, tall[23] = 0x03;  // 1000 rows claimed, one present
-  EXPECT_FALSE(Decode(tall));
   Bytes tga = Tga(2, 2, false, 24, Pattern);
-  tga[12] = tga[13] = tga[14] = tga[15] = 0xFF;  // 65535 x 65535
-  EXPECT_FALSE(Decode(tga));
+  tga[12] = tga[13] = tga[14] = tga[15] = 0xFF;  // 65535 x 65535, without its pixels
+  Bytes big_tga = Tga(1, 1, false, 24, Pattern);
+  big_tga.resize(18);
+  big_tga[12] = 0x01, big_tga[13] = 0x20;  // 8193 x 8192, with its pixels
+  big_tga[14] = 0x00, big_tga[15] = 0x20;
+  const std::string big_tga_file = SparseFile("big.tga", {{big_tga, 8193ull * 8192 * 3}});
+  Bytes bad_sum = PngHeader(30000, 30000);
+  bad_sum.back() ^= 1;
+  const struct {
+    const char* name;
+    std::function<plat::PixmapRef()> load;
+    bool too_large;
+  } cases[] = {
+      {"PNG of 100000 x 100000", [] { return Decode(PngHeader(100000, 100000)); }, true},
+      {"PNG of 30000 x 30000", [] { return Decode(PngHeader(30000, 30000)); }, true},
+      {"PNG of 40000 x 1", [] { return Decode(PngHeader(40000, 1)); }, true},
+      {"PNG header with a wrong checksum", [&] { return Decode(bad_sum); }, false},
+      {"BMP 100000 wide", [&] { return Decode(wide(18)); }, true},
+      {"BMP 100000 high", [&] { return Decode(wide(22)); }, true},
+      {"BMP without its rows", [&] { return Decode(tall); }, false},
+      {"TGA without its pixels", [&] { return Decode(tga); }, false},
+      {"TGA of 8193 x 8192", [&] { return plat::LoadPixmap(big_tga_file); }, true},
+      {"JPEG of 8193 x 8192", [] { return Decode(ClaimSize(DataFile("redblue.jpg"), 8193, 8192)); },
+       true},
+      {"progressive JPEG of 40000 x 100",
+       [] { return Decode(ClaimSize(DataFile("redblue_progressive.jpg"), 40000, 100)); }, true},
+      {"JPEG of 8192 x 8192, damaged",
+       [] { return Decode(ClaimSize(DataFile("redblue.jpg"), 8192, 8192)); }, false},
+  };
+  ASSERT_FALSE(big_tga_file.empty());
+  for (const auto& c : cases) {
+    EXPECT_FALSE(c.load()) << c.name;
+    EXPECT_EQ(plat::LastLoadTooLarge(), c.too_large) << c.name;
+    EXPECT_FALSE(plat::LastLoadOutOfMemory()) << c.name;
+  }
+  // A picture that then opens is no longer refused at all.
+  ExpectPixels(Decode(bmp), 2, 2, Pattern);
+  EXPECT_FALSE(plat::LastLoadTooLarge());
 }
 
 TEST_F(Decoders, DamagedFilesGiveNothingAndNeverCrash) {
@@ -1193,9 +1359,9 @@ std::vector<Outcome> UnderMemoryLimit(long room_mib,
 // (72 MiB for 5000 x 5000 at half colour resolution), made before the first
 // scan is read. A file that can't give a picture is refused before: one cut
 // short, one whose scans decoding refuses (over 100, or over 20 scans' worth
-// of the largest picture), one whose store is over the bound. So with too
-// little memory left for a store, only a file that may give a picture asks
-// for one, and is refused for memory.
+// of the largest picture). So with too little memory left for a store, only
+// a file that may give a picture asks for one, and is refused for memory:
+// also the largest picture, whose store is bounded by its pixels alone.
 TEST_F(Decoders, AJpegOfSeveralScansThatGivesNothingNeverAsksForItsStore) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer's shadow memory leaves no room for an address-space limit";
@@ -1216,8 +1382,8 @@ TEST_F(Decoders, AJpegOfSeveralScansThatGivesNothingNeverAsksForItsStore) {
       {"37 scans of 6000 x 6000 pixels", ClaimSize(FirstScans(grey, 37), 6000, 6000), true},
       {"38 scans of 6000 x 6000 pixels", ClaimSize(FirstScans(grey, 38), 6000, 6000), false},
       {"a component that no scan begins", ClaimSize(FirstScans(three, 2), 3600, 3600), false},
-      {"a store of 192 MiB", ClaimSize(DataFile("redblue_progressive.jpg"), 8192, 8192), false},
-      {"a store of 96 MiB", ClaimSize(three, 4096, 4096), false},
+      {"a store of 192 MiB", ClaimSize(DataFile("redblue_progressive.jpg"), 8192, 8192), true},
+      {"a store of 384 MiB", ClaimSize(three, 8192, 8192), true},
   };
   std::vector<std::function<plat::PixmapRef()>> loads;
   for (const auto& c : cases) loads.push_back([&c] { return Decode(c.file); });
