@@ -166,12 +166,11 @@ class SdlBackend final : public detail::Backend {
     OpenAudio();
     if (!logged_) {
       logged_ = true;
-      const char* audio = audio_ok_ ? SDL_GetCurrentAudioDriver() : nullptr;
-      std::fprintf(stderr, "vudivudover: video driver %s, OpenGL %s on %s, audio %s\n",
+      // The audio thread tells its driver once SDL's audio has started.
+      std::fprintf(stderr, "vudivudover: video driver %s, OpenGL %s on %s\n",
                    SDL_GetCurrentVideoDriver(),
                    reinterpret_cast<const char*>(glGetString(GL_VERSION)),
-                   reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
-                   audio ? audio : "none (silent)");
+                   reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     }
   }
 
@@ -318,15 +317,16 @@ class SdlBackend final : public detail::Backend {
   std::shared_ptr<void> StartChannel(std::shared_ptr<const Pcm> pcm) override {
     if (!pcm) return nullptr;
     OpenAudio();
-    auto channel = mixer_.Start(std::move(pcm), Millisecs());
+    auto channel = mixer_->Start(std::move(pcm), Millisecs());
     audio_.Want();
     return channel;
   }
   void StopChannel(const std::shared_ptr<void>& channel) override {
-    mixer_.Stop(std::static_pointer_cast<Mixer::Channel>(channel));
+    mixer_->Stop(std::static_pointer_cast<Mixer::Channel>(channel));
   }
   bool ChannelPlaying(const std::shared_ptr<void>& channel) override {
-    return mixer_.Playing(std::static_pointer_cast<Mixer::Channel>(channel), Millisecs());
+    audio_.CheckWait();
+    return mixer_->Playing(std::static_pointer_cast<Mixer::Channel>(channel), Millisecs());
   }
 
   // ------------------------------------------------------------ dialogs
@@ -457,12 +457,16 @@ class SdlBackend final : public detail::Backend {
     return true;
   }
 
-  // Once: SDL's audio, and the device opening for what plays first. A
-  // device that fails to open stays silent.
+  // Once: SDL's audio, and the device opening for what plays first, both
+  // on the audio thread; afterwards a look whether the device keeps the
+  // channels waiting too long. A device that fails to open stays silent.
   void OpenAudio() {
-    if (audio_tried_) return;
+    if (audio_tried_) {
+      audio_.CheckWait();
+      return;
+    }
     audio_tried_ = true;
-    audio_ok_ = audio_.Init();
+    audio_.Init();
     audio_.Want();
   }
 
@@ -641,7 +645,6 @@ class SdlBackend final : public detail::Backend {
   bool video_ok_ = false;
   bool logged_ = false;
   bool audio_tried_ = false;
-  bool audio_ok_ = false;
   std::vector<detail::InputEvent> held_back_;  // for the next PumpEvents
   bool close_held_back_ = false;
   SDL_Window* window_ = nullptr;
@@ -666,8 +669,9 @@ class SdlBackend final : public detail::Backend {
     return 0;
   }
   int64_t pumped_us_ = 0;  // Microsecs() of the last look at the display's events
-  Mixer mixer_{44100};
-  AudioDevice audio_{mixer_};  // after the mixer: closes before it goes
+  // Shared with the audio thread, which may outlive the backend when SDL holds it.
+  std::shared_ptr<Mixer> mixer_ = std::make_shared<Mixer>(44100);
+  AudioDevice audio_{mixer_};
 };
 
 }  // namespace

@@ -432,6 +432,35 @@ TEST(Mixer, WithoutDeviceChannelsRunOnTheClock) {
   EXPECT_EQ(m.Active(), 0);
 }
 
+// A device that keeps the channels waiting too long: those in the mix go to
+// the clock, unheard, and so does one started meanwhile, also once the
+// mixer is live again; a device that opens late sounds only what has not
+// waited long.
+TEST(Mixer, ChannelsLeftWaitingPlayOnTheClockUnheard) {
+  Mixer m;
+  m.SetLive(true);
+  auto waited = m.Start(MakePcm(std::vector<int16_t>(44100, 7), 1), 1000);
+  m.SetLive(false);
+  auto meanwhile = m.Start(MakePcm(std::vector<int16_t>(44100, 11), 1), 1000);
+  m.SetLive(true);
+  for (const auto& ch : {waited, meanwhile}) {
+    EXPECT_TRUE(m.Playing(ch, 1999));
+    EXPECT_FALSE(m.Playing(ch, 2000));
+  }
+  auto old = m.Start(MakePcm(std::vector<int16_t>(100, 13), 1), 0);
+  old->started_us -= 2'000'000;  // two seconds ago
+  auto fresh = m.Start(MakePcm(std::vector<int16_t>(100, 17), 1), 0);
+  m.ClockThoseWaitingLongerThan(1'000'000);
+  EXPECT_EQ(m.Active(), 1);
+  std::vector<int16_t> out(2 * 200);
+  m.Mix(out.data(), 200);
+  EXPECT_EQ(out[0], 17) << "only the fresh one is heard";
+  EXPECT_EQ(out[2 * 100], 0);
+  EXPECT_FALSE(m.Playing(fresh, 0));
+  EXPECT_TRUE(m.Playing(old, 1)) << "the other runs on the clock";
+  EXPECT_TRUE(m.Idle());
+}
+
 TEST(Mixer, OtherRatesAreResampled) {
   Mixer m(44100);
   m.SetLive(true);
