@@ -155,4 +155,33 @@ TEST_F(SilentServicesWindowTest, ASilentSoundServerLeavesTheGameSilentNotHung) {
                      "vudivudover: the audio output has not answered", true);
 }
 
+// SDL's start connects to the session bus and would wait for its answer
+// for good, before any window: a bus that does not answer is left out,
+// whether its address is given or found in XDG_RUNTIME_DIR.
+TEST_F(SilentServicesWindowTest, ASilentBusIsLeftOutAndTheWindowOpens) {
+  const std::string socket = runtime_ + "/bus";
+  SilentServer server(socket);
+  ASSERT_TRUE(server.Ready());
+  const char* kept = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  const std::optional<std::string> before = kept ? std::optional<std::string>(kept) : std::nullopt;
+  struct Case {
+    const char* what;
+    std::vector<std::string> env;  // without DBUS_SESSION_BUS_ADDRESS: the default place
+    const char* said;
+  };
+  const Case cases[] = {
+      {"the session bus at its address",
+       {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + socket},
+       "vudivudover: the session bus does not answer"},
+      {"the session bus in XDG_RUNTIME_DIR", {}, "vudivudover: the session bus does not answer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.env.empty()) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    PlaysBesideAndEnds(server, c.env, c.said, false);
+    x_.KillGame();  // one that hung
+    if (before) setenv("DBUS_SESSION_BUS_ADDRESS", before->c_str(), 1);
+  }
+}
+
 }  // namespace
