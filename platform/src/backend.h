@@ -189,5 +189,22 @@ bool WaitForDisplay(const char* display, bool ask_x, const DisplayTries& tries);
 // Once the X library is loaded: a display that goes away under the program
 // ends it, having run the end hooks (EndWithoutSystem), exit status 1.
 void CatchDisplayLoss();
+// A step of the window's opening that waits for `what` (a service of the
+// desktop, named as the player knows it) and may never return. Where it
+// has not returned within `ms` (10 s), the process ends with a line on
+// standard error that names it, exit status 1: nothing is stored before
+// the window is there.
+struct StartWatchState;
+class StartWatch {
+ public:
+  static constexpr uint32_t kMs = 10000;
+  explicit StartWatch(const std::string& what, uint32_t ms = kMs);
+  ~StartWatch();
+  StartWatch(const StartWatch&) = delete;
+  StartWatch& operator=(const StartWatch&) = delete;
+
+ private:
+  std::shared_ptr<StartWatchState> state_;
+};
 
 }  // namespace plat::detail

@@ -64,7 +64,12 @@ class GameDisplay {
       if (e.rfind("HOME=", 0) == 0) e = "HOME=" + home;
     env.push_back(std::string("LD_PRELOAD=") + VUD_PRESENT_LOG_LIB);
     env.push_back("VUD_PRESENT_LOG=" + log_);
-    env.insert(env.end(), extra.begin(), extra.end());
+    // The first of two entries of a name is the one a program reads.
+    for (const std::string& e : extra) {
+      const std::string name = e.substr(0, e.find('=') + 1);
+      std::erase_if(env, [&](const std::string& v) { return v.rfind(name, 0) == 0; });
+      env.push_back(e);
+    }
     return env;
   }
   // Starts the game; its stdout is Game().out when captured, its stderr goes

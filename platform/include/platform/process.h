@@ -25,7 +25,9 @@ class TProcess {
   // The environment that the drivers read, set before any thread starts (a
   // change under a thread that reads it can crash that thread); a value the
   // user set stays: the software rasteriser without its vertex compiler,
-  // Mesa's shader cache off on a full disk, a few allocator arenas.
+  // Mesa's shader cache off on a full disk, a few allocator arenas. A
+  // session or system bus that does not answer within 2 s is turned off
+  // ("disabled:"), for the program and what it starts.
   void SetEnvironment();
   // A write to a reader that has gone, or beyond a file-size limit, fails
   // with an error instead of ending the program (SIGPIPE and SIGXFSZ

@@ -299,6 +299,41 @@ bool detail::WaitForDisplay(const char* display, bool ask_x, const DisplayTries&
   return true;
 }
 
+struct detail::StartWatchState {
+  std::mutex m;
+  std::condition_variable cv;
+  bool done = false;
+};
+
+detail::StartWatch::StartWatch(const std::string& what, uint32_t ms)
+    : state_(std::make_shared<StartWatchState>()) {
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%g", ms / 1000.0);
+  const std::string line = "vudivudover: the window did not open: no answer from " + what +
+                           " in " + seconds + " s\n";
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  try {
+    std::thread([s = state_, line, ms] {
+      std::unique_lock<std::mutex> lock(s->m);
+      if (s->cv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return s->done; })) return;
+      // The game's thread is held in the step: this one ends the process.
+      [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line.data(), line.size());
+      _exit(EXIT_FAILURE);
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to spare: the step is not watched.
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+detail::StartWatch::~StartWatch() {
+  std::lock_guard<std::mutex> lock(state_->m);
+  state_->done = true;
+  state_->cv.notify_all();
+}
+
 // The X library is the one SDL loaded; without it there is nothing to catch.
 void detail::CatchDisplayLoss() {
   void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "front/front.h"
+#include "process/desktop_bus.h"
 #include "process/shader_cache.h"
 
 namespace plat {
@@ -42,6 +43,9 @@ void TProcess::SetEnvironment() {
   // driver found none left for its context and crashed. A few arenas serve
   // as well.
   if (!std::getenv("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, 4);
+  // SDL's start would wait for a bus that does not answer without end,
+  // before any window; the game needs none.
+  process::KeepOffSilentBuses();
 }
 
 void TProcess::SetSignals() {

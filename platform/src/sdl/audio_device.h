@@ -1,13 +1,19 @@
-// The audio device for the mixer. While a device is open SDL's audio thread
-// wakes every period, even with nothing to mix; so the device closes after a
-// while without a sound and opens again for the next. Opening can take long:
-// it happens on a thread of its own, and no frame waits for it. A channel
-// started meanwhile waits in the mixer and is heard from its start.
+// The audio device for the mixer. SDL's audio starts, and the device opens
+// and closes, only on a thread of its own: a sound server that takes the
+// connection and never answers (one stopped or deadlocked) holds that
+// thread inside SDL, never the game, which plays on in silence; nor does
+// the end wait for it. While a device is open SDL's audio thread wakes
+// every period, even with nothing to mix; so the device closes after a
+// while without a sound and opens again for the next. A channel started
+// while the device opens waits in the mixer and is heard from its start;
+// one that would wait longer than kWaitMs plays on the clock, unheard, and
+// so does every later one until a device is open.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -18,38 +24,39 @@ namespace plat::sdl {
 class AudioDevice {
  public:
   static constexpr int kIdleMs = 1500;
+  static constexpr int kWaitMs = 1000;
 
-  explicit AudioDevice(Mixer& mixer, int idle_ms = kIdleMs) : mixer_(mixer), idle_ms_(idle_ms) {}
+  explicit AudioDevice(std::shared_ptr<Mixer> mixer, int idle_ms = kIdleMs);
   ~AudioDevice() { Stop(); }
   AudioDevice(const AudioDevice&) = delete;
   AudioDevice& operator=(const AudioDevice&) = delete;
 
-  // Once, on the game's thread: SDL's audio. False when there is none; the
-  // mixer then stays silent and channels run on the clock.
-  bool Init();
-  // A channel waits in the mixer: the device opens unless it is open.
+  // Once, on the game's thread: the audio thread, which starts SDL's audio.
+  // The mixer is live from here until SDL's audio or its device fails.
+  void Init();
+  // A channel waits in the mixer: the device opens unless it is open. A
+  // wait that has lasted kWaitMs puts the mixer on the clock.
   void Want();
-  // Closes the device and ends the thread; nothing opens afterwards.
+  // The same look at the wait, for a channel's state.
+  void CheckWait();
+  // Nothing opens afterwards. The thread closes the device and ends; one
+  // that is held in SDL is left to it, never waited for.
   void Stop();
   // Whether a device is open now (SDL's audio thread runs).
-  bool Open() const { return device_.load() != 0; }
+  bool Open() const;
 
  private:
-  void Run();
-  uint32_t OpenDevice();  // SDL's id, 0 when it failed
-  static void Callback(void* self, uint8_t* stream, int len);
+  struct Shared;
+  static void Run(const std::shared_ptr<Shared>& s);
+  static uint32_t OpenDevice(Shared& s);  // SDL's id, paused; 0 when it failed
+  static void Callback(void* shared, uint8_t* stream, int len);
+  // True when the wait has just put the mixer on the clock.
+  static bool CheckWaitLocked(Shared& s);
+  static void TellLate();
 
-  Mixer& mixer_;
-  const int idle_ms_;
-  bool inited_ = false;
+  // Shared with the thread, which may outlive this object when SDL holds it.
+  std::shared_ptr<Shared> s_;
   std::thread thread_;
-  std::mutex mu_;
-  std::condition_variable cv_;
-  bool want_ = false, idle_ = false, quit_ = false, failed_ = false;  // under mu_
-  std::atomic<uint32_t> device_{0};  // SDL's id of the open device
-  // The audio thread's: frames mixed with no channel in the mix, the limit.
-  int64_t idle_frames_ = 0, idle_limit_ = 0;
-  bool idle_told_ = false;
 };
 
 }  // namespace plat::sdl

@@ -226,14 +226,41 @@ std::string Trim(const std::string& s) {
   return s.substr(a, b - a);
 }
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
+}
+
+// The endings a file of a type is found under: a photo is as often
+// "photo.jpeg" as "photo.jpg".
+std::vector<std::string> EndingsOf(const std::string& ext) {
+  static const std::vector<std::vector<std::string>> kKinds = {
+      {"jpg", "jpeg", "jpe", "jfif"}, {"bmp", "dib"}};
+  const std::string lower = Lower(ext);
+  for (const auto& kind : kKinds)
+    if (std::find(kind.begin(), kind.end(), lower) != kind.end()) return kind;
+  return {lower};
+}
+
+// "*.jpg" in any case for zenity, whose patterns are globs matched case by
+// case: "*.[jJ][pP][gG]". "" for an ending no pattern can hold: zenity
+// splits its patterns at blanks, and a glob's own characters would not
+// stand for themselves.
+std::string AnyCasePattern(const std::string& ending) {
+  std::string p = "*.";
+  for (const char c : ending) {
+    const auto u = static_cast<unsigned char>(c);
+    if (std::isspace(u) || std::strchr("|*?[]\\", c)) return "";
+    if (std::isalpha(u)) {
+      p += '[';
+      p += static_cast<char>(std::tolower(u));
+      p += static_cast<char>(std::toupper(u));
+      p += ']';
+    } else {
+      p += c;
+    }
+  }
+  return p;
 }
 
 }  // namespace
@@ -278,7 +305,8 @@ std::vector<std::string> ZenityArgs(const std::string& title, const std::string&
     args.push_back("--confirm-overwrite");
   }
   if (!initial.empty()) args.push_back("--filename=" + initial);
-  // "Description:ext,ext;" -> "Description | *.ext *.EXT ..."
+  // "Description:ext,ext;" -> "Description | *.[eE][xX][tT] ...", each
+  // type under all of its endings.
   size_t start = 0;
   while (start < filter.size()) {
     size_t end = filter.find(';', start);
@@ -302,8 +330,8 @@ std::vector<std::string> ZenityArgs(const std::string& title, const std::string&
       if (ext == "*") {
         add("*");
       } else {
-        add("*." + Lower(ext));
-        add("*." + Upper(ext));
+        for (const std::string& ending : EndingsOf(ext))
+          if (const std::string p = AnyCasePattern(ending); !p.empty()) add(p);
       }
     }
     std::string patterns;

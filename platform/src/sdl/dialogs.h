@@ -32,7 +32,8 @@ detail::BoxAnswer ShowConfirm(SDL_Window* parent, const std::string& title,
                               const std::string& text, const std::function<bool()>& stop);
 
 // The arguments after "zenity" for a requester. filter: "Description:ext,ext;"
-// repeated; extensions match in lower and upper case.
+// repeated; a type matches under each of its usual endings (jpg also as
+// jpeg, jpe and jfif; bmp as dib), in any case.
 std::vector<std::string> ZenityArgs(const std::string& title, const std::string& filter,
                                     bool save, const std::string& initial);
 

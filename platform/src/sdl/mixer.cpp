@@ -1,8 +1,30 @@
 #include "mixer.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace plat::sdl {
+
+int64_t Mixer::NowUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void Mixer::SetLive(bool live) {
+  std::lock_guard<std::mutex> lock(mu_);
+  live_ = live;
+  if (live) return;
+  for (auto& c : mixing_)
+    if (!c->finished) c->on_clock = true;
+}
+
+void Mixer::ClockThoseWaitingLongerThan(int64_t waited_us) {
+  std::lock_guard<std::mutex> lock(mu_);
+  const int64_t now = NowUs();
+  for (auto& c : mixing_)
+    if (!c->finished && c->pos == 0 && now - c->started_us > waited_us) c->on_clock = true;
+}
 
 Mixer::ChannelRef Mixer::Start(std::shared_ptr<const Pcm> pcm, int32_t now_ms) {
   auto ch = std::make_shared<Channel>();
@@ -12,12 +34,16 @@ Mixer::ChannelRef Mixer::Start(std::shared_ptr<const Pcm> pcm, int32_t now_ms) {
   ch->start_ms = now_ms;
   ch->length_ms = static_cast<int32_t>(frames * 1000 / static_cast<uint64_t>(src_rate));
   ch->pcm = std::move(pcm);
+  ch->started_us = NowUs();
   if (frames == 0) ch->finished = true;
-  if (!live_) return ch;
   std::lock_guard<std::mutex> lock(mu_);
+  if (!live_) {
+    ch->on_clock = true;
+    return ch;
+  }
   // Finished channels leave the list here, on the main thread, so the audio
   // thread never frees a sound.
-  std::erase_if(mixing_, [](const ChannelRef& c) { return c->finished.load(); });
+  std::erase_if(mixing_, [](const ChannelRef& c) { return c->finished || c->on_clock; });
   if (!ch->finished) mixing_.push_back(ch);
   return ch;
 }
@@ -27,8 +53,8 @@ void Mixer::Stop(const ChannelRef& ch) {
 }
 
 bool Mixer::Playing(const ChannelRef& ch, int32_t now_ms) const {
-  if (!ch || ch->stopped || ch->finished) return false;
-  if (live_) return true;
+  if (!ch || ch->stopped) return false;
+  if (!ch->on_clock) return !ch->finished;
   return static_cast<int32_t>(static_cast<uint32_t>(now_ms) - static_cast<uint32_t>(ch->start_ms)) <
          ch->length_ms;
 }
@@ -36,14 +62,14 @@ bool Mixer::Playing(const ChannelRef& ch, int32_t now_ms) const {
 int Mixer::Active() {
   std::lock_guard<std::mutex> lock(mu_);
   int n = 0;
-  for (auto& c : mixing_) n += !c->finished && !c->stopped;
+  for (auto& c : mixing_) n += !c->finished && !c->stopped && !c->on_clock;
   return n;
 }
 
 bool Mixer::Idle() {
   std::lock_guard<std::mutex> lock(mu_);
   return std::all_of(mixing_.begin(), mixing_.end(),
-                     [](const ChannelRef& c) { return c->finished.load(); });
+                     [](const ChannelRef& c) { return c->finished || c->on_clock; });
 }
 
 bool Mixer::Mix(int16_t* out, int frames) {
@@ -53,7 +79,7 @@ bool Mixer::Mix(int16_t* out, int frames) {
   {
     std::lock_guard<std::mutex> lock(mu_);
     for (auto& ch : mixing_) {
-      if (ch->finished) continue;
+      if (ch->finished || ch->on_clock) continue;
       any = true;
       if (ch->stopped && ch->fade_left < 0) {
         // One that never sounded ends at once; one that did fades out.

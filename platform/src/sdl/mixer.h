@@ -22,6 +22,9 @@ class Mixer {
     int32_t start_ms = 0, length_ms = 0;
     std::atomic<bool> stopped{false};
     std::atomic<bool> finished{false};
+    // Out of the mix, or never in it: it plays on the clock, unheard.
+    std::atomic<bool> on_clock{false};
+    int64_t started_us = 0;  // the mixer's own clock, when it started
     int fade_left = -1;  // audio thread: output frames of the stop's fade still to mix
   };
   using ChannelRef = std::shared_ptr<Channel>;
@@ -32,10 +35,16 @@ class Mixer {
 
   // Without a device nothing is mixed and a channel plays on the clock alone:
   // it counts as playing for the length of its sound, in silence.
-  // Live: a device mixes or is opening for the channels waiting; one that
-  // fails to open ends it.
-  void SetLive(bool live) { live_ = live; }
+  // Live: a device mixes or is opening for the channels waiting. Ending it
+  // (a device that failed to open, or one that keeps the channels waiting
+  // too long) puts the channels still in the mix on the clock; a channel
+  // started while the mixer is not live stays there, also when it is live
+  // again.
+  void SetLive(bool live);
   bool Live() const { return live_; }
+  // Channels that have waited longer than `waited_us` without a frame mixed
+  // go to the clock: a device that opens late is not to sound them late.
+  void ClockThoseWaitingLongerThan(int64_t waited_us);
 
   ChannelRef Start(std::shared_ptr<const Pcm> pcm, int32_t now_ms);
   // A playing channel ends with a short fade (kFadeMs) rather than cut off
@@ -48,6 +57,7 @@ class Mixer {
   bool Mix(int16_t* out, int frames);
   int Active();  // channels still in the mix
   bool Idle();   // no channel in the mix, not even one fading out
+  static int64_t NowUs();  // the mixer's own clock
 
  private:
   int rate_;

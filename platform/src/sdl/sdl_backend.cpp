@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -58,7 +59,13 @@ bool InitVideo() {
   const bool named = display && *display;
   const bool ask_x = named && ListsDriver(SDL_GetHint(SDL_HINT_VIDEODRIVER), "x11");
   detail::DisplayTries tries;
-  tries.connect = [] { return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; };
+  const std::string waits_for =
+      (named ? "the display " + std::string(display) : std::string("the display")) +
+      " or its input method";
+  tries.connect = [waits_for] {
+    const detail::StartWatch watch(waits_for);
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  };
   tries.error = [] { return std::string(SDL_GetError()); };
   // The display named is an X display: the others had their try.
   if (ours && x11) tries.again = [] { SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11"); };
@@ -72,8 +79,13 @@ class SdlBackend final : public detail::Backend {
     g_backend = this;
     // Drawable pixels are window pixels.
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "1");
-    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0)
-      std::fprintf(stderr, "vudivudover: SDL: %s\n", SDL_GetError());
+    {
+      // SDL's first start connects to the buses (one that does not answer
+      // at all is off already, process/desktop_bus.cpp).
+      const detail::StartWatch watch("the session or system bus");
+      if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0)
+        std::fprintf(stderr, "vudivudover: SDL: %s\n", SDL_GetError());
+    }
     SDL_AddEventWatch(NoteQueued, this);
     video_ok_ = detail::ReachDisplay(InitVideo);
     if (video_ok_ && std::string(SDL_GetCurrentVideoDriver()) == "x11") detail::CatchDisplayLoss();
@@ -166,12 +178,11 @@ class SdlBackend final : public detail::Backend {
     OpenAudio();
     if (!logged_) {
       logged_ = true;
-      const char* audio = audio_ok_ ? SDL_GetCurrentAudioDriver() : nullptr;
-      std::fprintf(stderr, "vudivudover: video driver %s, OpenGL %s on %s, audio %s\n",
+      // The audio thread tells its driver once SDL's audio has started.
+      std::fprintf(stderr, "vudivudover: video driver %s, OpenGL %s on %s\n",
                    SDL_GetCurrentVideoDriver(),
                    reinterpret_cast<const char*>(glGetString(GL_VERSION)),
-                   reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
-                   audio ? audio : "none (silent)");
+                   reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     }
   }
 
@@ -318,15 +329,16 @@ class SdlBackend final : public detail::Backend {
   std::shared_ptr<void> StartChannel(std::shared_ptr<const Pcm> pcm) override {
     if (!pcm) return nullptr;
     OpenAudio();
-    auto channel = mixer_.Start(std::move(pcm), Millisecs());
+    auto channel = mixer_->Start(std::move(pcm), Millisecs());
     audio_.Want();
     return channel;
   }
   void StopChannel(const std::shared_ptr<void>& channel) override {
-    mixer_.Stop(std::static_pointer_cast<Mixer::Channel>(channel));
+    mixer_->Stop(std::static_pointer_cast<Mixer::Channel>(channel));
   }
   bool ChannelPlaying(const std::shared_ptr<void>& channel) override {
-    return mixer_.Playing(std::static_pointer_cast<Mixer::Channel>(channel), Millisecs());
+    audio_.CheckWait();
+    return mixer_->Playing(std::static_pointer_cast<Mixer::Channel>(channel), Millisecs());
   }
 
   // ------------------------------------------------------------ dialogs
@@ -393,6 +405,10 @@ class SdlBackend final : public detail::Backend {
     const Uint32 flags = SDL_WINDOW_OPENGL;
     width_ = width;
     height_ = height;
+    // The first window is the start's, before anything is stored.
+    std::optional<detail::StartWatch> watch;
+    if (!opened_before_) watch.emplace("the display or its graphics driver");
+    opened_before_ = true;
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                height, flags);
     if (!window_) {
@@ -416,6 +432,7 @@ class SdlBackend final : public detail::Backend {
     }
     // The front's limiter holds the frame rate; vsync would beat against it.
     SDL_GL_SetSwapInterval(0);
+    watch.reset();
     renderer_.Init();
     SDL_StartTextInput();
     return true;
@@ -457,12 +474,16 @@ class SdlBackend final : public detail::Backend {
     return true;
   }
 
-  // Once: SDL's audio, and the device opening for what plays first. A
-  // device that fails to open stays silent.
+  // Once: SDL's audio, and the device opening for what plays first, both
+  // on the audio thread; afterwards a look whether the device keeps the
+  // channels waiting too long. A device that fails to open stays silent.
   void OpenAudio() {
-    if (audio_tried_) return;
+    if (audio_tried_) {
+      audio_.CheckWait();
+      return;
+    }
     audio_tried_ = true;
-    audio_ok_ = audio_.Init();
+    audio_.Init();
     audio_.Want();
   }
 
@@ -641,7 +662,7 @@ class SdlBackend final : public detail::Backend {
   bool video_ok_ = false;
   bool logged_ = false;
   bool audio_tried_ = false;
-  bool audio_ok_ = false;
+  bool opened_before_ = false;  // a window was created
   std::vector<detail::InputEvent> held_back_;  // for the next PumpEvents
   bool close_held_back_ = false;
   SDL_Window* window_ = nullptr;
@@ -666,8 +687,9 @@ class SdlBackend final : public detail::Backend {
     return 0;
   }
   int64_t pumped_us_ = 0;  // Microsecs() of the last look at the display's events
-  Mixer mixer_{44100};
-  AudioDevice audio_{mixer_};  // after the mixer: closes before it goes
+  // Shared with the audio thread, which may outlive the backend when SDL holds it.
+  std::shared_ptr<Mixer> mixer_ = std::make_shared<Mixer>(44100);
+  AudioDevice audio_{mixer_};
 };
 
 }  // namespace

@@ -114,6 +114,32 @@ TEST_F(Process, TheDriversEnvironmentKeepsWhatTheUserSet) {
             0);
 }
 
+// A step of the window's opening that never returns ends the process, with
+// a line that names what it waits for; one that returns in time ends
+// nothing.
+TEST_F(Process, AStartStepThatNeverReturnsEndsTheProcessNamingIt) {
+  int err[2];
+  ASSERT_EQ(pipe(err), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(err[1], STDERR_FILENO);
+    { const plat::detail::StartWatch quick("the quick one", 100); }
+    const plat::detail::StartWatch held("the silent thing", 200);
+    sleep(10);
+    _exit(0);
+  }
+  close(err[1]);
+  std::string said;
+  char buf[256];
+  for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<size_t>(n));
+  close(err[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(said,
+            "vudivudover: the window did not open: no answer from the silent thing in 0.2 s\n");
+}
+
 TEST_F(Process, ClosedStandardDescriptorsGetDevNull) {
   EXPECT_EQ(InChild([] {
               close(STDIN_FILENO);

@@ -484,7 +484,9 @@ TEST_F(Requester, ArgumentsReachZenityVerbatim) {
             "/tmp/dir with space/Caf\xC3\xA9.JPG");
   EXPECT_EQ(Args(), (std::vector<std::string>{
                         "--file-selection", "--title=" + title,
-                        "--file-filter=Image-files | *.jpg *.JPG *.png *.PNG *.bmp *.BMP"}));
+                        "--file-filter=Image-files | *.[jJ][pP][gG] *.[jJ][pP][eE][gG] "
+                        "*.[jJ][pP][eE] *.[jJ][fF][iI][fF] *.[pP][nN][gG] *.[bB][mM][pP] "
+                        "*.[dD][iI][bB]"}));
   struct stat st;
   EXPECT_NE(stat(marker.c_str(), &st), 0) << "the title went through a shell";
 
@@ -494,7 +496,7 @@ TEST_F(Requester, ArgumentsReachZenityVerbatim) {
   EXPECT_EQ(Args(), (std::vector<std::string>{
                         "--file-selection", "--title=Save puzzle", "--save", "--confirm-overwrite",
                         "--filename=/home/p/o ld.png",
-                        "--file-filter=PNG's + puzzle-datas | *.png *.PNG"}));
+                        "--file-filter=PNG's + puzzle-datas | *.[pP][nN][gG]"}));
 }
 
 TEST_F(Requester, CancelGivesAnEmptyPath) {

@@ -1,8 +1,15 @@
 // The mixer on a real audio device: SDL's disk driver writes what it mixes
-// to a file.
+// to a file, or to a pipe whose reader stands for a sound server that
+// answers late.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <future>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -95,9 +102,10 @@ TEST(SdlAudio, TheDeviceClosesWhenIdleAndOpensForTheNextSound) {
   };
   using plat::sdl::AudioDevice;
   using plat::sdl::Mixer;
-  Mixer mixer(44100);
-  AudioDevice device(mixer, 100);
-  ASSERT_TRUE(device.Init());
+  auto shared = std::make_shared<Mixer>(44100);
+  Mixer& mixer = *shared;
+  AudioDevice device(shared, 100);
+  device.Init();
   EXPECT_TRUE(mixer.Live());
   auto pcm = std::make_shared<Mixer::Pcm>();
   pcm->samples.assign(4410, 1000);  // 0.1 s mono
@@ -123,6 +131,94 @@ TEST(SdlAudio, TheDeviceClosesWhenIdleAndOpensForTheNextSound) {
   }
   device.Stop();
   EXPECT_FALSE(mixer.Live());
+}
+
+// The disk driver opens its file when the device opens: a pipe without a
+// reader holds the open inside SDL, as a sound server that takes the
+// connection and never answers does. Nothing on the caller's side waits
+// for it: a channel waits for the device no longer than kWaitMs and then
+// plays on the clock, as do later ones; the end does not wait. Once the
+// reader comes (the server answers), the device opens, what waited long
+// stays unheard and the next sound is heard whole.
+TEST(SdlAudio, ADeviceThatOpensLateHoldsNothingAndSoundsWhatComesAfter) {
+  const std::string pipe = TestHome() + "/late.raw";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", pipe.c_str(), 1);
+  setenv("SDL_DISKAUDIODELAY", "1", 1);
+  using plat::sdl::AudioDevice;
+  using plat::sdl::Mixer;
+  const auto sound = [](int16_t value) {
+    auto pcm = std::make_shared<Mixer::Pcm>();
+    pcm->samples.assign(4410, value);  // 0.1 s mono
+    pcm->channels = 1;
+    return pcm;
+  };
+  const auto within = [](const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return done();
+  };
+  auto shared = std::make_shared<Mixer>(44100);
+  Mixer& mixer = *shared;
+  AudioDevice device(shared, 60000);
+  device.Init();
+  auto early = mixer.Start(sound(1000), 0);
+  device.Want();
+  EXPECT_TRUE(mixer.Playing(early, 100000)) << "it waits for the device at first";
+  ASSERT_TRUE(within([&] {
+    device.CheckWait();
+    return !mixer.Live();
+  })) << "the mixer never gave the device up";
+  EXPECT_FALSE(device.Open());
+  EXPECT_FALSE(mixer.Playing(early, 100000)) << "on the clock now";
+  auto meanwhile = mixer.Start(sound(2000), 5000);
+  device.Want();
+  EXPECT_TRUE(mixer.Playing(meanwhile, 5099));
+  EXPECT_FALSE(mixer.Playing(meanwhile, 5100));
+
+  // The server answers: what the device writes is read from here on.
+  const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  std::atomic<bool> stop{false};
+  std::vector<int16_t> heard;
+  std::thread drain([&] {
+    int16_t buf[4096];
+    for (pollfd p{reader, POLLIN, 0}; !stop;) {
+      if (poll(&p, 1, 20) <= 0) continue;
+      const ssize_t n = read(reader, buf, sizeof buf);
+      if (n > 0) heard.insert(heard.end(), buf, buf + n / 2);
+    }
+  });
+  ASSERT_TRUE(within([&] { return device.Open() && mixer.Live(); })) << "the device never opened";
+  auto after = mixer.Start(sound(3000), 0);
+  device.Want();
+  EXPECT_TRUE(within([&] { return !mixer.Playing(after, 0); }));
+  device.Stop();
+  stop = true;
+  drain.join();
+  close(reader);
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), int16_t{3000}), 4410 * 2)
+      << "the sound after the answer, whole on both sides";
+  EXPECT_EQ(std::count_if(heard.begin(), heard.end(), [](int16_t v) { return v != 0 && v != 3000; }),
+            0)
+      << "the sounds of the wait stay unheard";
+
+  // An end while the device's open is held in SDL returns at once.
+  const std::string again = TestHome() + "/again.raw";
+  ASSERT_EQ(mkfifo(again.c_str(), 0600), 0);
+  setenv("SDL_DISKAUDIOFILE", again.c_str(), 1);
+  auto held = std::make_unique<AudioDevice>(shared);
+  held->Init();
+  held->Want();
+  auto ended = std::async(std::launch::async, [&] { held.reset(); });
+  const bool at_once = ended.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  EXPECT_TRUE(at_once) << "the end waited for the held open";
+  // Let the open go, so that the thread ends.
+  const int late = open(again.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ended.wait();
+  if (late >= 0) close(late);
 }
 
 }  // namespace

@@ -202,20 +202,40 @@ TEST(KeyMap, TextToCodePoints) {
   for (const auto& [text, want] : table) EXPECT_EQ(CodePointsFromUtf8(text), want) << text;
 }
 
+constexpr const char* kImages =
+    "--file-filter=Image-files | *.[jJ][pP][gG] *.[jJ][pP][eE][gG] *.[jJ][pP][eE] "
+    "*.[jJ][fF][iI][fF] *.[pP][nN][gG] *.[bB][mM][pP] *.[dD][iI][bB]";
+
 TEST(ZenityArgs, FilterTitleSaveAndInitialPath) {
   EXPECT_EQ(ZenityArgs("Load image", "Image-files:jpg,png,bmp;", false, ""),
-            (std::vector<std::string>{
-                "--file-selection", "--title=Load image",
-                "--file-filter=Image-files | *.jpg *.JPG *.png *.PNG *.bmp *.BMP"}));
+            (std::vector<std::string>{"--file-selection", "--title=Load image", kImages}));
   EXPECT_EQ(ZenityArgs("Save puzzle", "PNG's + puzzle-datas:png", true, "/tmp/a b.png"),
             (std::vector<std::string>{"--file-selection", "--title=Save puzzle", "--save",
                                       "--confirm-overwrite", "--filename=/tmp/a b.png",
-                                      "--file-filter=PNG's + puzzle-datas | *.png *.PNG"}));
-  EXPECT_EQ(ZenityArgs("T", "A:jpg;B:ogg,WAV;", false, ""),
-            (std::vector<std::string>{"--file-selection", "--title=T",
-                                      "--file-filter=A | *.jpg *.JPG",
-                                      "--file-filter=B | *.ogg *.OGG *.wav *.WAV"}));
+                                      "--file-filter=PNG's + puzzle-datas | *.[pP][nN][gG]"}));
   EXPECT_EQ(ZenityArgs("T", "", false, "").size(), 2u);
+}
+
+// A type is listed under each of its usual endings in any case, whichever
+// of them the filter names; a type of no known family keeps its own.
+TEST(ZenityArgs, EachTypeUnderAllItsEndingsInAnyCase) {
+  const std::pair<const char*, std::vector<std::string>> table[] = {
+      {"A:jpg;B:ogg,WAV;",
+       {"--file-filter=A | *.[jJ][pP][gG] *.[jJ][pP][eE][gG] *.[jJ][pP][eE] *.[jJ][fF][iI][fF]",
+        "--file-filter=B | *.[oO][gG][gG] *.[wW][aA][vV]"}},
+      {"Photos:JPEG,jpg,Dib;",
+       {"--file-filter=Photos | *.[jJ][pP][gG] *.[jJ][pP][eE][gG] *.[jJ][pP][eE] "
+        "*.[jJ][fF][iI][fF] *.[bB][mM][pP] *.[dD][iI][bB]"}},
+      {"Raw:mp4,3gp;All:*", {"--file-filter=Raw | *.[mM][pP]4 *.3[gG][pP]", "--file-filter=All | *"}},
+      // A blank or a glob's own character can't stand in a pattern.
+      {"Odd:a b,x*,[x],png;Bad:a b;", {"--file-filter=Odd | *.[pP][nN][gG]"}},
+      {"a|b:png", {"--file-filter=a/b | *.[pP][nN][gG]"}},
+  };
+  for (const auto& [filter, want] : table) {
+    std::vector<std::string> args = ZenityArgs("T", filter, false, "");
+    args.erase(args.begin(), args.begin() + 2);
+    EXPECT_EQ(args, want) << filter;
+  }
 }
 
 // A long path keeps its start and its end; a character of UTF-8 is never
@@ -410,6 +430,35 @@ TEST(Mixer, WithoutDeviceChannelsRunOnTheClock) {
   m.Stop(wrap);
   EXPECT_FALSE(m.Playing(wrap, INT32_MIN + 10));
   EXPECT_EQ(m.Active(), 0);
+}
+
+// A device that keeps the channels waiting too long: those in the mix go to
+// the clock, unheard, and so does one started meanwhile, also once the
+// mixer is live again; a device that opens late sounds only what has not
+// waited long.
+TEST(Mixer, ChannelsLeftWaitingPlayOnTheClockUnheard) {
+  Mixer m;
+  m.SetLive(true);
+  auto waited = m.Start(MakePcm(std::vector<int16_t>(44100, 7), 1), 1000);
+  m.SetLive(false);
+  auto meanwhile = m.Start(MakePcm(std::vector<int16_t>(44100, 11), 1), 1000);
+  m.SetLive(true);
+  for (const auto& ch : {waited, meanwhile}) {
+    EXPECT_TRUE(m.Playing(ch, 1999));
+    EXPECT_FALSE(m.Playing(ch, 2000));
+  }
+  auto old = m.Start(MakePcm(std::vector<int16_t>(100, 13), 1), 0);
+  old->started_us -= 2'000'000;  // two seconds ago
+  auto fresh = m.Start(MakePcm(std::vector<int16_t>(100, 17), 1), 0);
+  m.ClockThoseWaitingLongerThan(1'000'000);
+  EXPECT_EQ(m.Active(), 1);
+  std::vector<int16_t> out(2 * 200);
+  m.Mix(out.data(), 200);
+  EXPECT_EQ(out[0], 17) << "only the fresh one is heard";
+  EXPECT_EQ(out[2 * 100], 0);
+  EXPECT_FALSE(m.Playing(fresh, 0));
+  EXPECT_TRUE(m.Playing(old, 1)) << "the other runs on the clock";
+  EXPECT_TRUE(m.Idle());
 }
 
 TEST(Mixer, OtherRatesAreResampled) {
