@@ -530,7 +530,7 @@ TEST_F(Requester, WithoutZenityTheBoxSaysSoAndNothingIsChosen) {
   for (const char* t : {"xwininfo", "xdotool", "timeout"}) {
     const std::string where = child::FindProgram(t);
     ASSERT_FALSE(where.empty()) << t;
-    symlink(where.c_str(), (tools + "/" + t).c_str());
+    ASSERT_EQ(symlink(where.c_str(), (tools + "/" + t).c_str()), 0) << t;
   }
   setenv("PATH", tools.c_str(), 1);
   BoxAnswer answer(kTitle, "Return");
