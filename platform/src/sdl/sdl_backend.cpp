@@ -23,6 +23,7 @@
 #include "audio_device.h"
 #include "mixer.h"
 #include "renderer.h"
+#include "window_icon.h"
 
 namespace plat::sdl {
 
@@ -421,6 +422,7 @@ class SdlBackend final : public detail::Backend {
       std::fprintf(stderr, "vudivudover: no window: %s\n", SDL_GetError());
       return false;
     }
+    SetWindowIcon(window_);
     context_ = SDL_GL_CreateContext(window_);
     if (!context_ || SDL_GL_MakeCurrent(window_, context_) != 0) {
       std::fprintf(stderr, "vudivudover: no OpenGL context: %s\n", SDL_GetError());
