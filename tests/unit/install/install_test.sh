@@ -6,7 +6,8 @@
 # allowed), the manual page man --warnings without one, and the installed
 # game, run from there without a display, ends with its message and exit
 # status 1. Its pictures and sounds are built in: it names no file of the
-# source's medien/.
+# source's medien/; with WAYLAND_DISPLAY naming no compositor, its message
+# says which socket it tried and why that failed.
 #
 #   install_test.sh BUILD SOURCE
 set -euo pipefail
@@ -86,6 +87,17 @@ if [[ -x "$game" ]]; then
   ((status == 1)) || fail "exit status $status, not 1"
   grep -q '^vudivudover: no display to show the game on: DISPLAY is not set' "$tmp/out" ||
     fail "no message that the display is missing"
+  # A Wayland session whose compositor is out of reach: the message names
+  # the socket that was looked for, and why it failed.
+  mkdir "$tmp/run"
+  status=0
+  (cd "$tmp" && env -u DISPLAY WAYLAND_DISPLAY=wayland-vud HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/run" \
+     XDG_CONFIG_HOME="$tmp/home" XDG_CACHE_HOME="$tmp/home" "$game" >"$tmp/out" 2>&1) || status=$?
+  echo "the installed game with WAYLAND_DISPLAY for no compositor, exit status $status:"
+  cat "$tmp/out"
+  ((status == 1)) || fail "exit status $status, not 1"
+  grep -qF "the Wayland display wayland-vud can't be reached ($tmp/run/wayland-vud: No such file or directory)" \
+    "$tmp/out" || fail "no message that names the Wayland display and why it can't be reached"
 fi
 ((failed == 0)) && echo "desktop-file-validate and man --warnings: no remark"
 exit "$failed"
