@@ -5,11 +5,11 @@
 # UndefinedBehaviorSanitizer in build-asan/; any finding fails the run.
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/install-deps.sh
+./scripts/install-deps.sh --test
 # A new build folder takes Ninja, as run.sh's does; one made before keeps
-# its generator.
+# its generator. run.sh's folder builds no tests until this turns them on.
 new_folder() { [[ -f "$1/CMakeCache.txt" ]] || echo -GNinja; }
-cmake -S . -B build $(new_folder build) -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build $(new_folder build) -DCMAKE_BUILD_TYPE=Release -DVUD_TESTS=ON -DVUD_BENCH=ON >/dev/null
 cmake --build build -j"$(nproc)"
 ctest_args=(--output-on-failure -j"$(nproc)" "$@")
 status=0

@@ -66,7 +66,7 @@ set(VUD_MEDIEN
 
 # Every picture and sound under medien/ is listed, and every listed file is
 # there. The icons are the desktop's, installed beside the game
-# (CMakeLists.txt).
+# (cmake/Install.cmake), and the window's (platform/CMakeLists.txt).
 file(GLOB_RECURSE _found CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/medien
   ${CMAKE_SOURCE_DIR}/medien/*.jpg ${CMAKE_SOURCE_DIR}/medien/*.png ${CMAKE_SOURCE_DIR}/medien/*.ogg)
 list(FILTER _found EXCLUDE REGEX "^icons/")

@@ -1,20 +1,27 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing the game need.
-# Quick when everything is there; pass --tools for the art and sound generators
-# and djpeg too, --fuzz for clang and its libFuzzer runtime (the fuzzers in fuzz/).
+# Installs the Debian packages that building and playing the game need (run.sh).
+# Quick when everything is there; pass --test for what the tests need too
+# (test.sh), --tools for the art and sound generators and djpeg, --fuzz for
+# clang and its libFuzzer runtime (the fuzzers in fuzz/).
 set -euo pipefail
 
 pkgs=(
   build-essential cmake ninja-build pkg-config lld
   libsdl2-dev libvorbis-dev libogg-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev
   libgl-dev libegl-dev libgl1-mesa-dri
+  zenity  # the file requester
+)
+test_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xfonts-base xdotool x11-utils imagemagick zenity
+  xvfb xauth xdotool x11-utils imagemagick
+  xfonts-base  # Xvfb's fonts for the message boxes; a desktop's X server has its own
   locales  # the sources a unit test compiles a decimal-comma locale from
-  desktop-file-utils  # the install test validates the desktop entry
+  desktop-file-utils appstream man-db  # the install test validates what it installs
+  lintian file  # the package test: lintian, and cpack's dpkg-shlibdeps needs file
 )
 for opt in "$@"; do
   case "$opt" in
+    --test) pkgs+=("${test_pkgs[@]}") ;;
     --tools) pkgs+=(python3 python3-numpy python3-pil sox vorbis-tools fonts-dejavu-core fonts-dejavu-extra
                     libjpeg-turbo-progs) ;;  # djpeg: tools/make_jpeg_references.sh
     --fuzz) pkgs+=(clang libclang-rt-14-dev) ;;

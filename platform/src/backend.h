@@ -177,7 +177,7 @@ bool ReachDisplay(const std::function<bool()>& connect);
 // How a backend tries its display, for WaitForDisplay.
 struct DisplayTries {
   std::function<bool()> connect;      // true once the display has taken it
-  std::function<std::string()> error;  // why the last try failed
+  std::function<std::string()> error;  // what the last try tried, and why it failed
   std::function<void()> again;        // before the next try, when set
 };
 // Tries the display `display` (DISPLAY; nullptr or "" when none is named)

@@ -284,13 +284,8 @@ bool detail::WaitForDisplay(const char* display, bool ask_x, const DisplayTries&
     answered.reset();
     if (up) break;
     if (!named || ms_since_start() >= kDisplayWaitMs) {
-      if (named)
-        std::fprintf(stderr, "vudivudover: the display %s can't be reached (%s)\n", display,
-                     tries.error().c_str());
-      else
-        std::fprintf(stderr,
-                     "vudivudover: no display to show the game on: DISPLAY is not set (%s)\n",
-                     tries.error().c_str());
+      std::fprintf(stderr, "vudivudover: no display to show the game on: %s\n",
+                   tries.error().c_str());
       return false;
     }
     if (tries.again) tries.again();

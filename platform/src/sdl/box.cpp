@@ -11,6 +11,7 @@
 
 #include "platform/process.h"
 #include "sdl_backend.h"
+#include "window_icon.h"
 
 namespace plat::sdl {
 
@@ -112,6 +113,7 @@ void Say(const char* line) {
   data.numbuttons = static_cast<int>(buttons.size());
   data.buttons = buttons.data();
 
+  MarkBoxWindow(box.title, call.parent);
   Say("shown");
   int hit = -1;
   if (SDL_ShowMessageBox(&data, &hit) != 0) {
@@ -177,6 +179,9 @@ namespace plat {
 
 // The box process ends here: the game's code never runs in it.
 void ShowBoxProcess(int argc, char** argv) {
+  // Started through /proc/self/exe, it is "exe" to ps and top: the name
+  // the process list shows is its argv[0] again.
+  prctl(PR_SET_NAME, sdl::kBoxName);
   sdl::BoxCall call;
   if (!sdl::ReadBoxArgs(argc, argv, call)) {
     std::fputs("vudivudover: a box process needs the arguments the game gives it\n", stderr);

@@ -22,7 +22,9 @@
 #include "last_picture.h"
 #include "audio_device.h"
 #include "mixer.h"
+#include "no_display.h"
 #include "renderer.h"
+#include "window_icon.h"
 
 namespace plat::sdl {
 
@@ -66,7 +68,11 @@ bool InitVideo() {
     const detail::StartWatch watch(waits_for);
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   };
-  tries.error = [] { return std::string(SDL_GetError()); };
+  tries.error = [] {
+    const char* drivers = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return WhyNoVideo(drivers ? drivers : "", std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
+                      std::getenv("XDG_RUNTIME_DIR"), SDL_GetError());
+  };
   // The display named is an X display: the others had their try.
   if (ours && x11) tries.again = [] { SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11"); };
   return detail::WaitForDisplay(display, ask_x, tries);
@@ -421,6 +427,7 @@ class SdlBackend final : public detail::Backend {
       std::fprintf(stderr, "vudivudover: no window: %s\n", SDL_GetError());
       return false;
     }
+    SetWindowIcon(window_);
     context_ = SDL_GL_CreateContext(window_);
     if (!context_ || SDL_GL_MakeCurrent(window_, context_) != 0) {
       std::fprintf(stderr, "vudivudover: no OpenGL context: %s\n", SDL_GetError());

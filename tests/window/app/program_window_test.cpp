@@ -146,6 +146,55 @@ std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The numbers of a 32-bit property as xprop prints them ("NAME = 1, 2, 3").
+std::vector<unsigned long> PropertyNumbers(const std::string& xprop) {
+  std::vector<unsigned long> numbers;
+  const size_t eq = xprop.find(" = ");
+  if (eq == std::string::npos) return numbers;
+  std::istringstream in(xprop.substr(eq + 3));
+  for (std::string n; std::getline(in, n, ',');) numbers.push_back(std::stoul(n));
+  return numbers;
+}
+
+// The window carries the game's icon at every embedded size, pixel for
+// pixel as in medien/icons/, so a task bar shows it; and the class that the
+// desktop entry's StartupWMClass names, so a desktop finds the entry (and
+// its icon) for the window.
+TEST_F(ProgramWindowTest, TheWindowCarriesTheGamesIconAndTheEntrysClass) {
+  ASSERT_TRUE(x_.Start({VUD_GAME}, home_));
+  const std::string wid = x_.FindWindow();
+  ASSERT_FALSE(wid.empty()) << "no game window";
+
+  const std::vector<unsigned long> icon =
+      PropertyNumbers(x_.Output({"xprop", "-id", wid, "-notype", "32c", "_NET_WM_ICON"}));
+  size_t at = 0;
+  for (const int size : {16, 32, 48, 64}) {
+    SCOPED_TRACE(size);
+    const std::string file = std::string(VUD_SOURCE_DIR) + "/medien/icons/" + std::to_string(size) +
+                             "x" + std::to_string(size) + "/vudivudover.png";
+    const plat::PixmapRef expected = plat::LoadPixmap(file);
+    ASSERT_NE(expected, nullptr) << file;
+    ASSERT_GE(icon.size(), at + 2 + static_cast<size_t>(size) * size) << "no icon of this size";
+    EXPECT_EQ(icon[at], static_cast<unsigned long>(size));
+    EXPECT_EQ(icon[at + 1], static_cast<unsigned long>(size));
+    at += 2;
+    int differ = 0;
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) differ += icon[at++] != expected->ReadPixel(x, y);
+    EXPECT_EQ(differ, 0) << "pixels that differ from " << file;
+  }
+  EXPECT_EQ(at, icon.size()) << "more than the four sizes";
+
+  std::string entry_class;
+  std::ifstream entry(std::string(VUD_SOURCE_DIR) + "/app/io.github.vudivudover.VudivUdover.desktop");
+  for (std::string line; std::getline(entry, line);)
+    if (line.rfind("StartupWMClass=", 0) == 0) entry_class = line.substr(15);
+  ASSERT_FALSE(entry_class.empty()) << "the desktop entry names no StartupWMClass";
+  EXPECT_EQ(x_.Output({"xprop", "-id", wid, "-notype", "WM_CLASS"}),
+            "WM_CLASS = \"" + entry_class + "\", \"" + entry_class + "\"\n");
+  EXPECT_EQ(x_.Terminate(), 0);
+}
+
 // A display number no server has taken, far above those Xvfb -displayfd
 // picks for the tests beside this one.
 int FreeDisplayNumber() {

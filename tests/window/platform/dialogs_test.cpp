@@ -235,6 +235,48 @@ pid_t BoxProcess() {
   return 0;
 }
 
+// The name a process goes by in ps and top.
+std::string ProcessName(pid_t pid) {
+  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  std::getline(comm, name);
+  return name;
+}
+
+// A box carries the game's icon at its embedded sizes and the game's window
+// class, as the game's window does, so that a desktop shows it as the
+// game's; its process, and the child of SDL's that draws the box, go by the
+// box's name, not "exe" after /proc/self/exe.
+TEST_F(Dialogs, ABoxShowsAsTheGamesAndItsProcessByItsName) {
+  if (!HaveX()) GTEST_SKIP() << "needs an X display with xdotool";
+  ASSERT_TRUE(plat::Graphics(200, 150));
+  std::string icon, window_class;
+  std::vector<std::string> names;
+  BoxAnswer answer(kTitle, [&](const std::string& box) {
+    // The box process gives the window its icon once SDL's child has made
+    // and named it: it may come just after the window shows.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    do {
+      icon = Capture({"xprop", "-id", box, "_NET_WM_ICON"});
+    } while (icon.find("Icon (64 x 64)") == std::string::npos &&
+             std::chrono::steady_clock::now() < end);
+    window_class = Capture({"xprop", "-id", box, "-notype", "WM_CLASS"});
+    if (const pid_t pid = BoxProcess()) {
+      names.push_back(ProcessName(pid));
+      std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                             "/children");
+      for (pid_t c; children >> c;) names.push_back(ProcessName(c));
+    }
+    BoxAnswer::Press("Return")(box);
+  });
+  plat::Notify("There is no puzzle yet!");
+  ASSERT_TRUE(answer.Found());
+  for (const char* size : {"16 x 16", "32 x 32", "48 x 48", "64 x 64"})
+    EXPECT_NE(icon.find(std::string("Icon (") + size + ")"), std::string::npos) << size << icon;
+  EXPECT_EQ(window_class, "WM_CLASS = \"vudivudover\", \"vudivudover\"\n");
+  EXPECT_EQ(names, std::vector<std::string>(2, "vudivudover-box"));
+}
+
 // The box's window killed from outside (a window manager's force-quit,
 // xkill), or its process killed outright (whose SDL child, which shows the
 // box, lives on): the box counts as dismissed, with the question's safe
@@ -530,7 +572,7 @@ TEST_F(Requester, WithoutZenityTheBoxSaysSoAndNothingIsChosen) {
   for (const char* t : {"xwininfo", "xdotool", "timeout"}) {
     const std::string where = child::FindProgram(t);
     ASSERT_FALSE(where.empty()) << t;
-    symlink(where.c_str(), (tools + "/" + t).c_str());
+    ASSERT_EQ(symlink(where.c_str(), (tools + "/" + t).c_str()), 0) << t;
   }
   setenv("PATH", tools.c_str(), 1);
   BoxAnswer answer(kTitle, "Return");

@@ -1,11 +1,17 @@
 // The SDL backend's parts that need no window: atlas packing, polygon
 // triangulation, image outlines, key and text mapping, requester arguments,
-// a box's arguments, the mixer, the shader cache's folder.
+// a box's arguments, the mixer, the shader cache's folder, the message of a
+// start without a display.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -18,6 +24,7 @@
 #include "front/front.h"
 #include "keymap.h"
 #include "mixer.h"
+#include "no_display.h"
 #include "outline.h"
 #include "platform/platform.h"
 #include "process/shader_cache.h"
@@ -603,4 +610,57 @@ TEST(ShaderCache, FolderByMesasRuleAndTheUsersChoiceKept) {
   EXPECT_TRUE(KeepShaderCacheOffAFullDisk());
   EXPECT_STREQ(std::getenv("MESA_SHADER_CACHE_DISABLE"), "true");
   clear();
+}
+
+// A start without a display names each video driver tried and why it could
+// not show the game; for Wayland the socket it looked for, as libwayland
+// does, and what became of the knock.
+TEST(WhyNoVideo, NamesEachDriverTriedAndWhatItLacked) {
+  const std::string run = TestHome() + "/run";
+  std::filesystem::create_directories(run);
+  // A socket file that no compositor listens at any more, and one that does.
+  auto socket_at = [](const std::string& path, bool listening) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.data(), path.size());
+    EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0) << path;
+    if (listening) {
+      EXPECT_EQ(listen(fd, 4), 0);
+      return fd;
+    }
+    close(fd);
+    return -1;
+  };
+  socket_at(run + "/wayland-gone", false);
+  const int compositor = socket_at(run + "/wayland-up", true);
+  const struct {
+    const char *drivers, *display, *wayland, *runtime, *sdl_error;
+    std::string why;
+  } cases[] = {
+      {"x11,wayland,KMSDRM", nullptr, nullptr, run.c_str(), "x11,wayland,KMSDRM not available",
+       "DISPLAY is not set; WAYLAND_DISPLAY is not set; KMSDRM not available"},
+      {"x11,wayland", "", "wayland-9", run.c_str(), "",
+       "DISPLAY is not set; the Wayland display wayland-9 can't be reached (" + run +
+           "/wayland-9: No such file or directory)"},
+      {"Wayland", ":0", "wayland-gone", run.c_str(), "wayland not available",
+       "the Wayland display wayland-gone can't be reached (" + run +
+           "/wayland-gone: Connection refused)"},
+      {"wayland", nullptr, "wayland-0", nullptr, "",
+       "the Wayland display wayland-0 can't be reached (XDG_RUNTIME_DIR is not set)"},
+      {"wayland", nullptr, "/nowhere/wayland-1", nullptr, "",
+       "the Wayland display /nowhere/wayland-1 can't be reached (/nowhere/wayland-1: No such file "
+       "or directory)"},
+      {"wayland", nullptr, "wayland-up", run.c_str(), "wayland not available",
+       "the Wayland display wayland-up takes a connection, but SDL's Wayland driver did not start "
+       "on it"},
+      {"x11", ":5", nullptr, nullptr, "x11 not available", "the X display :5 can't be reached"},
+      {"offscreen", nullptr, nullptr, nullptr, "Could not initialize EGL",
+       "offscreen not available (SDL: Could not initialize EGL)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.drivers + std::string(" WAYLAND_DISPLAY=") + (c.wayland ? c.wayland : "(unset)"));
+    EXPECT_EQ(WhyNoVideo(c.drivers, c.display, c.wayland, c.runtime, c.sdl_error), c.why);
+  }
+  close(compositor);
 }
