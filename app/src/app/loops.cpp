@@ -15,8 +15,6 @@
 
 namespace {
 
-uint8_t TakeKey() { return static_cast<uint8_t>(plat::GetChar() & 0xFF); }
-
 // The main menu's scene, faded in behind the leaving intro text.
 void MenuFadeIn(int32_t t) {
   const float q = static_cast<float>(t - 7000) / 3000.0f;

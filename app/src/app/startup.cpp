@@ -190,6 +190,6 @@ std::shared_ptr<TIntro> StartUp() {
   plat::StoreAtEnd([] { SaveIniFile(); });
   PrepareMenuDrawing(LoadLaterPictures());
   std::shared_ptr<TIntro> intro = TIntro::start({"HAVE FUN", "WITH", "KAVRO", "PUZZLE"});
-  GetKey = static_cast<uint8_t>(plat::GetChar() & 0xFF);
+  GetKey = TakeKey();
   return intro;
 }
