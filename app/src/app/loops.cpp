@@ -35,10 +35,11 @@ void IntroFrame(TIntro& intro, bool leaving, bool fadeMenu, bool prepareMenu = f
   plat::EndStill();
   // The menu's picture, drawn unseen in the intro's first frame, which
   // comes after the loading anyway: the menu's first frame then draws only
-  // what differs, not most of the window at once.
+  // what differs, not most of the window at once. Its widgets are drawn,
+  // not run, so the menu's first frame is as if nothing had been drawn.
   if (prepareMenu && plat::BeginStillAhead(kMenuPicture)) {
     DrawBackground();
-    DrawMenuScene(kMenuLayout);
+    DrawMenuPicture(kMenuLayout);
     plat::EndStill();
     ResetAllGraphics();
     // So is the window-size menu's table, which its first frame would

@@ -38,3 +38,7 @@ void DrawMenuTable(const TMenuLayout& layout);
 // The whole scene from the table on, under the alpha in force; false when a
 // reaction ended it early.
 bool DrawMenuScene(const TMenuLayout& layout, const TMenuReactions& reactions = {});
+// The same scene with every widget drawn as it stands, none of them run: no
+// mouse or key is read and no animation or state steps, so that a picture
+// drawn ahead leaves the screen that later shows it as it would be without.
+void DrawMenuPicture(const TMenuLayout& layout);
