@@ -45,13 +45,13 @@ bool DrawMenuScene(const TMenuLayout& layout, const TMenuReactions& reactions) {
   return true;
 }
 
-void DrawMenuPicture(const TMenuLayout& layout) {
+void DrawMenuPicture(const TMenuLayout& layout, int32_t parts) {
   DrawMenuTable(layout);
-  MacDockImitat_Vertikal_Left->Draw(layout.LeftBarX, layout.LeftBarY);
-  if (layout.RightBar) MacDockImitat_Vertikal_Right->Draw(1494, 563);
-  MacDockImitat_Horizontal->Draw(750, 900);
-  ImagePreview->Draw();
-  GitterPreview->Show();  // draws only
-  DrawHorizontalBar();
-  DrawPieceCount(layout);
+  if (parts >= 2) MacDockImitat_Vertikal_Left->Draw(layout.LeftBarX, layout.LeftBarY);
+  if (parts >= 3 && layout.RightBar) MacDockImitat_Vertikal_Right->Draw(1494, 563);
+  if (parts >= 4) MacDockImitat_Horizontal->Draw(750, 900);
+  if (parts >= 5) ImagePreview->Draw();
+  if (parts >= 6) GitterPreview->Show();  // draws only
+  if (parts >= 7) DrawHorizontalBar();
+  if (parts >= 8) DrawPieceCount(layout);
 }

@@ -49,8 +49,9 @@ class Renderer {
   void PrepareImage(TImage& image);
   // Makes an empty atlas page for pieces, the still picture's targets, and
   // has the driver build the code of each kind of draw the screens make, in
-  // one pixel of the bottom layer, which its next use then makes whole.
-  void PrepareDrawing();
+  // one pixel of the overlay layer, which its next use then makes whole.
+  // All of it, or (not `whole`) its next part: true while parts remain.
+  bool PrepareDrawing(bool whole);
   // Sends what is batched; before presenting and reading back.
   void Flush();
 
@@ -173,6 +174,8 @@ class Renderer {
   // By screen; the one in layers_[0] is empty here.
   StillLayer kept_[kStillPictures];
   int bottom_picture_ = 0;  // whose picture layers_[0] holds
+  static constexpr int kPrepareParts = 7;  // PrepareDrawing's
+  int prepared_ = 0;
   int layer_ = 0;      // the one being recorded
   int pending_ = -1;   // the one the window still waits for
   // While a picture is drawn unseen: the bottom picture to go back to.

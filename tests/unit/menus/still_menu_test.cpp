@@ -94,9 +94,9 @@ TEST_F(StillMenuTest, TheMenuPictureDrawsWhatTheSceneDrawsWithItsWidgetsAsTheySt
   }
 }
 
-// The intro's first frame draws the menu's picture unseen; its widgets are
-// drawn there, not run. With the pointer on the command bar from the start
-// and an arrow key held in that frame, the slider stays and the menu's first
+// The intro's frames draw the menu's picture unseen; its widgets are drawn
+// there, not run. With the pointer on the command bar from the start and an
+// arrow key held through the intro, the slider stays and the menu's first
 // frame begins the bar's zoom at 0, rising from there (50 ms of 200 a frame).
 TEST_F(StillMenuTest, TheMenuDrawnAheadInTheIntroRunsNoWidget) {
   plat::test::KeepPicturesAhead(true);
@@ -109,13 +109,13 @@ TEST_F(StillMenuTest, TheMenuDrawnAheadInTheIntroRunsNoWidget) {
   float slider = NAN;
   int animation = -1;
   std::vector<float> zooms;
-  Do([&] {  // the intro's first frame is shown
+  Wait(40);  // past every step of the preparation, and the bar's 200 ms
+  Do([&] {
     slider = HorizontalBar[0]->Value;
     animation = bar.Animation;
     plat::test::KeyRelease(plat::KEY_RIGHT);
+    plat::test::TypeChar('a');
   });
-  Wait(5);  // the intro runs on past the bar's 200 ms
-  Do([] { plat::test::TypeChar('a'); });
   Wait(1);  // the frame that takes it ends the intro
   for (int k = 0; k < 3; ++k) Do([&] { zooms.push_back(bar.AnimationZoom); });
   EXPECT_THROW(RunIntro(TIntro::start({"HAVE FUN"})), plat::test::ProgramEnded);

@@ -870,9 +870,10 @@ TEST_F(GlPixels, AScreenOpenedFromAnotherIsTheFramesPictureNotAnOverlay) {
   EXPECT_EQ(frame(with_overlay), 0) << "the overlay over it, unchanged";
 }
 
-// A screen's picture drawn ahead is not shown: the window keeps the frame's
-// own picture. The screen's first frame then draws nothing new, and shows
-// what drawing straight shows.
+// A screen's picture drawn ahead, also over two frames that each add a
+// part, is not shown: the window keeps the frame's own picture. The
+// screen's first frame then draws nothing new, and shows what drawing
+// straight shows.
 TEST_F(GlPixels, StillPictureDrawnAheadIsNotShownAndBeginsItsScreen) {
   plat::sdl::Renderer* r = plat::sdl::ActiveRenderer();
   ASSERT_NE(r, nullptr);
@@ -887,9 +888,12 @@ TEST_F(GlPixels, StillPictureDrawnAheadIsNotShownAndBeginsItsScreen) {
     plat::DrawImage(ground, 0, 0);
     plat::DrawImage(piece, 30, 40);
   };
+  // Drawn ahead in two frames, the second adding a part.
+  int parts = 2;
   auto menu = [&] {
     plat::DrawImage(ground, 0, 0);
     plat::DrawImage(panel, 60, 45);
+    if (parts == 2) plat::DrawImage(piece, 150, 20);
   };
   auto straight = [&](const std::function<void()>& draw) {
     draw();
@@ -902,11 +906,12 @@ TEST_F(GlPixels, StillPictureDrawnAheadIsNotShownAndBeginsItsScreen) {
   });
   const plat::PixmapRef menu_pixels = straight(menu);
   plat::Flip();
-  for (int k = 0; k < 2; ++k) {
+  for (int k = 0; k < 3; ++k) {
     plat::BeginStill(0);
     board();
     plat::EndStill();
-    if (k == 1) {
+    if (k > 0) {
+      parts = k;
       ASSERT_TRUE(plat::BeginStillAhead(3));
       menu();
       plat::EndStill();
