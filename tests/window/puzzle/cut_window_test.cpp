@@ -7,10 +7,14 @@
 #include <functional>
 
 #include "core/globals.h"
+#include "core/shared.h"
 #include "platform/platform.h"
 #include "puzzle/puzzle.h"
+#include "renderer.h"
+#include "sdl_backend.h"
 #include "sdl_window.h"
 #include "widgets/image_preview.h"
+#include "widgets/progress_bar.h"
 
 namespace {
 
@@ -74,6 +78,39 @@ class CutWindow : public testing::Test {
     return d;
   }
 };
+
+// A progress frame differs from the one before only where the bar grew: the
+// rest is kept as a still picture and not drawn again (here a second cut, so
+// its first frame too starts from the last one's picture).
+TEST_F(CutWindow, ProgressFramesRedrawOnlyWhereTheBarGrew) {
+  plat::sdl::Renderer* r = plat::sdl::ActiveRenderer();
+  ASSERT_NE(r, nullptr);
+  if (!r->StillPossible()) GTEST_SKIP() << "drawn straight without the still picture";
+  // The game's pictures are not embedded here: pictures of the same sizes.
+  auto solid = [](int w, int h, int frames, plat::Argb colour) {
+    plat::ImageRef image = plat::CreateImage(w, h, frames);
+    for (int f = 0; f < frames; ++f) {
+      plat::LockImage(image, f)->ClearPixels(colour);
+      plat::UnlockImage(image, f);
+    }
+    return image;
+  };
+  Background = solid(160, 120, 1, 0xFF306090u);
+  FitBackground();
+  TProgressBar& bar = *Puzzle->ProgressBar;
+  bar.BarImage = solid(320, 24, 1, 0xFF202020u);
+  plat::MidHandleImage(bar.BarImage);
+  bar.StripeImage = solid(6, 12, 50, 0xFFF0C030u);
+  Puzzle->zerschneiden();
+  const float bw = GlobalXScale * plat::ImageWidth(bar.BarImage) + 4;
+  const float bh = GlobalYSCale * plat::ImageHeight(bar.BarImage) + 4;
+  r->TakeStats();
+  Puzzle->zerschneiden();  // 6 pieces: 7 progress frames
+  plat::sdl::FlushDrawing();
+  const int64_t drawn = r->TakeStats().still_pixels;
+  EXPECT_GT(drawn, 0);
+  EXPECT_LE(drawn, static_cast<int64_t>(7 * bw * bh)) << "of " << kW * kH << " a frame";
+}
 
 TEST_F(CutWindow, PiecesAtTheirSolvedCentresGiveThePictureBack) {
   DrawPieces(false);
