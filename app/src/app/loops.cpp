@@ -81,13 +81,14 @@ void RunIntro(std::shared_ptr<TIntro> intro) {
 
 namespace {
 
-// Without an overlay or the congratulations playing, the board's frames
-// change only with input.
-bool BoardMovesOnItsOwn() {
-  if (Help || Credits) return true;
+bool Congratulating() {
   const std::shared_ptr<TCongratulations> c = Puzzle->Congratulations;
   return c && !c->Over();
 }
+
+// Without an overlay or the congratulations playing, the board's frames
+// change only with input.
+bool BoardMovesOnItsOwn() { return Help || Credits || Congratulating(); }
 
 void DrawBoardFrame() {
   // The board changes little from frame to frame: the still picture
@@ -98,10 +99,12 @@ void DrawBoardFrame() {
   Puzzle->verwenden();
   plat::SetRotation(0);
   plat::SetColor(255, 255, 255);
-  // An overlay changes where the board does not: a layer of its own.
+  // An overlay changes where the board does not: a layer of its own. Over
+  // the congratulations, which the board draws straight after its picture,
+  // it is drawn straight as well.
   if (Help || Credits) {
     plat::EndStill();
-    plat::BeginStillOverlay();
+    if (!Congratulating()) plat::BeginStillOverlay();
   }
   // The overlays clear their global when their run ends, so hold a
   // reference of our own while one draws.
