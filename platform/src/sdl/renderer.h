@@ -131,8 +131,12 @@ class Renderer {
   // straight into the window over the picture beneath, or into the layer's
   // own picture where it changed, its rows top down.
   struct StillDamage;
+  struct PixelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // rows top down
+  };
   void DrawStillStraight(int layer);
-  void RedrawStillArea(const StillLayer& l, const StillLayer* below);
+  void RedrawStillArea(const StillLayer& l, const StillLayer* below,
+                       const std::vector<PixelRect>& rects);
   void StillRowsTopDown(bool top_down);
 
   bool ready_ = false;
@@ -151,14 +155,12 @@ class Renderer {
     std::vector<StillOp> ops;
     std::vector<Vertex> verts;
   };
-  struct PixelRect {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // rows top down
-  };
   struct StillLayer {
     GLuint fbo = 0, tex = 0;
     int w = 0, h = 0;
     std::unique_ptr<StillRecord> now, last;
     PixelRect changed;           // what its last redraw covered
+    std::vector<PixelRect> parts;  // the same, box by box
     uint64_t version = 0;        // of its last redraw, unique among all pictures
     uint64_t previous = 0;       // of the redraw before that one
     uint64_t below_version = 0;  // the layer beneath's, when it was last made on it

@@ -769,7 +769,9 @@ TEST_F(GlPixels, StillPictureShowsWhatDrawingStraightShows) {
 
 // A piece lifted to the top of a board whose pieces lie all over the window
 // (and over the overlay's picture beneath): the draws it passed keep their
-// order among themselves, so only where it lay and lies is drawn anew.
+// order among themselves, so only where it lay and lies is drawn anew. Two
+// pieces moved far apart in one frame are drawn anew each where it is, not
+// with all that lies between them.
 TEST_F(GlPixels, StillPictureRedrawsALiftedPieceOnlyWhereItLies) {
   plat::sdl::Renderer* r = plat::sdl::ActiveRenderer();
   ASSERT_NE(r, nullptr);
@@ -783,13 +785,15 @@ TEST_F(GlPixels, StillPictureRedrawsALiftedPieceOnlyWhereItLies) {
   std::vector<int> order(12);
   for (int i = 0; i < 12; ++i) order[i] = i;
   float x0 = 20;  // of the piece at the bottom of the order
+  float x11 = 230;
   auto frame = [&] {
     plat::BeginStill();
     plat::SetScale(40, 40);
     plat::DrawImage(ground, 0, 0);
     plat::SetScale(1, 1);
     for (int i : order)
-      plat::DrawImage(pieces[i], i == 0 ? x0 : 20.0f + 70.0f * (i % 4), 20.0f + 80.0f * (i / 4));
+      plat::DrawImage(pieces[i], i == 0 ? x0 : i == 11 ? x11 : 20.0f + 70.0f * (i % 4),
+                      20.0f + 80.0f * (i / 4));
     plat::EndStill();
     plat::BeginStillOverlay();
     plat::DrawImage(letter, 150, 110);
@@ -809,6 +813,9 @@ TEST_F(GlPixels, StillPictureRedrawsALiftedPieceOnlyWhereItLies) {
   std::rotate(order.begin(), order.begin() + 11, order.end());
   x0 = 30;
   EXPECT_LE(frame(), 56 * 36 + 58 * 38) << "sunk to the bottom and moved";
+  x0 = 20;
+  x11 = 240;
+  EXPECT_LE(frame(), 2 * (56 * 36 + 58 * 38)) << "two moved, far apart";
 }
 
 // A screen opened from another one's frame begins its still part right after
