@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
   const char* backend = "SDL2/OpenGL window";
 #endif
   StartUp();
+  FinishPreparation();  // the intro's frames would
   // Refresh rate 0: no frame limiter, so the cut's frames cost only their drawing.
   if (WindowWidth != 1500 || !plat::Graphics(1500, 1125, 0, 0)) {
     std::fprintf(stderr, "storage_bench: no 1500 x 1125 window\n");

@@ -50,6 +50,11 @@ uint8_t ESCAPE_Control(const std::string& question) {
   return 1;
 }
 
+uint8_t TakeKey() {
+  const int c = plat::GetChar();
+  return c == plat::KEY_ESCAPE ? 0 : static_cast<uint8_t>(c & 0xFF);
+}
+
 std::vector<int32_t> CreatePermutation(int32_t n) {
   if (n <= 0) return {0};
   plat::SeedRnd(plat::Millisecs());

@@ -82,7 +82,8 @@ class Backend {
   virtual void ImageChanged(TImage& image, int frame) {}
   // Makes what drawing the image's frames needs, ahead of the first draw.
   virtual void PrepareImage(TImage& image) {}
-  virtual void PrepareDrawing() {}
+  // All of it, or its next part: true while parts remain.
+  virtual bool PrepareDrawing(bool whole) { return false; }
 
   // Input: appends what happened since the last call.
   virtual void PumpEvents(std::vector<InputEvent>& out) = 0;

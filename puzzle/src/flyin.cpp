@@ -83,7 +83,7 @@ int32_t TPuzzle::FlyIn() {
     }
     if (still) plat::EndStill();
     plat::Flip();
-    GetKey = static_cast<uint8_t>(plat::GetChar() & 0xFF);
+    GetKey = TakeKey();
     if (GetKey != 0) {
       if (MainMenuHook) MainMenuHook();
       break;

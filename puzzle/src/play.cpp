@@ -267,6 +267,11 @@ int32_t TPuzzle::verwenden() {
   }
 
   if (std::shared_ptr<TCongratulations> c = Congratulations) {
+    // While they play, the plate and its word change whole every frame:
+    // drawn straight over the board's still picture (the part the caller
+    // began ends here), which then stays as it is beneath them instead of
+    // being redrawn, every piece under the plate, in each frame.
+    if (!c->Over()) plat::EndStill();
     plat::SetScale(GlobalXScale, GlobalYSCale);
     plat::SetRotation(0);
     c->show();

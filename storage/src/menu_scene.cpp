@@ -15,6 +15,19 @@ void DrawMenuTable(const TMenuLayout& layout) {
   plat::SetScale(GlobalXScale, GlobalYSCale);
 }
 
+namespace {
+
+// The number ends at the layout's x whatever its number of digits.
+void DrawPieceCount(const TMenuLayout& layout) {
+  plat::SetScale(GlobalXScale, GlobalYSCale);
+  const std::string n = plat::IntToText(GitterPreview->Summe);
+  const int32_t w = plat::TextWidth(n);
+  plat::DrawText(n + " PIECES", GlobalXScale * static_cast<float>(layout.CountRight - w),
+                 GlobalYSCale * 220.0f);
+}
+
+}  // namespace
+
 bool DrawMenuScene(const TMenuLayout& layout, const TMenuReactions& reactions) {
   DrawMenuTable(layout);
   const int32_t left = MacDockImitat_Vertikal_Left->show(layout.LeftBarX, layout.LeftBarY);
@@ -28,12 +41,17 @@ bool DrawMenuScene(const TMenuLayout& layout, const TMenuReactions& reactions) {
   GitterPreview->Show();
   const float changed = ShowHorizontalBar();
   if (reactions.Slider) reactions.Slider(changed);
-
-  // The number ends at the layout's x whatever its number of digits.
-  plat::SetScale(GlobalXScale, GlobalYSCale);
-  const std::string n = plat::IntToText(GitterPreview->Summe);
-  const int32_t w = plat::TextWidth(n);
-  plat::DrawText(n + " PIECES", GlobalXScale * static_cast<float>(layout.CountRight - w),
-                 GlobalYSCale * 220.0f);
+  DrawPieceCount(layout);
   return true;
+}
+
+void DrawMenuPicture(const TMenuLayout& layout, int32_t parts) {
+  DrawMenuTable(layout);
+  if (parts >= 2) MacDockImitat_Vertikal_Left->Draw(layout.LeftBarX, layout.LeftBarY);
+  if (parts >= 3 && layout.RightBar) MacDockImitat_Vertikal_Right->Draw(1494, 563);
+  if (parts >= 4) MacDockImitat_Horizontal->Draw(750, 900);
+  if (parts >= 5) ImagePreview->Draw();
+  if (parts >= 6) GitterPreview->Show();  // draws only
+  if (parts >= 7) DrawHorizontalBar();
+  if (parts >= 8) DrawPieceCount(layout);
 }

@@ -193,6 +193,23 @@ float ShowHorizontalBar() {
   return changed ? 0.0f : -1.0f;
 }
 
+void DrawHorizontalBar() {
+  const float sx = GlobalXScale, sy = GlobalYSCale;
+  const THorizontalBar* bp = Slider(0);
+  plat::SetAlpha(GlobalAlpha);
+  plat::SetScale(sx, sy);
+  if (bp) {
+    const THorizontalBar& b = *bp;
+    const BarPixels p = InPixels(b, sx, sy);
+    DrawReflected(b.BarImage, static_cast<float>(p.cx), static_cast<float>(p.cy),
+                  sx * static_cast<float>(b.CentralX), p.ry, sx, sy);
+    Tint(b.State);
+    DrawReflected(b.ButtonImage, sx * b.ButtonCentralX, static_cast<float>(p.cy),
+                  sx * b.ButtonCentralX, p.ry, sx, sy);
+  }
+  plat::SetColor(255, 255, 255);
+}
+
 int32_t SetHorizontalBarValue(int32_t index, float value) {
   THorizontalBar* b = Slider(index);
   if (!b) return 0;

@@ -106,6 +106,28 @@ int32_t TImagePreview::Loading(const std::string& path, int32_t midX, int32_t mi
   return 0;
 }
 
+namespace {
+
+// The highlight of a hovered (blue) or pressed (cyan) preview, with the
+// captions of the create button on either side.
+void Highlight(const TImagePreview& p, int r, int g, int b) {
+  plat::SetScale(1, 1);
+  plat::SetColor(r, g, b);
+  plat::DrawRect(static_cast<float>(p.LeftBorder), static_cast<float>(p.TopBorder),
+                 static_cast<float>(p.RectWidth), static_cast<float>(p.RectHeight));
+  plat::SetScale(GlobalXScale, GlobalYSCale);
+  plat::DrawText("CREATE", 220 * GlobalXScale, 440 * GlobalYSCale);
+  plat::DrawText("PUZZLE", 990 * GlobalXScale, 440 * GlobalYSCale);
+  plat::SetColor(255, 255, 255);
+}
+
+void DrawPicture(const TImagePreview& p) {
+  plat::SetScale(GlobalXScale * p.Zoom, GlobalYSCale * p.Zoom);
+  plat::DrawImage(p.Image, static_cast<float>(p.MidX), static_cast<float>(p.MidY));
+}
+
+}  // namespace
+
 uint8_t TImagePreview::Show() {
   if (!Image) return 0;
   const int mx = plat::MouseX(), my = plat::MouseY();
@@ -113,16 +135,7 @@ uint8_t TImagePreview::Show() {
                       TopBorder < my && int64_t{my} < int64_t{TopBorder} + RectHeight;
   const bool down = plat::MouseDown(1);
   uint8_t result = 0;
-  auto highlight = [&](int r, int g, int b) {
-    plat::SetScale(1, 1);
-    plat::SetColor(r, g, b);
-    plat::DrawRect(static_cast<float>(LeftBorder), static_cast<float>(TopBorder),
-                   static_cast<float>(RectWidth), static_cast<float>(RectHeight));
-    plat::SetScale(GlobalXScale, GlobalYSCale);
-    plat::DrawText("CREATE", 220 * GlobalXScale, 440 * GlobalYSCale);
-    plat::DrawText("PUZZLE", 990 * GlobalXScale, 440 * GlobalYSCale);
-    plat::SetColor(255, 255, 255);
-  };
+  auto highlight = [&](int r, int g, int b) { Highlight(*this, r, g, b); };
   switch (State) {
     case 0:
       // A press that began outside never arms the preview.
@@ -151,7 +164,13 @@ uint8_t TImagePreview::Show() {
       }
       break;
   }
-  plat::SetScale(GlobalXScale * Zoom, GlobalYSCale * Zoom);
-  plat::DrawImage(Image, static_cast<float>(MidX), static_cast<float>(MidY));
+  DrawPicture(*this);
   return result;
+}
+
+void TImagePreview::Draw() const {
+  if (!Image) return;
+  if (State == 1) Highlight(*this, 0, 160, 255);
+  if (State == 2) Highlight(*this, 22, 222, 255);
+  DrawPicture(*this);
 }

@@ -24,11 +24,16 @@ struct Axis<TMacDockImitat_Horizontal> {
   static constexpr bool kAlongX = true;
   static constexpr float kGrow = -1.0f;  // icons stand up from the baseline
   static constexpr bool kCaptionsAndMirrors = true;
-  static int32_t& Whole(Bar& b) { return b.WholeWidth; }
-  static int32_t& Half(Bar& b) { return b.HalfWidth; }
-  static int32_t& Frame(Bar& b) { return b.FrameWidth; }
-  static int32_t& HalfCross(Bar& b) { return b.HalfFrameHeight; }
-  static int32_t& Depth(Bar& b) { return b.TopY; }
+  template <class B>
+  static auto& Whole(B& b) { return b.WholeWidth; }
+  template <class B>
+  static auto& Half(B& b) { return b.HalfWidth; }
+  template <class B>
+  static auto& Frame(B& b) { return b.FrameWidth; }
+  template <class B>
+  static auto& HalfCross(B& b) { return b.HalfFrameHeight; }
+  template <class B>
+  static auto& Depth(B& b) { return b.TopY; }
 };
 
 template <>
@@ -36,11 +41,16 @@ struct Axis<TMacDockImitat_Vertikal> {
   using Bar = TMacDockImitat_Vertikal;
   static constexpr bool kAlongX = false;
   static constexpr bool kCaptionsAndMirrors = false;
-  static int32_t& Whole(Bar& b) { return b.WholeHeight; }
-  static int32_t& Half(Bar& b) { return b.HalfHeight; }
-  static int32_t& Frame(Bar& b) { return b.FrameHeight; }
-  static int32_t& HalfCross(Bar& b) { return b.HalfFrameWidth; }
-  static int32_t& Depth(Bar& b) { return b.Depth_X; }
+  template <class B>
+  static auto& Whole(B& b) { return b.WholeHeight; }
+  template <class B>
+  static auto& Half(B& b) { return b.HalfHeight; }
+  template <class B>
+  static auto& Frame(B& b) { return b.FrameHeight; }
+  template <class B>
+  static auto& HalfCross(B& b) { return b.HalfFrameWidth; }
+  template <class B>
+  static auto& Depth(B& b) { return b.Depth_X; }
 };
 
 template <>
@@ -136,7 +146,7 @@ void DrawPressed(const plat::ImageRef& image, float x, float y, int32_t frame, b
 }
 
 template <class Bar>
-void DrawIcon(Bar& b, int32_t k, float z, float p, int32_t anchor) {
+void DrawIcon(const Bar& b, int32_t k, float z, float p, int32_t anchor) {
   using A = Axis<Bar>;
   const bool pressed = k == b.MemoSelectedFrame && b.State == 1;
   const float cross =
@@ -165,7 +175,7 @@ void DrawIcon(Bar& b, int32_t k, float z, float p, int32_t anchor) {
 // The icons are laid out from the end away from the selected icon, which
 // stays fixed; the magnification pushes the row toward the other end.
 template <class Bar>
-void Draw(Bar& b, int32_t start, int32_t anchor) {
+void Draw(const Bar& b, int32_t start, int32_t anchor) {
   using A = Axis<Bar>;
   const float c = 1.0f - b.GeneralZoom;
   const float frame = static_cast<float>(A::Frame(b));
@@ -194,13 +204,28 @@ void Draw(Bar& b, int32_t start, int32_t anchor) {
   }
 }
 
+// Where a bar shown at canvas point (x, y) begins along its axis and stands
+// across it, in window pixels.
+template <class Bar>
+void Place(const Bar& b, int32_t x, int32_t y, int32_t& start, int32_t& anchor) {
+  using A = Axis<Bar>;
+  const int32_t px = ToPixel(GlobalXScale, x), py = ToPixel(GlobalYSCale, y);
+  start = (A::kAlongX ? px : py) - A::Half(b);
+  anchor = A::kAlongX ? py : px;
+}
+
+template <class Bar>
+void DrawOnly(const Bar& b, int32_t x, int32_t y) {
+  int32_t start, anchor;
+  Place(b, x, y, start, anchor);
+  Draw(b, start, anchor);
+}
+
 template <class Bar>
 int32_t Show(Bar& b, int32_t x, int32_t y) {
   using A = Axis<Bar>;
-  const int32_t px = ToPixel(GlobalXScale, x), py = ToPixel(GlobalYSCale, y);
-  const int32_t centre = A::kAlongX ? px : py;
-  const int32_t anchor = A::kAlongX ? py : px;
-  const int32_t start = centre - A::Half(b);
+  int32_t start, anchor;
+  Place(b, x, y, start, anchor);
   const int mx = plat::MouseX(), my = plat::MouseY();
   const int32_t mAlong = A::kAlongX ? mx : my, mCross = A::kAlongX ? my : mx;
   int32_t r = -1;
@@ -289,6 +314,7 @@ std::shared_ptr<TMacDockImitat_Horizontal> TMacDockImitat_Horizontal::build(
 }
 
 int32_t TMacDockImitat_Horizontal::show(int32_t x, int32_t y) { return Show(*this, x, y); }
+void TMacDockImitat_Horizontal::Draw(int32_t x, int32_t y) const { DrawOnly(*this, x, y); }
 int32_t TMacDockImitat_Horizontal::StopAnimation() { return Stop(*this); }
 int32_t TMacDockImitat_Horizontal::NewGlobalScale(int32_t wholeWidth, int32_t frameWidth,
                                                   int32_t frameHeight) {
@@ -311,6 +337,7 @@ std::shared_ptr<TMacDockImitat_Vertikal_Left> TMacDockImitat_Vertikal_Left::buil
 }
 
 int32_t TMacDockImitat_Vertikal_Left::show(int32_t x, int32_t y) { return Show(*this, x, y); }
+void TMacDockImitat_Vertikal_Left::Draw(int32_t x, int32_t y) const { DrawOnly(*this, x, y); }
 
 std::shared_ptr<TMacDockImitat_Vertikal_Right> TMacDockImitat_Vertikal_Right::build(
     int32_t wholeHeight, int32_t frames, const std::string& imagePath, int32_t frameWidth,
@@ -320,3 +347,4 @@ std::shared_ptr<TMacDockImitat_Vertikal_Right> TMacDockImitat_Vertikal_Right::bu
 }
 
 int32_t TMacDockImitat_Vertikal_Right::show(int32_t x, int32_t y) { return Show(*this, x, y); }
+void TMacDockImitat_Vertikal_Right::Draw(int32_t x, int32_t y) const { DrawOnly(*this, x, y); }

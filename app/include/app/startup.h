@@ -26,6 +26,17 @@ bool AcceptStoredWindow(int32_t width, int32_t height, int32_t desktopWidth,
 
 // Start-up: everything up to the intro's first frame; returns the running intro.
 std::shared_ptr<TIntro> StartUp();
+// What the screens after the intro need prepared (pictures sent to the
+// driver, what drawing makes on first use, the menu's picture drawn unseen)
+// is not waited for by the intro's first frame: StartUp plans it, each later
+// intro frame takes a step, a send after its present (PrepareStep) or, once
+// they are done, a part drawn ahead inside it (DrawAheadStep, where the menu
+// follows), and the hand-off finishes what is left of the sends. A program
+// that runs no intro calls FinishPreparation itself.
+void PlanPreparation();
+void PrepareStep();
+void DrawAheadStep();
+void FinishPreparation();
 // The intro's two phases and the hand-off to the fly-in or the main menu.
 void RunIntro(std::shared_ptr<TIntro> intro);
 // The outermost frame loop; the program ends inside it.

@@ -15,8 +15,6 @@
 
 namespace {
 
-uint8_t TakeKey() { return static_cast<uint8_t>(plat::GetChar() & 0xFF); }
-
 // The main menu's scene, faded in behind the leaving intro text.
 void MenuFadeIn(int32_t t) {
   const float q = static_cast<float>(t - 7000) / 3000.0f;
@@ -27,7 +25,9 @@ void MenuFadeIn(int32_t t) {
 }
 
 // One intro frame; the text alone is laid out at twice the window scale.
-void IntroFrame(TIntro& intro, bool leaving, bool fadeMenu, bool prepareMenu = false) {
+// The first comes as soon as start-up is done; each later one takes a step
+// of what start-up left to prepare.
+void IntroFrame(TIntro& intro, bool leaving, bool fadeMenu, bool first = false) {
   GetKey = TakeKey();
   ResetAllGraphics();
   // The background stays as it is under the text: kept as a still picture,
@@ -35,23 +35,8 @@ void IntroFrame(TIntro& intro, bool leaving, bool fadeMenu, bool prepareMenu = f
   plat::BeginStill(kIntroPicture);
   DrawBackground();
   plat::EndStill();
-  // The menu's picture, drawn unseen in the intro's first frame, which
-  // comes after the loading anyway: the menu's first frame then draws only
-  // what differs, not most of the window at once.
-  if (prepareMenu && plat::BeginStillAhead(kMenuPicture)) {
-    DrawBackground();
-    DrawMenuScene(kMenuLayout);
-    plat::EndStill();
-    ResetAllGraphics();
-    // So is the window-size menu's table, which its first frame would
-    // otherwise draw whole.
-    if (plat::BeginStillAhead(kWindowSizePicture)) {
-      DrawBackground();
-      DrawMenuTable(kMenuLayout);
-      plat::EndStill();
-      ResetAllGraphics();
-    }
-  }
+  // The menu's picture is drawn unseen only where the menu follows.
+  if (!first && fadeMenu) DrawAheadStep();
   if (leaving && fadeMenu) MenuFadeIn(intro.SpeedControl->Duration);
   GlobalXScale = 2 * GlobalXScale;
   GlobalYSCale = GlobalXScale;
@@ -62,6 +47,7 @@ void IntroFrame(TIntro& intro, bool leaving, bool fadeMenu, bool prepareMenu = f
   GlobalXScale = GlobalXScale / 2;
   GlobalYSCale = GlobalXScale;
   plat::Flip();
+  if (!first) PrepareStep();
   ESCAPE_Control("Do you really want to end the program?");
 }
 
@@ -73,13 +59,14 @@ void RunIntro(std::shared_ptr<TIntro> intro) {
     return intro->SpeedControl->Duration < limit && !plat::MouseDown(1) &&
            !plat::MouseDown(2) && GetKey == 0;
   };
-  if (goesOn(kIntroLeaveAt)) IntroFrame(*intro, false, !resume, !resume);
+  if (goesOn(kIntroLeaveAt)) IntroFrame(*intro, false, !resume, true);
   while (goesOn(kIntroLeaveAt)) IntroFrame(*intro, false, !resume);
   // Input that ended the entering text ends the intro: a button released
   // between the two tests must not start the leaving phase early.
   if (intro->SpeedControl->Duration >= kIntroLeaveAt)
     while (goesOn(kIntroEnd)) IntroFrame(*intro, true, !resume);
   intro.reset();
+  FinishPreparation();
 
   GlobalAlpha = 1.0f;
   plat::SetColor(255, 255, 255);
@@ -94,13 +81,14 @@ void RunIntro(std::shared_ptr<TIntro> intro) {
 
 namespace {
 
-// Without an overlay or the congratulations playing, the board's frames
-// change only with input.
-bool BoardMovesOnItsOwn() {
-  if (Help || Credits) return true;
+bool Congratulating() {
   const std::shared_ptr<TCongratulations> c = Puzzle->Congratulations;
   return c && !c->Over();
 }
+
+// Without an overlay or the congratulations playing, the board's frames
+// change only with input.
+bool BoardMovesOnItsOwn() { return Help || Credits || Congratulating(); }
 
 void DrawBoardFrame() {
   // The board changes little from frame to frame: the still picture
@@ -111,10 +99,12 @@ void DrawBoardFrame() {
   Puzzle->verwenden();
   plat::SetRotation(0);
   plat::SetColor(255, 255, 255);
-  // An overlay changes where the board does not: a layer of its own.
+  // An overlay changes where the board does not: a layer of its own. Over
+  // the congratulations, which the board draws straight after its picture,
+  // it is drawn straight as well.
   if (Help || Credits) {
     plat::EndStill();
-    plat::BeginStillOverlay();
+    if (!Congratulating()) plat::BeginStillOverlay();
   }
   // The overlays clear their global when their run ends, so hold a
   // reference of our own while one draws.

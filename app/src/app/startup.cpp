@@ -14,14 +14,12 @@
 #include "platform/platform.h"
 #include "puzzle/gitter_preview.h"
 #include "puzzle/puzzle.h"
-#include "screens/congratulations.h"
 #include "screens/intro.h"
 #include "storage/settings.h"
 #include "storage/state_text.h"
 #include "widgets/horizontal_bar.h"
 #include "widgets/image_preview.h"
 #include "widgets/mac_dock.h"
-#include "widgets/progress_bar.h"
 
 WindowChoice DesktopWindow(int32_t desktopWidth, int32_t desktopHeight) {
   double s;
@@ -85,35 +83,6 @@ void EnsureOwnPictures() {
                    MacDockImitat_Horizontal->Titels && HorizontalBar[0]->ButtonImage &&
                    HorizontalBar[0]->BarImage;
   if (!all) plat::EndOutOfMemory();
-}
-
-// The main menu's pictures go to the driver before the intro, and so does
-// what its drawing makes on first use: a new texture page, the still
-// picture's targets and the driver's code for each kind of draw cost tens of
-// milliseconds each on a software rasteriser, too much for a frame.
-// So do the pictures of the cut's progress frames, of the window-size menu
-// and of the congratulations: decoded and sent in their first frames, they
-// would make those late.
-void PrepareMenuDrawing(const std::vector<plat::ImageRef>& more) {
-  for (const plat::ImageRef& image :
-       {MenuTable, MacDockImitat_Vertikal_Left->Image, MacDockImitat_Vertikal_Right->Image,
-        MacDockImitat_Horizontal->Image, MacDockImitat_Horizontal->Titels,
-        HorizontalBar[0]->ButtonImage, HorizontalBar[0]->BarImage, ImagePreview->Image})
-    plat::PrepareImage(image);
-  if (Puzzle->ProgressBar) {
-    plat::PrepareImage(Puzzle->ProgressBar->BarImage);
-    plat::PrepareImage(Puzzle->ProgressBar->StripeImage);
-  }
-  for (const plat::ImageRef& image : more) plat::PrepareImage(image);
-  plat::PrepareDrawing();
-}
-
-// The pictures of screens shown later, decoded once for every visit. (On
-// the game's thread: decoding reads the mask colour, which start-up sets.)
-std::vector<plat::ImageRef> LoadLaterPictures() {
-  std::vector<plat::ImageRef> pictures = LoadWindowSizePictures();
-  pictures.push_back(TCongratulations::Plate());
-  return pictures;
 }
 
 }  // namespace
@@ -188,8 +157,9 @@ std::shared_ptr<TIntro> StartUp() {
   // lost during the cut of the stored board, a shortage of memory) leaves the
   // settings as they are.
   plat::StoreAtEnd([] { SaveIniFile(); });
-  PrepareMenuDrawing(LoadLaterPictures());
+  // What the intro's first frame doesn't need is prepared in its later ones.
+  PlanPreparation();
   std::shared_ptr<TIntro> intro = TIntro::start({"HAVE FUN", "WITH", "KAVRO", "PUZZLE"});
-  GetKey = static_cast<uint8_t>(plat::GetChar() & 0xFF);
+  GetKey = TakeKey();
   return intro;
 }

@@ -31,6 +31,11 @@ enum ScreenPicture : int {
 // Acts on a close request or a held Escape (with the question); returns 1
 // after "Cancel", 0 when Escape was not held; does not return when ending.
 uint8_t ESCAPE_Control(const std::string& question);
+// GetKey's next value: the low 8 bits of the next typed character, 0 for
+// none. Escape's own character reads as none, so that Escape is acted on by
+// ESCAPE_Control alone: a press too short to be seen held would otherwise
+// leave it behind to end the intro or open the main menu.
+uint8_t TakeKey();
 // A random order of 0 .. n-1; re-seeds the shared generator from the clock.
 std::vector<int32_t> CreatePermutation(int32_t n);
 // Environment folders by kind ("Home", "Temp", "User", ...).

@@ -144,6 +144,10 @@ void PrepareImage(const ImageRef& image);
 // window's size and the driver's code for each kind of draw. For start-up,
 // between frames; it changes nothing that shows.
 void PrepareDrawing();
+// The same in parts, the next one each call: true while parts remain. A
+// software rasteriser takes tens of milliseconds for each, so that a frame
+// can take one and still come in time.
+bool PrepareDrawingPart();
 
 // Pixel-exact collision: each image placed by its handle at a whole-pixel
 // position under its own rotation (degrees) and scale; a pixel is solid at

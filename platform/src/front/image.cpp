@@ -119,7 +119,10 @@ void PrepareImage(const ImageRef& image) {
 }
 
 void PrepareDrawing() {
-  if (detail::HasBackend()) detail::Current().PrepareDrawing();
+  if (detail::HasBackend()) detail::Current().PrepareDrawing(true);
+}
+bool PrepareDrawingPart() {
+  return detail::HasBackend() && detail::Current().PrepareDrawing(false);
 }
 
 // ---------------------------------------------------------------- collision

@@ -156,54 +156,81 @@ void Renderer::LimitFeatures(const Features& allowed) {
   features_.auto_mipmap = detected_.auto_mipmap && allowed.auto_mipmap;
 }
 
-void Renderer::PrepareDrawing() {
-  if (!ready_ || recording_) return;
+bool Renderer::PrepareDrawing(bool whole) {
+  if (whole) {
+    // Again for a new window: what is made already costs nothing.
+    prepared_ = 0;
+    while (PrepareDrawing(false)) {
+    }
+    return false;
+  }
+  if (!ready_ || recording_ || prepared_ >= kPrepareParts) return false;
   Flush();
-  // A cut sends its pieces (filtered, without mipmaps) in its progress
-  // frames: an empty page ready keeps the making of one out of them.
-  bool spare = false;
-  for (const auto& p : pages_) spare = spare || (p->filtered && !p->mipmapped && p->packer.Unused());
-  if (atlas_enabled_ && !spare) NewPage(true, false);
-  if (!StillPossible()) return;
-  for (StillLayer& l : layers_)
-    if (!StillTarget(l)) return;
-  // The other screens' pictures too; the driver takes their memory only
-  // where they are drawn.
-  for (int k = 0; k < kStillPictures; ++k)
-    if (k != bottom_picture_ && !StillTarget(kept_[k])) return;
-  StillLayer& bottom = layers_[0];
-  pBindFramebuffer(GL_FRAMEBUFFER, bottom.fbo);
+  const int part = prepared_++;
+  if (part == 0) {
+    // A cut sends its pieces (filtered, without mipmaps) in its progress
+    // frames: an empty page ready keeps the making of one out of them.
+    bool spare = false;
+    for (const auto& p : pages_)
+      spare = spare || (p->filtered && !p->mipmapped && p->packer.Unused());
+    if (atlas_enabled_ && !spare) NewPage(true, false);
+    return true;
+  }
+  bool targets = StillPossible();
+  if (part == 1) {
+    for (StillLayer& l : layers_) targets = targets && StillTarget(l);
+    // The other screens' pictures too; the driver takes their memory only
+    // where they are drawn.
+    for (int k = 0; k < kStillPictures; ++k)
+      if (k != bottom_picture_) targets = targets && StillTarget(kept_[k]);
+  }
+  // The draws below go into a layer that no screen shows yet, so that the
+  // window's picture need not be made whole again for them.
+  StillLayer& spare = layers_[kStillLayers - 1];
+  if (!targets || !spare.fbo || spare.w != target_w_ || spare.h != target_h_) {
+    prepared_ = kPrepareParts;
+    return false;
+  }
+  if (part == 1) return true;
+  pBindFramebuffer(GL_FRAMEBUFFER, spare.fbo);
   StillRowsTopDown(true);
   glEnable(GL_SCISSOR_TEST);
   glScissor(0, 0, 1, 1);
   // llvmpipe builds the code of a draw for each blend and kind of texture
   // (a power of two or not, filtered), and clears part of a target by
-  // drawing: a partial redraw of the still picture's.
-  ClearTo(0, 0, 0);
-  const uint8_t texels[4 * 4 * 4] = {};
-  const GLuint pot = NewTexture(true, false);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
-  const GLuint npot = NewTexture(true, false);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 3, 3, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
-  // An atlas page's draws, an own texture's (the menu table, the board's
-  // picture) and a backdrop's fill.
-  const std::pair<GLuint, Blend> kinds[] = {
-      {pot, Blend::Alpha}, {pot, Blend::Light}, {npot, Blend::Alpha}, {0, Blend::Alpha}};
-  const Vertex tri[3] = {{0, 0, 0, 0, 1, 1, 1, 0.5f}, {1, 0, 1, 0, 1, 1, 1, 0.5f},
-                         {0, 1, 0, 1, 1, 1, 1, 0.5f}};
-  for (const auto& [texture, blend] : kinds) {
+  // drawing: a partial redraw of the still picture's. Each one takes tens of
+  // milliseconds, so each is a part of its own.
+  if (part == 2) {
+    ClearTo(0, 0, 0);
+  } else {
+    // An atlas page's draws, an own texture's (the menu table, the board's
+    // picture) and a backdrop's fill.
+    const struct {
+      int texels;  // on a side; 0 for none
+      Blend blend;
+    } kinds[] = {{4, Blend::Alpha}, {4, Blend::Light}, {3, Blend::Alpha}, {0, Blend::Alpha}};
+    static_assert(3 + std::size(kinds) == kPrepareParts);
+    const auto& kind = kinds[part - 3];
+    const uint8_t texels[4 * 4 * 4] = {};
+    GLuint texture = 0;
+    if (kind.texels > 0) {
+      texture = NewTexture(true, false);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kind.texels, kind.texels, 0, GL_RGBA,
+                   GL_UNSIGNED_BYTE, texels);
+    }
+    const Vertex tri[3] = {{0, 0, 0, 0, 1, 1, 1, 0.5f}, {1, 0, 1, 0, 1, 1, 1, 0.5f},
+                           {0, 1, 0, 1, 1, 1, 1, 0.5f}};
     UseTexturing(texture != 0);
-    if (texture) glBindTexture(GL_TEXTURE_2D, texture);
-    ApplyBlend(blend);
+    ApplyBlend(kind.blend);
     DrawTriangles(tri, 3);
+    if (texture) glDeleteTextures(1, &texture);
+    bound_tex_ = 0;
   }
-  glDeleteTextures(1, &pot);
-  glDeleteTextures(1, &npot);
-  bound_tex_ = 0;
   glDisable(GL_SCISSOR_TEST);
   StillRowsTopDown(false);
   pBindFramebuffer(GL_FRAMEBUFFER, 0);
-  bottom.stale = true;
+  spare.stale = true;
+  return prepared_ < kPrepareParts;
 }
 
 Renderer::Stats Renderer::TakeStats() {

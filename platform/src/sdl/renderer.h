@@ -49,8 +49,9 @@ class Renderer {
   void PrepareImage(TImage& image);
   // Makes an empty atlas page for pieces, the still picture's targets, and
   // has the driver build the code of each kind of draw the screens make, in
-  // one pixel of the bottom layer, which its next use then makes whole.
-  void PrepareDrawing();
+  // one pixel of the overlay layer, which its next use then makes whole.
+  // All of it, or (not `whole`) its next part: true while parts remain.
+  bool PrepareDrawing(bool whole);
   // Sends what is batched; before presenting and reading back.
   void Flush();
 
@@ -130,8 +131,12 @@ class Renderer {
   // straight into the window over the picture beneath, or into the layer's
   // own picture where it changed, its rows top down.
   struct StillDamage;
+  struct PixelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // rows top down
+  };
   void DrawStillStraight(int layer);
-  void RedrawStillArea(const StillLayer& l, const StillLayer* below);
+  void RedrawStillArea(const StillLayer& l, const StillLayer* below,
+                       const std::vector<PixelRect>& rects);
   void StillRowsTopDown(bool top_down);
 
   bool ready_ = false;
@@ -150,14 +155,12 @@ class Renderer {
     std::vector<StillOp> ops;
     std::vector<Vertex> verts;
   };
-  struct PixelRect {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // rows top down
-  };
   struct StillLayer {
     GLuint fbo = 0, tex = 0;
     int w = 0, h = 0;
     std::unique_ptr<StillRecord> now, last;
     PixelRect changed;           // what its last redraw covered
+    std::vector<PixelRect> parts;  // the same, box by box
     uint64_t version = 0;        // of its last redraw, unique among all pictures
     uint64_t previous = 0;       // of the redraw before that one
     uint64_t below_version = 0;  // the layer beneath's, when it was last made on it
@@ -173,6 +176,8 @@ class Renderer {
   // By screen; the one in layers_[0] is empty here.
   StillLayer kept_[kStillPictures];
   int bottom_picture_ = 0;  // whose picture layers_[0] holds
+  static constexpr int kPrepareParts = 7;  // PrepareDrawing's
+  int prepared_ = 0;
   int layer_ = 0;      // the one being recorded
   int pending_ = -1;   // the one the window still waits for
   // While a picture is drawn unseen: the bottom picture to go back to.

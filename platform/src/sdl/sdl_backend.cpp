@@ -278,13 +278,14 @@ class SdlBackend final : public detail::Backend {
   }
 
   void PrepareImage(TImage& image) override { renderer_.PrepareImage(image); }
-  void PrepareDrawing() override {
+  bool PrepareDrawing(bool whole) override {
     // Its warm-up draws go straight to the renderer: the frame's own draws
     // go first, and the frame matches no other.
     HandOver();
-    renderer_.PrepareDrawing();
+    const bool more = renderer_.PrepareDrawing(whole);
     frame_.Unmatchable();
     handed_ = 0;
+    return more;
   }
 
   // Hands the frame's draws so far to the renderer: the frame is drawn, and

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace plat::sdl {
 
@@ -136,9 +137,24 @@ void Renderer::ShowStillLayer(int layer) {
 // Pixels): every pixel a draw that differs from last frame's touched then or
 // touches now; all of it when there is no last frame. A layer also redraws
 // what changed beneath it, and all of it when it was not made on the picture
-// beneath of the frame before.
+// beneath of the frame before. Changes far apart (pieces landing all over
+// the board in one frame) are kept as boxes of their own, a few at most,
+// so that the picture between them is not drawn again.
 struct Renderer::StillDamage {
-  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  struct Box {
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    bool Empty() const { return !(x0 < x1 && y0 < y1); }
+    float Area() const { return Empty() ? 0.0f : (x1 - x0) * (y1 - y0); }
+    Box Union(const Box& b) const {
+      return {std::fmin(x0, b.x0), std::fmin(y0, b.y0), std::fmax(x1, b.x1), std::fmax(y1, b.y1)};
+    }
+    // With the pixel of rounding around each, they would touch.
+    bool Near(const Box& b) const {
+      return x0 <= b.x1 + 4 && b.x0 <= x1 + 4 && y0 <= b.y1 + 4 && b.y0 <= y1 + 4;
+    }
+  };
+  static constexpr size_t kMaxBoxes = 6;
+  std::vector<Box> boxes;
 
   // Where the layer's own draws changed.
   static StillDamage Own(const StillLayer& l) {
@@ -154,43 +170,88 @@ struct Renderer::StillDamage {
   StillDamage Under(const StillLayer& l, const StillLayer* below) const {
     StillDamage d = *this;
     if (below && (below->straight || below->previous != l.below_version)) d.All();
-    if (below && below->changed.x0 < below->changed.x1) {
-      d.x0 = std::min(d.x0, static_cast<float>(below->changed.x0));
-      d.y0 = std::min(d.y0, static_cast<float>(below->changed.y0));
-      d.x1 = std::max(d.x1, static_cast<float>(below->changed.x1));
-      d.y1 = std::max(d.y1, static_cast<float>(below->changed.y1));
-    }
+    if (below)
+      for (const PixelRect& p : below->parts)
+        d.Add({static_cast<float>(p.x0), static_cast<float>(p.y0), static_cast<float>(p.x1),
+               static_cast<float>(p.y1)});
     return d;
   }
 
   // A pixel beyond the vertices' bounds on each side, for the rounding;
   // limited to the target first, so that the conversion cannot overflow.
-  PixelRect Pixels(int w, int h) const {
+  static PixelRect Pixels(const Box& b, int w, int h) {
     auto inside = [](float v, int size) {
       return std::fmax(-2.0f, std::fmin(v, static_cast<float>(size) + 2.0f));
     };
     PixelRect r;
-    r.x0 = std::max(0, static_cast<int>(std::floor(inside(x0, w))) - 1);
-    r.y0 = std::max(0, static_cast<int>(std::floor(inside(y0, h))) - 1);
-    r.x1 = std::min(w, static_cast<int>(std::ceil(inside(x1, w))) + 1);
-    r.y1 = std::min(h, static_cast<int>(std::ceil(inside(y1, h))) + 1);
+    r.x0 = std::max(0, static_cast<int>(std::floor(inside(b.x0, w))) - 1);
+    r.y0 = std::max(0, static_cast<int>(std::floor(inside(b.y0, h))) - 1);
+    r.x1 = std::min(w, static_cast<int>(std::ceil(inside(b.x1, w))) + 1);
+    r.y1 = std::min(h, static_cast<int>(std::ceil(inside(b.y1, h))) + 1);
     return r;
+  }
+  // All of it in one box.
+  PixelRect Pixels(int w, int h) const {
+    Box all;
+    for (const Box& b : boxes) all = all.Union(b);
+    return Pixels(all, w, h);
+  }
+  // Box by box; none overlap.
+  std::vector<PixelRect> Rects(int w, int h) const {
+    std::vector<PixelRect> out;
+    for (const Box& b : boxes) {
+      const PixelRect r = Pixels(b, w, h);
+      if (r.x0 < r.x1 && r.y0 < r.y1) out.push_back(r);
+    }
+    return out;
   }
 
  private:
-  void All() {
-    x0 = y0 = -1e30f;
-    x1 = y1 = 1e30f;
+  void All() { boxes.assign(1, Box{-1e30f, -1e30f, 1e30f, 1e30f}); }
+
+  // A box joins those it touches, and the one it adds least to once there
+  // are as many as kept.
+  void Add(Box b) {
+    if (b.Empty()) return;
+    for (size_t k = 0; k < boxes.size();) {
+      if (boxes[k].Near(b)) {
+        b = b.Union(boxes[k]);
+        boxes.erase(boxes.begin() + static_cast<long>(k));
+        k = 0;
+      } else {
+        ++k;
+      }
+    }
+    if (boxes.size() < kMaxBoxes) {
+      boxes.push_back(b);
+      return;
+    }
+    size_t best = 0;
+    float least = 1e38f;
+    for (size_t k = 0; k < boxes.size(); ++k) {
+      const float more = boxes[k].Union(b).Area() - boxes[k].Area();
+      if (more < least) least = more, best = k;
+    }
+    b = b.Union(boxes[best]);
+    boxes.erase(boxes.begin() + static_cast<long>(best));
+    Add(b);
   }
 
   void Grow(const StillRecord& r, const StillOp& op) {
     if (op.blend == kClearOp) return All();
+    Box b;
     for (size_t k = op.first; k < op.first + op.count; ++k) {
-      x0 = std::min(x0, r.verts[k].x);
-      y0 = std::min(y0, r.verts[k].y);
-      x1 = std::max(x1, r.verts[k].x);
-      y1 = std::max(y1, r.verts[k].y);
+      b.x0 = std::min(b.x0, r.verts[k].x);
+      b.y0 = std::min(b.y0, r.verts[k].y);
+      b.x1 = std::max(b.x1, r.verts[k].x);
+      b.y1 = std::max(b.y1, r.verts[k].y);
     }
+    // A draw of no area still marks its pixel, as the one box did.
+    if (b.x0 <= b.x1 && b.y0 <= b.y1) {
+      b.x1 = std::max(b.x1, b.x0 + 0.001f);
+      b.y1 = std::max(b.y1, b.y0 + 0.001f);
+    }
+    Add(b);
   }
 
   static bool Same(const StillRecord& last, const StillOp& a, const StillRecord& now,
@@ -250,23 +311,26 @@ void Renderer::StillRowsTopDown(bool top_down) {
   }
 }
 
-void Renderer::RedrawStillArea(const StillLayer& l, const StillLayer* below) {
-  const PixelRect& r = l.changed;
-  if (r.x0 >= r.x1 || r.y0 >= r.y1) return;
+void Renderer::RedrawStillArea(const StillLayer& l, const StillLayer* below,
+                               const std::vector<PixelRect>& rects) {
+  if (rects.empty()) return;
   pBindFramebuffer(GL_FRAMEBUFFER, l.fbo);
   StillRowsTopDown(true);
-  if (below) {
-    // What lies beneath, as its own picture holds it.
-    pBindFramebuffer(GL_READ_FRAMEBUFFER, below->fbo);
-    pBlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1, GL_COLOR_BUFFER_BIT,
-                     GL_NEAREST);
-    pBindFramebuffer(GL_READ_FRAMEBUFFER, l.fbo);
-  }
   glEnable(GL_SCISSOR_TEST);
-  glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
-  // A picture of its own is redrawn from black, as one made whole would be.
-  if (!below) ClearTo(0, 0, 0);
-  DrawStillOps(*l.now);
+  for (const PixelRect& r : rects) {
+    // The scissor clips the blit too.
+    glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+    if (below) {
+      // What lies beneath, as its own picture holds it.
+      pBindFramebuffer(GL_READ_FRAMEBUFFER, below->fbo);
+      pBlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1, GL_COLOR_BUFFER_BIT,
+                       GL_NEAREST);
+      pBindFramebuffer(GL_READ_FRAMEBUFFER, l.fbo);
+    }
+    // A picture of its own is redrawn from black, as one made whole would be.
+    if (!below) ClearTo(0, 0, 0);
+    DrawStillOps(*l.now);
+  }
   glDisable(GL_SCISSOR_TEST);
   StillRowsTopDown(false);
   pBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -291,8 +355,9 @@ void Renderer::EndStill() {
     return p.x0 == 0 && p.y0 == 0 && p.x1 == w && p.y1 == h;
   };
   const StillDamage own = StillDamage::Own(l);
+  const StillDamage damage = own.Under(l, below);
   PixelRect& r = l.changed;
-  r = own.Under(l, below).Pixels(w, h);
+  r = damage.Pixels(w, h);
   l.previous = l.version;
   l.version = ++still_versions_;
   if (below) l.below_version = below->version;
@@ -306,12 +371,18 @@ void Renderer::EndStill() {
   if (l.straight) {
     DrawStillStraight(index);
     l.stale = true;
+    l.parts.assign(1, r);
     stats_.still_pixels += static_cast<int64_t>(w) * h;
   } else {
-    if (l.stale) r = {0, 0, w, h};
-    RedrawStillArea(l, below);
-    if (r.x0 < r.x1 && r.y0 < r.y1)
-      stats_.still_pixels += static_cast<int64_t>(r.x1 - r.x0) * (r.y1 - r.y0);
+    if (l.stale) {
+      r = {0, 0, w, h};
+      l.parts.assign(1, r);
+    } else {
+      l.parts = damage.Rects(w, h);
+    }
+    RedrawStillArea(l, below, l.parts);
+    for (const PixelRect& p : l.parts)
+      stats_.still_pixels += static_cast<int64_t>(p.x1 - p.x0) * (p.y1 - p.y0);
     l.stale = false;
     // Into the window at the next draw outside the still picture (or the
     // present), unless a layer over this one comes first.

@@ -56,9 +56,12 @@ struct State {
   size_t frame_start = 0;
   bool repeated = false;          // this frame took the shown one (RepeatShown)
   bool presented_nothing = false;  // the last present drew what was shown
+  bool keeps_ahead = false;        // KeepPicturesAhead
+  bool ahead = false;              // inside a part begun with BeginStillAhead
+  size_t ahead_start = 0;          // where its calls begin
 
   // Where drawing goes; nullptr when nothing is rasterised.
-  TPixmap* Paint() { return raster ? back.get() : nullptr; }
+  TPixmap* Paint() { return raster && !ahead ? back.get() : nullptr; }
 };
 State& S() {
   static State s;
@@ -213,6 +216,23 @@ class TestBackend final : public detail::Backend {
     s.calls.insert(s.calls.end(), s.shown.begin(), s.shown.end());
     s.repeated = true;
     return true;
+  }
+
+  // A picture drawn unseen: its calls are dropped at its end, and nothing of
+  // it reaches the back buffer.
+  bool BeginStillAhead(int) override {
+    auto& s = S();
+    if (!s.keeps_ahead || s.ahead) return false;
+    s.ahead = true;
+    s.ahead_start = s.calls.size();
+    return true;
+  }
+  void EndStill() override {
+    auto& s = S();
+    if (!s.ahead) return;
+    s.ahead = false;
+    if (s.ahead_start <= s.calls.size())
+      s.calls.erase(s.calls.begin() + static_cast<ptrdiff_t>(s.ahead_start), s.calls.end());
   }
 
   void Clear(const DrawState& st) override {
@@ -445,6 +465,7 @@ const DrawCall* LastDrawOf(const ImageRef& image) {
 int FlipCount() { return S().flips; }
 PixmapRef BackBuffer() { return S().back; }
 void SetRaster(bool on) { S().raster = on; }
+void KeepPicturesAhead(bool on) { S().keeps_ahead = on; }
 
 void SetDesktop(int width, int height) {
   S().desktop_w = width;

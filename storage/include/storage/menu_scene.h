@@ -38,3 +38,12 @@ void DrawMenuTable(const TMenuLayout& layout);
 // The whole scene from the table on, under the alpha in force; false when a
 // reaction ended it early.
 bool DrawMenuScene(const TMenuLayout& layout, const TMenuReactions& reactions = {});
+// The same scene with every widget drawn as it stands, none of them run: no
+// mouse or key is read and no animation or state steps, so that a picture
+// drawn ahead leaves the screen that later shows it as it would be without.
+// Only its first `parts` parts (the table, the left, the right and the
+// command bar, the motif preview, its grid, the slider, the count): a
+// picture drawn ahead over several frames grows by one part in each, and
+// each is redrawn only where that part lies.
+constexpr int32_t kMenuPictureParts = 8;
+void DrawMenuPicture(const TMenuLayout& layout, int32_t parts = kMenuPictureParts);

@@ -136,6 +136,46 @@ TEST_F(LoopTest, EscapeDuringTheIntroAsksAndCancelLetsItRunOn) {
   EXPECT_EQ(Menus().keys[0], 0);    // the Escape's character did not end it
 }
 
+// A press and release that land between two frames, as remote desktops and
+// automation send them: not held at any test, so nothing asks, and the
+// character it typed must not act as a typed one either.
+TEST_F(LoopTest, AnEscapeNeverSeenHeldAsksNothingAndItsCharacterDoesNothing) {
+  auto tap = [] {
+    KeyPress(plat::KEY_ESCAPE, 27);
+    KeyRelease(plat::KEY_ESCAPE);
+  };
+  struct Case {
+    const char* when;
+    int flip;        // the tap after this flip, 0: during start-up
+    bool in_menu;    // 'm' ends the intro at once, the tap comes in the main loop
+    int menu_flip;   // when the one menu opens
+  } const cases[] = {
+      {"start-up", 0, false, 12},
+      {"intro", 3, false, 12},
+      {"main loop", 4, true, 1},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    SetFrameTime(1000);
+    if (c.in_menu) TypeChar('m');
+    if (c.flip == 0) tap();
+    OnFlip([&](int flip) {
+      if (flip == c.flip) tap();
+      if (flip == 16) RequestClose();
+    });
+    Menus().script = [&] {
+      if (!c.in_menu) RequestClose();
+    };
+    RunProgram();
+    EXPECT_TRUE(Dialogs().empty()) << c.when;
+    ASSERT_EQ(Menus().calls, 1) << c.when;
+    EXPECT_EQ(Menus().flips[0], c.menu_flip) << c.when;
+    if (c.in_menu) {
+      EXPECT_EQ(FlipCount(), 16) << c.when;
+    }
+  }
+}
+
 TEST_F(LoopTest, EscapeAnsweredOkEndsTheIntroWithTheSettingsWritten) {
   ScriptConfirm({true});
   OnFlip([](int flip) {

@@ -160,6 +160,23 @@ TEST_F(FlyIn, ACharacterOpensTheMainMenuAfterThePresentedFrameAndEndsTheFlight) 
   EXPECT_EQ(P().Puzzleteil_X, before);
 }
 
+// Escape's own character is no typed one: a press too short to be seen held
+// would otherwise open the main menu.
+TEST_F(FlyIn, AnEscapeDoesNotOpenTheMainMenu) {
+  plat::test::SetFrameTime(100);
+  const int f0 = plat::test::FlipCount();
+  plat::test::OnFlip([f0](int flip) {
+    if (flip == f0 + 4) {
+      plat::test::KeyPress(plat::KEY_ESCAPE, 27);
+      plat::test::KeyRelease(plat::KEY_ESCAPE);
+    }
+  });
+  P().FlyIn();
+  plat::test::OnFlip(nullptr);
+  EXPECT_TRUE(MenuCalls().empty());
+  EXPECT_EQ(plat::test::FlipCount() - f0, 16);  // the whole flight, 0 to 1500 ms
+}
+
 TEST_F(FlyIn, LeavesTheBoardAsItWasAndTheInputDiscarded) {
   P().Verbund = {",0/0,1/0,"};
   P().fertig = 0;

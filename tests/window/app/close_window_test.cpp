@@ -288,6 +288,13 @@ class XHands {
     const unsigned code = keycode_(display_, keysym);
     return code != 0 && fake_(display_, code, down ? 1 : 0, 0) && sync_(display_, 0);
   }
+  // A press and its release sent together: the game reads both in one
+  // pump, between two of its frames, as remote desktops send a short press.
+  bool Tap(unsigned long keysym) {
+    const unsigned code = keycode_(display_, keysym);
+    return code != 0 && fake_(display_, code, 1, 0) && fake_(display_, code, 0, 0) &&
+           sync_(display_, 0);
+  }
 
  private:
   using Open = void* (*)(const char*);
@@ -393,6 +400,24 @@ TEST(ClientLimitWindowTest, EscapeQuitsWhenTheQuestionCantBeShown) {
   ASSERT_FALSE(x.Gone().empty()) << "Escape did not end the game";
   EXPECT_EQ(x.WaitForExit(30), 0);
   EXPECT_EQ(ReadFile(home + "/.VudivUdover.ini").rfind("959\r\n719\r\n", 0), 0u);
+}
+
+// An Escape pressed and released between two frames was never held at a
+// frame: it asks nothing, and its character must not open the main menu.
+TEST_F(CloseWindowTest, AnEscapeTappedBetweenTwoFramesLeavesTheBoardAsItIs) {
+  const std::string home = dir_ + "/home";
+  ASSERT_NO_FATAL_FAILURE(ResumeAndTurnAPiece(home));
+  XHands hands(x_.Display());
+  ASSERT_TRUE(hands.Ready()) << "no X library with XTEST to press keys with";
+  const std::string before = x_.Still();
+  ASSERT_FALSE(before.empty()) << "the game did not stand still";
+  for (int k = 0; k < 3; ++k) {
+    ASSERT_TRUE(hands.Tap(0xFF1B));
+    ASSERT_TRUE(x_.NextFrames(6, 10)) << "the game stopped presenting: a box?";
+  }
+  EXPECT_TRUE(Boxes().empty()) << "a tap asked the quit question";
+  EXPECT_EQ(x_.Still(), before) << "the board no longer shows: the menu opened";
+  EXPECT_EQ(Terminate(), 0);
 }
 
 // The box lives in processes of its own: a game that is killed outright

@@ -769,7 +769,9 @@ TEST_F(GlPixels, StillPictureShowsWhatDrawingStraightShows) {
 
 // A piece lifted to the top of a board whose pieces lie all over the window
 // (and over the overlay's picture beneath): the draws it passed keep their
-// order among themselves, so only where it lay and lies is drawn anew.
+// order among themselves, so only where it lay and lies is drawn anew. Two
+// pieces moved far apart in one frame are drawn anew each where it is, not
+// with all that lies between them.
 TEST_F(GlPixels, StillPictureRedrawsALiftedPieceOnlyWhereItLies) {
   plat::sdl::Renderer* r = plat::sdl::ActiveRenderer();
   ASSERT_NE(r, nullptr);
@@ -783,13 +785,15 @@ TEST_F(GlPixels, StillPictureRedrawsALiftedPieceOnlyWhereItLies) {
   std::vector<int> order(12);
   for (int i = 0; i < 12; ++i) order[i] = i;
   float x0 = 20;  // of the piece at the bottom of the order
+  float x11 = 230;
   auto frame = [&] {
     plat::BeginStill();
     plat::SetScale(40, 40);
     plat::DrawImage(ground, 0, 0);
     plat::SetScale(1, 1);
     for (int i : order)
-      plat::DrawImage(pieces[i], i == 0 ? x0 : 20.0f + 70.0f * (i % 4), 20.0f + 80.0f * (i / 4));
+      plat::DrawImage(pieces[i], i == 0 ? x0 : i == 11 ? x11 : 20.0f + 70.0f * (i % 4),
+                      20.0f + 80.0f * (i / 4));
     plat::EndStill();
     plat::BeginStillOverlay();
     plat::DrawImage(letter, 150, 110);
@@ -809,6 +813,9 @@ TEST_F(GlPixels, StillPictureRedrawsALiftedPieceOnlyWhereItLies) {
   std::rotate(order.begin(), order.begin() + 11, order.end());
   x0 = 30;
   EXPECT_LE(frame(), 56 * 36 + 58 * 38) << "sunk to the bottom and moved";
+  x0 = 20;
+  x11 = 240;
+  EXPECT_LE(frame(), 2 * (56 * 36 + 58 * 38)) << "two moved, far apart";
 }
 
 // A screen opened from another one's frame begins its still part right after
@@ -870,9 +877,10 @@ TEST_F(GlPixels, AScreenOpenedFromAnotherIsTheFramesPictureNotAnOverlay) {
   EXPECT_EQ(frame(with_overlay), 0) << "the overlay over it, unchanged";
 }
 
-// A screen's picture drawn ahead is not shown: the window keeps the frame's
-// own picture. The screen's first frame then draws nothing new, and shows
-// what drawing straight shows.
+// A screen's picture drawn ahead, also over two frames that each add a
+// part, is not shown: the window keeps the frame's own picture. The
+// screen's first frame then draws nothing new, and shows what drawing
+// straight shows.
 TEST_F(GlPixels, StillPictureDrawnAheadIsNotShownAndBeginsItsScreen) {
   plat::sdl::Renderer* r = plat::sdl::ActiveRenderer();
   ASSERT_NE(r, nullptr);
@@ -887,9 +895,12 @@ TEST_F(GlPixels, StillPictureDrawnAheadIsNotShownAndBeginsItsScreen) {
     plat::DrawImage(ground, 0, 0);
     plat::DrawImage(piece, 30, 40);
   };
+  // Drawn ahead in two frames, the second adding a part.
+  int parts = 2;
   auto menu = [&] {
     plat::DrawImage(ground, 0, 0);
     plat::DrawImage(panel, 60, 45);
+    if (parts == 2) plat::DrawImage(piece, 150, 20);
   };
   auto straight = [&](const std::function<void()>& draw) {
     draw();
@@ -902,11 +913,12 @@ TEST_F(GlPixels, StillPictureDrawnAheadIsNotShownAndBeginsItsScreen) {
   });
   const plat::PixmapRef menu_pixels = straight(menu);
   plat::Flip();
-  for (int k = 0; k < 2; ++k) {
+  for (int k = 0; k < 3; ++k) {
     plat::BeginStill(0);
     board();
     plat::EndStill();
-    if (k == 1) {
+    if (k > 0) {
+      parts = k;
       ASSERT_TRUE(plat::BeginStillAhead(3));
       menu();
       plat::EndStill();

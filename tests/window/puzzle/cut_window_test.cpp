@@ -7,10 +7,16 @@
 #include <functional>
 
 #include "core/globals.h"
+#include "core/shared.h"
 #include "platform/platform.h"
 #include "puzzle/puzzle.h"
+#include "screens/congratulations.h"
+#include "screens/text_line.h"
+#include "renderer.h"
+#include "sdl_backend.h"
 #include "sdl_window.h"
 #include "widgets/image_preview.h"
+#include "widgets/progress_bar.h"
 
 namespace {
 
@@ -23,6 +29,15 @@ plat::Argb PixelColour(int x, int y) {
   // Smooth enough that a shift by one pixel shows, never magenta.
   return 0xFF000000u | (uint32_t(40 + x * 200 / kPw) << 16) |
          (uint32_t(30 + y * 200 / kPh) << 8) | uint32_t((x * 3 + y * 5) % 120);
+}
+
+plat::ImageRef Solid(int w, int h, int frames, plat::Argb colour) {
+  plat::ImageRef image = plat::CreateImage(w, h, frames);
+  for (int f = 0; f < frames; ++f) {
+    plat::LockImage(image, f)->ClearPixels(colour);
+    plat::UnlockImage(image, f);
+  }
+  return image;
 }
 
 class CutWindow : public testing::Test {
@@ -74,6 +89,69 @@ class CutWindow : public testing::Test {
     return d;
   }
 };
+
+// A progress frame differs from the one before only where the bar grew: the
+// rest is kept as a still picture and not drawn again (here a second cut, so
+// its first frame too starts from the last one's picture).
+TEST_F(CutWindow, ProgressFramesRedrawOnlyWhereTheBarGrew) {
+  plat::sdl::Renderer* r = plat::sdl::ActiveRenderer();
+  ASSERT_NE(r, nullptr);
+  if (!r->StillPossible()) GTEST_SKIP() << "drawn straight without the still picture";
+  // The game's pictures are not embedded here: pictures of the same sizes.
+  Background = Solid(160, 120, 1, 0xFF306090u);
+  FitBackground();
+  TProgressBar& bar = *Puzzle->ProgressBar;
+  bar.BarImage = Solid(320, 24, 1, 0xFF202020u);
+  plat::MidHandleImage(bar.BarImage);
+  bar.StripeImage = Solid(6, 12, 50, 0xFFF0C030u);
+  Puzzle->zerschneiden();
+  const float bw = GlobalXScale * plat::ImageWidth(bar.BarImage) + 4;
+  const float bh = GlobalYSCale * plat::ImageHeight(bar.BarImage) + 4;
+  r->TakeStats();
+  Puzzle->zerschneiden();  // 6 pieces: 7 progress frames
+  plat::sdl::FlushDrawing();
+  const int64_t drawn = r->TakeStats().still_pixels;
+  EXPECT_GT(drawn, 0);
+  EXPECT_LE(drawn, static_cast<int64_t>(7 * bw * bh)) << "of " << kW * kH << " a frame";
+}
+
+// While the congratulations play over the finished board, their plate and
+// word change whole every frame: drawn over the board's still picture, not
+// in it, so the picture (every piece under the plate) is not drawn again.
+TEST_F(CutWindow, TheCongratulationsLeaveTheBoardsStillPictureAsItIs) {
+  plat::sdl::Renderer* r = plat::sdl::ActiveRenderer();
+  ASSERT_NE(r, nullptr);
+  if (!r->StillPossible()) GTEST_SKIP() << "drawn straight without the still picture";
+  TPuzzle& p = *Puzzle;
+  for (int i = 0; i < p.Spalten; ++i)
+    for (int j = 0; j < p.Reihen; ++j) {
+      p.Puzzleteil_X[i][j] = p.Ziel_X[i][j];
+      p.Puzzleteil_Y[i][j] = p.Ziel_Y[i][j];
+      p.Puzzleteil_Drehwinkel[i][j] = 0;
+    }
+  auto c = std::make_shared<TCongratulations>();
+  c->C_Background = Solid(440, 140, 1, 0xFF8040C0u);
+  plat::MidHandleImage(c->C_Background);
+  c->TextLine = TTextLine::build("CONGRATULATIONS", {255, 215, 55});
+  c->SpeedControl = std::make_shared<TSpeedControl>();
+  c->SpeedControl->Start();
+  c->SpeedControl->StartTime -= 6000;  // the plate shrinking and fading
+  p.Congratulations = c;
+  int64_t drawn = 0;
+  for (int frame = 0; frame < 6; ++frame) {
+    plat::BeginStill(0);
+    p.verwenden();
+    plat::EndStill();
+    plat::sdl::FlushDrawing();
+    if (frame == 1) r->TakeStats();  // the board's picture made, then
+    plat::Flip();
+  }
+  plat::sdl::FlushDrawing();
+  drawn = r->TakeStats().still_pixels;
+  // A few pixels at most (the pointer's probe), far from one plate's.
+  EXPECT_LT(drawn, 1000);
+  EXPECT_FALSE(c->Over());
+}
 
 TEST_F(CutWindow, PiecesAtTheirSolvedCentresGiveThePictureBack) {
   DrawPieces(false);

@@ -37,6 +37,10 @@ class THorizontalBar {
 
 // One frame of HorizontalBar[0]: 0 when its value changed, else -1.
 float ShowHorizontalBar();
+// Draws HorizontalBar[0] as it stands, as ShowHorizontalBar would without
+// mouse or keys, and leaves the same drawing state: for a picture drawn
+// ahead of the screen that shows it.
+void DrawHorizontalBar();
 // Sets the value of HorizontalBar[index] as given (no clamping) and moves the
 // knob to match. Returns 0.
 int32_t SetHorizontalBarValue(int32_t index, float value);

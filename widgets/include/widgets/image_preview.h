@@ -35,6 +35,9 @@ class TImagePreview {
                   int32_t maxHeight, int32_t reduceWidth, int32_t reduceHeight,
                   const std::vector<int32_t>& maskColor);
   uint8_t Show();
+  // Draws the preview as it stands, without polling the mouse or stepping
+  // its state: for a picture drawn ahead of the screen that shows it.
+  void Draw() const;
 };
 
 // Puzzles are cut only from motifs of kMinMotifSide pixels on each side

@@ -44,6 +44,10 @@ class TMacDockImitat_Horizontal {
                                                           const std::string& titlesPath);
   // x the bar's centre, y its baseline (canvas units); the frame clicked or -1.
   int32_t show(int32_t x, int32_t y);
+  // Draws the bar as it stands, as show would at (x, y), without polling
+  // the mouse or stepping its zoom or click state: for a picture drawn ahead
+  // of the screen that shows it.
+  void Draw(int32_t x, int32_t y) const;
   int32_t StopAnimation();
   // After a change of the scale globals, with the values build received.
   int32_t NewGlobalScale(int32_t wholeWidth, int32_t frameWidth, int32_t frameHeight);
@@ -85,6 +89,7 @@ class TMacDockImitat_Vertikal_Left : public TMacDockImitat_Vertikal {
                                                              int32_t frameHeight);
   // x the bar's left edge, y its centre (canvas units); the frame clicked or -1.
   int32_t show(int32_t x, int32_t y);
+  void Draw(int32_t x, int32_t y) const;  // as it stands (the command bar's Draw)
 };
 
 class TMacDockImitat_Vertikal_Right : public TMacDockImitat_Vertikal {
@@ -95,4 +100,5 @@ class TMacDockImitat_Vertikal_Right : public TMacDockImitat_Vertikal {
                                                               int32_t frameHeight);
   // x the bar's right edge, y its centre (canvas units); the frame clicked or -1.
   int32_t show(int32_t x, int32_t y);
+  void Draw(int32_t x, int32_t y) const;  // as it stands (the command bar's Draw)
 };
