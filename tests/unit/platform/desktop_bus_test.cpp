@@ -143,7 +143,7 @@ class StandInBus {
 
 // The folder of this test's sockets; "unix:path=" takes it as it is.
 std::string Folder() {
-  const std::string dir = TestHome() + "/buses";
+  std::string dir = TestHome() + "/buses";
   std::filesystem::create_directories(dir);
   return dir;
 }
