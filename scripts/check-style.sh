@@ -5,7 +5,7 @@
 # fail CI's build itself (-Werror).
 #   scripts/check-style.sh [--since REV | --all] [BUILD_DIR]
 # --since REV: the files changed since the merge-base with REV, uncommitted
-# changes included; --all: every file (about 20 minutes of CPU).
+# changes included; --all: every file (about 15 minutes of CPU).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -112,6 +112,9 @@ done
 
 findings=0
 if ((${#units[@]})); then
+  # The unity batches, the longest, first: the last to start ends soonest.
+  mapfile -t units < <(printf '%s\n' "${units[@]}" | grep /Unity/
+                       printf '%s\n' "${units[@]}" | grep -v /Unity/)
   out=$(mktemp -d)
   trap 'rm -rf "$out"' EXIT
   printf '%s\n' "${units[@]}" |
