@@ -35,8 +35,8 @@ fi
 sources=(-- '*.c' '*.cc' '*.cpp' '*.h' '*.hpp' ':!:fuzz/corpus/')
 # "Changed", without --since or --all: the files of the commits since the
 # first parent of the newest landing (the newest merge on HEAD's
-# first-parent line; a merge "... into BRANCH" brings main into a branch and
-# is no landing), that landing's own included, and of uncommitted changes.
+# first-parent line; a merge of main into a branch is no landing), that
+# landing's own included, and of uncommitted changes.
 # Without such a merge, HEAD's own commit; without history (a clone of depth
 # 1), nothing. A commit whose message has the line "Format-only: yes" (the
 # one that applies .clang-format to the tree) changes no file here.
@@ -50,7 +50,8 @@ changed_files() {
     base=$(git merge-base "$since" HEAD)
   else
     landing=$(git log --first-parent --merges --format='%H %s' HEAD |
-                grep -v "' into " | head -n 1 | cut -d' ' -f1) || true
+                grep -vE "^[0-9a-f]+ Merge (remote-tracking )?branch '(origin/)?main'" |
+                head -n 1 | cut -d' ' -f1) || true
     if [[ -n $landing ]] && git rev-parse -q --verify "$landing^1" >/dev/null; then
       base=$landing^1
     elif git rev-parse -q --verify HEAD^1 >/dev/null; then
