@@ -13,6 +13,8 @@ cmake -S . -B build $(new_folder build) -DCMAKE_BUILD_TYPE=Release -DVUD_TESTS=O
 cmake --build build -j"$(nproc)"
 ctest_args=(--output-on-failure -j"$(nproc)" "$@")
 status=0
+# CI (CI=true, .ci/run): the style step, on the build just made.
+[[ ${CI:-} != true ]] || ./scripts/check-style.sh build || status=$?
 with_display() {
   if [[ -z "${DISPLAY:-}" ]]; then
     xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$@"

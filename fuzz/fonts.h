@@ -18,7 +18,7 @@ inline std::string FontSheet() {
     for (int y = 0; y < kSheetHeight; ++y)
       for (int x = 0; x < kSheetWidth; ++x)
         pm->WritePixel(x, y, 0xFF000000u | uint32_t((x * 2 + y) & 0xFF) * 0x010101u);
-    const std::string p = FuzzHome() + "sheet.png";
+    std::string p = FuzzHome() + "sheet.png";
     FUZZ_CHECK(plat::SavePixmapPNG(pm, p));
     return p;
   }();

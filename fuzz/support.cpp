@@ -29,7 +29,7 @@ const std::string& FuzzHome() {
 }
 
 std::string FuzzFile(const std::string& name, const uint8_t* data, size_t size) {
-  const std::string path = FuzzHome() + name;
+  std::string path = FuzzHome() + name;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   if (!out) FuzzFail("writing the input file", __FILE__, __LINE__);

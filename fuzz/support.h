@@ -19,4 +19,4 @@ std::string FuzzFile(const std::string& name, const uint8_t* data, size_t size);
 
 // An accepted picture: a size within the decoders' caps and every byte of
 // every row there to read (a short buffer shows under the sanitizers).
-void CheckPixmap(const plat::PixmapRef& pixmap);
+void CheckPixmap(const plat::PixmapRef& pm);

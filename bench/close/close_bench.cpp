@@ -120,7 +120,7 @@ Result Measure(const std::string& which, pid_t pid, const Env& env, const std::s
   const std::set<std::string> before = WindowsTitled("VudivUdover", env);
   auto box = [&]() -> std::string {
     for (const std::string& w : WindowsTitled("VudivUdover", env))
-      if (!before.count(w)) return w;
+      if (!before.contains(w)) return w;
     return "";
   };
   std::string asked;
@@ -165,7 +165,7 @@ Result OneRun(const std::string& which, const std::string& game, const std::stri
   how.cores = cores;
   how.ownSession = true;  // killing its group takes any box it left along
   const pid_t pid = child::Spawn({game}, env, how).pid;
-  const Result r = Measure(which, pid, env, home, err, cap);
+  Result r = Measure(which, pid, env, home, err, cap);
   if (pid > 0) killpg(pid, SIGKILL);  // whatever it left behind
   child::WaitFor(pid, 10);
   std::error_code ec;

@@ -36,7 +36,7 @@ struct Suco {
   LeBytes Bytes() const {
     LeBytes b;
     b.i32(frames).i32(cell).i32(height).i32(space);
-    for (auto& r : records)
+    for (const auto& r : records)
       b.i32(r.code).i32(r.width).i32(r.height).f32(r.xOffset).f32(r.yOffset).f32(r.advance);
     return b;
   }
@@ -51,7 +51,7 @@ struct Candy {
   LeBytes Bytes() const {
     LeBytes b;
     b.i32(7).i32(7).i32(red).i32(green).i32(blue).i32(last).i32(height).i32(space).i32(7);
-    for (auto& r : records) b.i32(r.code).i32(r.x).i32(r.y).i32(r.width);
+    for (const auto& r : records) b.i32(r.code).i32(r.x).i32(r.y).i32(r.width);
     return b;
   }
 };

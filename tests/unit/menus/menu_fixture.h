@@ -78,7 +78,7 @@ class MenuTest : public testing::Test {
   // ---- the player, one step per presented frame
   // A step returns true when it is done; a waiting step returns false until
   // its moment has come. When the script runs out the window is closed.
-  void Do(std::function<void()> f) {
+  void Do(const std::function<void()>& f) {
     player_.push_back([f] {
       f();
       return true;

@@ -40,7 +40,7 @@ class WindowSizeTest : public MenuTest {
   void Cancel() { Click(Px(870), Py(810)); }
   void Miniature() { Click(Px(750), Py(410)); }
   // Drags the knob to window x `target` (taken when the step runs).
-  void Drag(std::function<int()> target) {
+  void Drag(const std::function<int()>& target) {
     Do([] {
       plat::test::MouseMove(static_cast<int>(GlobalXScale * HorizontalBar[0]->ButtonCentralX),
                             Py(650));

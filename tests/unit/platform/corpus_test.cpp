@@ -200,9 +200,9 @@ Expectation Expect(const fs::path& relative, const std::string& corpus) {
       e.want = Want::kEither;
       e.tolerance = 1;
     } else {
-      e.want = kBadButShown.count(stem) ? Want::kEither : Want::kRefuse;
+      e.want = kBadButShown.contains(stem) ? Want::kEither : Want::kRefuse;
     }
-    const std::string shown = kBmpTwins.count(stem) ? kBmpTwins.at(stem) : stem;
+    const std::string shown = kBmpTwins.contains(stem) ? kBmpTwins.at(stem) : stem;
     for (const std::string& name : {shown, shown + "-0", shown + "-b"})
       if (fs::exists(refs + name + ".png")) e.references.push_back(refs + name + ".png");
   } else if (ext == ".jpg") {

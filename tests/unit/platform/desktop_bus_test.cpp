@@ -143,7 +143,7 @@ class StandInBus {
 
 // The folder of this test's sockets; "unix:path=" takes it as it is.
 std::string Folder() {
-  const std::string dir = TestHome() + "/buses";
+  std::string dir = TestHome() + "/buses";
   std::filesystem::create_directories(dir);
   return dir;
 }
@@ -175,8 +175,10 @@ TEST(DesktopBus, EachMannerOfABusGivesItsAnswer) {
     hex += two;
   }
   const std::string heard = bus.Heard();
-  EXPECT_EQ(heard.rfind(std::string(1, '\0') + "AUTH EXTERNAL " + hex + "\r\nBEGIN\r\nl\1\0\1", 0), 0u)
-      << heard;
+  // A message's first bytes: little-endian, a method call, no flags, version 1.
+  const std::string hello = std::string(1, '\0') + "AUTH EXTERNAL " + hex + "\r\nBEGIN\r\n" +
+                            std::string("l\1\0\1", 4);
+  EXPECT_EQ(heard.rfind(hello, 0), 0u) << heard;
   EXPECT_NE(heard.find("org.freedesktop.DBus"), std::string::npos);
 }
 

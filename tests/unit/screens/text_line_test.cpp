@@ -15,7 +15,7 @@ class BoxFont : public plat::TFont {
   int Style() override { return 0; }
   int Height() override { return 40; }
   int CountGlyphs() override { return 256; }
-  int CharToGlyph(int c) override { return widths_.count(char(c)) ? c : -1; }
+  int CharToGlyph(int c) override { return widths_.contains(char(c)) ? c : -1; }
   plat::GlyphRef LoadGlyph(int index) override {
     return std::make_shared<Box>(widths_.at(char(index)));
   }

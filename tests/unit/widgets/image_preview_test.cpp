@@ -18,8 +18,8 @@ class PreviewTest : public WidgetTest {
   }
   // A w x h picture file; opaque ones are written without alpha.
   static std::string Picture(int w, int h, bool opaque = false) {
-    const std::string path = TestHome() + "/pic_" + std::to_string(w) + "x" + std::to_string(h) +
-                             (opaque ? "_rgb" : "") + ".png";
+    std::string path = TestHome() + "/pic_" + std::to_string(w) + "x" + std::to_string(h) +
+                       (opaque ? "_rgb" : "") + ".png";
     struct stat st;
     if (::stat(path.c_str(), &st) == 0) return path;
     auto pm = plat::TPixmap::Create(w, h, plat::PixFormat::RGBA8888);

@@ -69,13 +69,13 @@ class BoxAnswer {
  public:
   using Act = std::function<void(const std::string& box)>;
   BoxAnswer(const std::string& title, const std::string& key) : BoxAnswer(title, Press(key)) {}
-  BoxAnswer(const std::string& title, Act act) {
+  BoxAnswer(const std::string& title, const Act& act) {
     const std::set<std::string> before = WindowsTitled(title);
     thread_ = std::thread([this, title, act, before] {
       for (int i = 0; i < 300; ++i) {
         std::string box;
         for (const std::string& id : WindowsTitled(title))
-          if (!before.count(id)) box = id;
+          if (!before.contains(id)) box = id;
         if (box.empty()) {
           if (answered_) return;  // it was there and has gone
         } else if (!answered_ &&

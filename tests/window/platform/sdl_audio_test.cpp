@@ -65,10 +65,10 @@ TEST(SdlAudio, ChannelsAreMixedOntoTheDevice) {
   ASSERT_GE(s.size(), 4410u * 2);
   int64_t sum = 0;
   int both = 0, other = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    sum += s[i];
-    both += s[i] == 2000;
-    other += s[i] != 0 && s[i] != 1000 && s[i] != 2000;
+  for (const auto v : s) {
+    sum += v;
+    both += v == 2000;
+    other += v != 0 && v != 1000 && v != 2000;
   }
   EXPECT_EQ(sum, int64_t{4410} * 2 * 2 * 1000) << "both channels, on both sides, for the whole sound";
   EXPECT_GT(both, 0) << "the two sounds mixed where they overlap";

@@ -33,7 +33,7 @@ std::string Sheet(const std::string& name, int cols, int rows, int fw, int fh,
   for (int y = 0; y < rows * fh; ++y)
     for (int x = 0; x < cols * fw; ++x)
       pm->WritePixel(x, y, single ? single : FrameColour((y / fh) * cols + x / fw));
-  const std::string path = TestHome() + "/" + name + ".png";
+  std::string path = TestHome() + "/" + name + ".png";
   EXPECT_TRUE(plat::SavePixmapPNG(pm, path, 1));
   return path;
 }
