@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
     } else if (a == "--photos" && k + 1 < argc) {
       const std::string dir = argv[++k];
       for (const std::string& name : bench::PhotoNames()) {
-        const std::string path = dir + "/" + name + ".jpg";
+        std::string path = dir + "/";
+        path += name + ".jpg";
         if (plat::FileType(path) != plat::FILE_REGULAR && !bench::WritePhoto(name, path)) {
           std::fprintf(stderr, "decode_bench: %s was not written\n", path.c_str());
           return 1;

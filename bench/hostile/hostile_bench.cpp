@@ -354,7 +354,7 @@ bool WriteSettings(const std::string& home, const std::map<std::string, std::str
     MemoImagePath[0] = path;
     SaveIniFile();
     std::error_code ec;
-    fs::copy_file(home + "/.VudivUdover.ini", dir + "/" + name + ".ini",
+    fs::copy_file(home + "/.VudivUdover.ini", fs::path(dir) / (name + ".ini"),
                   fs::copy_options::overwrite_existing, ec);
     if (ec) return false;
   }
@@ -488,10 +488,10 @@ int main(int argc, char** argv) {
                 load ? "first frame to the next" : "SIGTERM to exit", "peak resident memory");
     for (const std::string& name : names) {
       std::vector<std::vector<Run>> results(games.size());
+      const std::string ini = fs::path(dir) / (name + ".ini");
       for (int r = 0; r < runs; ++r)
         for (size_t g = 0; g < games.size(); ++g)
-          results[g].push_back(
-              RunOnce(games[g], dir + "/" + name + ".ini", shim, display, pin, after_ms, load));
+          results[g].push_back(RunOnce(games[g], ini, shim, display, pin, after_ms, load));
       for (size_t g = 0; g < games.size(); ++g) {
         std::vector<double> times, peak;
         for (const Run& run : results[g]) times.push_back(run.ms), peak.push_back(run.peak_mb);

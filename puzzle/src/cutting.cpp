@@ -32,8 +32,8 @@ float IntoWindow(float v, int32_t limit) {
 // Alpha of a piece pixel from the mask's red level: 10, 75, 160, 245 give
 // 0, 85, 170, 255.
 struct AlphaTable {
-  uint8_t a[256];
-  constexpr AlphaTable() : a() {
+  uint8_t a[256]{};
+  constexpr AlphaTable() {
     for (int v = 0; v < 256; ++v) a[v] = static_cast<uint8_t>(v <= 42 ? 0 : std::min(255, v + 10));
   }
 };

@@ -29,7 +29,7 @@ std::shared_ptr<TCongratulations> TCongratulations::start() {
   return c;
 }
 
-bool TCongratulations::Over() {
+bool TCongratulations::Over() const {
   const std::optional<TScreenFrame> frame = ScreenFrame(SpeedControl);
   return !frame || frame->t > kCongratulationsTime;
 }

@@ -93,7 +93,7 @@ std::string OriginalPicture(const std::string& stored) {
                      "Otherwise the puzzle-file can't be opened.",
                      plat::Unshown::Cancel))
     return "";
-  const std::string found =
+  std::string found =
       plat::RequestFile("Find the original image", "images:jpg,png,bmp;", false);
   const std::string e = Extension(found);
   if (found.empty())

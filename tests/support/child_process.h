@@ -31,8 +31,6 @@
 // by its path, as some test programs link none of the platform.
 #include "../../platform/include/platform/spawn.h"
 
-extern char** environ;
-
 namespace child {
 
 using Clock = std::chrono::steady_clock;
@@ -154,7 +152,9 @@ inline std::string FindProgram(const std::string& name) {
     size_t end = dirs.find(':', start);
     if (end == std::string::npos) end = dirs.size();
     const std::string dir = end > start ? dirs.substr(start, end - start) : ".";
-    const std::string candidate = dir + "/" + name;
+    std::string candidate = dir;
+    candidate += "/";
+    candidate += name;
     if (access(candidate.c_str(), X_OK) == 0) return candidate;
     start = end + 1;
   }

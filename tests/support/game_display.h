@@ -177,7 +177,7 @@ class GameDisplay {
   // A box that is not among `known` now, "" when there is none.
   std::string NewBoxNow(const std::set<std::string>& known) const {
     for (const std::string& b : Boxes())
-      if (!known.count(b)) return b;
+      if (!known.contains(b)) return b;
     return "";
   }
   // A box that is not among `known`, waited for; "" when none came.
@@ -196,7 +196,7 @@ class GameDisplay {
   // Input the game has seen: the xdotool command, then two frames. The
   // frame after the first polls the input and the second shows what came
   // of it.
-  bool Act(const std::vector<std::string>& args) { return Xdotool(args) && NextFrames(2); }
+  bool Act(const std::vector<std::string>& args) const { return Xdotool(args) && NextFrames(2); }
 
   // The window's pixels as RGB bytes, "" when they could not be read. A
   // shot that fails for a moment is taken again, a few times.

@@ -14,7 +14,7 @@ constexpr const char* kBoxName = "vudivudover-box";
 class TProcess {
  public:
   TProcess(int argc, char** argv);
-  ~TProcess();
+  ~TProcess() = default;
   TProcess(const TProcess&) = delete;
   TProcess& operator=(const TProcess&) = delete;
 

@@ -109,7 +109,7 @@ std::string FloatToText(float value) {
   }
   // The exponent after rounding to 9 digits decides between the two forms.
   auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 8);
-  const std::string sci(buf, res.ptr);
+  std::string sci(buf, res.ptr);
   const int exponent = std::atoi(sci.c_str() + sci.find('e') + 1);
   if (exponent < -4 || exponent >= 9) return sci;
   res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 8 - exponent);

@@ -18,8 +18,6 @@
 #include "box.h"
 #include "platform/spawn.h"
 
-extern char** environ;
-
 namespace plat::sdl {
 
 namespace {
@@ -341,7 +339,9 @@ std::vector<std::string> ZenityArgs(const std::string& title, const std::string&
     // zenity splits name and patterns at '|'.
     for (char& c : desc)
       if (c == '|') c = '/';
-    args.push_back("--file-filter=" + desc + " | " + patterns);
+    desc += " | ";
+    desc += patterns;
+    args.push_back("--file-filter=" + desc);
   }
   return args;
 }

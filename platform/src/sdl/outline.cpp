@@ -22,9 +22,9 @@ std::vector<P> Hull(std::vector<P> pts) {
   if (pts.size() < 3) return pts;
   std::vector<P> h(2 * pts.size());
   size_t k = 0;
-  for (size_t i = 0; i < pts.size(); ++i) {
-    while (k >= 2 && Cross(h[k - 2], h[k - 1], pts[i]) <= 0) --k;
-    h[k++] = pts[i];
+  for (const P& p : pts) {
+    while (k >= 2 && Cross(h[k - 2], h[k - 1], p) <= 0) --k;
+    h[k++] = p;
   }
   for (size_t i = pts.size() - 1, t = k + 1; i > 0; --i) {
     while (k >= t && Cross(h[k - 2], h[k - 1], pts[i - 1]) <= 0) --k;

@@ -29,5 +29,5 @@ class TCongratulations {
   int32_t show();
   // Whether show draws nothing any more: its 9000 ms are over, or it never
   // started.
-  bool Over();
+  bool Over() const;
 };

@@ -491,7 +491,7 @@ class RoadTest : public testing::Test {
   // two shots may take longer on a loaded machine: while the test reads
   // it, a watcher looks at the window until the plate shows.
   void WatchForPlate() {
-    watcher_ = std::jthread([this](std::stop_token stop) {
+    watcher_ = std::jthread([this](const std::stop_token& stop) {
       while (!stop.stop_requested() && !plate_seen_) {
         const std::string rgb = x_.Shot();
         if (rgb.size() == size_t{kW} * kH * 3) {

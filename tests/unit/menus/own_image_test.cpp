@@ -29,7 +29,7 @@ class OwnImageTest : public MenuTest {
   static std::string PngFile(int w, int h) {
     auto pm = plat::TPixmap::Create(w, h, plat::PixFormat::RGBA8888);
     pm->ClearPixels(0xFF3080C0u);
-    const std::string path =
+    std::string path =
         TestHome() + "/own_" + std::to_string(w) + "x" + std::to_string(h) + ".png";
     EXPECT_TRUE(plat::SavePixmapPNG(pm, path, 1));
     return path;

@@ -51,6 +51,6 @@ std::shared_ptr<TCongratulations> TCongratulations::start() {
   return std::make_shared<TCongratulations>();
 }
 int32_t TCongratulations::show() { return 0; }
-bool TCongratulations::Over() { return true; }
+bool TCongratulations::Over() const { return true; }
 plat::ImageRef TCongratulations::Plate() { return nullptr; }
 

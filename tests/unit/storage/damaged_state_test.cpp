@@ -205,7 +205,7 @@ TEST_F(DamagedState, EveryStateThatPlayWritesReadsBack) {
     plat::test::ClearCalls();
   };
   auto compoundOf = [](int i, int j) {
-    const std::string key = TPuzzle::PieceKey(i, j);
+    std::string key = TPuzzle::PieceKey(i, j);
     for (const std::string& v : P().Verbund)
       if (v.find(key) != std::string::npos) return v;
     return key;

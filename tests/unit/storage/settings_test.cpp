@@ -61,7 +61,7 @@ class Settings : public StorageTest {
       for (int j = 0; j < p.Reihen; ++j) {
         const std::string key = TPuzzle::PieceKey(i, j);
         const auto in = std::find_if(p.Verbund.begin(), p.Verbund.end(),
-                                     [&](const std::string& v) { return v.find(key) != v.npos; });
+                                     [&](const std::string& v) { return v.find(key) != std::string::npos; });
         if (in == p.Verbund.end() && !inside(i, j)) return false;
         if (in != p.Verbund.end()) {
           bool some = false;
@@ -74,7 +74,7 @@ class Settings : public StorageTest {
   }
   // A picture file of the player's own, shown in the menu for the next puzzle.
   static std::string MenuShowsOwnPicture(const std::string& name, int w, int h) {
-    const std::string own = PictureFile(name, w, h);
+    std::string own = PictureFile(name, w, h);
     MemoImagePath[0] = own;
     LoadMotif(own);
     return own;
@@ -82,7 +82,7 @@ class Settings : public StorageTest {
   // A puzzle played on a picture of the player's own, the menu back on the
   // rose; the picture's path.
   static std::string PlayedOnOwnPicture(int w, int h) {
-    const std::string own = MenuShowsOwnPicture("own.png", w, h);
+    std::string own = MenuShowsOwnPicture("own.png", w, h);
     CreatePuzzle(7.5f);
     Play();
     MemoImagePath[0] = kRose;
