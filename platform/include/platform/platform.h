@@ -3,12 +3,11 @@
 // Everything here is plain C++; SDL, OpenGL and the codecs stay behind it.
 //
 // Two backends implement it: the real one (SDL2 + OpenGL, vud_platform_sdl)
-// and a headless one for tests (vud_platform_test, see testing.h). Calls that
-// only tests make (the getters of the drawing state and more) are declared
-// in testing.h too. A program
+// and a headless one for tests (vud_platform_test, see testing.h). A program
 // links exactly one of them and installs it with SetGraphicsDriver before it
 // opens a window, draws, reads input or plays sound; files, resources,
-// pictures, fonts and random numbers work without it.
+// pictures, fonts and random numbers work without it. The calls that only
+// tests make (the drawing state's getters and more) are in testing.h.
 #pragma once
 
 #include <cstddef>
