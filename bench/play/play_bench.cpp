@@ -21,9 +21,8 @@
 #include "puzzle/gitter_preview.h"
 #include "puzzle/puzzle.h"
 #include "widgets/image_preview.h"
-#ifdef VUD_BENCH_HEADLESS
 #include "platform/testing.h"
-#else
+#ifndef VUD_BENCH_HEADLESS
 #include <SDL.h>
 #endif
 

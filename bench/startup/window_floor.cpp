@@ -9,6 +9,7 @@
 
 #include "app/startup.h"
 #include "platform/platform.h"
+#include "platform/testing.h"
 
 int main() {
   RegisterEmbeddedResources();

@@ -27,9 +27,7 @@
 #include "widgets/horizontal_bar.h"
 #include "widgets/image_preview.h"
 #include "widgets/progress_bar.h"
-#ifdef VUD_BENCH_HEADLESS
 #include "platform/testing.h"
-#endif
 
 namespace {
 

@@ -23,8 +23,6 @@ class TCredits;
 extern float GlobalXScale;  // window pixels per canvas unit
 extern float GlobalYSCale;
 extern float GlobalAlpha;
-extern int32_t GlobalXDisposition;
-extern int32_t GlobalYDisposition;
 extern plat::StreamRef file;  // the settings stream during start-up
 extern int32_t WindowWidth;
 extern int32_t WindowHeight;
@@ -46,7 +44,6 @@ extern std::vector<int32_t> GetSelectedFrame;
 extern int32_t GetHorizontalBarValueChanged;
 extern int32_t PreviewPuzzleIndex;
 extern int32_t PreviewPuzzleReihe;
-extern plat::ImageRef PreviewPuzzleImage;
 extern std::shared_ptr<TImagePreview> ImagePreview;
 extern std::vector<std::string> MemoImagePath;
 extern std::shared_ptr<TGitterPreview> GitterPreview;
@@ -67,6 +64,13 @@ extern uint8_t GetKey;
 // fly-in open it. The board lies below the menus, so start-up sets this to
 // the menus' one where no test has set its own; unset, the fly-in only ends.
 extern int (*MainMenuHook)();
+
+// ---------------------------------------------------------------- kept interface
+// Part of the game's documented interface; nothing in the game writes these
+// yet (they keep their start values; the progress bar reads the first).
+extern int32_t GlobalXDisposition;
+extern int32_t GlobalYDisposition;
+extern plat::ImageRef PreviewPuzzleImage;
 
 // Puts every global back to its value before start-up (tests run start-up
 // more than once in one process).

@@ -40,4 +40,10 @@ uint8_t TakeKey();
 std::vector<int32_t> CreatePermutation(int32_t n);
 // Environment folders by kind ("Home", "Temp", "User", ...).
 std::string Umgebung(const std::string& kind);
+
+// ---------------------------------------------------------------- kept interface
+// Part of the game's documented interface; nothing in the game calls it yet
+// (the tests do).
+// The German letters between Latin-1 and UTF-8: to UTF-8 for direction 0,
+// else back (Mac Roman ones too); every other byte as given.
 std::string ConvertUnixString(const std::string& text, uint8_t direction);

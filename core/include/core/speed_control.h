@@ -67,6 +67,12 @@ class TSpeedControl {
   float GetValue(uint8_t mode, uint8_t curve) const;
   std::vector<int32_t> CreateWaitingSequence(int32_t a, int32_t b, int32_t count, uint8_t kind,
                                              int32_t offset) const;
+
+  // Part of the game's documented interface; nothing in the game calls
+  // these yet (the tests do).
+  // The keys and mouse buttons that control it; empty lists give Space,
+  // Return, Right and Down, and buttons 1 and 2.
   int32_t SetUserControl(const std::vector<int32_t>& keys, const std::vector<int32_t>& buttons);
+  // The first of them held now (key code or button), 0 when none is.
   int32_t GetUserControl() const;
 };

@@ -98,6 +98,10 @@ plat::ImageFontRef LoadBitmapFont(const std::string& url, int32_t tileWidth,
                                   int32_t tileHeight, int32_t spaceSize,
                                   const std::string& charList, int32_t charSpacing,
                                   int32_t flags);
+
+// ---------------------------------------------------------------- kept interface
+// Part of the game's documented interface; nothing in the game calls it yet
+// (the tests do).
 // An image font from a glyph sheet and the ".suc" or ".dat" file beside it.
 plat::ImageFontRef LoadSucoFont(const std::string& url, int32_t style, int32_t charSpacing);
 plat::ImageFontRef LoadCandyFont(const std::string& url, int32_t style, int32_t charSpacing);

@@ -6,7 +6,8 @@
 // and a headless one for tests (vud_platform_test, see testing.h). A program
 // links exactly one of them and installs it with SetGraphicsDriver before it
 // opens a window, draws, reads input or plays sound; files, resources,
-// pictures, fonts and random numbers work without it.
+// pictures, fonts and random numbers work without it. The calls that only
+// tests make (the drawing state's getters and more) are in testing.h.
 #pragma once
 
 #include <cstddef>
@@ -217,7 +218,6 @@ using ImageFontRef = std::shared_ptr<TImageFont>;
 ImageFontRef LoadImageFont(const std::string& path, int size, int style = SMOOTHFONT);
 // nullptr selects the built-in default font.
 void SetImageFont(const ImageFontRef& font);
-ImageFontRef GetImageFont();  // the built-in default when none is set
 
 // ---------------------------------------------------------------- drawing state
 enum class Blend : int { Mask = 1, Solid = 2, Alpha = 3, Light = 4, Shade = 5 };
@@ -239,24 +239,16 @@ struct DrawState {
 const DrawState& CurrentDrawState();
 
 void SetScale(float sx, float sy);
-void GetScale(float& sx, float& sy);
 void SetRotation(float degrees);
-float GetRotation();
 void SetAlpha(float alpha);
-float GetAlpha();
 void SetColor(int red, int green, int blue);
-void GetColor(int& red, int& green, int& blue);
 void SetHandle(float x, float y);  // for rectangles, polygons and text
-void GetHandle(float& x, float& y);
 void SetOrigin(float x, float y);
-void GetOrigin(float& x, float& y);
 void SetBlend(Blend blend);
-Blend GetBlend();
 void SetMaskColor(int red, int green, int blue);
 void GetMaskColor(int& red, int& green, int& blue);
 void SetClsColor(int red, int green, int blue);
 void SetLineWidth(float width);
-float GetLineWidth();
 
 // ---------------------------------------------------------------- drawing
 // Positions are window pixels; sizes of images, rectangles and text are
@@ -272,7 +264,7 @@ int TextWidth(const std::string& text);   // unscaled font pixels
 int TextHeight(const std::string& text);  // unscaled font pixels
 
 // Reading back what was drawn (the back buffer): top row first, alpha 255.
-void GrabImage(const ImageRef& image, int x, int y, int frame = 0);
+// (GrabImage, into an image's frame, is in testing.h.)
 PixmapRef GrabPixmap(int x, int y, int width, int height);
 
 // The window's still picture: what is drawn between BeginStill and EndStill
@@ -303,7 +295,6 @@ void EndStill();
 // headless one in tests). Called once before the window opens.
 void SetGraphicsDriver();
 void SetAppTitle(const std::string& title);
-const std::string& AppTitle();
 // Opens the window (windowed, fixed size, the given refresh rate for the frame
 // limiter). A second call re-creates it at the new size: every image is kept,
 // the drawing state is reset except the mask colour, the clear colour is black.
@@ -336,7 +327,6 @@ bool KeyDown(int key);            // held now
 int GetChar();                    // next typed character (its code point), 0 when none
 void FlushKeys();                 // press counts, held keys, typed characters
 bool MouseDown(int button);       // 1 left, 2 right, 3 middle
-int MouseHit(int button);
 int MouseX();
 int MouseY();
 int MouseZ();                     // sum of wheel steps, away from the player positive
@@ -351,16 +341,11 @@ using ChannelRef = std::shared_ptr<TChannel>;
 SoundRef LoadSound(const std::string& url);  // Ogg Vorbis; nullptr on failure
 ChannelRef PlaySound(const SoundRef& sound);  // always a new channel; nullptr for nullptr
 void StopChannel(const ChannelRef& channel);  // no-op for nullptr or a finished channel
-bool ChannelPlaying(const ChannelRef& channel);
-double SoundLength(const SoundRef& sound);     // seconds
-const std::string& SoundName(const SoundRef& sound);  // the url it was loaded from
 
 // ---------------------------------------------------------------- files and streams
 // What FileType finds at a path; a link counts as what it leads to.
 constexpr int FILE_NONE = 0, FILE_REGULAR = 1, FILE_FOLDER = 2;
 int FileType(const std::string& path);
-int64_t FileSize(const std::string& path);  // -1 when there is none
-bool DeleteFile(const std::string& path);
 std::string CurrentDir();
 std::string GetEnv(const std::string& name);  // "" when unset
 // The user's home folder: HOME as it is; where HOME is unset or empty, the
@@ -457,12 +442,9 @@ std::string RequestFile(const std::string& title, const std::string& filter, boo
 
 // ---------------------------------------------------------------- time, random, end
 int32_t Millisecs();
-void Delay(int ms);
 void SeedRnd(int32_t seed);
-int32_t RndSeed();
 int Rand(int a, int b);  // both bounds included, in either order
 float RndFloat();        // [0, 1)
-double Rnd(double a = 1, double b = 0);  // [min, max)
 
 // The end of the program, wherever it comes from: End after a close request
 // or the player's quit, the display lost (inside whichever X call found it
@@ -470,9 +452,9 @@ double Rnd(double a = 1, double b = 0);  // [min, max)
 // the end comes now is one hook, `store`, set once there is a whole state to
 // store (an end before leaves the stored files as they are; a later call
 // replaces it); it runs first, then the end hooks in reverse order of
-// registration, each once. The process then exits with `status`.
+// registration (OnEnd, testing.h), each once. The process then exits with
+// `status`.
 void StoreAtEnd(std::function<void()> store);
-void OnEnd(std::function<void()> hook);
 [[noreturn]] void End(int status = 0);
 // As when an allocation fails: "vudivudover: out of memory" on standard
 // error, the end hooks, exit status 1.
@@ -486,8 +468,7 @@ bool IsResourceUrl(const std::string& url, std::string* name = nullptr);
 
 // ---------------------------------------------------------------- CPU raster
 // Pixel-centre filling used by the headless backend and the offscreen target;
-// exposed for code that wants masks without the GPU.
-void RasterFillRect(TPixmap& target, float x, float y, float width, float height, Argb argb);
+// exposed for code that wants masks without the GPU (RasterFillRect: testing.h).
 void RasterFillPoly(TPixmap& target, std::span<const float> xy, Argb argb);
 
 }  // namespace plat

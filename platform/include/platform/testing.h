@@ -1,6 +1,7 @@
 // The headless backend: no window, drawing recorded (and rasterised on the
 // CPU for grabs), clock, random numbers, input and dialog answers scripted.
-// Only tests include this header; they link vud_platform_test.
+// Only tests include this header; they link vud_platform_test. It also
+// declares the platform calls that only tests, benches and fuzzers make.
 #pragma once
 
 #include <array>
@@ -9,6 +10,39 @@
 #include <vector>
 
 #include "platform/platform.h"
+
+namespace plat {
+
+// ---------------------------------------------------------------- calls only tests make
+// Defined in the platform with the rest of platform.h, in either backend;
+// no game code calls them.
+ImageFontRef GetImageFont();  // the built-in default when none is set
+void GetScale(float& sx, float& sy);
+float GetRotation();
+float GetAlpha();
+void GetColor(int& red, int& green, int& blue);
+void GetHandle(float& x, float& y);
+void GetOrigin(float& x, float& y);
+Blend GetBlend();
+float GetLineWidth();
+// The back buffer at (x, y), the frame's size, into the image's frame.
+void GrabImage(const ImageRef& image, int x, int y, int frame = 0);
+const std::string& AppTitle();
+int MouseHit(int button);  // clicks since the last call or flush
+bool ChannelPlaying(const ChannelRef& channel);
+double SoundLength(const SoundRef& sound);            // seconds
+const std::string& SoundName(const SoundRef& sound);  // the url it was loaded from
+int64_t FileSize(const std::string& path);            // -1 when there is none
+bool DeleteFile(const std::string& path);
+void Delay(int ms);
+int32_t RndSeed();
+double Rnd(double a = 1, double b = 0);  // [min, max)
+// Adds an end hook (see StoreAtEnd).
+void OnEnd(std::function<void()> hook);
+// Pixel-centre filling, as RasterFillPoly's.
+void RasterFillRect(TPixmap& target, float x, float y, float width, float height, Argb argb);
+
+}  // namespace plat
 
 namespace plat::test {
 

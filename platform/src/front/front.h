@@ -11,6 +11,7 @@
 
 #include "backend.h"
 #include "platform/platform.h"
+#include "platform/testing.h"  // declares the calls only tests make, defined here
 
 namespace plat {
 

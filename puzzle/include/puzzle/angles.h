@@ -12,7 +12,6 @@ float Winkeldifferenz(float a, float b);
 // Turning never lets an angle grow past what the state files take back.
 float WithinOneTurn(float degrees);
 
-inline uint8_t ARGB_Alpha(int32_t argb) { return static_cast<uint8_t>(uint32_t(argb) >> 24); }
 inline uint8_t ARGB_Red(int32_t argb) { return static_cast<uint8_t>(uint32_t(argb) >> 16); }
 inline uint8_t ARGB_Green(int32_t argb) { return static_cast<uint8_t>(uint32_t(argb) >> 8); }
 inline uint8_t ARGB_Blue(int32_t argb) { return static_cast<uint8_t>(argb); }
@@ -21,3 +20,8 @@ inline int32_t ARGB_Color(int32_t a, int32_t r, int32_t g, int32_t b) {
   return static_cast<int32_t>(uint32_t(a) * 16777216u + uint32_t(r) * 65536u +
                               uint32_t(g) * 256u + uint32_t(b));
 }
+
+// ---------------------------------------------------------------- kept interface
+// Part of the game's documented interface; nothing in the game calls it yet
+// (the tests do).
+inline uint8_t ARGB_Alpha(int32_t argb) { return static_cast<uint8_t>(uint32_t(argb) >> 24); }

@@ -42,6 +42,9 @@ class TTextLine {
   // A random point just outside the window as the offset from the home of
   // letter index in a line drawn at (x, y). Draws exactly two random numbers.
   std::vector<float> GetRandomEdge(int32_t index, int32_t x, int32_t y);
+
+  // Part of the game's documented interface; nothing in the game calls it
+  // yet (the tests do).
   // Every letter in the colour; an empty array changes nothing.
   int32_t SetGeneralLetterColor(const std::vector<int32_t>& colour);
 };

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "outline.h"
 #include "renderer.h"
 #include "sdl_backend.h"

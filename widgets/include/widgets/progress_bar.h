@@ -25,11 +25,17 @@ class TProgressBar {
   // Draws the bar centred at canvas point (x, y) with the first `reached`
   // stripes; changes no drawing state.
   int32_t Show(int32_t x, int32_t y, int32_t reached);
+
+  // Part of the game's documented interface; nothing in the game calls it
+  // yet (the tests do).
   // The mirror image of Show squashed by f at opacity a, with the caption
   // mirrored below it in colour (black unless it holds three values).
   int32_t ShowReflection(int32_t x, int32_t y, int32_t reached, float f, float a,
                          const std::string& caption, const std::vector<int32_t>& colour);
 };
 
+// ---------------------------------------------------------------- kept interface
+// Part of the game's documented interface; nothing in the game calls it yet
+// (the tests do).
 // A white line one pixel wide over a black one three pixels wide.
 int32_t DrawFilledLine(float x1, float y1, float x2, float y2);
