@@ -114,8 +114,9 @@ done
 findings=0
 if ((${#units[@]})); then
   # The unity batches, the longest, first: the last to start ends soonest.
-  mapfile -t units < <(printf '%s\n' "${units[@]}" | grep /Unity/
-                       printf '%s\n' "${units[@]}" | grep -v /Unity/)
+  # (grep's "no match" must not end the list: errexit reaches in here.)
+  mapfile -t units < <(printf '%s\n' "${units[@]}" | { grep /Unity/ || true; }
+                       printf '%s\n' "${units[@]}" | { grep -v /Unity/ || true; })
   out=$(mktemp -d)
   trap 'rm -rf "$out"' EXIT
   printf '%s\n' "${units[@]}" |
