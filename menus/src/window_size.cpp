@@ -101,7 +101,7 @@ struct TWindowSizeMenu {
   void ShowMiniScreen(int mx, int my);
   int FollowMiniScreen(bool inside, bool pressed);
   void DrawMiniScreenLit(int red, float left);
-  bool Decided(uint8_t& result);
+  bool Decided(plat::StillPart& still, uint8_t& result);
   void FollowSlider();
   void DrawMiniWindow();
   void DrawPendingSize();
@@ -255,15 +255,15 @@ void TWindowSizeMenu::DrawMiniScreenLit(int red, float left) {
 
 // OK or a click on the miniature takes the size chosen, Cancel keeps the
 // window as it is; either ends the frame's still part and the menu.
-bool TWindowSizeMenu::Decided(uint8_t& result) {
+bool TWindowSizeMenu::Decided(plat::StillPart& still, uint8_t& result) {
   const int32_t b = ShowButton(0, 1);
   if (b == 0 || MiniScreenClicked == 1) {
-    plat::EndStill();
+    still.End();
     result = PendingWindowWidth == WindowWidth ? Unchanged() : Apply();
     return true;
   }
   if (b == 1) {
-    plat::EndStill();
+    still.End();
     result = Unchanged();
     return true;
   }
@@ -308,17 +308,17 @@ bool TWindowSizeMenu::Frame(uint8_t& result) {
 
   // Only the miniature and the slider change: the still picture redraws
   // just them.
-  plat::BeginStill(kWindowSizePicture);
+  plat::StillPart still(kWindowSizePicture);
   DrawBackground();
   DrawMenuTable(kMenuLayout);
   ShowMiniScreen(mx, my);
   plat::SetScale(GlobalXScale, GlobalYSCale);
-  if (Decided(result)) return true;
+  if (Decided(still, result)) return true;
   ShowButtonReflection(0, 1, 0.5f, 0.15f);
   FollowSlider();
   DrawMiniWindow();
   DrawPendingSize();
-  plat::EndStill();
+  still.End();
 
   plat::Flip();
   if (ESCAPE_Control("Do you really want to close?") == 1) Puzzle->SyncMouseWheel();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "front/front.h"
 
@@ -200,13 +201,55 @@ PixmapRef GrabPixmap(int x, int y, int width, int height) {
   return Current().Grab(x, y, width, height);
 }
 
-void BeginStill(int picture) {
+namespace {
+// The part open now; parts never nest.
+StillPart* g_open_part = nullptr;
+
+}  // namespace
+
+void detail::ResetStillParts() { g_open_part = nullptr; }
+
+StillPart::StillPart(int picture) : open_(true) {
+  g_open_part = this;
   Current().BeginStill(picture >= 0 && picture < kStillPictures ? picture : 0, false);
 }
-void BeginStillOverlay() { Current().BeginStill(0, true); }
-bool BeginStillAhead(int picture) {
-  return picture >= 0 && picture < kStillPictures && Current().BeginStillAhead(picture);
+
+StillPart StillPart::Overlay() {
+  StillPart part{Empty{}};
+  part.open_ = true;
+  g_open_part = &part;
+  Current().BeginStill(0, true);
+  return part;
 }
-void EndStill() { Current().EndStill(); }
+
+StillPart StillPart::Ahead(int picture) {
+  StillPart part{Empty{}};
+  if (picture >= 0 && picture < kStillPictures && Current().BeginStillAhead(picture)) {
+    part.open_ = true;
+    g_open_part = &part;
+  }
+  return part;
+}
+
+StillPart::StillPart(StillPart&& other) noexcept : open_(std::exchange(other.open_, false)) {
+  if (g_open_part == &other) g_open_part = this;
+}
+
+StillPart& StillPart::operator=(StillPart&& other) noexcept {
+  if (this == &other) return *this;
+  End();
+  open_ = std::exchange(other.open_, false);
+  if (g_open_part == &other) g_open_part = this;
+  return *this;
+}
+
+void StillPart::End() {
+  if (!open_) return;
+  open_ = false;
+  if (g_open_part == this) g_open_part = nullptr;
+  Current().EndStill();
+}
+
+StillPart* StillPart::Open() { return g_open_part; }
 
 }  // namespace plat

@@ -75,6 +75,7 @@ void detail::ResetFront() {
   ResetWindow();
   ResetEnd();
   ResetDrawing();
+  ResetStillParts();
   ResetInput();
   ResetFonts();
   ResetRandom();

@@ -40,6 +40,8 @@ void ResetFront();
 // The end's store and hooks (process/process.cpp) as in a fresh program.
 void ResetEnd();
 void ResetDrawing();
+// No still part open (platform.h's StillPart), as in a fresh program.
+void ResetStillParts();
 void ResetInput();
 // Something came that a frame may show: input, or an image's new pixels.
 // Counted so that a frame can tell whether it may repeat the one the window
