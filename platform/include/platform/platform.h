@@ -285,7 +285,8 @@ PixmapRef GrabPixmap(int x, int y, int width, int height);
 // drawn now (while the game loads anyway), so that the screen's first frame
 // redraws only what differs. Empty (false), with nothing to draw, where no
 // picture can be kept unseen.
-// Parts never nest, and none is open at Flip.
+// Parts never nest, and none is open at Flip: in debug builds and on the test
+// backend a part begun inside another, or a Flip inside one, aborts.
 constexpr int kStillPictures = 4;
 class StillPart {
  public:

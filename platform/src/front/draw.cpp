@@ -2,6 +2,8 @@
 // shape in window pixels; backends only rasterise what they are given.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <numbers>
 #include <utility>
 
@@ -205,16 +207,31 @@ namespace {
 // The part open now; parts never nest.
 StillPart* g_open_part = nullptr;
 
+// Misuse aborts in debug builds and where the backend asks (the test
+// backend); a release game draws on as it would have.
+void CheckStill(bool ok, const char* what) {
+  if (ok) return;
+#ifdef NDEBUG
+  if (!Current().ChecksMisuse()) return;
+#endif
+  std::fprintf(stderr, "vudivudover: still picture: %s\n", what);
+  std::abort();
+}
 }  // namespace
 
 void detail::ResetStillParts() { g_open_part = nullptr; }
+void detail::CheckNoStillPart(const char* where) {
+  CheckStill(g_open_part == nullptr, where);
+}
 
 StillPart::StillPart(int picture) : open_(true) {
+  CheckStill(g_open_part == nullptr, "a part begun inside another");
   g_open_part = this;
   Current().BeginStill(picture >= 0 && picture < kStillPictures ? picture : 0, false);
 }
 
 StillPart StillPart::Overlay() {
+  CheckStill(g_open_part == nullptr, "an overlay begun inside another part");
   StillPart part{Empty{}};
   part.open_ = true;
   g_open_part = &part;
@@ -223,6 +240,7 @@ StillPart StillPart::Overlay() {
 }
 
 StillPart StillPart::Ahead(int picture) {
+  CheckStill(g_open_part == nullptr, "a picture ahead begun inside another part");
   StillPart part{Empty{}};
   if (picture >= 0 && picture < kStillPictures && Current().BeginStillAhead(picture)) {
     part.open_ = true;

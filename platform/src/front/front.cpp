@@ -122,6 +122,7 @@ int DesktopHeight() {
 }
 
 void Flip() {
+  detail::CheckNoStillPart("a frame presented inside a part");
   auto& b = Current();
   if (b.HoldFrameRate()) {
     // The frame is drawn to its end before the wait and shown after it, so

@@ -207,6 +207,8 @@ class TestBackend final : public detail::Backend {
     s.frame_start = s.calls.size();
   }
   bool HoldFrameRate() override { return false; }
+  // Tests run Release builds: misuse of the still parts must still fail them.
+  bool ChecksMisuse() override { return true; }
   bool PresentedNothing() override { return S().presented_nothing; }
   // The shown frame's calls are recorded again; the back buffer already
   // holds their picture.

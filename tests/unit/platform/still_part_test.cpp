@@ -1,4 +1,5 @@
-// A still part is a scope: it ends once, with its last owner.
+// A still part is a scope: it ends once, with its last owner, and a part
+// misused (begun inside another, open at a present) fails the test run.
 #include <utility>
 
 #include "fixture.h"
@@ -9,6 +10,7 @@ class StillPartTest : public PlatformTest {
  protected:
   void SetUp() override {
     PlatformTest::SetUp();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     // A part drawn ahead drops its draws at its end: what the record keeps
     // tells when the part ended.
     plat::test::KeepPicturesAhead(true);
@@ -51,6 +53,39 @@ TEST_F(StillPartTest, EndedEarlyItEndsNoMore) {
   part.End();
   part = plat::StillPart::Overlay();  // a layer right after
   EXPECT_EQ(plat::StillPart::Open(), &part);
+}
+
+TEST_F(StillPartTest, APartBegunInsideAnotherFails) {
+  EXPECT_DEATH(
+      {
+        plat::StillPart part(0);
+        plat::StillPart inner(1);
+      },
+      "a part begun inside another");
+  EXPECT_DEATH(
+      {
+        plat::StillPart part(0);
+        part = plat::StillPart::Overlay();  // without ending it first
+      },
+      "an overlay begun inside another part");
+  EXPECT_DEATH(
+      {
+        plat::StillPart part(0);
+        plat::StillPart ahead = plat::StillPart::Ahead(1);
+      },
+      "a picture ahead begun inside another part");
+}
+
+TEST_F(StillPartTest, APresentInsideAPartFails) {
+  EXPECT_DEATH(
+      {
+        plat::StillPart part(0);
+        plat::Flip();
+      },
+      "a frame presented inside a part");
+  plat::StillPart part(0);
+  part.End();
+  plat::Flip();  // ended first: the present is the frame's own
 }
 
 }  // namespace
