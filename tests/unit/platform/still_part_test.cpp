@@ -35,7 +35,7 @@ TEST_F(StillPartTest, AMovedPartEndsWithItsNewOwner) {
   plat::StillPart outer = plat::StillPart::Ahead(1);
   {
     plat::StillPart inner = std::move(outer);
-    EXPECT_FALSE(outer);
+    EXPECT_FALSE(outer);  // NOLINT(bugprone-use-after-move): what a move leaves
     EXPECT_EQ(plat::StillPart::Open(), &inner);
     outer.End();  // ended nothing: the part is inner's
     plat::DrawRect(0, 0, 4, 4);
