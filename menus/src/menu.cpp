@@ -44,6 +44,9 @@ void EndOverlays() {
 // running puzzle stays as it is: false then.
 bool CreatePuzzle(bool byCommand) {
   if (!ImagePreview->Image) return false;
+  // A click on the preview comes while the menu draws its frame: the cut's
+  // and the fly-in's frames are their own, so the menu's part ends first.
+  if (plat::StillPart* menu = plat::StillPart::Open()) menu->End();
   {
     const TSettingsHold hold;
     CutPreviewMotif();
@@ -179,29 +182,25 @@ int Menu() {
     if (Help || Credits || !plat::RepeatFrame()) {
       // Most of the screen stays as it was, overlays included: the still
       // picture redraws only what changed.
-      plat::BeginStill(kMenuPicture);
+      plat::StillPart still(kMenuPicture);
       DrawBackground();
-      if (!DrawMenuScene(kMenuLayout, reactions)) {
-        plat::EndStill();
-        return 0;
-      }
+      if (!DrawMenuScene(kMenuLayout, reactions)) return 0;
       if (GetSelectedFrame[2] >= 0) {
         // A command may draw frames of its own, read the window back or
         // open a dialog: what was drawn so far goes into the window first,
         // and the overlays are drawn straight over it.
-        plat::EndStill();
+        still.End();
         if (RunCommand(GetSelectedFrame[2])) return 0;
       } else if (Help || Credits) {
         // An overlay changes where the menu does not: a layer of its own.
-        plat::EndStill();
-        plat::BeginStillOverlay();
+        still.End();
+        still = plat::StillPart::Overlay();
       }
 
       // The overlays drop their globals when their run ends; hold them here.
       plat::SetScale(GlobalXScale, GlobalYSCale);
       if (std::shared_ptr<THelp> help = Help) help->show();
       if (std::shared_ptr<TCredits> credits = Credits) credits->show();
-      plat::EndStill();
     }
     plat::Flip();
     ESCAPE_Control("Do you really want to close?");

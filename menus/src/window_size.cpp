@@ -100,13 +100,13 @@ struct TWindowSizeMenu {
   // Frame's steps.
   void ShowMiniScreen(int mx, int my);
   int FollowMiniScreen(bool inside, bool pressed);
-  void DrawMiniScreenLit(int red, float left);
-  bool Decided(uint8_t& result);
+  void DrawMiniScreenLit(int red, float left) const;
+  bool Decided(plat::StillPart& still, uint8_t& result);
   void FollowSlider();
-  void DrawMiniWindow();
-  void DrawPendingSize();
+  void DrawMiniWindow() const;
+  void DrawPendingSize() const;
   void SizeFromScale(float s);
-  uint8_t Unchanged();
+  uint8_t Unchanged() const;
   uint8_t Apply();
   bool PuzzlePictureLoadable() const;
 };
@@ -240,7 +240,7 @@ int TWindowSizeMenu::FollowMiniScreen(bool inside, bool pressed) {
 
 // A red frame around the miniature; with another size chosen, the words
 // CHANGE and SIZE beside it.
-void TWindowSizeMenu::DrawMiniScreenLit(int red, float left) {
+void TWindowSizeMenu::DrawMiniScreenLit(int red, float left) const {
   const float sx = GlobalXScale, sy = GlobalYSCale;
   plat::SetColor(red, 0, 0);
   plat::DrawRect(left - 4.0f, sy * 254.0f - 3.0f, 412.0f + 8.0f / sx, 312.0f + 6.0f / sy);
@@ -255,15 +255,15 @@ void TWindowSizeMenu::DrawMiniScreenLit(int red, float left) {
 
 // OK or a click on the miniature takes the size chosen, Cancel keeps the
 // window as it is; either ends the frame's still part and the menu.
-bool TWindowSizeMenu::Decided(uint8_t& result) {
+bool TWindowSizeMenu::Decided(plat::StillPart& still, uint8_t& result) {
   const int32_t b = ShowButton(0, 1);
   if (b == 0 || MiniScreenClicked == 1) {
-    plat::EndStill();
+    still.End();
     result = PendingWindowWidth == WindowWidth ? Unchanged() : Apply();
     return true;
   }
   if (b == 1) {
-    plat::EndStill();
+    still.End();
     result = Unchanged();
     return true;
   }
@@ -280,7 +280,7 @@ void TWindowSizeMenu::FollowSlider() {
 }
 
 // The miniature window and its title bar, as wide as the window chosen.
-void TWindowSizeMenu::DrawMiniWindow() {
+void TWindowSizeMenu::DrawMiniWindow() const {
   const float sx = GlobalXScale, sy = GlobalYSCale;
   const float x0 = 750.0f - 192.0f * DesktopAspectFactor;
   const float f = MiniWindowFactor * PendingWindowScale;
@@ -295,7 +295,7 @@ void TWindowSizeMenu::DrawMiniWindow() {
 }
 
 // The width ends at canvas x 680, the height follows it.
-void TWindowSizeMenu::DrawPendingSize() {
+void TWindowSizeMenu::DrawPendingSize() const {
   const float sx = GlobalXScale, sy = GlobalYSCale;
   const std::string width = plat::IntToText(PendingWindowWidth);
   const float y = sy * static_cast<float>(320 - plat::TextHeight("0"));
@@ -308,24 +308,24 @@ bool TWindowSizeMenu::Frame(uint8_t& result) {
 
   // Only the miniature and the slider change: the still picture redraws
   // just them.
-  plat::BeginStill(kWindowSizePicture);
+  plat::StillPart still(kWindowSizePicture);
   DrawBackground();
   DrawMenuTable(kMenuLayout);
   ShowMiniScreen(mx, my);
   plat::SetScale(GlobalXScale, GlobalYSCale);
-  if (Decided(result)) return true;
+  if (Decided(still, result)) return true;
   ShowButtonReflection(0, 1, 0.5f, 0.15f);
   FollowSlider();
   DrawMiniWindow();
   DrawPendingSize();
-  plat::EndStill();
+  still.End();
 
   plat::Flip();
   if (ESCAPE_Control("Do you really want to close?") == 1) Puzzle->SyncMouseWheel();
   return false;
 }
 
-uint8_t TWindowSizeMenu::Unchanged() {
+uint8_t TWindowSizeMenu::Unchanged() const {
   SetHorizontalBarValue(0, SavedBarValue);
   DiscardInput(Puzzle.get());
   GetKey = 0;

@@ -78,6 +78,8 @@ class Backend {
   // A picture drawn unseen; false where the backend keeps none.
   virtual bool BeginStillAhead(int picture) { return false; }
   virtual void EndStill() {}
+  // Whether misuse of the still parts aborts in a release build too.
+  virtual bool ChecksMisuse() { return false; }
   // An image or one of its frames went away or changed on the CPU side.
   virtual void ImageChanged(TImage& image, int frame) {}
   // Makes what drawing the image's frames needs, ahead of the first draw.

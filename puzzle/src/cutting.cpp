@@ -81,12 +81,13 @@ void CopyMasked(const plat::TPixmap& mask, const plat::TPixmap& source, plat::TP
 // as the board's still picture, so a frame redraws the bar's new stripe
 // alone, and the board that follows starts from that picture.
 void ProgressFrame(const TPuzzle& p, int32_t reached) {
-  plat::BeginStill(kBoardPicture);
-  DrawBackground();
-  plat::SetScale(GlobalXScale, GlobalYSCale);
-  if (p.ProgressBar) p.ProgressBar->Show(750, 563, reached);
-  plat::DrawText("CREATING", 565 * GlobalXScale, 516 * GlobalYSCale);
-  plat::EndStill();
+  {
+    plat::StillPart still(kBoardPicture);
+    DrawBackground();
+    plat::SetScale(GlobalXScale, GlobalYSCale);
+    if (p.ProgressBar) p.ProgressBar->Show(750, 563, reached);
+    plat::DrawText("CREATING", 565 * GlobalXScale, 516 * GlobalYSCale);
+  }
   plat::Flip();
 }
 

@@ -56,19 +56,15 @@ int32_t TPuzzle::FlyIn() {
     // every piece that has landed: kept as the still picture, they cost one
     // copy. Pieces land in their drawing order, so the landed ones are the
     // first drawn and the picture keeps the order.
-    plat::BeginStill(kBoardPicture);
+    plat::StillPart still(kBoardPicture);
     DrawBackground();
-    bool still = true;
     timer.UpdateTime();
     for (int32_t n = 0; n < static_cast<int32_t>(order.size()); ++n) {
       int32_t i, j;
       if (!PieceAt(*this, order[n], i, j)) continue;
       timer.UpdateStates(kFlyInPieceTime, n * kFlyInPieceTime / N);
       const float f = timer.GetValue(kWaveRamp, kCurveSineOut);
-      if (still && timer.Repetitions < 1) {  // still flying, or yet to start
-        plat::EndStill();
-        still = false;
-      }
+      if (timer.Repetitions < 1) still.End();  // still flying, or yet to start
       const float s = 0.5f + 0.5f * f;
       plat::SetScale(s, s);
       const float D = Puzzleteil_Drehwinkel[i][j];
@@ -81,7 +77,7 @@ int32_t TPuzzle::FlyIn() {
                         (1.0f - f) * static_cast<float>(StartX[i][j]) + f * Puzzleteil_X[i][j],
                         (1.0f - f) * static_cast<float>(StartY[i][j]) + f * Puzzleteil_Y[i][j]);
     }
-    if (still) plat::EndStill();
+    still.End();
     plat::Flip();
     GetKey = TakeKey();
     if (GetKey != 0) {

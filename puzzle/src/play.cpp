@@ -269,9 +269,10 @@ int32_t TPuzzle::verwenden() {
   if (std::shared_ptr<TCongratulations> c = Congratulations) {
     // While they play, the plate and its word change whole every frame:
     // drawn straight over the board's still picture (the part the caller
-    // began ends here), which then stays as it is beneath them instead of
-    // being redrawn, every piece under the plate, in each frame.
-    if (!c->Over()) plat::EndStill();
+    // began, if any, ends here), which then stays as it is beneath them
+    // instead of being redrawn, every piece under the plate, in each frame.
+    plat::StillPart* still = c->Over() ? nullptr : plat::StillPart::Open();
+    if (still) still->End();
     plat::SetScale(GlobalXScale, GlobalYSCale);
     plat::SetRotation(0);
     c->show();

@@ -32,9 +32,10 @@ void IntroFrame(TIntro& intro, bool leaving, bool fadeMenu, bool first = false) 
   ResetAllGraphics();
   // The background stays as it is under the text: kept as a still picture,
   // which the resumed board then starts from.
-  plat::BeginStill(kIntroPicture);
-  DrawBackground();
-  plat::EndStill();
+  {
+    plat::StillPart still(kIntroPicture);
+    DrawBackground();
+  }
   // The menu's picture is drawn unseen only where the menu follows.
   if (!first && fadeMenu) DrawAheadStep();
   if (leaving && fadeMenu) MenuFadeIn(intro.SpeedControl->Duration);
@@ -93,7 +94,7 @@ bool BoardMovesOnItsOwn() { return Help || Credits || Congratulating(); }
 void DrawBoardFrame() {
   // The board changes little from frame to frame: the still picture
   // redraws only what moved.
-  plat::BeginStill(kBoardPicture);
+  plat::StillPart still(kBoardPicture);
   DrawBackground();
   plat::SetScale(1, 1);
   Puzzle->verwenden();
@@ -103,8 +104,8 @@ void DrawBoardFrame() {
   // the congratulations, which the board draws straight after its picture,
   // it is drawn straight as well.
   if (Help || Credits) {
-    plat::EndStill();
-    if (!Congratulating()) plat::BeginStillOverlay();
+    still.End();
+    if (!Congratulating()) still = plat::StillPart::Overlay();
   }
   // The overlays clear their global when their run ends, so hold a
   // reference of our own while one draws.
@@ -115,7 +116,6 @@ void DrawBoardFrame() {
     plat::SetScale(GlobalXScale, GlobalYSCale);
     credits->show();
   }
-  plat::EndStill();
 }
 
 }  // namespace

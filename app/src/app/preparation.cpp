@@ -54,10 +54,11 @@ void Send(std::initializer_list<plat::ImageRef> images) {
 
 // One more part of a screen's picture, unseen; false where none is kept.
 bool DrawAhead(int picture, const std::function<void()>& draw) {
-  if (!plat::BeginStillAhead(picture)) return false;
+  plat::StillPart part = plat::StillPart::Ahead(picture);
+  if (!part) return false;
   DrawBackground();
   draw();
-  plat::EndStill();
+  part.End();
   ResetAllGraphics();
   return true;
 }

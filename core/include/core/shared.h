@@ -17,7 +17,7 @@ void FitBackground();
 // Background over the whole window, its top-left corner at (0, 0); before
 // the first fit, at its own size. Every frame loop begins with it.
 void DrawBackground();
-// The still picture each screen draws into (plat::BeginStill): the board's,
+// The still picture each screen draws into (plat::StillPart): the board's,
 // kept while a menu shows, is redrawn on its return only where it changed,
 // and so is the main menu's under the window-size menu and the board. The
 // intro's background begins the resumed board's; the menu's is drawn unseen

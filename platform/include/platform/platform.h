@@ -267,28 +267,49 @@ int TextHeight(const std::string& text);  // unscaled font pixels
 // (GrabImage, into an image's frame, is in testing.h.)
 PixmapRef GrabPixmap(int x, int y, int width, int height);
 
-// The window's still picture: what is drawn between BeginStill and EndStill
+// The window's still picture: what is drawn while a StillPart is open
 // lands in a picture kept from frame to frame, redrawn only where the calls
-// differ from those of the frame before, and EndStill puts that picture into
-// the back buffer. The window shows the same as when drawn straight; whatever
-// must see the drawing (a grab, an offscreen target) ends the part early.
-// Where the driver lacks what the picture needs, the part is drawn straight.
-// BeginStill starts the frame's picture, which covers what was drawn before
-// it. Each screen names its own (0 to kStillPictures - 1; others count as 0),
-// which is kept while another screen shows: on its return it is redrawn only
-// where it changed. BeginStillOverlay, right after another part with nothing
-// drawn in between, starts a layer over that one's picture (an overlay,
-// which changes where the picture beneath does not); otherwise it starts the
-// frame's picture in that of the screen begun last.
-// BeginStillAhead starts a screen's picture that the window does not show:
+// differ from those of the frame before, and the part's end puts that picture
+// into the back buffer. The window shows the same as when drawn straight;
+// whatever must see the drawing (a grab, an offscreen target) ends the part
+// early. Where the driver lacks what the picture needs, the part is drawn
+// straight.
+// StillPart(picture) starts the frame's picture, which covers what was drawn
+// before it. Each screen names its own (0 to kStillPictures - 1; others count
+// as 0), which is kept while another screen shows: on its return it is
+// redrawn only where it changed. Overlay(), right after another part with
+// nothing drawn in between, starts a layer over that one's picture (an
+// overlay, which changes where the picture beneath does not); otherwise it
+// starts the frame's picture in that of the screen begun last.
+// Ahead(picture) starts a screen's picture that the window does not show:
 // drawn now (while the game loads anyway), so that the screen's first frame
-// redraws only what differs. False, with nothing to draw, where no picture
-// can be kept unseen; the part ends with EndStill, outside any other part.
+// redraws only what differs. Empty (false), with nothing to draw, where no
+// picture can be kept unseen.
+// Parts never nest, and none is open at Flip: in debug builds and on the test
+// backend a part begun inside another, or a Flip inside one, aborts.
 constexpr int kStillPictures = 4;
-void BeginStill(int picture = 0);
-void BeginStillOverlay();
-bool BeginStillAhead(int picture);
-void EndStill();
+class StillPart {
+ public:
+  explicit StillPart(int picture = 0);
+  static StillPart Overlay();
+  static StillPart Ahead(int picture);
+  StillPart(StillPart&& other) noexcept;
+  StillPart& operator=(StillPart&& other) noexcept;
+  StillPart(const StillPart&) = delete;
+  StillPart& operator=(const StillPart&) = delete;
+  ~StillPart() { End(); }
+  // Ends the part now; nothing once it has ended.
+  void End();
+  explicit operator bool() const { return open_; }
+  // The part open now, or nullptr: for a callee that draws straight over
+  // whatever part its caller began.
+  static StillPart* Open();
+
+ private:
+  struct Empty {};
+  explicit StillPart(Empty) {}
+  bool open_ = false;
+};
 
 // ---------------------------------------------------------------- window
 // Selects the backend the program was linked with (OpenGL in the game, the

@@ -79,7 +79,7 @@ PixmapRef BackBuffer();
 // Rasterising costs time in long frame loops; a test that never looks at
 // pixels may switch it off (calls are recorded either way). Default on.
 void SetRaster(bool on);
-// While on, BeginStillAhead takes the part, as where the window keeps
+// While on, StillPart::Ahead takes the part, as where the window keeps
 // pictures unseen: what is drawn in it is neither recorded nor rasterised.
 // Default off (no picture is kept ahead); Install turns it off.
 void KeepPicturesAhead(bool on);

@@ -2,7 +2,10 @@
 // shape in window pixels; backends only rasterise what they are given.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <numbers>
+#include <utility>
 
 #include "front/front.h"
 
@@ -200,13 +203,71 @@ PixmapRef GrabPixmap(int x, int y, int width, int height) {
   return Current().Grab(x, y, width, height);
 }
 
-void BeginStill(int picture) {
+namespace {
+// The part open now; parts never nest.
+StillPart* g_open_part = nullptr;
+
+// Misuse aborts in debug builds and where the backend asks (the test
+// backend); a release game draws on as it would have.
+void CheckStill(bool ok, const char* what) {
+  if (ok) return;
+#ifdef NDEBUG
+  if (!Current().ChecksMisuse()) return;
+#endif
+  std::fprintf(stderr, "vudivudover: still picture: %s\n", what);
+  std::abort();
+}
+}  // namespace
+
+void detail::ResetStillParts() { g_open_part = nullptr; }
+void detail::CheckNoStillPart(const char* where) {
+  CheckStill(g_open_part == nullptr, where);
+}
+
+StillPart::StillPart(int picture) : open_(true) {
+  CheckStill(g_open_part == nullptr, "a part begun inside another");
+  g_open_part = this;
   Current().BeginStill(picture >= 0 && picture < kStillPictures ? picture : 0, false);
 }
-void BeginStillOverlay() { Current().BeginStill(0, true); }
-bool BeginStillAhead(int picture) {
-  return picture >= 0 && picture < kStillPictures && Current().BeginStillAhead(picture);
+
+StillPart StillPart::Overlay() {
+  CheckStill(g_open_part == nullptr, "an overlay begun inside another part");
+  StillPart part{Empty{}};
+  part.open_ = true;
+  g_open_part = &part;
+  Current().BeginStill(0, true);
+  return part;
 }
-void EndStill() { Current().EndStill(); }
+
+StillPart StillPart::Ahead(int picture) {
+  CheckStill(g_open_part == nullptr, "a picture ahead begun inside another part");
+  StillPart part{Empty{}};
+  if (picture >= 0 && picture < kStillPictures && Current().BeginStillAhead(picture)) {
+    part.open_ = true;
+    g_open_part = &part;
+  }
+  return part;
+}
+
+StillPart::StillPart(StillPart&& other) noexcept : open_(std::exchange(other.open_, false)) {
+  if (g_open_part == &other) g_open_part = this;
+}
+
+StillPart& StillPart::operator=(StillPart&& other) noexcept {
+  if (this == &other) return *this;
+  End();
+  open_ = std::exchange(other.open_, false);
+  if (g_open_part == &other) g_open_part = this;
+  return *this;
+}
+
+void StillPart::End() {
+  if (!open_) return;
+  open_ = false;
+  if (g_open_part == this) g_open_part = nullptr;
+  Current().EndStill();
+}
+
+StillPart* StillPart::Open() { return g_open_part; }
 
 }  // namespace plat

@@ -75,6 +75,7 @@ void detail::ResetFront() {
   ResetWindow();
   ResetEnd();
   ResetDrawing();
+  ResetStillParts();
   ResetInput();
   ResetFonts();
   ResetRandom();
@@ -121,6 +122,7 @@ int DesktopHeight() {
 }
 
 void Flip() {
+  detail::CheckNoStillPart("a frame presented inside a part");
   auto& b = Current();
   if (b.HoldFrameRate()) {
     // The frame is drawn to its end before the wait and shown after it, so

@@ -207,6 +207,8 @@ class TestBackend final : public detail::Backend {
     s.frame_start = s.calls.size();
   }
   bool HoldFrameRate() override { return false; }
+  // Tests run Release builds: misuse of the still parts must still fail them.
+  bool ChecksMisuse() override { return true; }
   bool PresentedNothing() override { return S().presented_nothing; }
   // The shown frame's calls are recorded again; the back buffer already
   // holds their picture.
@@ -458,9 +460,10 @@ std::vector<DrawCall> CallsOf(DrawCall::Kind kind) {
 }
 const DrawCall* LastDrawOf(const ImageRef& image) {
   const auto& calls = S().calls;
-  for (auto c = calls.rbegin(); c != calls.rend(); ++c)
-    if (c->kind == DrawCall::Image && c->image == image) return &*c;
-  return nullptr;
+  const auto c = std::find_if(calls.rbegin(), calls.rend(), [&](const DrawCall& d) {
+    return d.kind == DrawCall::Image && d.image == image;
+  });
+  return c == calls.rend() ? nullptr : &*c;
 }
 int FlipCount() { return S().flips; }
 PixmapRef BackBuffer() { return S().back; }

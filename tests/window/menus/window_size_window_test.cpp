@@ -133,9 +133,9 @@ TEST(WindowSizeWindow, OkGivesTheWindowTheNewSize) {
   draw();
   const plat::PixmapRef straight = plat::GrabPixmap(0, 0, 800, 600);
   plat::Flip();
-  plat::BeginStill();
+  plat::StillPart part;
   draw();
-  plat::EndStill();
+  part.End();
   const plat::PixmapRef still = plat::GrabPixmap(0, 0, 800, 600);
   ASSERT_NE(straight, nullptr);
   ASSERT_NE(still, nullptr);

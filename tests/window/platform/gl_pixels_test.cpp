@@ -754,18 +754,18 @@ TEST_F(GlPixels, StillPictureShowsWhatDrawingStraightShows) {
   ExpectStillAsStraight(
       steps,
       [&] {
-        plat::BeginStill();
+        plat::StillPart part;
         draw();
-        plat::EndStill();
+        part.End();
       },
       draw);
 
   // A grab inside the still part sees what was drawn so far.
-  plat::BeginStill();
+  plat::StillPart part;
   plat::SetClsColor(0, 0, 255);
   plat::Cls();
   EXPECT_EQ(At(5, 5), kBlue);
-  plat::EndStill();
+  part.End();
 }
 
 // A piece lifted to the top of a board whose pieces lie all over the window
@@ -788,17 +788,17 @@ TEST_F(GlPixels, StillPictureRedrawsALiftedPieceOnlyWhereItLies) {
   float x0 = 20;  // of the piece at the bottom of the order
   float x11 = 230;
   auto frame = [&] {
-    plat::BeginStill();
+    plat::StillPart part;
     plat::SetScale(40, 40);
     plat::DrawImage(ground, 0, 0);
     plat::SetScale(1, 1);
     for (int i : order)
       plat::DrawImage(pieces[i], i == 0 ? x0 : i == 11 ? x11 : 20.0f + 70.0f * (i % 4),
                       20.0f + 80.0f * (i / 4));
-    plat::EndStill();
-    plat::BeginStillOverlay();
+    part.End();
+    part = plat::StillPart::Overlay();
     plat::DrawImage(letter, 150, 110);
-    plat::EndStill();
+    part.End();
     plat::sdl::FlushDrawing();
     const int64_t drawn = r->TakeStats().still_pixels;
     plat::Flip();
@@ -847,9 +847,9 @@ TEST_F(GlPixels, AScreenOpenedFromAnotherIsTheFramesPictureNotAnOverlay) {
   };
   auto still = [](const std::function<void()>& draw, bool overlay = false) {
     return [draw, overlay] {
-      overlay ? plat::BeginStillOverlay() : plat::BeginStill();
+      plat::StillPart part = overlay ? plat::StillPart::Overlay() : plat::StillPart();
       draw();
-      plat::EndStill();
+      part.End();
     };
   };
   frame(still(menu));
@@ -886,7 +886,7 @@ TEST_F(GlPixels, StillPictureDrawnAheadIsNotShownAndBeginsItsScreen) {
   plat::sdl::Renderer* r = plat::sdl::ActiveRenderer();
   ASSERT_NE(r, nullptr);
   if (!r->StillPossible()) {
-    EXPECT_FALSE(plat::BeginStillAhead(1)) << "nothing is kept unseen";
+    EXPECT_FALSE(plat::StillPart::Ahead(1)) << "nothing is kept unseen";
     GTEST_SKIP() << "drawn straight without the still picture";
   }
   plat::ImageRef ground = Ground();
@@ -915,23 +915,24 @@ TEST_F(GlPixels, StillPictureDrawnAheadIsNotShownAndBeginsItsScreen) {
   const plat::PixmapRef menu_pixels = straight(menu);
   plat::Flip();
   for (int k = 0; k < 3; ++k) {
-    plat::BeginStill(0);
+    plat::StillPart part(0);
     board();
-    plat::EndStill();
+    part.End();
     if (k > 0) {
       parts = k;
-      ASSERT_TRUE(plat::BeginStillAhead(3));
+      plat::StillPart ahead = plat::StillPart::Ahead(3);
+      ASSERT_TRUE(ahead);
       menu();
-      plat::EndStill();
+      ahead.End();
     }
     on_top();  // into the window, over the frame's picture
     EXPECT_EQ(Differing(plat::GrabPixmap(0, 0, 320, 240), board_pixels), 0) << "frame " << k;
     plat::Flip();
   }
   r->TakeStats();
-  plat::BeginStill(3);
+  plat::StillPart part(3);
   menu();
-  plat::EndStill();
+  part.End();
   plat::sdl::FlushDrawing();
   EXPECT_EQ(r->TakeStats().still_pixels, 0) << "the menu's first frame";
   EXPECT_EQ(Differing(plat::GrabPixmap(0, 0, 320, 240), menu_pixels), 0);
@@ -966,13 +967,13 @@ TEST_F(GlPixels, EachScreenKeepsItsPictureForItsReturn) {
   // A frame of the screen through its picture; the pixels it redrew, and
   // whether the window shows what drawing straight shows.
   auto frame = [&](int picture, const std::function<void()>& draw, bool& same) {
-    plat::BeginStill(picture);
+    plat::StillPart part(picture);
     draw();
-    plat::EndStill();
+    part.End();
     if (overlay) {
-      plat::BeginStillOverlay();
+      part = plat::StillPart::Overlay();
       show();
-      plat::EndStill();
+      part.End();
     }
     plat::sdl::FlushDrawing();
     const int64_t drawn = r->TakeStats().still_pixels;
@@ -1047,11 +1048,11 @@ TEST_F(GlPixels, StillPictureWithStraightDrawsAfterItShowsWhatDrawingStraightSho
   ExpectStillAsStraight(
       steps,
       [&] {
-        plat::BeginStill();
+        plat::StillPart part;
         plat::SetScale(40, 40);
         plat::DrawImage(ground, 0, 0);
         for (int i = 0; i < landed; ++i) piece(i);
-        plat::EndStill();
+        part.End();
         for (int i = landed; i < 5; ++i) piece(i);
         reset();
       },
@@ -1108,9 +1109,9 @@ TEST_F(GlPixels, PreparedPicturesAndDrawingChangeNothingThatShows) {
                          {"the piece over the corner moved", [&] { px = 30; }},
                          {"nothing changed", [] {}}},
                         [&] {
-                          plat::BeginStill();
+                          plat::StillPart part;
                           draw();
-                          plat::EndStill();
+                          part.End();
                         },
                         draw);
 }
@@ -1168,14 +1169,14 @@ TEST_F(GlPixels, StillPictureInLayersShowsWhatDrawingStraightShows) {
   ExpectStillAsStraight(
       steps,
       [&] {
-        plat::BeginStill();
+        plat::StillPart part;
         board();
         if (sc.overlay) {
-          plat::EndStill();
-          plat::BeginStillOverlay();
+          part.End();
+          part = plat::StillPart::Overlay();
           overlay();
         }
-        plat::EndStill();
+        part.End();
       },
       [&] {
         board();
@@ -1234,9 +1235,9 @@ TEST_F(GlPixels, StillPictureMatchesStraightDrawingAcrossTheWindowEdges) {
     } else if (frame > 1) {
       move(places[frame - 2]);
     }
-    plat::BeginStill();
+    plat::StillPart part;
     draw();
-    plat::EndStill();
+    part.End();
     plat::sdl::FlushDrawing();
     plat::PixmapRef still = plat::GrabPixmap(0, 0, 320, 240);
     draw();

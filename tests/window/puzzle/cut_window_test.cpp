@@ -139,9 +139,9 @@ TEST_F(CutWindow, TheCongratulationsLeaveTheBoardsStillPictureAsItIs) {
   p.Congratulations = c;
   int64_t drawn = 0;
   for (int frame = 0; frame < 6; ++frame) {
-    plat::BeginStill(0);
+    plat::StillPart part(0);
     p.verwenden();
-    plat::EndStill();
+    part.End();
     plat::sdl::FlushDrawing();
     if (frame == 1) r->TakeStats();  // the board's picture made, then
     plat::Flip();
