@@ -45,7 +45,7 @@ uint8_t ESCAPE_Control(const std::string& question) {
   if (plat::Confirm(question, plat::Unshown::Ok) || plat::AppTerminate()) plat::End();
   plat::FlushKeys();
   plat::FlushMouse();
-  GetKey = 0;
+  ClearKey();
   plat::GetChar();
   return 1;
 }
@@ -54,6 +54,13 @@ uint8_t TakeKey() {
   const int c = plat::GetChar();
   return c == plat::KEY_ESCAPE ? 0 : static_cast<uint8_t>(c & 0xFF);
 }
+
+uint8_t NextKey() {
+  GetKey = TakeKey();
+  return GetKey;
+}
+
+void ClearKey() { GetKey = 0; }
 
 std::vector<int32_t> CreatePermutation(int32_t n) {
   if (n <= 0) return {0};

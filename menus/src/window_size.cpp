@@ -328,7 +328,7 @@ bool TWindowSizeMenu::Frame(uint8_t& result) {
 uint8_t TWindowSizeMenu::Unchanged() const {
   SetHorizontalBarValue(0, SavedBarValue);
   DiscardInput(Puzzle.get());
-  GetKey = 0;
+  ClearKey();
   return 0;
 }
 
@@ -420,7 +420,7 @@ uint8_t TWindowSizeMenu::Apply() {
   FitGridToPicture();
 
   DiscardInput(Puzzle.get());
-  GetKey = 0;
+  ClearKey();
   return 1;
 }
 

@@ -43,7 +43,7 @@ std::string Extension(const std::string& path) {
 // nor the key the menu took in the frame of the command.
 template <typename T>
 T DiscardInput(T result) {
-  GetKey = 0;
+  ClearKey();
   ::DiscardInput(Puzzle.get());
   return result;
 }

@@ -28,7 +28,7 @@ void MenuFadeIn(int32_t t) {
 // The first comes as soon as start-up is done; each later one takes a step
 // of what start-up left to prepare.
 void IntroFrame(TIntro& intro, bool leaving, bool fadeMenu, bool first = false) {
-  GetKey = TakeKey();
+  NextKey();
   ResetAllGraphics();
   // The background stays as it is under the text: kept as a still picture,
   // which the resumed board then starts from.
@@ -77,7 +77,7 @@ void RunIntro(std::shared_ptr<TIntro> intro) {
   } else {
     MainMenuHook();
   }
-  GetKey = 0;
+  ClearKey();
 }
 
 namespace {
@@ -139,7 +139,7 @@ void MainLoop() {
     }
     // "Cancel" flushed the mouse: the board's wheel position follows it.
     if (ESCAPE_Control("Do you really want to close?") == 1) Puzzle->SyncMouseWheel();
-    GetKey = TakeKey();
+    NextKey();
   }
 }
 

@@ -160,6 +160,6 @@ std::shared_ptr<TIntro> StartUp() {
   // What the intro's first frame doesn't need is prepared in its later ones.
   PlanPreparation();
   std::shared_ptr<TIntro> intro = TIntro::start({"HAVE FUN", "WITH", "KAVRO", "PUZZLE"});
-  GetKey = TakeKey();
+  NextKey();
   return intro;
 }

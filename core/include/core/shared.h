@@ -36,6 +36,12 @@ uint8_t ESCAPE_Control(const std::string& question);
 // ESCAPE_Control alone: a press too short to be seen held would otherwise
 // leave it behind to end the intro or open the main menu.
 uint8_t TakeKey();
+// GetKey's only writers, which the loops, the fly-in and the dialogs call.
+// NextKey takes TakeKey's value into GetKey and returns it; ClearKey sets it
+// to 0 at a hand-over, so that a character never acts in the screen after
+// the one that took it.
+uint8_t NextKey();
+void ClearKey();
 // A random order of 0 .. n-1; re-seeds the shared generator from the clock.
 std::vector<int32_t> CreatePermutation(int32_t n);
 // Environment folders by kind ("Home", "Temp", "User", ...).
