@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/globals.h"
+#include "core/tunables.h"
 #include "platform/platform.h"
 
 int32_t ResetAllGraphics() {
@@ -18,6 +19,28 @@ int32_t ResetAllGraphics() {
   // Full opacity: the widgets multiply GlobalAlpha into their own alphas.
   plat::SetAlpha(1.0f);
   return 0;
+}
+
+bool OpenGameWindow(int32_t width, int32_t height, float xScale, float yScale) {
+  const float oldX = GlobalXScale, oldY = GlobalYSCale;
+  GlobalXScale = xScale;
+  GlobalYSCale = yScale;
+  if (!plat::Graphics(width, height, 0, kFrameRate)) {
+    GlobalXScale = oldX;
+    GlobalYSCale = oldY;
+    return false;
+  }
+  WindowWidth = plat::GraphicsWidth();
+  WindowHeight = plat::GraphicsHeight();
+  return true;
+}
+
+void AtTwiceTheScale(const std::function<void()>& layout) {
+  GlobalXScale = 2 * GlobalXScale;
+  GlobalYSCale = GlobalXScale;
+  layout();
+  GlobalXScale = GlobalXScale / 2;
+  GlobalYSCale = GlobalXScale;
 }
 
 void FitBackground() {

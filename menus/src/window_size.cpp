@@ -354,20 +354,14 @@ uint8_t TWindowSizeMenu::Apply() {
 
   // From the new window to the laid-out board, an end stores the old ones.
   const TSettingsHold hold;
-  const float oldX = GlobalXScale, oldY = GlobalYSCale;
   Font = nullptr;
-  GlobalXScale = static_cast<float>(PendingWindowWidth) / kCanvasWidth;
-  GlobalYSCale = GlobalXScale;
-  if (!plat::Graphics(PendingWindowWidth, PendingWindowHeight, 0, kFrameRate)) {
+  const float scale = static_cast<float>(PendingWindowWidth) / kCanvasWidth;
+  if (!OpenGameWindow(PendingWindowWidth, PendingWindowHeight, scale, scale)) {
     // The old window is still there: go on in it as before.
-    GlobalXScale = oldX;
-    GlobalYSCale = oldY;
     LoadGameFont();
     return Unchanged();
   }
   plat::SetBlend(plat::ALPHABLEND);
-  WindowWidth = plat::GraphicsWidth();
-  WindowHeight = plat::GraphicsHeight();
   // The still picture's targets of the new size and a page for the cut's
   // pieces, made here rather than in the first frames of the new window.
   plat::PrepareDrawing();

@@ -39,14 +39,12 @@ void IntroFrame(TIntro& intro, bool leaving, bool fadeMenu, bool first = false) 
   // The menu's picture is drawn unseen only where the menu follows.
   if (!first && fadeMenu) DrawAheadStep();
   if (leaving && fadeMenu) MenuFadeIn(intro.SpeedControl->Duration);
-  GlobalXScale = 2 * GlobalXScale;
-  GlobalYSCale = GlobalXScale;
-  if (leaving)
-    intro.GoOut();
-  else
-    intro.GoIn();
-  GlobalXScale = GlobalXScale / 2;
-  GlobalYSCale = GlobalXScale;
+  AtTwiceTheScale([&] {
+    if (leaving)
+      intro.GoOut();
+    else
+      intro.GoIn();
+  });
   plat::Flip();
   if (!first) PrepareStep();
   ESCAPE_Control("Do you really want to end the program?");

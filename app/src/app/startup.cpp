@@ -107,17 +107,13 @@ std::shared_ptr<TIntro> StartUp() {
   file = plat::FileType(settings) == plat::FILE_REGULAR ? plat::ReadStream(settings) : nullptr;
 
   const WindowChoice window = ChooseWindow();
-  GlobalXScale = window.XScale;
-  GlobalYSCale = window.YScale;
-  if (!plat::Graphics(window.Width, window.Height, 0, kFrameRate)) {
+  if (!OpenGameWindow(window.Width, window.Height, window.XScale, window.YScale)) {
     background.wait();
     plat::Notify("The window couldn't be opened.");
     plat::End(EXIT_FAILURE);
   }
 
   plat::SetClsColor(255, 255, 255);
-  WindowWidth = plat::GraphicsWidth();
-  WindowHeight = plat::GraphicsHeight();
   plat::SetBlend(plat::ALPHABLEND);
 
   Background = plat::LoadImage(background.get());
