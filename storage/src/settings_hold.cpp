@@ -23,6 +23,11 @@
 
 std::string SettingsPath() { return Umgebung("Home") + ".VudivUdover.ini"; }
 
+void OpenSettingsFile() {
+  const std::string path = SettingsPath();
+  file = plat::FileType(path) == plat::FILE_REGULAR ? plat::ReadStream(path) : nullptr;
+}
+
 namespace {
 
 struct TWindowSize {
@@ -127,6 +132,8 @@ bool ReadSettingsWindowSize(int32_t& width, int32_t& height) {
     // An empty file holds nothing to keep.
     refused = file->Size() > 0;
     NoteSettingsRead(*file);
+    file->Close();
+    file.reset();
     return false;
   }
   stored_window = TWindowSize{width, height};

@@ -58,19 +58,13 @@ namespace {
 // this desktop; else the desktop's own. A stored size too large or too small
 // for this desktop (a smaller screen than the one it was stored on, or the
 // window of a tiny one) keeps the file open: ReadIniFile scales the stored
-// puzzle to the desktop's window. A file without a size to take is closed
-// here, so ReadIniFile restores nothing from it.
+// puzzle to the desktop's window.
 WindowChoice ChooseWindow() {
   const int32_t dw = plat::DesktopWidth();
   const int32_t dh = plat::DesktopHeight();
   WindowChoice choice;
   int32_t w = 0, h = 0;
-  if (ReadSettingsWindowSize(w, h)) {
-    if (AcceptStoredWindow(w, h, dw, dh, choice)) return choice;
-  } else if (file) {
-    file->Close();
-    file.reset();
-  }
+  if (ReadSettingsWindowSize(w, h) && AcceptStoredWindow(w, h, dw, dh, choice)) return choice;
   return DesktopWindow(dw, dh);
 }
 
@@ -101,10 +95,7 @@ std::shared_ptr<TIntro> StartUp() {
   plat::SeedRnd(plat::Millisecs());
   plat::SetAppTitle("VudivUdover");
 
-  // Only a regular file is opened: a folder or a pipe of that name would
-  // give nothing to read or block the start.
-  const std::string settings = SettingsPath();
-  file = plat::FileType(settings) == plat::FILE_REGULAR ? plat::ReadStream(settings) : nullptr;
+  OpenSettingsFile();
 
   const WindowChoice window = ChooseWindow();
   if (!OpenGameWindow(window.Width, window.Height, window.XScale, window.YScale)) {
