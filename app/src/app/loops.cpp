@@ -11,6 +11,7 @@
 #include "screens/credits.h"
 #include "screens/help.h"
 #include "screens/intro.h"
+#include "screens/overlays.h"
 #include "storage/menu_scene.h"
 
 namespace {
@@ -125,13 +126,10 @@ void MainLoop() {
     if (BoardMovesOnItsOwn() || !plat::RepeatFrame()) DrawBoardFrame();
     plat::Flip();
     if (plat::KeyHit(plat::KEY_F1) > 0) {
-      if (!Help) {
-        IniFileFound = kHelpSeen;
-        if (Credits) DeleteTCredits();
-        Help = THelp::start();
-      } else {
+      if (!Help)
+        OpenHelp();
+      else
         DeleteTHelp();
-      }
     } else if (GetKey != 0) {
       MainMenuHook();
     }

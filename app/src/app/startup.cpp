@@ -15,6 +15,7 @@
 #include "puzzle/gitter_preview.h"
 #include "puzzle/puzzle.h"
 #include "screens/intro.h"
+#include "screens/overlays.h"
 #include "storage/settings.h"
 #include "storage/state_text.h"
 #include "widgets/horizontal_bar.h"
@@ -139,7 +140,7 @@ std::shared_ptr<TIntro> StartUp() {
   GitterPreview = std::make_shared<TGitterPreview>();
   EnsureOwnPictures();
 
-  IniFileFound = ReadIniFile();
+  NoteIniFileFound(ReadIniFile());
   // Only now is there a whole state to store: an end before (the display
   // lost during the cut of the stored board, a shortage of memory) leaves the
   // settings as they are.
