@@ -78,7 +78,7 @@ void LoadOwnPicture() {
   LoadMotif(path);
   if (MotifLargeEnough(ImagePreview->Image)) {
     GridForMotif();
-    MemoImagePath[0] = path;
+    SetNextPicturePath(path);
     return;
   }
   const bool loaded = ImagePreview->Image != nullptr;

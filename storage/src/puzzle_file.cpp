@@ -235,8 +235,8 @@ uint8_t OpenPuzzle() {
 
   // From here on nothing can fail.
   const TSettingsHold hold;
-  MemoImagePath[1] = picturePath;
-  MemoImagePath[0] = picturePath;
+  SetPuzzlePicturePath(picturePath);
+  SetNextPicturePath(picturePath);
   Puzzle->Bild = ImagePreview->Image;
   BeforeCut(s);
   Puzzle->zerschneiden();

@@ -136,7 +136,7 @@ std::shared_ptr<TIntro> StartUp() {
                                          medien::etc::kHorizontalBar, 0, kSliderKeyStep)};
   GetSelectedFrame.assign(3, 0);
   ImagePreview = std::make_shared<TImagePreview>();
-  MemoImagePath.assign(2, "");
+  ClearPicturePaths();
   GitterPreview = std::make_shared<TGitterPreview>();
   EnsureOwnPictures();
 
