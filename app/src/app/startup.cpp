@@ -117,7 +117,7 @@ std::shared_ptr<TIntro> StartUp() {
   LoadGameFont();
   if (!Font && plat::LastLoadOutOfMemory()) plat::EndOutOfMemory();
 
-  Button.assign(2, nullptr);
+  ClearMenuButtons();
   ButtonSound.assign(3, nullptr);
   Puzzle = TPuzzle::erschaffen("", kNewBoardPieces, 1);
 
@@ -134,7 +134,7 @@ std::shared_ptr<TIntro> StartUp() {
                                          kSliderStart, kSliderMax,
                                          medien::etc::kHorizontalBarButton3,
                                          medien::etc::kHorizontalBar, 0, kSliderKeyStep)};
-  GetSelectedFrame.assign(3, 0);
+  ClearMenuChoice();
   ImagePreview = std::make_shared<TImagePreview>();
   ClearPicturePaths();
   GitterPreview = std::make_shared<TGitterPreview>();
