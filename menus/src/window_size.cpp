@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "core/program_reset.h"
 #include "core/shared.h"
 #include "core/tunables.h"
 #include "medien/names.h"
@@ -55,6 +56,7 @@ TWindowSizePictures LoadedPictures;
 // Those missing are loaded again at the next call: a load that failed may
 // succeed then.
 const TWindowSizePictures& Pictures() {
+  OnProgramReset([] { LoadedPictures = {}; });
   TWindowSizePictures& p = LoadedPictures;
   if (!p.MiniScreen) {
     p.MiniScreen = plat::LoadImage(medien::etc::kMiniScreen);

@@ -99,6 +99,7 @@ extern int32_t GlobalXDisposition;
 extern int32_t GlobalYDisposition;
 extern plat::ImageRef PreviewPuzzleImage;
 
-// Puts every global back to its value before start-up (tests run start-up
-// more than once in one process).
+// Puts every global back to its value before start-up, and the state the
+// libraries keep beside them (core/program_reset.h): tests run start-up
+// more than once in one process.
 void ResetProgramGlobals();
