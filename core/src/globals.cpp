@@ -1,5 +1,9 @@
 #include "core/globals.h"
 
+#include <algorithm>
+
+#include "core/program_reset.h"
+
 float GlobalXScale = 0.0f;
 float GlobalYSCale = 0.0f;
 float GlobalAlpha = 1.0f;
@@ -35,7 +39,17 @@ uint8_t GetKey = 0;
 
 int (*MainMenuHook)() = nullptr;
 
+namespace {
+std::vector<void (*)()> owners_resets;
+}
+
+void OnProgramReset(void (*reset)()) {
+  if (std::find(owners_resets.begin(), owners_resets.end(), reset) == owners_resets.end())
+    owners_resets.push_back(reset);
+}
+
 void ResetProgramGlobals() {
+  for (void (*reset)() : owners_resets) reset();
   GlobalXScale = 0.0f;
   GlobalYSCale = 0.0f;
   GlobalAlpha = 1.0f;

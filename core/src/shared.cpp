@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/globals.h"
+#include "core/tunables.h"
 #include "platform/platform.h"
 
 int32_t ResetAllGraphics() {
@@ -18,6 +19,28 @@ int32_t ResetAllGraphics() {
   // Full opacity: the widgets multiply GlobalAlpha into their own alphas.
   plat::SetAlpha(1.0f);
   return 0;
+}
+
+bool OpenGameWindow(int32_t width, int32_t height, float xScale, float yScale) {
+  const float oldX = GlobalXScale, oldY = GlobalYSCale;
+  GlobalXScale = xScale;
+  GlobalYSCale = yScale;
+  if (!plat::Graphics(width, height, 0, kFrameRate)) {
+    GlobalXScale = oldX;
+    GlobalYSCale = oldY;
+    return false;
+  }
+  WindowWidth = plat::GraphicsWidth();
+  WindowHeight = plat::GraphicsHeight();
+  return true;
+}
+
+void AtTwiceTheScale(const std::function<void()>& layout) {
+  GlobalXScale = 2 * GlobalXScale;
+  GlobalYSCale = GlobalXScale;
+  layout();
+  GlobalXScale = GlobalXScale / 2;
+  GlobalYSCale = GlobalXScale;
 }
 
 void FitBackground() {
@@ -45,7 +68,7 @@ uint8_t ESCAPE_Control(const std::string& question) {
   if (plat::Confirm(question, plat::Unshown::Ok) || plat::AppTerminate()) plat::End();
   plat::FlushKeys();
   plat::FlushMouse();
-  GetKey = 0;
+  ClearKey();
   plat::GetChar();
   return 1;
 }
@@ -54,6 +77,13 @@ uint8_t TakeKey() {
   const int c = plat::GetChar();
   return c == plat::KEY_ESCAPE ? 0 : static_cast<uint8_t>(c & 0xFF);
 }
+
+uint8_t NextKey() {
+  GetKey = TakeKey();
+  return GetKey;
+}
+
+void ClearKey() { GetKey = 0; }
 
 std::vector<int32_t> CreatePermutation(int32_t n) {
   if (n <= 0) return {0};

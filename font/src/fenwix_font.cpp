@@ -1,5 +1,6 @@
 #include "font/fenwix_font.h"
 
+#include "core/program_reset.h"
 #include "fenwix_internal.h"
 
 using fenwix::CheckFontFile;
@@ -97,6 +98,20 @@ int32_t TFenwixFontLoader::ImageFlags = 0;
 int32_t TFenwixFontLoader::Flags = 0;
 int32_t TFenwixFontLoader::TileHeight = 0;
 
+namespace {
+
+// The class variables as they were before the first entry-point call.
+void ResetClassVariables() {
+  TFenwixFontLoader::CharList.clear();
+  TFenwixFontLoader::charspacing = 0;
+  TFenwixFontLoader::SpaceSize = 0;
+  TFenwixFontLoader::ImageFlags = 0;
+  TFenwixFontLoader::Flags = 0;
+  TFenwixFontLoader::TileHeight = 0;
+}
+
+}  // namespace
+
 plat::FontRef TFenwixFontLoader::LoadFont(const std::string& path, int size, int style) {
   if (path.empty()) return nullptr;
   std::string ext = GetFileExtension(path);
@@ -121,6 +136,7 @@ plat::ImageFontRef LoadBitmapFont(const std::string& url, int32_t tileWidth,
                                   int32_t tileHeight, int32_t spaceSize,
                                   const std::string& charList, int32_t charSpacing,
                                   int32_t flags) {
+  OnProgramReset(ResetClassVariables);
   TFenwixFontLoader::CharList = charList;
   TFenwixFontLoader::SpaceSize = spaceSize;
   TFenwixFontLoader::TileHeight = tileHeight;
@@ -134,6 +150,7 @@ namespace {
 
 plat::ImageFontRef LoadMetricsFont(const std::string& url, int32_t style, int32_t charSpacing,
                                    const std::string& ext, int32_t flags) {
+  OnProgramReset(ResetClassVariables);
   std::string metrics = fenwix::MetricsPath(url, ext);
   TFenwixFontLoader::CharList = metrics;
   // The metrics file is looked at before the picture.

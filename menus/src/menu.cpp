@@ -11,6 +11,7 @@
 #include "puzzle/puzzle.h"
 #include "screens/credits.h"
 #include "screens/help.h"
+#include "screens/overlays.h"
 #include "storage/menu_scene.h"
 #include "storage/puzzle_file.h"
 #include "storage/settings.h"
@@ -56,10 +57,7 @@ bool CreatePuzzle(bool byCommand) {
   // A click on the preview lets running credits go on into the game.
   if (byCommand) DeleteTCredits();
   Puzzle->FlyIn();
-  // Until the help has been seen once it plays over every new game. A
-  // menu nested in the fly-in may already have started it: a second one
-  // would leave the first one's music running where nothing can stop it.
-  if (IniFileFound == kNoSettings && !Help) Help = THelp::start();
+  HelpOverNewGame();
   return true;
 }
 
@@ -80,7 +78,7 @@ void LoadOwnPicture() {
   LoadMotif(path);
   if (MotifLargeEnough(ImagePreview->Image)) {
     GridForMotif();
-    MemoImagePath[0] = path;
+    SetNextPicturePath(path);
     return;
   }
   const bool loaded = ImagePreview->Image != nullptr;
@@ -125,17 +123,10 @@ bool RunCommand(int32_t k) {
       MacDockImitat_Horizontal->StopAnimation();
       return WindowSizeMenu() == 1 && Puzzle->Bild && Puzzle->fertig == 0;
     case kHelp:
-      if (!Help) {
-        IniFileFound = kHelpSeen;
-        if (Credits) DeleteTCredits();
-        Help = THelp::start();
-      }
+      OpenHelp();
       return false;
     case kCredits:
-      if (!Credits) {
-        if (Help) DeleteTHelp();
-        Credits = TCredits::start();
-      }
+      OpenCredits();
       return false;
     default:  // save and close: the end hook writes the settings
       plat::End();

@@ -5,6 +5,7 @@
 #include "medien/names.h"
 #include "menus/menu.h"
 #include "puzzle/gitter_preview.h"
+#include "puzzle/puzzle.h"
 #include "storage/state_text.h"
 #include "widgets/horizontal_bar.h"
 #include "widgets/image_preview.h"
@@ -29,7 +30,7 @@ constexpr std::array<const char*, 16> kSeries2 = {
 void Image_Selection(int32_t Series, int32_t Index) {
   const auto& series = Series == 1 ? kSeries1 : kSeries2;
   const size_t k = Index >= 0 && Index <= 14 ? static_cast<size_t>(Index) : 15;
-  MemoImagePath[0] = series[k];
+  SetNextPicturePath(series[k]);
   LoadMotif(MemoImagePath[0]);
   GridForMotif();
 }

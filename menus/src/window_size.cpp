@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "core/program_reset.h"
 #include "core/shared.h"
 #include "core/tunables.h"
 #include "medien/names.h"
@@ -55,6 +56,7 @@ TWindowSizePictures LoadedPictures;
 // Those missing are loaded again at the next call: a load that failed may
 // succeed then.
 const TWindowSizePictures& Pictures() {
+  OnProgramReset([] { LoadedPictures = {}; });
   TWindowSizePictures& p = LoadedPictures;
   if (!p.MiniScreen) {
     p.MiniScreen = plat::LoadImage(medien::etc::kMiniScreen);
@@ -328,7 +330,7 @@ bool TWindowSizeMenu::Frame(uint8_t& result) {
 uint8_t TWindowSizeMenu::Unchanged() const {
   SetHorizontalBarValue(0, SavedBarValue);
   DiscardInput(Puzzle.get());
-  GetKey = 0;
+  ClearKey();
   return 0;
 }
 
@@ -354,20 +356,14 @@ uint8_t TWindowSizeMenu::Apply() {
 
   // From the new window to the laid-out board, an end stores the old ones.
   const TSettingsHold hold;
-  const float oldX = GlobalXScale, oldY = GlobalYSCale;
   Font = nullptr;
-  GlobalXScale = static_cast<float>(PendingWindowWidth) / kCanvasWidth;
-  GlobalYSCale = GlobalXScale;
-  if (!plat::Graphics(PendingWindowWidth, PendingWindowHeight, 0, kFrameRate)) {
+  const float scale = static_cast<float>(PendingWindowWidth) / kCanvasWidth;
+  if (!OpenGameWindow(PendingWindowWidth, PendingWindowHeight, scale, scale)) {
     // The old window is still there: go on in it as before.
-    GlobalXScale = oldX;
-    GlobalYSCale = oldY;
     LoadGameFont();
     return Unchanged();
   }
   plat::SetBlend(plat::ALPHABLEND);
-  WindowWidth = plat::GraphicsWidth();
-  WindowHeight = plat::GraphicsHeight();
   // The still picture's targets of the new size and a page for the cut's
   // pieces, made here rather than in the first frames of the new window.
   plat::PrepareDrawing();
@@ -420,7 +416,7 @@ uint8_t TWindowSizeMenu::Apply() {
   FitGridToPicture();
 
   DiscardInput(Puzzle.get());
-  GetKey = 0;
+  ClearKey();
   return 1;
 }
 

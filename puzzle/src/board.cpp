@@ -149,6 +149,10 @@ std::string TPuzzle::PieceKey(int32_t i, int32_t j) {
   return ',' + PieceEntry(i, j);
 }
 
+void ClearPicturePaths() { MemoImagePath.assign(2, ""); }
+void SetNextPicturePath(const std::string& path) { MemoImagePath[0] = path; }
+void SetPuzzlePicturePath(const std::string& path) { MemoImagePath[1] = path; }
+
 void CutPreviewMotif() {
   MemoImagePath[1] = MemoImagePath[0];
   Puzzle->Gitter_importieren();

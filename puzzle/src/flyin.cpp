@@ -79,14 +79,13 @@ int32_t TPuzzle::FlyIn() {
     }
     still.End();
     plat::Flip();
-    GetKey = TakeKey();
-    if (GetKey != 0) {
+    if (NextKey() != 0) {
       if (MainMenuHook) MainMenuHook();
       break;
     }
   }
 
-  GetKey = 0;
+  ClearKey();
   DiscardInput(this);
   return 0;
 }

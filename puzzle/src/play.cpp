@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/globals.h"
+#include "core/program_reset.h"
 #include "board_access.h"
 #include "puzzle/angles.h"
 #include "puzzle/puzzle.h"
@@ -88,6 +89,7 @@ struct PlayStep {
   }
 
   void Remember() const {
+    OnProgramReset([] { g_hits = {}; });
     HitMemo& m = g_hits;
     m.mx = mx;
     m.my = my;

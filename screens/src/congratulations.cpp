@@ -1,6 +1,7 @@
 #include "screens/congratulations.h"
 
 #include "core/globals.h"
+#include "core/program_reset.h"
 #include "core/tunables.h"
 #include "medien/names.h"
 #include "timer_values.h"
@@ -10,6 +11,7 @@ plat::ImageRef TCongratulations::Plate() {
   // load that failed is tried again at the next call.
   static plat::ImageRef plate;
   if (!plate) {
+    OnProgramReset([] { plate.reset(); });
     plate = plat::LoadImage(medien::etc::kCongratulationsbackground);
     plat::MidHandleImage(plate);
   }

@@ -43,7 +43,7 @@ std::string Extension(const std::string& path) {
 // nor the key the menu took in the frame of the command.
 template <typename T>
 T DiscardInput(T result) {
-  GetKey = 0;
+  ClearKey();
   ::DiscardInput(Puzzle.get());
   return result;
 }
@@ -235,8 +235,8 @@ uint8_t OpenPuzzle() {
 
   // From here on nothing can fail.
   const TSettingsHold hold;
-  MemoImagePath[1] = picturePath;
-  MemoImagePath[0] = picturePath;
+  SetPuzzlePicturePath(picturePath);
+  SetNextPicturePath(picturePath);
   Puzzle->Bild = ImagePreview->Image;
   BeforeCut(s);
   Puzzle->zerschneiden();

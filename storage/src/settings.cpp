@@ -136,7 +136,7 @@ void EndIfReadingStopped(const std::string& path) {
 
 // The game's own motif, which only a shortage of memory keeps from loading.
 void LoadDefaultMotif() {
-  MemoImagePath[0] = kDefaultMotif;
+  SetNextPicturePath(kDefaultMotif);
   LoadMotif(MemoImagePath[0]);
   if (!ImagePreview->Image) plat::EndOutOfMemory();
 }
@@ -220,7 +220,7 @@ uint8_t ReadIniFile() {
     bool damaged;
     message = LoadPuzzlePicture(s, storedWidth, storedHeight, damaged);
     if (message.empty()) {
-      MemoImagePath[1] = s.PuzzlePicture;
+      SetPuzzlePicturePath(s.PuzzlePicture);
       result = kPuzzleRebuilt;
     } else {
       // Not put on the board: its values may belong to a larger window, and
@@ -241,7 +241,7 @@ uint8_t ReadIniFile() {
 
   const bool hasMenuPicture = Usable(s.MenuPicture);
   if (hasMenuPicture) {
-    MemoImagePath[0] = s.MenuPicture;
+    SetNextPicturePath(s.MenuPicture);
     if (MemoImagePath[1] != MemoImagePath[0]) LoadMotif(MemoImagePath[0]);
     EndIfReadingStopped(MemoImagePath[0]);
     if (!ImagePreview->Image && plat::LastLoadOutOfMemory())

@@ -1,7 +1,8 @@
 // The settings file's path, and the settings as the end hook stores them:
 // the hold that keeps them at the last whole state while the board is
 // rebuilt, a stored puzzle kept for a later start, the window size start-up
-// read, and whether this start refused the file and what that file held.
+// read, whether this start refused the file and what that file held, and
+// the piece count parked while the window-size menu borrows the slider.
 // Apart from settings.cpp so that tests which stand in for the settings file
 // still have them.
 #include <algorithm>
@@ -12,29 +13,62 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "core/program_reset.h"
 #include "core/shared.h"
+#include "core/tunables.h"
 #include "kept_puzzle.h"
 #include "platform/platform.h"
 #include "puzzle/puzzle.h"
 #include "storage/rescale.h"
 #include "storage/settings.h"
 #include "storage/state_text.h"
+#include "widgets/horizontal_bar.h"
 #include "widgets/image_preview.h"
 
 std::string SettingsPath() { return Umgebung("Home") + ".VudivUdover.ini"; }
+
+void OpenSettingsFile() {
+  const std::string path = SettingsPath();
+  file = plat::FileType(path) == plat::FILE_REGULAR ? plat::ReadStream(path) : nullptr;
+}
 
 namespace {
 
 struct TWindowSize {
   int32_t width, height;
 };
-std::optional<TWindowSize> stored_window;
 
 struct TKeptPuzzle {
   TPuzzleState state;
   TWindowSize window;
 };
-std::optional<TKeptPuzzle> kept;
+
+// A size and a hash of the bytes: a file that another program wrote, or one
+// edited since, differs in one of them. Only the first 16 MiB are read, so
+// that a huge file costs a bounded time; its size still counts.
+struct TFileBytes {
+  int64_t size = -1;
+  uint64_t read = 0;
+  uint64_t hash = 0;
+  bool operator==(const TFileBytes&) const = default;
+};
+
+// What the settings carry from their reading at start-up to their writing.
+struct TSettingsRecord {
+  std::optional<TWindowSize> stored_window;
+  std::optional<TKeptPuzzle> kept;
+  int holds = 0;
+  std::optional<std::string> held;
+  bool refused = false;
+  std::optional<TFileBytes> read_at_start;
+  std::optional<float> parked;
+};
+TSettingsRecord record;
+
+TSettingsRecord& Record() {
+  OnProgramReset([] { record = {}; });
+  return record;
+}
 
 // The menu's grid preview belongs to its picture as this window shows it.
 // Stored beside a puzzle kept for a smaller window, it is scaled to that
@@ -71,6 +105,7 @@ std::string LiveSettings() {
   TPuzzleState s = LiveState();
   TWindowSize window{WindowWidth, WindowHeight};
   // The kept puzzle's poses belong to the window it was stored for.
+  const std::optional<TKeptPuzzle>& kept = Record().kept;
   if (kept && !(Puzzle && Puzzle->Bild)) {
     TakePuzzle(s, kept->state);
     window = kept->window;
@@ -82,22 +117,6 @@ std::string LiveSettings() {
   WriteState(text, s, TStateKind::SettingsFile);
   return text;
 }
-
-int holds = 0;
-std::optional<std::string> held;
-
-bool refused = false;
-
-// A size and a hash of the bytes: a file that another program wrote, or one
-// edited since, differs in one of them. Only the first 16 MiB are read, so
-// that a huge file costs a bounded time; its size still counts.
-struct TFileBytes {
-  int64_t size = -1;
-  uint64_t read = 0;
-  uint64_t hash = 0;
-  bool operator==(const TFileBytes&) const = default;
-};
-std::optional<TFileBytes> read_at_start;
 
 std::optional<TFileBytes> BytesOf(plat::TStream& in) {
   constexpr uint64_t kMaxRead = uint64_t{16} << 20;
@@ -119,48 +138,67 @@ std::optional<TFileBytes> BytesOf(plat::TStream& in) {
 }  // namespace
 
 bool ReadSettingsWindowSize(int32_t& width, int32_t& height) {
-  stored_window.reset();
-  refused = false;
-  read_at_start.reset();
+  TSettingsRecord& r = Record();
+  r.stored_window.reset();
+  r.refused = false;
+  r.read_at_start.reset();
   if (!file) return false;
   if (!ReadWindowSize(*file, width, height)) {
     // An empty file holds nothing to keep.
-    refused = file->Size() > 0;
+    r.refused = file->Size() > 0;
     NoteSettingsRead(*file);
+    file->Close();
+    file.reset();
     return false;
   }
-  stored_window = TWindowSize{width, height};
+  r.stored_window = TWindowSize{width, height};
   return true;
 }
 
 bool TakeStoredWindowSize(int32_t& width, int32_t& height) {
-  if (!stored_window) return false;
-  width = stored_window->width;
-  height = stored_window->height;
-  stored_window.reset();
+  std::optional<TWindowSize>& stored = Record().stored_window;
+  if (!stored) return false;
+  width = stored->width;
+  height = stored->height;
+  stored.reset();
   return true;
 }
 
 void KeepPuzzle(const TPuzzleState& s, int32_t width, int32_t height) {
-  kept = TKeptPuzzle{s, {width, height}};
+  Record().kept = TKeptPuzzle{s, {width, height}};
 }
-void DropKeptPuzzle() { kept.reset(); }
+void DropKeptPuzzle() { Record().kept.reset(); }
 
-void MarkSettingsRefused(bool r) { refused = r; }
-bool SettingsRefused() { return refused; }
+void MarkSettingsRefused(bool r) { Record().refused = r; }
+bool SettingsRefused() { return Record().refused; }
 
-void NoteSettingsRead(plat::TStream& in) { read_at_start = BytesOf(in); }
+void NoteSettingsRead(plat::TStream& in) { Record().read_at_start = BytesOf(in); }
 bool SameSettingsAsRead(plat::TStream& in) {
   const std::optional<TFileBytes> now = BytesOf(in);
-  return read_at_start && now && *now == *read_at_start;
+  const std::optional<TFileBytes>& read = Record().read_at_start;
+  return read && now && *now == *read;
 }
 
 TSettingsHold::TSettingsHold() {
-  if (holds++ == 0) held = LiveSettings();
+  TSettingsRecord& r = Record();
+  if (r.holds++ == 0) r.held = LiveSettings();
 }
 
 TSettingsHold::~TSettingsHold() {
-  if (--holds == 0) held.reset();
+  TSettingsRecord& r = Record();
+  if (--r.holds == 0) r.held.reset();
 }
 
-std::string SettingsToStore() { return held ? *held : LiveSettings(); }
+std::string SettingsToStore() {
+  const std::optional<std::string>& held = Record().held;
+  return held ? *held : LiveSettings();
+}
+
+void ParkPieceCountValue(float value) { Record().parked = value; }
+void ReleasePieceCountValue() { Record().parked.reset(); }
+
+float SliderValueToStore() {
+  if (const std::optional<float>& parked = Record().parked) return *parked;
+  if (!HorizontalBar.empty() && HorizontalBar[0]) return HorizontalBar[0]->Value;
+  return kSliderStart;
+}

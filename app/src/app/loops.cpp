@@ -11,6 +11,7 @@
 #include "screens/credits.h"
 #include "screens/help.h"
 #include "screens/intro.h"
+#include "screens/overlays.h"
 #include "storage/menu_scene.h"
 
 namespace {
@@ -28,7 +29,7 @@ void MenuFadeIn(int32_t t) {
 // The first comes as soon as start-up is done; each later one takes a step
 // of what start-up left to prepare.
 void IntroFrame(TIntro& intro, bool leaving, bool fadeMenu, bool first = false) {
-  GetKey = TakeKey();
+  NextKey();
   ResetAllGraphics();
   // The background stays as it is under the text: kept as a still picture,
   // which the resumed board then starts from.
@@ -39,14 +40,12 @@ void IntroFrame(TIntro& intro, bool leaving, bool fadeMenu, bool first = false) 
   // The menu's picture is drawn unseen only where the menu follows.
   if (!first && fadeMenu) DrawAheadStep();
   if (leaving && fadeMenu) MenuFadeIn(intro.SpeedControl->Duration);
-  GlobalXScale = 2 * GlobalXScale;
-  GlobalYSCale = GlobalXScale;
-  if (leaving)
-    intro.GoOut();
-  else
-    intro.GoIn();
-  GlobalXScale = GlobalXScale / 2;
-  GlobalYSCale = GlobalXScale;
+  AtTwiceTheScale([&] {
+    if (leaving)
+      intro.GoOut();
+    else
+      intro.GoIn();
+  });
   plat::Flip();
   if (!first) PrepareStep();
   ESCAPE_Control("Do you really want to end the program?");
@@ -77,7 +76,7 @@ void RunIntro(std::shared_ptr<TIntro> intro) {
   } else {
     MainMenuHook();
   }
-  GetKey = 0;
+  ClearKey();
 }
 
 namespace {
@@ -127,19 +126,16 @@ void MainLoop() {
     if (BoardMovesOnItsOwn() || !plat::RepeatFrame()) DrawBoardFrame();
     plat::Flip();
     if (plat::KeyHit(plat::KEY_F1) > 0) {
-      if (!Help) {
-        IniFileFound = kHelpSeen;
-        if (Credits) DeleteTCredits();
-        Help = THelp::start();
-      } else {
+      if (!Help)
+        OpenHelp();
+      else
         DeleteTHelp();
-      }
     } else if (GetKey != 0) {
       MainMenuHook();
     }
     // "Cancel" flushed the mouse: the board's wheel position follows it.
     if (ESCAPE_Control("Do you really want to close?") == 1) Puzzle->SyncMouseWheel();
-    GetKey = TakeKey();
+    NextKey();
   }
 }
 

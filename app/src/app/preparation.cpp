@@ -11,6 +11,7 @@
 
 #include "app/startup.h"
 #include "core/globals.h"
+#include "core/program_reset.h"
 #include "core/shared.h"
 #include "menus/menu.h"
 #include "platform/platform.h"
@@ -81,6 +82,7 @@ void DrawAheadStep() {
 }
 
 void PlanPreparation() {
+  OnProgramReset([] { Prep() = Preparation{}; });
   Preparation& p = Prep();
   p = Preparation{};
   // On the game's thread: decoding reads the mask colour, which start-up sets.

@@ -15,6 +15,7 @@
 #include "puzzle/gitter_preview.h"
 #include "puzzle/puzzle.h"
 #include "screens/intro.h"
+#include "screens/overlays.h"
 #include "storage/settings.h"
 #include "storage/state_text.h"
 #include "widgets/horizontal_bar.h"
@@ -58,19 +59,13 @@ namespace {
 // this desktop; else the desktop's own. A stored size too large or too small
 // for this desktop (a smaller screen than the one it was stored on, or the
 // window of a tiny one) keeps the file open: ReadIniFile scales the stored
-// puzzle to the desktop's window. A file without a size to take is closed
-// here, so ReadIniFile restores nothing from it.
+// puzzle to the desktop's window.
 WindowChoice ChooseWindow() {
   const int32_t dw = plat::DesktopWidth();
   const int32_t dh = plat::DesktopHeight();
   WindowChoice choice;
   int32_t w = 0, h = 0;
-  if (ReadSettingsWindowSize(w, h)) {
-    if (AcceptStoredWindow(w, h, dw, dh, choice)) return choice;
-  } else if (file) {
-    file->Close();
-    file.reset();
-  }
+  if (ReadSettingsWindowSize(w, h) && AcceptStoredWindow(w, h, dw, dh, choice)) return choice;
   return DesktopWindow(dw, dh);
 }
 
@@ -101,23 +96,16 @@ std::shared_ptr<TIntro> StartUp() {
   plat::SeedRnd(plat::Millisecs());
   plat::SetAppTitle("VudivUdover");
 
-  // Only a regular file is opened: a folder or a pipe of that name would
-  // give nothing to read or block the start.
-  const std::string settings = SettingsPath();
-  file = plat::FileType(settings) == plat::FILE_REGULAR ? plat::ReadStream(settings) : nullptr;
+  OpenSettingsFile();
 
   const WindowChoice window = ChooseWindow();
-  GlobalXScale = window.XScale;
-  GlobalYSCale = window.YScale;
-  if (!plat::Graphics(window.Width, window.Height, 0, kFrameRate)) {
+  if (!OpenGameWindow(window.Width, window.Height, window.XScale, window.YScale)) {
     background.wait();
     plat::Notify("The window couldn't be opened.");
     plat::End(EXIT_FAILURE);
   }
 
   plat::SetClsColor(255, 255, 255);
-  WindowWidth = plat::GraphicsWidth();
-  WindowHeight = plat::GraphicsHeight();
   plat::SetBlend(plat::ALPHABLEND);
 
   Background = plat::LoadImage(background.get());
@@ -129,7 +117,7 @@ std::shared_ptr<TIntro> StartUp() {
   LoadGameFont();
   if (!Font && plat::LastLoadOutOfMemory()) plat::EndOutOfMemory();
 
-  Button.assign(2, nullptr);
+  ClearMenuButtons();
   ButtonSound.assign(3, nullptr);
   Puzzle = TPuzzle::erschaffen("", kNewBoardPieces, 1);
 
@@ -146,13 +134,13 @@ std::shared_ptr<TIntro> StartUp() {
                                          kSliderStart, kSliderMax,
                                          medien::etc::kHorizontalBarButton3,
                                          medien::etc::kHorizontalBar, 0, kSliderKeyStep)};
-  GetSelectedFrame.assign(3, 0);
+  ClearMenuChoice();
   ImagePreview = std::make_shared<TImagePreview>();
-  MemoImagePath.assign(2, "");
+  ClearPicturePaths();
   GitterPreview = std::make_shared<TGitterPreview>();
   EnsureOwnPictures();
 
-  IniFileFound = ReadIniFile();
+  NoteIniFileFound(ReadIniFile());
   // Only now is there a whole state to store: an end before (the display
   // lost during the cut of the stored board, a shortage of memory) leaves the
   // settings as they are.
@@ -160,6 +148,6 @@ std::shared_ptr<TIntro> StartUp() {
   // What the intro's first frame doesn't need is prepared in its later ones.
   PlanPreparation();
   std::shared_ptr<TIntro> intro = TIntro::start({"HAVE FUN", "WITH", "KAVRO", "PUZZLE"});
-  GetKey = TakeKey();
+  NextKey();
   return intro;
 }

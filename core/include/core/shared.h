@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,15 @@ inline constexpr double kRad = 3.14159265358979323846 / 180.0;
 
 // Handle and origin 0, colour white, rotation 0, scale from the globals, alpha 1.
 int32_t ResetAllGraphics();
+// The window and its canvas scales are core's to write: GlobalXScale,
+// GlobalYSCale, WindowWidth and WindowHeight. OpenGameWindow opens the
+// window at width x height with these scales (start-up and the window-size
+// menu); WindowWidth and WindowHeight are then what the window reports.
+// False, with the scales as they were, when the window can't be opened.
+bool OpenGameWindow(int32_t width, int32_t height, float xScale, float yScale);
+// The intro lays its text out at twice the x scale on both axes; afterwards
+// both scales are the x scale, so they are equal from its first frame on.
+void AtTwiceTheScale(const std::function<void()>& layout);
 // Sets BackgroundZoom so that Background covers the window; start-up and the
 // window-size menu call it for each new window. A missing picture keeps the
 // scale 1 rather than dividing by zero.
@@ -36,6 +46,12 @@ uint8_t ESCAPE_Control(const std::string& question);
 // ESCAPE_Control alone: a press too short to be seen held would otherwise
 // leave it behind to end the intro or open the main menu.
 uint8_t TakeKey();
+// GetKey's only writers, which the loops, the fly-in and the dialogs call.
+// NextKey takes TakeKey's value into GetKey and returns it; ClearKey sets it
+// to 0 at a hand-over, so that a character never acts in the screen after
+// the one that took it.
+uint8_t NextKey();
+void ClearKey();
 // A random order of 0 .. n-1; re-seeds the shared generator from the clock.
 std::vector<int32_t> CreatePermutation(int32_t n);
 // Environment folders by kind ("Home", "Temp", "User", ...).

@@ -9,6 +9,12 @@
 
 int Menu();
 
+// Button and GetSelectedFrame are the menus' to write. Start-up makes them
+// here: the window-size menu's two buttons, not built yet, and no choice in
+// the main menu's three icon bars.
+void ClearMenuButtons();
+void ClearMenuChoice();
+
 // Makes a built-in motif the picture of the next puzzle: series 1 is the
 // left motif bar, series 2 the right one, and an index outside 0 .. 14 names
 // the last motif of its series. Loads it into the motif preview and computes

@@ -109,6 +109,13 @@ inline float ValueAt(const TPuzzle::Field& f, int32_t i, int32_t j) {
 // by one factor would show gaps that its next grab closes.
 void LayOutCompounds(TPuzzle& board);
 
+// MemoImagePath is the board's to write: [0] the picture of the next puzzle,
+// [1] that of the current one. Start-up makes both empty; the menus, the
+// puzzle files and the settings choose them through these.
+void ClearPicturePaths();
+void SetNextPicturePath(const std::string& path);
+void SetPuzzlePicturePath(const std::string& path);
+
 // How a new game begins before its fly-in: the grid preview's grid and the
 // motif preview's picture become the board's, the picture is cut, and the
 // menu's picture path is now the puzzle's.

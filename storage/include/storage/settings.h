@@ -9,11 +9,15 @@
 // file and SaveIniFile writes it.
 std::string SettingsPath();
 
-// Start-up's reading of the first two lines of the settings stream `file`:
-// the stored window size, which ReadIniFile scales the stored puzzle from
-// when the window opened at another size. False without `file` or when its
-// lines hold no size (ReadWindowSize); a file that is not empty is then
-// refused.
+// The settings stream `file` is storage's to write. Start-up opens it here:
+// only a regular file, as a folder or a pipe of that name would give nothing
+// to read or block the start; Null without one.
+void OpenSettingsFile();
+// Start-up's reading of the first two lines of `file`: the stored window
+// size, which ReadIniFile scales the stored puzzle from when the window
+// opened at another size. False without `file` or when its lines hold no
+// size (ReadWindowSize); a file that is not empty is then refused, and the
+// stream is closed and dropped, so that ReadIniFile restores nothing from it.
 bool ReadSettingsWindowSize(int32_t& width, int32_t& height);
 
 // Reads what follows the window size in the settings stream `file` (or sets

@@ -4,13 +4,14 @@
 #include "recording.h"
 
 #include "core/globals.h"
+#include "core/shared.h"
 #include "menus/menu.h"
 #include "storage/puzzle_file.h"
 #include "storage/settings.h"
 
 uint8_t OpenPuzzle() {
   Note("OpenPuzzle");
-  GetKey = 0;
+  ClearKey();
   return Rec().OpenResult;
 }
 int32_t SavePuzzle() {

@@ -867,6 +867,15 @@ TEST_F(Settings, ParkedPieceCountIsStored) {
   EXPECT_EQ(SplitLines(ReadFile(SettingsFile()))[2], "23");  // never beyond the piece counts
 }
 
+// What the settings carry between calls ends with the program: the next
+// one in this process stores its own slider.
+TEST_F(Settings, ParkedPieceCountEndsWithTheProgram) {
+  ParkPieceCountValue(14.5f);
+  Restart(2000, 1500);
+  AtEnd();
+  EXPECT_EQ(SplitLines(ReadFile(SettingsFile()))[2], "7");
+}
+
 // A close request while the quit question is open ends the program with the
 // play saved, as a close request without the question does.
 TEST_F(Settings, CloseRequestDuringTheQuitQuestionSavesThePlay) {

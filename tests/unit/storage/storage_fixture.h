@@ -62,10 +62,7 @@ class StorageTest : public testing::Test {
   static constexpr const char* kTag = "Added VudivUdover-Datas:";
 
   void SetUp() override { StartProgram(800, 600); }
-  void TearDown() override {
-    ReleasePieceCountValue();
-    ResetProgramGlobals();
-  }
+  void TearDown() override { ResetProgramGlobals(); }
 
   static std::string Home(const std::string& name) { return TestHome() + "/" + name; }
   static std::string SettingsFile() { return Home(".VudivUdover.ini"); }
