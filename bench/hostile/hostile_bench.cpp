@@ -7,12 +7,12 @@
 // start-up read the picture instead, and prints the time from the first
 // frame to the intro's first (the first of three presented one after the
 // other, once the settings are read) and the peak memory by then: what the
-// file costs; and the longest interval between the frames the game ran
-// meanwhile (presented, or left out as like the last presented one), but
-// for the first and the last, which hold start-up's own loading before and
-// after the picture: how long the window went without a frame while the
-// picture was read ("-" where it took less than a frame; with no frame
-// between the first and the intro's, that whole time).
+// file costs; and how many frames the game ran between the two (presented,
+// or left out as like the last presented one), with the longest interval
+// between them but for the first and the last, which hold start-up's own
+// loading before and after the picture: how long the window went without a
+// frame while the picture was read ("-" where no interval lies wholly
+// within the read: it took less than a frame, or no frame came at all).
 //
 //   hostile_bench [--runs N] [--cores LIST] [--display N] [--only NAME,...]
 //                 [--after MS] [--load] [--game PATH]...
@@ -373,6 +373,7 @@ struct Run {
   double ms = -1;
   double peak_mb = -1;
   double reading_ms = -1;  // with --load: the longest interval while the picture was read
+  double between = -1;     // with --load: the frames between the first and the intro's
 };
 
 // With `all` the times of every frame the game ran and `presents` those it
@@ -392,12 +393,10 @@ double IntroStart(const std::vector<double>& all, const std::vector<double>& pre
 }
 
 // The longest interval between the frames from the first to the intro's,
-// but for the first and the last interval; the one interval when there is
-// only one; 0 when there are two.
+// but for the first and the last interval; 0 when there are no others.
 double LongestWhileReading(const std::vector<double>& all, double intro) {
   std::vector<double> gaps;
   for (size_t k = 1; k < all.size() && all[k] <= intro; ++k) gaps.push_back(all[k] - all[k - 1]);
-  if (gaps.size() == 1) return gaps[0];
   if (gaps.size() < 3) return 0;
   return *std::max_element(gaps.begin() + 1, gaps.end() - 1);
 }
@@ -439,18 +438,26 @@ Run RunOnce(const std::string& game, const std::string& settings, const std::str
     if (child::WaitFor(pid, 600, &usage) >= 0 && !presents.empty() && (!load || intro >= 0)) {
       run.ms = load ? intro - presents[0] : bench::NowMs() - sent;
       run.peak_mb = double(usage.ru_maxrss) / 1024;
-      if (load) run.reading_ms = LongestWhileReading(all, intro);
+      if (load) {
+        run.reading_ms = LongestWhileReading(all, intro);
+        run.between = double(std::count_if(all.begin() + 1, all.end(),
+                                           [&](double t) { return t < intro; }));
+      }
     }
   }
   fs::remove_all(home, ec);
   return run;
 }
 
+// The median (min-max); counts as whole numbers, and "-" for intervals
+// where no run had one.
 std::string Summary(std::vector<double> v, double scale, const char* unit) {
   if (std::any_of(v.begin(), v.end(), [](double x) { return x < 0; })) return "no answer";
-  if (std::all_of(v.begin(), v.end(), [](double x) { return x == 0; })) return "-";
+  const bool count = std::strcmp(unit, "frames") == 0;
+  if (!count && std::all_of(v.begin(), v.end(), [](double x) { return x == 0; })) return "-";
   char s[64];
-  std::snprintf(s, sizeof s, "%.2f %s (%.2f-%.2f)", bench::Quantile(v, 0.5) * scale, unit,
+  std::snprintf(s, sizeof s, count ? "%.0f %s (%.0f-%.0f)" : "%.2f %s (%.2f-%.2f)",
+                bench::Quantile(v, 0.5) * scale, unit,
                 *std::min_element(v.begin(), v.end()) * scale,
                 *std::max_element(v.begin(), v.end()) * scale);
   return s;
@@ -528,7 +535,7 @@ int main(int argc, char** argv) {
     for (size_t g = 0; g < games.size(); ++g) std::printf("  game %zu: %s\n", g + 1, games[g].c_str());
     std::printf("%-6s %-5s %9s  %-28s %-28s %s\n", "file", "game", "MiB",
                 load ? "first frame to the intro's" : "SIGTERM to exit", "peak resident memory",
-                load ? "longest interval while read" : "");
+                load ? "frames between, longest interval" : "");
     for (const std::string& name : names) {
       std::vector<std::vector<Run>> results(games.size());
       const std::string ini = fs::path(dir) / (name + ".ini");
@@ -536,12 +543,16 @@ int main(int argc, char** argv) {
         for (size_t g = 0; g < games.size(); ++g)
           results[g].push_back(RunOnce(games[g], ini, shim, display, pin, after_ms, load));
       for (size_t g = 0; g < games.size(); ++g) {
-        std::vector<double> times, peak, reading;
-        for (const Run& run : results[g])
-          times.push_back(run.ms), peak.push_back(run.peak_mb), reading.push_back(run.reading_ms);
+        std::vector<double> times, peak, reading, between;
+        for (const Run& run : results[g]) {
+          times.push_back(run.ms), peak.push_back(run.peak_mb);
+          reading.push_back(run.reading_ms), between.push_back(run.between);
+        }
+        const std::string frames =
+            load ? Summary(between, 1, "frames") + ", " + Summary(reading, 1, "ms") : "";
         std::printf("%-6s %-5zu %9.1f  %-28s %-28s %s\n", name.c_str(), g + 1,
                     double(plat::FileSize(paths[name])) / 1048576, Summary(times, 1e-3, "s").c_str(),
-                    Summary(peak, 1, "MiB").c_str(), load ? Summary(reading, 1, "ms").c_str() : "");
+                    Summary(peak, 1, "MiB").c_str(), frames.c_str());
         std::fflush(stdout);
       }
     }
