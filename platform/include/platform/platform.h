@@ -93,13 +93,13 @@ bool LastLoadOutOfMemory();
 bool LastLoadTooLarge();
 // Around the load of a picture the player chose, which may take seconds:
 // while one lives on the game's thread, LoadPixmap of a file (not of a
-// resource) decodes it on a thread of its own (with what `then` does to it), and the game's thread goes
-// on with frames at the frame rate meanwhile. Each shows the frame drawn so
-// far, or else the one the window shows; the system's events are taken in,
-// and input waits in its queues until the picture is there. A close request
-// that comes before it is there ends the program at once (End), without the
-// picture. A backend whose clock is scripted (the tests') decodes on the
-// game's thread, with no frames between.
+// resource) decodes it, with what `then` does to it, on a thread of its own,
+// and the game's thread goes on with frames at the frame rate meanwhile.
+// Each shows the frame drawn so far, or else the one the window shows; the
+// system's events are taken in, and input waits in its queues until the
+// picture is there. A close request that comes before it is there ends the
+// program at once (End), without the picture. A backend whose clock is
+// scripted (the tests') decodes on the game's thread, with no frames between.
 class TLoadBesideFrames {
  public:
   TLoadBesideFrames();
