@@ -96,7 +96,9 @@ TEST(LoadWindow, ASlowPictureLeavesTheWindowShowingItsFrames) {
     for (const Clock::time_point t : g_frames)
       if (t > start) frames.push_back(t);
   }
-  const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  const auto ms = [](Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+  };
   const double load = ms(end - start);
   // Frames came all through the decode: none of the gaps between them,
   // from its start to its end, comes near the whole load, however busy the
