@@ -63,6 +63,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -444,6 +445,12 @@ Run RunOnce(const std::string& game, const std::string& settings, const std::str
                                            [&](double t) { return t < intro; }));
       }
     }
+  }
+  if (run.ms < 0) {
+    // What the game said, to see why it gave no answer.
+    std::ifstream in(home + "/game.log");
+    std::fprintf(stderr, "hostile_bench: no answer from %s on %s; its output:\n%s", game.c_str(),
+                 settings.c_str(), std::string(std::istreambuf_iterator<char>(in), {}).c_str());
   }
   fs::remove_all(home, ec);
   return run;
