@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "front/front.h"
 #include "platform/platform.h"
 #include "sdl_window.h"
 #include "test_home.h"
@@ -116,6 +117,44 @@ TEST(LoadWindow, ASlowPictureLeavesTheWindowShowingItsFrames) {
   const plat::PixmapRef shown = plat::GrabPixmap(160, 120, 1, 1);
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->ReadPixel(0, 0) & 0xFFFFFFu, 0x1E78C8u);
+}
+
+// Why a picture was refused reaches the game's thread from the one that
+// decoded it: for its size alone, or for the memory.
+TEST(LoadWindow, WhyAPictureWasRefusedIsToldOnTheGamesThread) {
+  InstallSdlOnce("VudivUdover load");
+  ASSERT_TRUE(plat::Graphics(320, 240));
+  // A BMP of 2 x 2 pixels, 24 bits, bottom-up.
+  std::string bmp = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0,
+                     2, 0, 0, 0, 1, 0, 24, 0};
+  bmp.resize(70, '\x40');
+  std::fill(bmp.begin() + 30, bmp.begin() + 54, '\0');
+  std::string wide = bmp;
+  wide.replace(18, 4, std::string{'\xA0', '\x86', '\x01', '\0'});  // 100000 pixels wide
+  const std::string path = TestHome() + "/small.bmp", too_wide = TestHome() + "/wide.bmp";
+  std::ofstream(path, std::ios::binary) << bmp;
+  std::ofstream(too_wide, std::ios::binary) << wide;
+  const struct {
+    const char* name;
+    std::string file;
+    bool short_of_memory, opens, too_large;
+  } cases[] = {
+      {"a picture that opens", path, false, true, false},
+      {"one too wide", too_wide, false, false, true},
+      {"one the memory can't hold", path, true, false, false},
+  };
+  for (const auto& c : cases) {
+    plat::detail::SetPicturesShortOfMemory(c.short_of_memory, false);
+    plat::PixmapRef picture;
+    {
+      const plat::TLoadBesideFrames beside;
+      picture = plat::LoadPixmap(c.file);
+    }
+    plat::detail::SetPicturesShortOfMemory(false, false);
+    EXPECT_EQ(picture != nullptr, c.opens) << c.name;
+    EXPECT_EQ(plat::LastLoadTooLarge(), c.too_large) << c.name;
+    EXPECT_EQ(plat::LastLoadOutOfMemory(), c.short_of_memory) << c.name;
+  }
 }
 
 }  // namespace
