@@ -65,8 +65,9 @@ class Backend {
   // game's thread, with none.
   virtual bool LoadsBesideFrames() { return false; }
   // Such a picture begins to load (the test backend's scripted close
-  // request comes here).
+  // request comes here), and it is there.
   virtual void LoadBesideBegins() {}
+  virtual void LoadBesideEnds() {}
   // As RepeatShown, also where the window may have lost that picture (it is
   // drawn again then): the frames of a wait that draws nothing of its own.
   virtual bool RepeatShownAgain() { return RepeatShown(); }

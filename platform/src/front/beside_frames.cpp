@@ -137,6 +137,7 @@ PixmapRef detail::LoadBesideFrames(const std::string& url,
     pixmap = ReadPixmap(url, then);
     refusal = LastLoadRefusal();
   }
+  b.LoadBesideEnds();
   if (CloseRequested()) End();
   SetLastLoadRefusal(refusal);
   // The frames meanwhile repeated the window's picture; the new picture may
