@@ -98,9 +98,11 @@ std::optional<PixmapRef> DecodeBeside(const std::string& url,
     return std::nullopt;
   }
   detail::Backend& b = detail::Current();
-  // The first frame comes at the frame rate's next beat: a picture that
-  // decodes in less shows none.
-  while (!job->WaitFor(detail::UntilNextFrame() - kEarlyMicros)) {
+  // The first frame comes at the frame rate's next beat, and not before a
+  // frame's time: a picture that decodes in less shows none, also where the
+  // frames are behind (at the start, after its loading).
+  int64_t wait = std::max(detail::UntilNextFrame(), detail::FramePeriod());
+  while (!job->WaitFor(wait - kEarlyMicros)) {
     b.RepeatShownAgain();
     Flip();
     if (detail::CloseRequested()) {
@@ -108,6 +110,7 @@ std::optional<PixmapRef> DecodeBeside(const std::string& url,
       job->Join();
       End();
     }
+    wait = detail::UntilNextFrame();
   }
   return job->Take(refusal);
 }

@@ -148,6 +148,10 @@ int64_t detail::UntilNextFrame() {
   return b.HoldFrameRate() && W().hertz > 0 ? W().limiter.Until(b.Microsecs()) : 0;
 }
 
+int64_t detail::FramePeriod() {
+  return Current().HoldFrameRate() && W().hertz > 0 ? 1000000 / W().hertz : 0;
+}
+
 bool RepeatFrame() {
   // Two such frames, not one: a frame may set what only the next one draws.
   const auto& w = W();

@@ -109,6 +109,8 @@ void SetLastLoadRefusal(LoadRefusal refusal);
 // Microseconds until the frame rate lets the next frame be shown; 0 when it
 // is due.
 int64_t UntilNextFrame();
+// A frame's time at the frame rate in microseconds; 0 where it is not held.
+int64_t FramePeriod();
 // For tests: while on, every picture from a file (not a resource) is refused
 // once its file is open, as though memory ran short.
 void SetPicturesShortOfMemory(bool on, bool resources);
