@@ -463,9 +463,10 @@ std::vector<DrawCall> CallsOf(DrawCall::Kind kind) {
 }
 const DrawCall* LastDrawOf(const ImageRef& image) {
   const auto& calls = S().calls;
-  for (auto c = calls.rbegin(); c != calls.rend(); ++c)
-    if (c->kind == DrawCall::Image && c->image == image) return &*c;
-  return nullptr;
+  const auto c = std::find_if(calls.rbegin(), calls.rend(), [&](const DrawCall& d) {
+    return d.kind == DrawCall::Image && d.image == image;
+  });
+  return c == calls.rend() ? nullptr : &*c;
 }
 int FlipCount() { return S().flips; }
 PixmapRef BackBuffer() { return S().back; }

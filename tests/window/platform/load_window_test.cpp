@@ -47,7 +47,8 @@ namespace {
 // from a picture written here: each of its scans is a pass over the whole
 // picture, so it takes long to decode. "" when it could not be made.
 std::string SlowJpeg(int w, int h) {
-  const std::string ppm = TestHome() + "/slow.ppm", jpeg = TestHome() + "/slow.jpg";
+  const std::string ppm = TestHome() + "/slow.ppm";
+  std::string jpeg = TestHome() + "/slow.jpg";
   std::ofstream out(ppm, std::ios::binary);
   out << "P6\n" << w << " " << h << "\n255\n";
   std::vector<char> row(size_t(w) * 3);
