@@ -23,7 +23,7 @@ for opt in "$@"; do
   case "$opt" in
     --test) pkgs+=("${test_pkgs[@]}") ;;
     --tools) pkgs+=(python3 python3-numpy python3-pil sox vorbis-tools fonts-dejavu-core fonts-dejavu-extra
-                    libjpeg-turbo-progs) ;;  # djpeg: tools/make_jpeg_references.sh
+                    libjpeg-turbo-progs) ;;  # djpeg: tools/make_jpeg_references.sh; cjpeg: bench/load_image
     --fuzz) pkgs+=(clang libclang-rt-14-dev) ;;
     --style) pkgs+=(clang-format clang-tidy) ;;  # CI's style step, scripts/check-style.sh
     *) echo "install-deps: unknown option $opt" >&2; exit 2 ;;

@@ -5,8 +5,14 @@
 // bench prints the median (min-max) of the time from SIGTERM to the game's
 // exit and of its peak resident memory over the runs. With --load it lets
 // start-up read the picture instead, and prints the time from the first
-// frame to the next (the intro's first, once the settings are read) and the
-// peak memory by then: what the file costs.
+// frame to the intro's first (the first of three presented one after the
+// other, once the settings are read) and the peak memory by then: what the
+// file costs; and how many frames the game ran between the two (presented,
+// or left out as like the last presented one), with the longest interval
+// between them but for the first and the last, which hold start-up's own
+// loading before and after the picture: how long the window went without a
+// frame while the picture was read ("-" where no interval lies wholly
+// within the read: it took less than a frame, or no frame came at all).
 //
 //   hostile_bench [--runs N] [--cores LIST] [--display N] [--only NAME,...]
 //                 [--after MS] [--load] [--game PATH]...
@@ -57,6 +63,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -362,15 +369,43 @@ bool WriteSettings(const std::string& home, const std::map<std::string, std::str
 }
 
 struct Run {
-  // SIGTERM to exit, or with --load the first frame to the next; -1 when the
-  // game did not answer
+  // SIGTERM to exit, or with --load the first frame to the intro's; -1 when
+  // the game did not answer
   double ms = -1;
   double peak_mb = -1;
+  double reading_ms = -1;  // with --load: the longest interval while the picture was read
+  double between = -1;     // with --load: the frames between the first and the intro's
 };
+
+// With `all` the times of every frame the game ran and `presents` those it
+// presented, the intro's first frame: the first of three presented one after
+// the other (at the frame rate, nothing left out between them), after the
+// first frame. The frames of a load beside them are left out as showing
+// what the window showed, but for one after an expose. -1 before it came.
+double IntroStart(const std::vector<double>& all, const std::vector<double>& presents) {
+  size_t p = 1;  // into presents, in step with all
+  for (size_t k = 1; k + 2 < all.size(); ++k) {
+    while (p < presents.size() && presents[p] < all[k]) ++p;
+    if (p + 2 < presents.size() && presents[p] == all[k] && presents[p + 1] == all[k + 1] &&
+        presents[p + 2] == all[k + 2] && all[k + 2] - all[k] < 100)
+      return all[k];
+  }
+  return -1;
+}
+
+// The longest interval between the frames from the first to the intro's,
+// but for the first and the last interval; 0 when there are no others.
+double LongestWhileReading(const std::vector<double>& all, double intro) {
+  std::vector<double> gaps;
+  for (size_t k = 1; k < all.size() && all[k] <= intro; ++k) gaps.push_back(all[k] - all[k - 1]);
+  if (gaps.size() < 3) return 0;
+  return *std::max_element(gaps.begin() + 1, gaps.end() - 1);
+}
 
 // One start of `game` on the settings file: SIGTERM at its first presented
 // frame, then the time until it ends and its peak resident memory; with
-// `load`, SIGTERM at its second frame instead, and the time between the two.
+// `load`, SIGTERM at the intro's first frame instead, and the frames until
+// then.
 Run RunOnce(const std::string& game, const std::string& settings, const std::string& shim,
             const std::string& display, const cpu_set_t* pin, double after_ms, bool load) {
   char tmpl[] = "/tmp/vud-hostile-run-XXXXXX";
@@ -387,28 +422,49 @@ Run RunOnce(const std::string& game, const std::string& settings, const std::str
   how.cores = pin;
   const pid_t pid = ec ? -1 : child::Spawn({game}, env, how).pid;
   const double deadline = bench::NowMs() + 60000;
-  const size_t frames = load ? 2 : 1;
-  std::vector<double> presents;
-  while (pid > 0 && (presents = bench::Presents(log, 0, 1e300)).size() < frames &&
-         bench::NowMs() < deadline && !child::Ended(pid))
+  std::vector<double> presents, all;
+  double intro = -1;
+  const auto arrived = [&] {
+    presents = bench::Presents(log, 0, 1e300);
+    if (!load) return !presents.empty();
+    all = bench::Presents(log, 0, 1e300, true);
+    return (intro = IntroStart(all, presents)) >= 0;
+  };
+  while (pid > 0 && !arrived() && bench::NowMs() < deadline && !child::Ended(pid))
     bench::Sleep(1);
   if (after_ms > 0) bench::Sleep(after_ms);
   if (pid > 0 && kill(pid, SIGTERM) == 0) {
     const double sent = bench::NowMs();
     rusage usage{};
-    if (child::WaitFor(pid, 600, &usage) >= 0 && presents.size() >= frames) {
-      run.ms = load ? presents[1] - presents[0] : bench::NowMs() - sent;
+    if (child::WaitFor(pid, 600, &usage) >= 0 && !presents.empty() && (!load || intro >= 0)) {
+      run.ms = load ? intro - presents[0] : bench::NowMs() - sent;
       run.peak_mb = double(usage.ru_maxrss) / 1024;
+      if (load) {
+        run.reading_ms = LongestWhileReading(all, intro);
+        run.between = double(std::count_if(all.begin() + 1, all.end(),
+                                           [&](double t) { return t < intro; }));
+      }
     }
+  }
+  if (run.ms < 0) {
+    // What the game said, to see why it gave no answer.
+    std::ifstream in(home + "/game.log");
+    std::fprintf(stderr, "hostile_bench: no answer from %s on %s; its output:\n%s", game.c_str(),
+                 settings.c_str(), std::string(std::istreambuf_iterator<char>(in), {}).c_str());
   }
   fs::remove_all(home, ec);
   return run;
 }
 
+// The median (min-max); counts as whole numbers, and "-" for intervals
+// where no run had one.
 std::string Summary(std::vector<double> v, double scale, const char* unit) {
   if (std::any_of(v.begin(), v.end(), [](double x) { return x < 0; })) return "no answer";
+  const bool count = std::strcmp(unit, "frames") == 0;
+  if (!count && std::all_of(v.begin(), v.end(), [](double x) { return x == 0; })) return "-";
   char s[64];
-  std::snprintf(s, sizeof s, "%.2f %s (%.2f-%.2f)", bench::Quantile(v, 0.5) * scale, unit,
+  std::snprintf(s, sizeof s, count ? "%.0f %s (%.0f-%.0f)" : "%.2f %s (%.2f-%.2f)",
+                bench::Quantile(v, 0.5) * scale, unit,
                 *std::min_element(v.begin(), v.end()) * scale,
                 *std::max_element(v.begin(), v.end()) * scale);
   return s;
@@ -482,10 +538,11 @@ int main(int argc, char** argv) {
       break;
     }
     std::printf("hostile_bench: %d runs, %s, cores %s, SIGTERM %.0f ms after the %s frame\n",
-                runs, display.c_str(), pin ? "pinned" : "any", after_ms, load ? "second" : "first");
+                runs, display.c_str(), pin ? "pinned" : "any", after_ms, load ? "intro's" : "first");
     for (size_t g = 0; g < games.size(); ++g) std::printf("  game %zu: %s\n", g + 1, games[g].c_str());
-    std::printf("%-6s %-5s %9s  %-28s %s\n", "file", "game", "MiB",
-                load ? "first frame to the next" : "SIGTERM to exit", "peak resident memory");
+    std::printf("%-6s %-5s %9s  %-28s %-28s %s\n", "file", "game", "MiB",
+                load ? "first frame to the intro's" : "SIGTERM to exit", "peak resident memory",
+                load ? "frames between, longest interval" : "");
     for (const std::string& name : names) {
       std::vector<std::vector<Run>> results(games.size());
       const std::string ini = fs::path(dir) / (name + ".ini");
@@ -493,11 +550,16 @@ int main(int argc, char** argv) {
         for (size_t g = 0; g < games.size(); ++g)
           results[g].push_back(RunOnce(games[g], ini, shim, display, pin, after_ms, load));
       for (size_t g = 0; g < games.size(); ++g) {
-        std::vector<double> times, peak;
-        for (const Run& run : results[g]) times.push_back(run.ms), peak.push_back(run.peak_mb);
-        std::printf("%-6s %-5zu %9.1f  %-28s %s\n", name.c_str(), g + 1,
+        std::vector<double> times, peak, reading, between;
+        for (const Run& run : results[g]) {
+          times.push_back(run.ms), peak.push_back(run.peak_mb);
+          reading.push_back(run.reading_ms), between.push_back(run.between);
+        }
+        const std::string frames =
+            load ? Summary(between, 1, "frames") + ", " + Summary(reading, 1, "ms") : "";
+        std::printf("%-6s %-5zu %9.1f  %-28s %-28s %s\n", name.c_str(), g + 1,
                     double(plat::FileSize(paths[name])) / 1048576, Summary(times, 1e-3, "s").c_str(),
-                    Summary(peak, 1, "MiB").c_str());
+                    Summary(peak, 1, "MiB").c_str(), frames.c_str());
         std::fflush(stdout);
       }
     }

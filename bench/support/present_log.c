@@ -2,7 +2,9 @@
  * appends the CLOCK_MONOTONIC time in nanoseconds of every presented frame to
  * the file named by VUD_PRESENT_LOG, and "same <ns>" for every frame that
  * left the window as it was and presented nothing (the game calls
- * vud_unchanged_frame, defined here, for those).
+ * vud_unchanged_frame, defined here, for those). "load <ns>" and "loaded
+ * <ns>" enclose the frames the game runs while a picture loads beside them
+ * (vud_load_frames), which take no input in.
  * Each line goes out with one write(), so a killed game leaves whole lines.
  *
  * With VUD_PRESENT_LOG_HOLD_MS set, the "same" lines are held back and go
@@ -26,6 +28,7 @@
 
 void SDL_GL_SwapWindow(void* window);
 void vud_unchanged_frame(void);
+void vud_load_frames(int begin);
 
 static int log_fd = -1;
 static void (*real_swap)(void*);
@@ -117,6 +120,11 @@ void vud_unchanged_frame(void) {
   memcpy(held + held_size, line, (size_t)n);
   held_size += (size_t)n;
   if (ns - held_since >= hold_ns) flush_held();
+}
+
+void vud_load_frames(int begin) {
+  flush_held();
+  put_line(begin ? "load " : "loaded ", now_ns(CLOCK_MONOTONIC));
 }
 
 __attribute__((destructor)) static void present_log_close(void) { flush_held(); }

@@ -75,7 +75,12 @@ void LoadOwnPicture() {
   if (plat::FileType(path) != plat::FILE_REGULAR) return;
 
   const TImagePreview before = *ImagePreview;
-  LoadMotif(path);
+  {
+    // A large picture takes seconds: the window goes on meanwhile, and a
+    // close request ends the game without the picture.
+    const plat::TLoadBesideFrames beside;
+    LoadMotif(path);
+  }
   if (MotifLargeEnough(ImagePreview->Image)) {
     GridForMotif();
     SetNextPicturePath(path);

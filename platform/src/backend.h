@@ -60,6 +60,17 @@ class Backend {
   // False for a backend whose clock is scripted (the test backend): Flip then
   // leaves the time to the backend instead of holding the frame rate.
   virtual bool HoldFrameRate() { return true; }
+  // Whether a picture the player chose (TLoadBesideFrames) decodes on a
+  // thread of its own while the front shows frames; false decodes it on the
+  // game's thread, with none.
+  virtual bool LoadsBesideFrames() { return false; }
+  // Such a picture begins to load (the test backend's scripted close
+  // request comes here), and it is there.
+  virtual void LoadBesideBegins() {}
+  virtual void LoadBesideEnds() {}
+  // As RepeatShown, also where the window may have lost that picture (it is
+  // drawn again then): the frames of a wait that draws nothing of its own.
+  virtual bool RepeatShownAgain() { return RepeatShown(); }
 
   // Drawing, with the state in force. Positions are already transformed.
   virtual void Clear(const DrawState& s) = 0;

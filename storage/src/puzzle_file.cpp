@@ -209,12 +209,18 @@ uint8_t OpenPuzzle() {
   if (picturePath.empty()) return DiscardInput<uint8_t>(0);
 
   const TImagePreview before = *ImagePreview;
-  LoadMotif(picturePath);
+  // The player's pictures may take seconds: the window goes on meanwhile,
+  // and a close request ends the game with the puzzle as it was.
+  const auto load = [](const std::string& path) {
+    const plat::TLoadBesideFrames beside;
+    LoadMotif(path);
+  };
+  load(picturePath);
   if (!ImagePreview->Image || ImagePreview->OriginalImageWidth != head[2] ||
       ImagePreview->OriginalImageHeight != head[3]) {
     plat::Notify("The selected image has another size\nthan the original image you need!\n"
                  "To avoid fatal problems the puzzle\nwill not be opened!");
-    LoadMotif(MemoImagePath[0]);
+    load(MemoImagePath[0]);
     return DiscardInput<uint8_t>(0);
   }
   const float f = PuzzleRescaleFactor(WindowWidth, WindowHeight, W0, H0, GW, GH,

@@ -127,11 +127,13 @@ bool WriteSettings(const std::string& path,
   return stored;
 }
 
-// The reading of a picture from a file stops at a close request: one that
-// gave nothing then may be whole on the disk. The game ends at once and the
-// settings stay as they are (start-up registers their writer only later).
-void EndIfReadingStopped(const std::string& path) {
-  if (!ImagePreview->Image && !plat::IsResourceUrl(path) && plat::AppTerminate()) plat::End();
+// The stored pictures load while the window shows its first frame. A close
+// request meanwhile ends the game at once, and the settings stay as they are
+// (start-up registers their writer only later): a picture that gave nothing
+// then may be whole on the disk.
+void LoadStoredMotif(const std::string& path) {
+  const plat::TLoadBesideFrames beside;
+  LoadMotif(path);
 }
 
 // The game's own motif, which only a shortage of memory keeps from loading.
@@ -158,8 +160,7 @@ std::string LoadPuzzlePicture(TPuzzleState& s, int32_t storedWidth, int32_t stor
   const std::string picture = "The picture of your last puzzle\n" + Quoted(s.PuzzlePicture);
   damaged = false;
   if (!Usable(s.PuzzlePicture)) return picture + "\ncan't be found." + kept;
-  LoadMotif(s.PuzzlePicture);
-  EndIfReadingStopped(s.PuzzlePicture);
+  LoadStoredMotif(s.PuzzlePicture);
   if (!ImagePreview->Image && plat::LastLoadOutOfMemory())
     return picture + "\ncan't be loaded: there is not enough memory for it." + kept;
   // A name that decodes to no picture, or to one of another size than the
@@ -242,8 +243,7 @@ uint8_t ReadIniFile() {
   const bool hasMenuPicture = Usable(s.MenuPicture);
   if (hasMenuPicture) {
     SetNextPicturePath(s.MenuPicture);
-    if (MemoImagePath[1] != MemoImagePath[0]) LoadMotif(MemoImagePath[0]);
-    EndIfReadingStopped(MemoImagePath[0]);
+    if (MemoImagePath[1] != MemoImagePath[0]) LoadStoredMotif(MemoImagePath[0]);
     if (!ImagePreview->Image && plat::LastLoadOutOfMemory())
       plat::Report("the menu's picture " + Quoted(s.MenuPicture) +
                    " was left out: there is not enough memory for it");

@@ -81,6 +81,7 @@ class GameDisplay {
     std::ofstream(log_, std::ios::trunc).close();
     log_read_ = 0;
     frames_ = presents_ = 0;
+    loading_ = false;
     window_.clear();
     exit_.reset();
     game_ = child::Spawn(argv, GameEnv(home, extra), capture, -1, errPath, errFd);
@@ -224,7 +225,8 @@ class GameDisplay {
     return rgb;
   }
 
-  // Frames the game has run since it started, presented or not.
+  // Frames the game has run since it started, presented or not, but for
+  // those while a picture loaded.
   long Frames() const {
     ReadLog();
     return frames_;
@@ -287,10 +289,16 @@ class GameDisplay {
       if (in.eof()) break;  // a line still being written
       log_read_ += line.size() + 1;
       // "start ..." lines come from every program started with the shim,
-      // "same ..." from a frame that presented nothing.
-      if (line.rfind("same ", 0) == 0) {
-        ++frames_;
-      } else if (!line.empty() && line[0] != 's') {
+      // "same ..." from a frame that presented nothing. The frames between
+      // "load ..." and "loaded ..." ran while a picture loaded and took no
+      // input in: waits for the game's frames leave them out.
+      if (line.rfind("load ", 0) == 0) {
+        loading_ = true;
+      } else if (line.rfind("loaded ", 0) == 0) {
+        loading_ = false;
+      } else if (line.rfind("same ", 0) == 0) {
+        frames_ += !loading_;
+      } else if (!line.empty() && line[0] != 's' && !loading_) {
         ++frames_;
         ++presents_;
       }
@@ -304,4 +312,5 @@ class GameDisplay {
   std::optional<int> exit_;            // of the last game, once WaitForExit has taken it
   mutable size_t log_read_ = 0;
   mutable long frames_ = 0, presents_ = 0;
+  mutable bool loading_ = false;
 };

@@ -49,20 +49,24 @@ bool ReducedSize(int32_t& width, int32_t& height, int32_t maxWidth, int32_t maxH
 
 plat::ImageRef LoadReducedImage(const std::string& url, int32_t maxWidth, int32_t maxHeight) {
   // The platform refuses damaged, hostile and oversized pictures and
-  // anything that is not a regular file or a resource.
-  plat::PixmapRef pixmap = plat::LoadPixmap(url);
-  const int32_t w = pixmap ? pixmap->Width() : 0;
-  const int32_t h = pixmap ? pixmap->Height() : 0;
+  // anything that is not a regular file or a resource. The reduction runs
+  // where the picture was decoded: a large one on a thread of its own, which
+  // the full-size picture then never leaves.
+  int32_t w = 0, h = 0;
+  const plat::PixmapRef pixmap =
+      plat::LoadPixmap(url, [&w, &h, maxWidth, maxHeight](plat::PixmapRef decoded) {
+        w = decoded->Width();
+        h = decoded->Height();
+        if (w <= 0 || h <= 0) return plat::PixmapRef();
+        int32_t nw = w, nh = h;
+        if (!ReducedSize(nw, nh, maxWidth, maxHeight)) return decoded;
+        return ResizePixmapFast(decoded, nw, nh, static_cast<int32_t>(plat::PixFormat::BGRA8888));
+      });
   if (ImagePreview) {
     ImagePreview->OriginalImageWidth = w;
     ImagePreview->OriginalImageHeight = h;
   }
-  if (!pixmap || w <= 0 || h <= 0) return nullptr;
-  int32_t nw = w, nh = h;
-  if (ReducedSize(nw, nh, maxWidth, maxHeight)) {
-    pixmap = ResizePixmapFast(pixmap, nw, nh, static_cast<int32_t>(plat::PixFormat::BGRA8888));
-    if (!pixmap) return nullptr;
-  }
+  if (!pixmap) return nullptr;
   return plat::LoadImage(pixmap);
 }
 

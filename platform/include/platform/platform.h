@@ -77,6 +77,12 @@ class TPixmap {
 constexpr int64_t kMaxDecodePixels = 64LL * 1024 * 1024;
 constexpr int64_t kMaxDecodeSide = 32768;
 PixmapRef LoadPixmap(const std::string& url);
+// The same, with `then` applied to the decoded picture (only to one that
+// decoded) on the thread that decoded it, and its result returned: inside a
+// TLoadBesideFrames that is a thread of its own, so `then` may touch nothing
+// but the pixmap it is given. What it allocates is refused as the decode's
+// memory is, and a nullptr from it refuses the picture.
+PixmapRef LoadPixmap(const std::string& url, const std::function<PixmapRef(PixmapRef)>& then);
 PixmapRef LoadPixmapFromMemory(const uint8_t* data, size_t size);
 // Whether the last LoadPixmap or LoadPixmapFromMemory on this thread gave
 // nothing because the memory could not hold the picture, not because of the
@@ -85,6 +91,22 @@ bool LastLoadOutOfMemory();
 // Whether it gave nothing because its header, sound otherwise, claims a
 // picture over the size cap: refused for its size, not for what it holds.
 bool LastLoadTooLarge();
+// Around the load of a picture the player chose, which may take seconds:
+// while one lives on the game's thread, LoadPixmap of a file (not of a
+// resource) decodes it, with what `then` does to it, on a thread of its own,
+// and the game's thread goes on with frames at the frame rate meanwhile.
+// Each shows the frame drawn so far, or else the one the window shows; the
+// system's events are taken in, and input waits in its queues until the
+// picture is there. A close request that comes before it is there ends the
+// program at once (End), without the picture. A backend whose clock is
+// scripted (the tests') decodes on the game's thread, with no frames between.
+class TLoadBesideFrames {
+ public:
+  TLoadBesideFrames();
+  ~TLoadBesideFrames();
+  TLoadBesideFrames(const TLoadBesideFrames&) = delete;
+  TLoadBesideFrames& operator=(const TLoadBesideFrames&) = delete;
+};
 // PNG encoding at compression level 0..9; false when the file could not be written.
 // An opaque picture is written without an alpha channel unless rgba is set.
 bool SavePixmapPNG(const PixmapRef& pixmap, const std::string& path, int level = 5,

@@ -137,6 +137,9 @@ void ScriptRequestFile(std::vector<std::string> paths);
 // open (the desktop's logout, the window's close button): it is recorded
 // and closed as though dismissed, the close request pending.
 void CloseDuringDialog(int n = 1);
+// The n-th picture from now that loads beside the frames (TLoadBesideFrames)
+// gets a close request while it decodes.
+void CloseDuringLoad(int n = 1);
 // While on, no message or confirmation box can be shown (no display takes
 // it): each is still recorded, and a question takes the answer its caller
 // names for that. Install turns it off.

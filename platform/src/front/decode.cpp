@@ -46,25 +46,8 @@ PixmapRef ReadAndDecode(TStream& s) {
   return detail::DecodeTga(s);
 }
 
-}  // namespace
-
-// Every size here comes from a file: what the memory can't hold is refused
-// like a picture that does not decode.
-PixmapRef LoadPixmapFromMemory(const uint8_t* data, size_t size) {
-  t_out_of_memory = t_too_large = false;
-  if (!data || size < 4) return nullptr;
-  try {
-    detail::SoftAllocations soft;
-    PixmapRef p = Decode(data, size);
-    if (p) t_out_of_memory = t_too_large = false;
-    return p;
-  } catch (const std::bad_alloc&) {
-    t_out_of_memory = true;
-    return nullptr;
-  }
-}
-
-PixmapRef LoadPixmap(const std::string& url) {
+// A file or resource decoded on this thread.
+PixmapRef ReadPicture(const std::string& url) {
   t_out_of_memory = t_too_large = false;
   PixmapRef p;
   try {
@@ -90,11 +73,57 @@ PixmapRef LoadPixmap(const std::string& url) {
   return p;
 }
 
+}  // namespace
+
+// Every size here comes from a file: what the memory can't hold is refused
+// like a picture that does not decode.
+PixmapRef LoadPixmapFromMemory(const uint8_t* data, size_t size) {
+  t_out_of_memory = t_too_large = false;
+  if (!data || size < 4) return nullptr;
+  try {
+    detail::SoftAllocations soft;
+    PixmapRef p = Decode(data, size);
+    if (p) t_out_of_memory = t_too_large = false;
+    return p;
+  } catch (const std::bad_alloc&) {
+    t_out_of_memory = true;
+    return nullptr;
+  }
+}
+
+PixmapRef LoadPixmap(const std::string& url) { return LoadPixmap(url, nullptr); }
+
+PixmapRef LoadPixmap(const std::string& url, const std::function<PixmapRef(PixmapRef)>& then) {
+  if (!IsResourceUrl(url) && detail::LoadingBesideFrames())
+    return detail::LoadBesideFrames(url, then);
+  return detail::ReadPixmap(url, then);
+}
+
+PixmapRef detail::ReadPixmap(const std::string& url,
+                             const std::function<PixmapRef(PixmapRef)>& then) {
+  PixmapRef p = ReadPicture(url);
+  if (!p || !then) return p;
+  try {
+    SoftAllocations soft;
+    p = then(std::move(p));
+  } catch (const std::bad_alloc&) {
+    NoteOutOfMemory();
+    return nullptr;
+  }
+  return p;
+}
+
 bool LastLoadOutOfMemory() { return t_out_of_memory; }
 bool LastLoadTooLarge() { return t_too_large; }
 
 void detail::NoteOutOfMemory() { t_out_of_memory = true; }
 void detail::NoteTooLarge() { t_too_large = true; }
+
+detail::LoadRefusal detail::LastLoadRefusal() { return {t_out_of_memory, t_too_large}; }
+void detail::SetLastLoadRefusal(LoadRefusal refusal) {
+  t_out_of_memory = refusal.out_of_memory;
+  t_too_large = refusal.too_large;
+}
 
 void detail::SetPicturesShortOfMemory(bool on, bool resources) {
   g_pictures_short_of_memory = on;

@@ -46,6 +46,12 @@ int64_t FrameLimiter::Wait(int64_t now, int hertz) {
   return rel > 0 ? static_cast<int64_t>(std::ceil(rel)) : 0;
 }
 
+int64_t FrameLimiter::Until(int64_t now) const {
+  if (!started_) return 0;
+  const double rel = deadline_ - static_cast<double>(now);
+  return rel > 0 ? static_cast<int64_t>(std::ceil(rel)) : 0;
+}
+
 }  // namespace plat::detail
 
 namespace plat {
@@ -139,6 +145,15 @@ void Flip() {
   PollSystem();
 }
 
+int64_t detail::UntilNextFrame() {
+  auto& b = Current();
+  return b.HoldFrameRate() && W().hertz > 0 ? W().limiter.Until(b.Microsecs()) : 0;
+}
+
+int64_t detail::FramePeriod() {
+  return Current().HoldFrameRate() && W().hertz > 0 ? 1000000 / W().hertz : 0;
+}
+
 bool RepeatFrame() {
   // Two such frames, not one: a frame may set what only the next one draws.
   const auto& w = W();
@@ -189,7 +204,10 @@ std::string RequestFile(const std::string& title, const std::string& filter, boo
 
 namespace {
 int g_stoppable_reads = 0;  // on the game's thread only
-}
+thread_local const std::atomic<bool>* t_read_stop = nullptr;
+}  // namespace
+
+void detail::SetReadStop(const std::atomic<bool>* stop) { t_read_stop = stop; }
 
 detail::StoppableRead::StoppableRead() {
   if (OnGameThread()) ++g_stoppable_reads;
@@ -199,6 +217,7 @@ detail::StoppableRead::~StoppableRead() {
 }
 
 bool detail::StopReading() {
+  if (t_read_stop) return t_read_stop->load(std::memory_order_relaxed);
   if (!OnGameThread() || g_stoppable_reads == 0 || !HasBackend()) return false;
   using Clock = std::chrono::steady_clock;
   static Clock::time_point next{};

@@ -2,6 +2,7 @@
 // with the backends (the test backend's hooks above all). Not for the game.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -59,8 +60,11 @@ bool CloseRequested();
 
 // Whether a picture being read should stop: a close request has come. Looks
 // at most every few milliseconds, only while a StoppableRead lives, and only
-// on the thread that runs the game (only there may events be taken in).
+// on the thread that runs the game (only there may events be taken in); on
+// the thread of a load beside the frames, when that load is to stop.
 bool StopReading();
+// While set on a thread, StopReading there tells whether *stop is set.
+void SetReadStop(const std::atomic<bool>* stop);
 // Around the reading of a file from outside; the game's own pictures are
 // read to their end.
 class StoppableRead {
@@ -89,6 +93,28 @@ void NoteOutOfMemory();
 // Marks it as refused for its size alone (LastLoadTooLarge): its decoder
 // found the header sound but over DecodeSizeOk.
 void NoteTooLarge();
+// What LoadPixmap does on whichever thread calls it: the file or resource
+// decoded there, and `then` (when set) applied to it.
+PixmapRef ReadPixmap(const std::string& url,
+                     const std::function<PixmapRef(PixmapRef)>& then = nullptr);
+// Whether a TLoadBesideFrames lives and this is the game's thread.
+bool LoadingBesideFrames();
+// LoadPixmap of a file inside a TLoadBesideFrames; LastLoadOutOfMemory and
+// LastLoadTooLarge then tell of that load on the game's thread.
+PixmapRef LoadBesideFrames(const std::string& url,
+                           const std::function<PixmapRef(PixmapRef)>& then);
+// What the last load on this thread tells: refused for memory, or for its
+// size alone.
+struct LoadRefusal {
+  bool out_of_memory = false, too_large = false;
+};
+LoadRefusal LastLoadRefusal();
+void SetLastLoadRefusal(LoadRefusal refusal);
+// Microseconds until the frame rate lets the next frame be shown; 0 when it
+// is due.
+int64_t UntilNextFrame();
+// A frame's time at the frame rate in microseconds; 0 where it is not held.
+int64_t FramePeriod();
 // For tests: while on, every picture from a file (not a resource) is refused
 // once its file is open, as though memory ran short.
 void SetPicturesShortOfMemory(bool on, bool resources);
@@ -155,6 +181,8 @@ class FrameLimiter {
  public:
   void Reset() { started_ = false; }
   int64_t Wait(int64_t now, int hertz);
+  // How long the next Wait at `now` would wait.
+  int64_t Until(int64_t now) const;
 
  private:
   bool started_ = false;

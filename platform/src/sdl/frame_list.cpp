@@ -223,4 +223,10 @@ void NoteUnchangedFrame() {
   if (note) note();
 }
 
+void NoteLoadFrames(bool begin) {
+  using Note = void (*)(int);
+  static const auto note = reinterpret_cast<Note>(dlsym(RTLD_DEFAULT, "vud_load_frames"));
+  if (note) note(begin ? 1 : 0);
+}
+
 }  // namespace plat::sdl

@@ -99,5 +99,9 @@ class FrameList {
 // and present nothing, defines vud_unchanged_frame; the backend calls this
 // for each of those, and it calls that function when there is one.
 void NoteUnchangedFrame();
+// Likewise vud_load_frames(1) where the frames of a picture's load begin and
+// vud_load_frames(0) where they end: those frames take no input in, and a
+// watcher waiting for the game's own frames leaves them out.
+void NoteLoadFrames(bool begin);
 
 }  // namespace plat::sdl

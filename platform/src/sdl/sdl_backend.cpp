@@ -196,6 +196,12 @@ class SdlBackend final : public detail::Backend {
   bool RepeatShown() override {
     return window_ && !drawn_ && window_current_ && frame_.RepeatBase();
   }
+  bool LoadsBesideFrames() override { return window_ != nullptr; }
+  void LoadBesideBegins() override { NoteLoadFrames(true); }
+  void LoadBesideEnds() override { NoteLoadFrames(false); }
+  // Where the window lost the picture, the repeat differs from what it
+  // shows, and is drawn again.
+  bool RepeatShownAgain() override { return window_ && !drawn_ && frame_.RepeatBase(); }
 
   void FinishDrawing() override {
     if (!window_) return;

@@ -46,6 +46,7 @@ struct State {
   std::deque<bool> confirm_script;
   std::deque<std::string> file_script;
   int dialogs_to_close = 0;  // counts down; the dialog that reaches 0 is closed
+  int loads_to_close = 0;    // the same for the loads beside the frames
   bool boxes_unshown = false;
   std::vector<Dialog> dialogs;
   std::vector<PlayedSound> played;
@@ -209,6 +210,10 @@ class TestBackend final : public detail::Backend {
   bool HoldFrameRate() override { return false; }
   // Tests run Release builds: misuse of the still parts must still fail them.
   bool ChecksMisuse() override { return true; }
+  void LoadBesideBegins() override {
+    if (S().loads_to_close > 0 && --S().loads_to_close == 0)
+      S().pending.push_back({InputEvent::Close});
+  }
   bool PresentedNothing() override { return S().presented_nothing; }
   // The shown frame's calls are recorded again; the back buffer already
   // holds their picture.
@@ -513,6 +518,7 @@ void ScriptRequestFile(std::vector<std::string> paths) {
   S().file_script.insert(S().file_script.end(), paths.begin(), paths.end());
 }
 void CloseDuringDialog(int n) { S().dialogs_to_close = n; }
+void CloseDuringLoad(int n) { S().loads_to_close = n; }
 void SetBoxesUnshown(bool on) { S().boxes_unshown = on; }
 const std::vector<Dialog>& Dialogs() { return S().dialogs; }
 const std::vector<PlayedSound>& PlayedSounds() { return S().played; }

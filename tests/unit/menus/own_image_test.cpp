@@ -142,6 +142,27 @@ TEST_F(OwnImageTest, NothingButTheOverlaysChangesWithoutAFile) {
   }
 }
 
+// A close request while the player's picture decodes ends the game at once,
+// in the command's own frame: the end stores the settings, and no message
+// says that the file, whose decode it stopped, is no picture.
+TEST_F(OwnImageTest, ACloseRequestDuringTheLoadEndsTheGameWithoutAMessage) {
+  const std::string path = PngFile(400, 300);
+  MemoImagePath[0] = kRose;
+  plat::test::ScriptRequestFile({path});
+  plat::test::CloseDuringLoad();
+  Command(4);
+  bool framePresented = false;  // the command's frame
+  Do([&] { framePresented = true; });
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(RunMenu());
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("couldn't be read"), std::string::npos) << err;
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_FALSE(framePresented);
+  EXPECT_EQ(Rec().IniSaves, 1);
+  EXPECT_EQ(MemoImagePath[0], kRose);
+}
+
 TEST_F(OwnImageTest, APuzzleCreatedAfterARefusalIsMadeFromThePreviousMotif) {
   const plat::ImageRef rose = ImagePreview->Image;
   plat::test::ScriptRequestFile({PngFile(150, 150)});

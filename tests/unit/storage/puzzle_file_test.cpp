@@ -313,6 +313,28 @@ TEST_F(PuzzleFile, CloseRequestDuringTheSearchForAMovedPicture) {
   EXPECT_TRUE(plat::AppTerminate());
 }
 
+// A close request while the puzzle's picture decodes ends the game at once
+// with the board as it was, which the end stores; no message tells of a
+// picture of another size, though its decode was stopped.
+TEST_F(PuzzleFile, ACloseRequestWhileThePictureLoadsEndsTheGame) {
+  const std::string picture = PictureFile("own.png", 1200, 900);
+  const std::string own =
+      ChangedCopy(SavedPuzzle(), "own puzzle.png", [&](auto& lines) { lines[2] = picture; });
+  AtEnd();
+  const std::string stored = ReadFile(SettingsFile());
+  Snapshot before = Snapshot::Take();
+  const size_t m = Mark();
+  plat::test::CloseDuringLoad();
+  testing::internal::CaptureStderr();
+  EXPECT_THROW(Open({own}), plat::test::ProgramEnded);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(Since(m).size(), 1u);  // the requester alone
+  // The preview let its picture go for the one that did not come.
+  before.PreviewImage = nullptr;
+  EXPECT_TRUE(Snapshot::Take() == before);
+  EXPECT_EQ(ReadFile(SettingsFile()), stored);
+}
+
 // The player finds a moved picture (an upper-case extension passes): the
 // puzzle opens from it and both picture paths name it; the puzzle file
 // keeps the path it had.
