@@ -133,6 +133,7 @@ struct Row {
   // window showed: a moving screen's pace. A pause in the player's moves is
   // then no long interval, and a late frame still is one.
   std::vector<double> frames;
+  std::vector<double> sleeps;  // the game slept until input came: no hitch
   bool still = false;  // nothing moves: it may present no frame at all
 };
 
@@ -286,7 +287,13 @@ void Report(const std::vector<Row>& rows) {
       continue;
     }
     std::vector<double> d;
-    for (size_t k = 1; k < r.frames.size(); ++k) d.push_back(r.frames[k] - r.frames[k - 1]);
+    for (size_t k = 1; k < r.frames.size(); ++k)
+      if (!bench::SleptBetween(r.sleeps, r.frames[k - 1], r.frames[k]))
+        d.push_back(r.frames[k] - r.frames[k - 1]);
+    if (d.empty()) {
+      std::printf("%-30s no interval between frames without a sleep\n", r.screen.c_str());
+      continue;
+    }
     std::printf("%-30s %9zu %6.2f ms %6.2f ms %6.2f ms\n", r.screen.c_str(), d.size(),
                 bench::Quantile(d, 0.5), bench::Quantile(d, 0.9), bench::Quantile(d, 1.0));
   }
@@ -482,8 +489,8 @@ class Session {
           {"import", "-display", display_, "-window", g_.wid, args_.shots + "/" + screen + ".png"},
           {}, 20);
     if (args_.only.empty() || args_.only.find("," + screen + ",") != std::string::npos)
-      rows_.push_back(
-          {screen, bench::Presents(g_.log, t0, t1), bench::Presents(g_.log, t0, t1, true)});
+      rows_.push_back({screen, bench::Presents(g_.log, t0, t1),
+                       bench::Presents(g_.log, t0, t1, true), bench::Sleeps(g_.log, t0, t1)});
   }
 
   // A screen on which nothing moves, measured as Measure does for at least
@@ -708,6 +715,7 @@ struct Mark {
 
 struct RoadRun {
   std::vector<double> presents;  // from the first frame on, or from the first mark
+  std::vector<double> sleeps;    // when the game slept until input came
   std::vector<Mark> marks;
   bool from_start = false;  // presents[0] is the game's first frame
 };
@@ -832,6 +840,7 @@ bool DriveTheRoad(Session& s, Road& road, int knob) {
             "the main menu");
   Sleep(1500);
   road.run.presents = PresentsSince(g.log, 0);
+  road.run.sleeps = bench::Sleeps(g.log, 0, 1e300);
   road.run.from_start = true;
   return s.StillRuns();
 }
@@ -853,6 +862,7 @@ bool DriveTheCongratulations(Session& s, Road& road, const float goal[2]) {
             "the congratulations");
   Sleep(9500);
   road.run.presents = PresentsSince(g.log, road.run.marks.front().ms);
+  road.run.sleeps = bench::Sleeps(g.log, road.run.marks.front().ms, 1e300);
   return s.StillRuns();
 }
 
@@ -875,6 +885,7 @@ std::vector<Interval> Intervals(const RoadRun& r, std::optional<double>& loading
       loading = ms;
       continue;
     }
+    if (bench::SleptBetween(r.sleeps, r.presents[k - 1], end)) continue;
     const Mark* m = nullptr;
     for (const Mark& mark : r.marks)
       if (mark.ms < end) m = &mark;

@@ -1,10 +1,12 @@
 /* LD_PRELOAD shim for the benches and the tests that watch a game's frames:
  * appends the CLOCK_MONOTONIC time in nanoseconds of every presented frame to
- * the file named by VUD_PRESENT_LOG, and "same <ns>" for every frame that
+ * the file named by VUD_PRESENT_LOG, "same <ns>" for every frame that
  * left the window as it was and presented nothing (the game calls
- * vud_unchanged_frame, defined here, for those). "load <ns>" and "loaded
- * <ns>" enclose the frames the game runs while a picture loads beside them
- * (vud_load_frames), which take no input in.
+ * vud_unchanged_frame, defined here, for those), "sleep <ns>" when the
+ * game goes to sleep until input comes, running no frame meanwhile
+ * (vud_frames_sleep), and "wake <ns>" when it goes on (vud_frames_wake).
+ * "load <ns>" and "loaded <ns>" enclose the frames the game runs while a
+ * picture loads beside them (vud_load_frames), which take no input in.
  * Each line goes out with one write(), so a killed game leaves whole lines.
  *
  * With VUD_PRESENT_LOG_HOLD_MS set, the "same" lines are held back and go
@@ -29,6 +31,8 @@
 void SDL_GL_SwapWindow(void* window);
 void vud_unchanged_frame(void);
 void vud_load_frames(int begin);
+void vud_frames_sleep(void);
+void vud_frames_wake(void);
 
 static int log_fd = -1;
 static void (*real_swap)(void*);
@@ -126,5 +130,12 @@ void vud_load_frames(int begin) {
   flush_held();
   put_line(begin ? "load " : "loaded ", now_ns(CLOCK_MONOTONIC));
 }
+
+void vud_frames_sleep(void) {
+  flush_held();
+  put_line("sleep ", now_ns(CLOCK_MONOTONIC));
+}
+
+void vud_frames_wake(void) { put_line("wake ", now_ns(CLOCK_MONOTONIC)); }
 
 __attribute__((destructor)) static void present_log_close(void) { flush_held(); }

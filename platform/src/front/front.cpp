@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "front/front.h"
 
@@ -68,6 +69,8 @@ struct WindowState {
   // arrivals counted at the last present.
   int still_frames = 0;
   uint64_t arrivals = 0;
+  bool repeated = false;   // RepeatFrame took this frame
+  bool woke_idle = false;  // the last wait for input brought nothing
 };
 WindowState& W() {
   static WindowState w;
@@ -139,9 +142,24 @@ void Flip() {
   }
   b.Present();
   auto& w = W();
+  const bool repeated = std::exchange(w.repeated, false);
   const uint64_t arrivals = detail::Arrivals();
-  w.still_frames = b.PresentedNothing() && arrivals == w.arrivals ? w.still_frames + 1 : 0;
+  const bool nothing = b.PresentedNothing() && arrivals == w.arrivals;
+  w.still_frames = nothing ? w.still_frames + 1 : 0;
   w.arrivals = arrivals;
+  // A screen that shows what it showed until input comes sleeps until it
+  // comes, instead of looking for it 60 times a second; the frame it brings
+  // is shown as soon as it is drawn. After a wait that brought nothing the
+  // next frame keeps the beat, so a wait that can't wait costs no more than
+  // the beat did.
+  if (repeated && nothing && !w.woke_idle) {
+    b.WaitForEvents();
+    w.limiter.Reset();
+    PollSystem();
+    w.woke_idle = detail::Arrivals() == w.arrivals;
+    return;
+  }
+  w.woke_idle = false;
   PollSystem();
 }
 
@@ -156,8 +174,10 @@ int64_t detail::FramePeriod() {
 
 bool RepeatFrame() {
   // Two such frames, not one: a frame may set what only the next one draws.
-  const auto& w = W();
-  return w.still_frames >= 2 && detail::Arrivals() == w.arrivals && Current().RepeatShown();
+  auto& w = W();
+  w.repeated =
+      w.still_frames >= 2 && detail::Arrivals() == w.arrivals && Current().RepeatShown();
+  return w.repeated;
 }
 
 int32_t Millisecs() { return Current().Millisecs(); }

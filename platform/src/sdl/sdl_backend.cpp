@@ -85,6 +85,10 @@ class SdlBackend final : public detail::Backend {
     g_backend = this;
     // Drawable pixels are window pixels.
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "1");
+    // SDL's own handlers would only mark the close request for its next look
+    // at the display, which a game asleep until input comes never takes:
+    // ours push it (CatchCloseSignals).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     {
       // SDL's first start connects to the buses (one that does not answer
       // at all is off already, process/desktop_bus.cpp).
@@ -93,7 +97,11 @@ class SdlBackend final : public detail::Backend {
         std::fprintf(stderr, "vudivudover: SDL: %s\n", SDL_GetError());
     }
     SDL_AddEventWatch(NoteQueued, this);
+    // The end of a look at the display is nothing for the game.
+    SDL_EventState(SDL_POLLSENTINEL, SDL_IGNORE);
+    wake_event_ = SDL_RegisterEvents(1);
     video_ok_ = detail::ReachDisplay(InitVideo);
+    detail::CatchCloseSignals(PushCloseRequest);
     if (video_ok_ && std::string(SDL_GetCurrentVideoDriver()) == "x11") detail::CatchDisplayLoss();
     // The audio device opens after the first frame (or at the first sound),
     // off the game's thread: nothing is heard before it, and opening it can
@@ -338,6 +346,25 @@ class SdlBackend final : public detail::Backend {
     }
   }
 
+  void WaitForEvents() override {
+    if (!window_) return;
+    // Told before the last look, which also sends what the display still
+    // waits for: a watcher that sees the sleep knows that whatever it sent
+    // before is taken in.
+    NoteSleep();
+    SDL_PumpEvents();
+    // SDL sleeps on the display's connection; an event pushed on another
+    // thread (a close request by signal, a Wake) wakes it.
+    if (!queued_.load(std::memory_order_acquire)) SDL_WaitEventTimeout(nullptr, -1);
+    NoteWake();
+  }
+  void Wake() override {
+    if (wake_event_ == static_cast<Uint32>(-1)) return;
+    SDL_Event ev{};
+    ev.type = wake_event_;
+    SDL_PushEvent(&ev);
+  }
+
   // ------------------------------------------------------------ sound
   std::shared_ptr<void> StartChannel(std::shared_ptr<const Pcm> pcm) override {
     if (!pcm) return nullptr;
@@ -509,6 +536,12 @@ class SdlBackend final : public detail::Backend {
         (ev.window.data1 == width_ && ev.window.data2 == height_))
       return;
     SDL_SetWindowSize(window_, width_, height_);
+  }
+
+  static void PushCloseRequest() {
+    SDL_Event ev{};
+    ev.type = SDL_QUIT;
+    SDL_PushEvent(&ev);
   }
 
   static bool IsCloseRequest(const SDL_Event& ev) {
@@ -701,6 +734,7 @@ class SdlBackend final : public detail::Backend {
     return 0;
   }
   int64_t pumped_us_ = 0;  // Microsecs() of the last look at the display's events
+  Uint32 wake_event_ = static_cast<Uint32>(-1);  // SDL's type of a Wake
   // Shared with the audio thread, which may outlive the backend when SDL holds it.
   std::shared_ptr<Mixer> mixer_ = std::make_shared<Mixer>(44100);
   AudioDevice audio_{mixer_};
