@@ -86,6 +86,8 @@ class GameDisplay {
     loading_ = false;
     asleep_ = acted_ = slept_after_act_ = false;
     slept_ns_ = sent_ns_ = 0;
+    last_move_.clear();
+    pointer_stayed_ = false;
     window_.clear();
     exit_.reset();
     game_ = child::Spawn(argv, GameEnv(home, extra), capture, -1, errPath, errFd);
@@ -199,12 +201,22 @@ class GameDisplay {
     ReadLog();
     sent_ns_ = NowNs();
     acted_ = slept_after_act_ = false;
+    // Where the pointer goes, as far as one move alone tells.
+    pointer_stayed_ = args.size() > 1 && args[0] == "mousemove" && args == last_move_;
+    if (!args.empty() && args[0] == "mousemove")
+      last_move_ = args;
+    else if (std::find(args.begin(), args.end(), "mousemove") != args.end())
+      last_move_.clear();
     return child::Run(argv, child::GameEnv(display_, dir_)) == 0;
   }
   // Input the game has seen: the xdotool command, then two frames (the
   // frame after the first polls the input and the second shows what came
-  // of it), or the game's sleep once it went on after the command.
-  bool Act(const std::vector<std::string>& args) const { return Xdotool(args) && NextFrames(2); }
+  // of it), or the game's sleep once it went on after the command. A move
+  // to where the pointer is already makes no event: a game asleep would
+  // not wake for it.
+  bool Act(const std::vector<std::string>& args) const {
+    return Xdotool(args) && (pointer_stayed_ || NextFrames(2));
+  }
 
   // The window's pixels as RGB bytes, "" when they could not be read. A
   // shot that fails for a moment is taken again, a few times.
@@ -389,6 +401,9 @@ class GameDisplay {
   // a wake) after that, and then went to sleep.
   mutable int64_t sent_ns_ = 0;
   mutable bool acted_ = false, slept_after_act_ = false;
+  // The last lone mousemove sent, and whether the last command repeated it.
+  mutable std::vector<std::string> last_move_;
+  mutable bool pointer_stayed_ = false;
   static int64_t NowNs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
