@@ -7,6 +7,8 @@
  * (vud_frames_sleep), and "wake <ns>" when it goes on (vud_frames_wake).
  * "load <ns>" and "loaded <ns>" enclose the frames the game runs while a
  * picture loads beside them (vud_load_frames), which take no input in.
+ * A frame presented in parts, not through SDL_GL_SwapWindow, the game tells
+ * vud_frame_presented: its line is a whole one's.
  * Each line goes out with one write(), so a killed game leaves whole lines.
  *
  * With VUD_PRESENT_LOG_HOLD_MS set, the "same" lines are held back and go
@@ -33,6 +35,7 @@ void vud_unchanged_frame(void);
 void vud_load_frames(int begin);
 void vud_frames_sleep(void);
 void vud_frames_wake(void);
+void vud_frame_presented(void);
 
 static int log_fd = -1;
 static void (*real_swap)(void*);
@@ -103,6 +106,10 @@ __attribute__((constructor)) static void present_log_open(void) {
 void SDL_GL_SwapWindow(void* window) {
   if (!real_swap) real_swap = (void (*)(void*))dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
   if (real_swap) real_swap(window);
+  vud_frame_presented();
+}
+
+void vud_frame_presented(void) {
   flush_held();
   put_line("", now_ns(CLOCK_MONOTONIC));
 }

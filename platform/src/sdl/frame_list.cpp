@@ -227,6 +227,11 @@ void NoteUnchangedFrame() {
   if (note) note();
 }
 
+void NotePresent() {
+  static const Note note = Watcher("vud_frame_presented");
+  if (note) note();
+}
+
 void NoteSleep() {
   static const Note note = Watcher("vud_frames_sleep");
   if (note) note();

@@ -100,8 +100,11 @@ class FrameList {
 // for each of those, and it calls that function when there is one. So for
 // vud_frames_sleep, when the game goes to sleep until input comes (it runs
 // no frame until then; it still looks once more before it sleeps), and for
-// vud_frames_wake when it goes on.
+// vud_frames_wake when it goes on, and for vud_frame_presented after a
+// frame presented in parts (a whole one goes through SDL_GL_SwapWindow,
+// which a watcher wraps).
 void NoteUnchangedFrame();
+void NotePresent();
 void NoteSleep();
 void NoteWake();
 // Likewise vud_load_frames(1) where the frames of a picture's load begin and

@@ -23,6 +23,7 @@
 #include "audio_device.h"
 #include "mixer.h"
 #include "no_display.h"
+#include "present.h"
 #include "renderer.h"
 #include "window_icon.h"
 
@@ -115,6 +116,7 @@ class SdlBackend final : public detail::Backend {
   }
 
   Renderer* renderer() { return window_ ? &renderer_ : nullptr; }
+  bool presents_in_parts() const { return window_ && partial_.Available(); }
   void FlushDrawing() {
     HandOver();
     if (window_) renderer_.Flush();
@@ -167,6 +169,7 @@ class SdlBackend final : public detail::Backend {
     if (!window_) return;
     ForgetFrames();
     renderer_.Shutdown();
+    partial_.Reset();
     SDL_GL_DeleteContext(context_);
     SDL_DestroyWindow(window_);
     context_ = nullptr;
@@ -186,7 +189,16 @@ class SdlBackend final : public detail::Backend {
     }
     HandOver();
     renderer_.Flush();
-    SDL_GL_SwapWindow(window_);
+    if (partial_.Available()) {
+      int w = 0, h = 0;
+      SDL_GL_GetDrawableSize(window_, &w, &h);
+      partial_.Copy(renderer_.WindowDamage(), w, h);
+      renderer_.WindowPresented(true);
+      NotePresent();
+    } else {
+      SDL_GL_SwapWindow(window_);
+      renderer_.WindowPresented(false);
+    }
     last_picture_.Presented();
     EndFrame(true);
     OpenAudio();
@@ -475,6 +487,7 @@ class SdlBackend final : public detail::Backend {
     SDL_GL_SetSwapInterval(0);
     watch.reset();
     renderer_.Init();
+    partial_.Init(window_);
     SDL_StartTextInput();
     return true;
   }
@@ -512,6 +525,7 @@ class SdlBackend final : public detail::Backend {
     width_ = width;
     height_ = height;
     SDL_GL_SetSwapInterval(0);
+    partial_.Init(window_);
     return true;
   }
 
@@ -648,7 +662,13 @@ class SdlBackend final : public detail::Backend {
     HandOver();
     renderer_.Flush();
     last_picture_.Keep(window_);
+    LosePicture();
+  }
+  // The window may not show the last frame: the next one is drawn and
+  // presented whole.
+  void LosePicture() {
     window_current_ = false;
+    renderer_.WindowLost();
   }
 
   // Whether this frame is to be drawn and presented: it was drawn in part
@@ -682,7 +702,7 @@ class SdlBackend final : public detail::Backend {
     shown_.Unmatchable();
     handed_ = 0;
     drawn_ = back_behind_ = left_out_ = presented_nothing_ = false;
-    window_current_ = false;
+    LosePicture();
   }
   // Events after which the window may not show its last frame: the display
   // painted over it, or a window that covered it went away (an expose), it
@@ -699,7 +719,7 @@ class SdlBackend final : public detail::Backend {
       case SDL_WINDOWEVENT_RESIZED:
       case SDL_WINDOWEVENT_FOCUS_GAINED:
       case SDL_WINDOWEVENT_FOCUS_LOST:
-        window_current_ = false;
+        LosePicture();
         break;
       default:
         break;
@@ -716,6 +736,7 @@ class SdlBackend final : public detail::Backend {
   int width_ = 0, height_ = 0;  // the size the game gave the window
   SDL_GLContext context_ = nullptr;
   Renderer renderer_;
+  PartialPresent partial_;
   LastPicture last_picture_;
   // This frame's draws, and those of the frame the window shows (presented
   // last); how many of this frame's went to the renderer.
@@ -757,6 +778,8 @@ Renderer* ActiveRenderer() { return g_backend ? g_backend->renderer() : nullptr;
 void FlushDrawing() {
   if (g_backend) g_backend->FlushDrawing();
 }
+
+bool PresentsInParts() { return g_backend && g_backend->presents_in_parts(); }
 
 }  // namespace plat::sdl
 
