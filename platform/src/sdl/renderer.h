@@ -136,7 +136,7 @@ class Renderer {
   struct StillOp;
   struct StillRecord;
   struct StillLayer;
-  void DrawStillOps(const StillRecord& r);
+  void DrawStillOps(const StillRecord& r, const PixelRect* within = nullptr);
   bool StillTarget(StillLayer& l);  // its picture at the target's size
   void FreeStillLayer(StillLayer& l);
   // Its pixels changed other than by its redraw: they are a version of their own.

@@ -111,8 +111,23 @@ void Renderer::FreeStillLayer(StillLayer& l) {
   l.last.reset();
 }
 
-void Renderer::DrawStillOps(const StillRecord& r) {
+void Renderer::DrawStillOps(const StillRecord& r, const PixelRect* within) {
+  // Where only part of the picture is drawn anew, a draw wholly outside it
+  // would change no pixel there: the driver is spared its vertices.
+  auto outside = [&](const StillOp& op) {
+    if (!within || op.count == 0) return false;
+    float x0 = r.verts[op.first].x, y0 = r.verts[op.first].y, x1 = x0, y1 = y0;
+    for (size_t k = op.first + 1; k < op.first + op.count; ++k) {
+      x0 = std::min(x0, r.verts[k].x);
+      y0 = std::min(y0, r.verts[k].y);
+      x1 = std::max(x1, r.verts[k].x);
+      y1 = std::max(y1, r.verts[k].y);
+    }
+    return x1 < within->x0 - 1.0f || y1 < within->y0 - 1.0f || x0 > within->x1 + 1.0f ||
+           y0 > within->y1 + 1.0f;
+  };
   for (const StillOp& op : r.ops) {
+    if (op.blend != kClearOp && outside(op)) continue;
     if (op.blend == kClearOp) {
       Flush();
       const Vertex& c = r.verts[op.first];
@@ -339,7 +354,7 @@ void Renderer::RedrawStillArea(const StillLayer& l, const StillLayer* below,
     }
     // A picture of its own is redrawn from black, as one made whole would be.
     if (!below) ClearTo(0, 0, 0);
-    DrawStillOps(*l.now);
+    DrawStillOps(*l.now, &r);
   }
   glDisable(GL_SCISSOR_TEST);
   StillRowsTopDown(false);
