@@ -1398,6 +1398,14 @@ TEST_F(GlPixels, TheRendererUsesWhatTheDriverOffersAndNoMore) {
     EXPECT_FALSE(f.fbo || f.blit || f.generate_mipmap);
   }
   EXPECT_EQ(r->StillPossible(), f.fbo && f.blit);
+  // Its GLX copies parts of a frame into the window.
+  const bool x11 = std::string(SDL_GetCurrentVideoDriver()) == "x11";
+  if (x11 && hide.find("GLX_") == std::string::npos && renderer.find("llvmpipe") != std::string::npos) {
+    EXPECT_TRUE(plat::sdl::PresentsInParts());
+  }
+  if (hide.find("-GLX_MESA_copy_sub_buffer") != std::string::npos) {
+    EXPECT_FALSE(plat::sdl::PresentsInParts());
+  }
 }
 
 TEST_F(GlPixels, DesktopSizeIsTheScreen) {
