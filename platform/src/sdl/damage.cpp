@@ -20,8 +20,7 @@ PixelRect PixelsAround(float x0, float y0, float x1, float y1, int w, int h) {
 namespace {
 
 PixelRect Union(const PixelRect& a, const PixelRect& b) {
-  return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
-          std::max(a.y1, b.y1)};
+  return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
 
 // Overlapping or side by side: one rectangle costs no more than both.

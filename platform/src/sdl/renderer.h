@@ -32,7 +32,7 @@ class Renderer {
   void SetWindowSize(int width, int height);
 
   void Clear(const DrawState& s);
-  void DrawImage(TImage& image, int frame, const detail::Quad& q, const DrawState& s);
+  void DrawImage(TImage& image, int frame, const detail::Quad& frame_quad, const DrawState& s);
   void DrawRect(const detail::Quad& q, const DrawState& s);
   void DrawLine(float x1, float y1, float x2, float y2, const DrawState& s);
   void DrawPoly(const std::vector<float>& xy, const DrawState& s);
@@ -124,7 +124,7 @@ class Renderer {
   void Begin(GLuint texture, Page* page, Blend blend);
   // The page whose white block to use; a large fill takes one without mipmaps.
   Page* BeginUntextured(Blend blend, bool large = false);
-  void Push(float x, float y, float u, float v, const float rgba[4]);
+  void Push(float x, float y, float u, float v, const float c[4]);
   void PushQuadUntextured(const float x[4], const float y[4], const DrawState& s);
   void ApplyBlend(Blend blend);
   void UseTexturing(bool on);  // GL_TEXTURE_2D, as texturing_ keeps it

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -476,7 +475,8 @@ TEST_F(GlPixels, AStillScreenSleepsUntilSomethingComes) {
        },
        false},
       {"a wake", [] { plat::detail::Wake(); }, false},
-      {"SIGTERM on another thread", [] { pthread_kill(pthread_self(), SIGTERM); }, true},
+      // raise() sends it to the thread that calls it.
+      {"SIGTERM on another thread", [] { raise(SIGTERM); }, true},
   };
   const pid_t game = gettid();
   for (const auto& c : comings) {

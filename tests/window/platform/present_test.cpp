@@ -124,8 +124,9 @@ plat::ImageRef Ground() {
   plat::PixmapRef pm = plat::TPixmap::Create(kW, kH, plat::PixFormat::RGBA8888);
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x)
-      pm->WritePixel(x, y, 0xFF000000u | ((x * 255 / kW) << 16) | ((y * 255 / kH) << 8) |
-                               static_cast<unsigned>((x * 7 + y * 13) & 255));
+      pm->WritePixel(x, y,
+                     0xFF000000u | ((x * 255 / kW) << 16) | ((y * 255 / kH) << 8) |
+                         static_cast<unsigned>((x * 7 + y * 13) & 255));
   return plat::LoadImage(pm);
 }
 
@@ -153,8 +154,9 @@ TEST_F(Presenting, FramesInPartsLeaveNoStalePixel) {
     const char* h = std::getenv("MESA_EXTENSION_OVERRIDE");
     return std::string(h ? h : "");
   }();
-  const bool mesa_glx = std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION)))
-                            .find("Mesa") != std::string::npos;
+  const bool mesa_glx =
+      std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))).find("Mesa") !=
+      std::string::npos;
   if (mesa_glx && hidden.find("-GLX_MESA_copy_sub_buffer") == std::string::npos) {
     EXPECT_TRUE(plat::sdl::PresentsInParts());
   }
@@ -238,18 +240,28 @@ TEST_F(Presenting, FramesInPartsLeaveNoStalePixel) {
       {"the overlay went", [&] { s.overlay = false; }},
       {"the piece was put down", [&] { s.in_hand = false; }},
       {"it was taken up", [&] { s.in_hand = true; }, held_box},
-      {"a frame drawn whole", [&] { s.whole = true; s.hx -= 30; }},
-      {"the still picture again", [&] { s.whole = false; s.hx += 30; }},
+      {"a frame drawn whole",
+       [&] {
+         s.whole = true;
+         s.hx -= 30;
+       }},
+      {"the still picture again",
+       [&] {
+         s.whole = false;
+         s.hx += 30;
+       }},
       {"moved after that", [&] { s.hy += 9; }, 2 * held_box},
       {"the display painted over the window", [] {}, -1, true},
       {"moved after that", [&] { s.hx -= 7; }, 2 * held_box},
       {"the clear colour changed", [&] { s.cls = 90; }},
   };
   for (int k = 0; k < 12; ++k)
-    steps.push_back({"moved in a circle", [&s, k] {
+    steps.push_back({"moved in a circle",
+                     [&s, k] {
                        s.hx = 160 + 60 * std::cos(k * 0.6f);
                        s.hy = 120 + 50 * std::sin(k * 0.6f);
-                     }, 2 * held_box});
+                     },
+                     2 * held_box});
 
   // The X server's own events about the new window (its map, exposes) may
   // come late on a busy machine, and each rightly has a frame go in whole:
