@@ -70,7 +70,6 @@ struct WindowState {
   int still_frames = 0;
   uint64_t arrivals = 0;
   bool repeated = false;   // RepeatFrame took this frame
-  bool woke_idle = false;  // the last wait for input brought nothing
 };
 WindowState& W() {
   static WindowState w;
@@ -148,18 +147,21 @@ void Flip() {
   w.still_frames = nothing ? w.still_frames + 1 : 0;
   w.arrivals = arrivals;
   // A screen that shows what it showed until input comes sleeps until it
-  // comes, instead of looking for it 60 times a second; the frame it brings
-  // is shown as soon as it is drawn. After a wait that brought nothing the
-  // next frame keeps the beat, so a wait that can't wait costs no more than
-  // the beat did.
-  if (repeated && nothing && !w.woke_idle) {
+  // comes, instead of looking for it 60 times a second. The sleep stands for
+  // the frames it left out: input wakes it within a beat that starts then
+  // and runs to its end before the input is taken in, as input that comes
+  // during a running screen's wait for its beat is. A key pressed and let
+  // go at once is then not seen held, and a wait that can't wait costs no
+  // more than the beat did.
+  if (repeated && nothing) {
     b.WaitForEvents();
     w.limiter.Reset();
-    PollSystem();
-    w.woke_idle = detail::Arrivals() == w.arrivals;
-    return;
+    w.limiter.Wait(b.Microsecs(), w.hertz);
+    if (b.HoldFrameRate()) {
+      const int64_t wait = w.limiter.Wait(b.Microsecs(), w.hertz);
+      if (wait > 0) b.DelayMicros(wait);
+    }
   }
-  w.woke_idle = false;
   PollSystem();
 }
 

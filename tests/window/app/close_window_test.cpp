@@ -421,8 +421,13 @@ TEST_F(CloseWindowTest, AnEscapeTappedBetweenTwoFramesLeavesTheBoardAsItIs) {
   const std::string before = x_.Still();
   ASSERT_FALSE(before.empty()) << "the game did not stand still";
   for (int k = 0; k < 3; ++k) {
+    // The still board sleeps: the tap wakes it for a few frames, after which
+    // it sleeps again.
+    const long frame = x_.Frames(), sleeps = x_.Sleeps();
     ASSERT_TRUE(hands.Tap(0xFF1B));
-    ASSERT_TRUE(x_.NextFrames(6, 10)) << "the game stopped presenting: a box?";
+    ASSERT_TRUE(GameDisplay::Until(
+        [&] { return x_.Frames() >= frame + 6 || (x_.Asleep() && x_.Sleeps() > sleeps); }, 10))
+        << "the game stopped presenting: a box?";
   }
   EXPECT_TRUE(Boxes().empty()) << "a tap asked the quit question";
   EXPECT_EQ(x_.Still(), before) << "the board no longer shows: the menu opened";
