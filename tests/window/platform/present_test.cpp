@@ -1,21 +1,28 @@
 // What the window shows when its frames go into it in parts: the still
 // picture and the draws over it, frame after frame, must leave in the
-// window (and in the back buffer) what drawing each frame whole shows. On
-// an X server of its own: the windows of tests that run beside it would
-// cover the pixels it reads from the window.
+// window (and in the back buffer) what drawing each frame whole shows; and
+// a still screen sleeps until something comes. On an X server of its own:
+// the windows of tests that run beside it would cover the pixels it reads
+// from the window, and wake it.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "child_process.h"
+#include "front/front.h"
 #include "platform/platform.h"
 #include "renderer.h"
 #include "sdl_backend.h"
@@ -299,6 +306,112 @@ TEST_F(Presenting, FramesInPartsLeaveNoStalePixel) {
     plat::Flip();
     EXPECT_EQ(Differing(back[i], want), "") << i << ": " << steps[i].what << " (back buffer)";
     EXPECT_EQ(Differing(shown[i], want), "") << i << ": " << steps[i].what << " (window)";
+  }
+}
+
+// The voluntary context switches of a thread of this process so far: each
+// one is a sleep and a wakeup.
+long Sleeps(pid_t tid) {
+  std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::atol(line.c_str() + 24);
+  return -1;
+}
+
+// A screen that repeats its frame sleeps in Flip until something comes, and
+// wakes for it wherever it comes from: input, an expose, a Wake on another
+// thread, a close request by a signal that reached another thread. Meanwhile
+// it never wakes; after it the frame is drawn again (or the close request is
+// there).
+TEST_F(Presenting, AStillScreenSleepsUntilSomethingComes) {
+  plat::ImageRef img = Solid(20, 20, 0xFFFF0000u, 0);
+  auto take = [&] {
+    for (int i = 0; i < 200; ++i) {
+      if (plat::RepeatFrame()) return true;
+      plat::SetColor(255, 255, 255);
+      plat::Cls();
+      plat::DrawImage(img, 10, 10);
+      plat::Flip();
+      SDL_Delay(10);
+    }
+    return false;
+  };
+  const Uint32 window = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+  auto push = [](SDL_Event ev) { SDL_PushEvent(&ev); };
+  const struct {
+    const char* what;
+    std::function<void()> come;
+    bool close;
+  } comings[] = {
+      {"a mouse motion",
+       [&] {
+         SDL_Event ev{};
+         ev.type = SDL_MOUSEMOTION;
+         ev.motion.windowID = window;
+         ev.motion.x = ev.motion.y = 7;
+         push(ev);
+       },
+       false},
+      {"an expose",
+       [&] {
+         SDL_Event ev{};
+         ev.type = SDL_WINDOWEVENT;
+         ev.window.event = SDL_WINDOWEVENT_EXPOSED;
+         ev.window.windowID = window;
+         push(ev);
+       },
+       false},
+      {"a wake", [] { plat::detail::Wake(); }, false},
+      // raise() sends it to the thread that calls it.
+      {"SIGTERM on another thread", [] { raise(SIGTERM); }, true},
+  };
+  const pid_t game = gettid();
+  for (const auto& c : comings) {
+    SCOPED_TRACE(c.what);
+    // The X server's own late events about the window rightly wake it
+    // early: then again.
+    bool slept = false, woken_by_it = false;
+    std::atomic<bool> rescued{false};
+    for (int tries = 0; tries < 5 && !woken_by_it; ++tries) {
+      ASSERT_TRUE(take());
+      std::atomic<bool> came{false}, back{false};
+      std::thread other([&] {
+        // Until the game's thread has slept 300 ms without a wakeup (it does
+        // not while Flip polls at the frame rate), for at most 10 s.
+        long last = Sleeps(game);
+        for (int quiet = 0, waited = 0; quiet < 300 && waited < 10000; waited += 50) {
+          SDL_Delay(50);
+          const long now = Sleeps(game);
+          quiet = now == last ? quiet + 50 : 0;
+          slept = quiet >= 300;
+          last = now;
+        }
+        came = true;
+        c.come();
+        // A game that sleeps on is woken after 10 s, to fail the test.
+        for (int waited = 0; !back && waited < 10000; waited += 10) SDL_Delay(10);
+        if (!back) {
+          rescued = true;
+          SDL_Event nothing{};
+          nothing.type = SDL_USEREVENT;
+          SDL_PushEvent(&nothing);
+        }
+      });
+      plat::Flip();
+      back = true;
+      woken_by_it = came;
+      other.join();
+    }
+    EXPECT_TRUE(slept) << "the game's thread kept waking";
+    EXPECT_TRUE(woken_by_it);
+    EXPECT_FALSE(rescued) << "it did not wake";
+    if (c.close) {
+      EXPECT_TRUE(plat::AppTerminate());
+      plat::detail::ResetInput();
+    } else {
+      EXPECT_FALSE(plat::RepeatFrame());
+    }
+    plat::Flip();
   }
 }
 
