@@ -4,22 +4,25 @@
 // the fly-in, the board idle and while a piece is dragged in circles, the
 // help and the credits over the board and over the main menu, the main menu
 // idle, while its motif bars magnify under the mouse and while its slider is
-// dragged, the window-size menu, and (in a second run, from a board one piece
-// short of solved) the congratulations. Prints the median, the 90th
-// percentile and the longest interval of each. On the still screens (the
+// dragged, the window-size menu; in a second run, from a board of 4 pieces,
+// while its largest piece, turned, is dragged; and in a third run, from a
+// board one piece short of solved, the congratulations. Prints the median, the
+// 90th percentile and the longest interval of each. On the still screens (the
 // board idle, the main menu idle, the window-size menu and the finished
-// puzzle, once its congratulations are over) it also takes the CPU time that
-// the game and its X server used, from their own accounting. Then the road of
+// puzzle, once its congratulations are over) and the two drags it also takes
+// the CPU time that the game and its X server used, from their own accounting,
+// and how often they woke up. Then the road of
 // a game from a start without settings, with the first visit of every screen:
 // every interval after the first frame, and each one over 33 ms with what the
 // player had just done.
 //
-//   frame_rate [--cores LIST] [--seconds S] [--display N] [--game PATH]
-//              [--only NAME,...] [--shots DIR] [--road | --screens]
+//   frame_rate [--cores LIST] [--seconds S] [--still-seconds S] [--display N]
+//              [--game PATH] [--only NAME,...] [--shots DIR] [--road | --screens]
 //
 // --cores pins the X server and the game (taskset's list syntax, e.g. 6,7);
 // --seconds is the time measured on each screen (default 5; the fly-in lasts
-// 1.5 s whatever it says);
+// 1.5 s whatever it says); --still-seconds that of the still screens (default
+// 10, at least S);
 // --display picks the Xvfb display number (default: the first free one);
 // --game runs another build of the game (default: this build's);
 // --only measures the screens named (the others are still passed through);
@@ -88,6 +91,30 @@ bool WriteNearlySolved(const std::string& home, float goal[2]) {
   return plat::FileSize(home + "/.VudivUdover.ini") > 100;
 }
 
+// A board of 4 pieces: three in the corners, and one turned at the centre,
+// on top, for a hand to take: the largest piece a drag moves.
+constexpr float kLargeTurn = 30;
+bool WriteFourPieces(const std::string& home) {
+  return ::WriteStoredBoard(home, kWidth, kHeight, 2000, 1500, 0.5f, [](TPuzzle& p) {
+    if (p.Spalten != 2 || p.Reihen != 2) return false;
+    const float corners[3][2] = {{300, 250}, {1200, 250}, {1200, 875}};
+    for (int k = 0; k < 3; ++k) {
+      const int i = (k + 1) / 2, j = (k + 1) % 2;
+      p.Puzzleteil_X[i][j] = corners[k][0];
+      p.Puzzleteil_Y[i][j] = corners[k][1];
+      p.Puzzleteil_Drehwinkel[i][j] = 0;
+    }
+    p.Puzzleteil_X[0][0] = kHeldX;
+    p.Puzzleteil_Y[0][0] = kHeldY;
+    p.Puzzleteil_Drehwinkel[0][0] = kLargeTurn;
+    std::vector<int32_t>& order = *p.Reihenfolge;
+    std::erase(order, 0);
+    order.push_back(0);
+    p.Verbund = {};
+    return true;
+  });
+}
+
 // Window pixels of what the player points at, at the window's scale 1.
 constexpr int kRestX = 1300, kRestY = 200;  // on the menu table, away from every widget
 constexpr int kLeftBarX = 40, kLeftBarTop = 130, kLeftBarBottom = 1000;
@@ -106,14 +133,17 @@ struct Row {
   // window showed: a moving screen's pace. A pause in the player's moves is
   // then no long interval, and a late frame still is one.
   std::vector<double> frames;
+  std::vector<double> sleeps;  // the game slept until input came: no hitch
   bool still = false;  // nothing moves: it may present no frame at all
 };
 
 // The CPU seconds of each living thread of a process, by thread id, with
-// the thread's name from /proc/PID/task/TID/comm.
+// the thread's name from /proc/PID/task/TID/comm, and how often it went to
+// sleep (its voluntary context switches: each one ends in a wakeup).
 struct ThreadCpu {
   std::string name;
   double seconds = 0;
+  long long sleeps = 0;
 };
 // A thread's time on a CPU in seconds, from its schedstat (in ns: finer
 // than the clock ticks of its stat, which a thread at a fraction of a
@@ -137,20 +167,30 @@ std::map<pid_t, ThreadCpu> ThreadsCpu(pid_t pid) {
     std::ifstream comm(entry.path() / "comm");
     std::string name;
     std::getline(comm, name);
-    out[tid] = {name.empty() ? id : name, *s};
+    long long sleeps = 0;
+    std::ifstream status(entry.path() / "status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) sleeps = std::atoll(line.c_str() + 24);
+    out[tid] = {name.empty() ? id : name, *s, sleeps};
   }
   return out;
 }
 
-// The CPU time used on a still screen, in percent of one core.
-struct StillCpu {
+// The CPU time used on a screen, in percent of one core, and the wakeups
+// a second.
+struct ScreenCpu {
   std::string screen;
   double seconds = 0;
   double game = -1, x = -1;  // -1: not read
+  double game_wakeups = 0, x_wakeups = 0;
   size_t presents = 0;
-  // Each thread's share of the game's, by name; a thread that ended
-  // meanwhile is missing here but counted in `game`.
-  std::vector<std::pair<std::string, double>> threads;
+  // Each thread's share of the game's, by name, and its wakeups a second; a
+  // thread that ended meanwhile is missing here but counted in `game`.
+  struct Thread {
+    std::string name;
+    double percent, wakeups;
+  };
+  std::vector<Thread> threads;
 };
 
 // One game under its own Xvfb, driven with xdotool.
@@ -247,28 +287,37 @@ void Report(const std::vector<Row>& rows) {
       continue;
     }
     std::vector<double> d;
-    for (size_t k = 1; k < r.frames.size(); ++k) d.push_back(r.frames[k] - r.frames[k - 1]);
+    for (size_t k = 1; k < r.frames.size(); ++k)
+      if (!bench::SleptBetween(r.sleeps, r.frames[k - 1], r.frames[k]))
+        d.push_back(r.frames[k] - r.frames[k - 1]);
+    if (d.empty()) {
+      std::printf("%-30s no interval between frames without a sleep\n", r.screen.c_str());
+      continue;
+    }
     std::printf("%-30s %9zu %6.2f ms %6.2f ms %6.2f ms\n", r.screen.c_str(), d.size(),
                 bench::Quantile(d, 0.5), bench::Quantile(d, 0.9), bench::Quantile(d, 1.0));
   }
 }
 
-void ReportStill(const std::vector<StillCpu>& rows) {
+// A table of the CPU time and wakeups of screens.
+void ReportCpu(const std::vector<ScreenCpu>& rows, const char* title) {
   if (rows.empty()) return;
-  std::printf("\n%-30s %9s %9s %9s %9s %9s\n", "still screen, CPU of one core", "seconds", "game",
-              "X server", "both", "presented");
-  for (const StillCpu& r : rows) {
+  std::printf("\n%-30s %9s %9s %9s %9s %9s %9s %9s\n", title, "seconds", "game", "X server",
+              "both", "presented", "wakeups/s", "X wakeups");
+  for (const ScreenCpu& r : rows) {
     if (r.game < 0 || r.x < 0) {
       std::printf("%-30s not read\n", r.screen.c_str());
       continue;
     }
-    std::printf("%-30s %9.1f %7.2f %% %7.2f %% %7.2f %% %9zu\n", r.screen.c_str(), r.seconds,
-                r.game, r.x, r.game + r.x, r.presents);
-    for (const auto& [name, percent] : r.threads)
-      std::printf("  %-28s %9s %7.2f %%\n", ("thread " + name).c_str(), "", percent);
+    std::printf("%-30s %9.1f %7.2f %% %7.2f %% %7.2f %% %9zu %9.1f %9.1f\n", r.screen.c_str(),
+                r.seconds, r.game, r.x, r.game + r.x, r.presents, r.game_wakeups, r.x_wakeups);
+    for (const ScreenCpu::Thread& t : r.threads)
+      std::printf("  %-28s %9s %7.2f %% %40.1f\n", ("thread " + t.name).c_str(), "", t.percent,
+                  t.wakeups);
   }
   std::printf("(utime + stime of /proc/PID/stat, in clock ticks of %.0f ms; a thread's\n"
-              " from /proc/PID/task/TID/schedstat, in ns)\n",
+              " from /proc/PID/task/TID/schedstat, in ns; wakeups: the voluntary context\n"
+              " switches of /proc/PID/task/TID/status, all threads)\n",
               1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK)));
 }
 
@@ -276,6 +325,7 @@ struct Args {
   std::optional<cpu_set_t> cores;
   std::optional<int> display_number;
   double seconds = 5;
+  double still_seconds = 10;
   std::string game_path = VUD_GAME;
   std::string only, shots;
   bool screens = true, road = true;  // the parts measured
@@ -295,6 +345,8 @@ std::optional<Args> ParseArgs(int argc, char** argv) {
       }
     } else if (a == "--seconds" && v) {
       args.seconds = std::max(1.0, std::atof(v));
+    } else if (a == "--still-seconds" && v) {
+      args.still_seconds = std::max(1.0, std::atof(v));
     } else if (a == "--game" && v) {
       args.game_path = v;
     } else if (a == "--display" && v) {
@@ -308,7 +360,8 @@ std::optional<Args> ParseArgs(int argc, char** argv) {
       continue;
     } else {
       std::fprintf(stderr,
-                   "usage: frame_rate [--cores LIST] [--seconds S] [--display N] [--game PATH] "
+                   "usage: frame_rate [--cores LIST] [--seconds S] [--still-seconds S] "
+                   "[--display N] [--game PATH] "
                    "[--only NAME,...] [--shots DIR] [--road | --screens]\n");
       return std::nullopt;
     }
@@ -324,7 +377,7 @@ std::optional<Args> ParseArgs(int argc, char** argv) {
 // The two stored boards in folders of a temporary root, and what the player
 // needs to know of them.
 struct Boards {
-  std::string root, home, solved_home, fresh_home;
+  std::string root, home, solved_home, fresh_home, four_home;
   int knob = 0;            // the slider's knob
   int fresh_knob = 0;      // the knob at the slider's first value, without settings
   float goal[2] = {0, 0};  // the solved centre of the last piece
@@ -341,6 +394,10 @@ bool WriteBoards(Boards& b) {
   SetHorizontalBarValue(0, 7.5f);  // start-up's value
   b.fresh_knob = static_cast<int>(HorizontalBar[0]->ButtonCentralX);
   SetHorizontalBarValue(0, stored);
+  if (!WriteFourPieces(b.four_home)) {
+    std::fprintf(stderr, "frame_rate: the 4-piece settings were not written\n");
+    return false;
+  }
   if (!WriteNearlySolved(b.solved_home, b.goal)) {
     std::fprintf(stderr, "frame_rate: the nearly solved settings were not written\n");
     return false;
@@ -352,14 +409,16 @@ bool WriteBoards(Boards& b) {
 // measured so far.
 class Session {
  public:
-  explicit Session(const Args& args) : args_(args), ms_(args.seconds * 1000) {}
+  explicit Session(const Args& args)
+      : args_(args), ms_(args.seconds * 1000), still_ms_(args.still_seconds * 1000) {}
   ~Session() {
     StopGame();
     child::Stop(xvfb_);
   }
   double Ms() const { return ms_; }
   const std::vector<Row>& Rows() const { return rows_; }
-  const std::vector<StillCpu>& Still() const { return still_; }
+  const std::vector<ScreenCpu>& Still() const { return still_; }
+  const std::vector<ScreenCpu>& Moving() const { return moving_; }
 
   bool StartX() {
     display_ = bench::StartX(args_.display_number, Pin(), xvfb_);
@@ -430,39 +489,63 @@ class Session {
           {"import", "-display", display_, "-window", g_.wid, args_.shots + "/" + screen + ".png"},
           {}, 20);
     if (args_.only.empty() || args_.only.find("," + screen + ",") != std::string::npos)
-      rows_.push_back(
-          {screen, bench::Presents(g_.log, t0, t1), bench::Presents(g_.log, t0, t1, true)});
+      rows_.push_back({screen, bench::Presents(g_.log, t0, t1),
+                       bench::Presents(g_.log, t0, t1, true), bench::Sleeps(g_.log, t0, t1)});
   }
 
   // A screen on which nothing moves, measured as Measure does for at least
-  // 10 s (the CPU time comes in clock ticks), and the CPU time the game and
-  // the X server took meanwhile.
+  // the still screens' time (the CPU time comes in clock ticks), with the
+  // CPU time and the wakeups of the game and the X server meanwhile.
   void MeasureStill(const std::string& screen) {
-    StillCpu cpu;
+    MeasureCpu(screen, [this] { Sleep(std::max(ms_, still_ms_)); }, true);
+  }
+  // A screen measured as Measure does while `during` runs, with the CPU time
+  // and the wakeups as on a still one.
+  void MeasureCpu(const std::string& screen, const std::function<void()>& during,
+                  bool still = false) {
+    ScreenCpu cpu;
     cpu.screen = screen;
     const std::optional<double> game0 = bench::CpuSeconds(game_.pid),
                                 x0 = bench::CpuSeconds(xvfb_.pid);
-    const std::map<pid_t, ThreadCpu> threads0 = ThreadsCpu(game_.pid);
+    const std::map<pid_t, ThreadCpu> threads0 = ThreadsCpu(game_.pid),
+                                     x_threads0 = ThreadsCpu(xvfb_.pid);
     const double t0 = NowMs();
-    Measure(screen, [this] { Sleep(std::max(ms_, 10000.0)); });
+    Measure(screen, during);
     const std::optional<double> game1 = bench::CpuSeconds(game_.pid),
                                 x1 = bench::CpuSeconds(xvfb_.pid);
-    const std::map<pid_t, ThreadCpu> threads1 = ThreadsCpu(game_.pid);
+    const std::map<pid_t, ThreadCpu> threads1 = ThreadsCpu(game_.pid),
+                                     x_threads1 = ThreadsCpu(xvfb_.pid);
     cpu.seconds = (NowMs() - t0) / 1000;
     if (game0 && game1) cpu.game = 100 * (*game1 - *game0) / cpu.seconds;
     if (x0 && x1) cpu.x = 100 * (*x1 - *x0) / cpu.seconds;
     // Threads of one name (a pool's) are summed; one born meanwhile counts
     // from zero.
-    std::map<std::string, double> by_name;
-    for (const auto& [tid, t] : threads1) {
-      const auto before = threads0.find(tid);
-      by_name[t.name] += t.seconds - (before != threads0.end() ? before->second.seconds : 0);
+    struct Sum {
+      double seconds = 0;
+      long long sleeps = 0;
+    };
+    auto since = [](const std::map<pid_t, ThreadCpu>& before,
+                    const std::map<pid_t, ThreadCpu>& after) {
+      std::map<std::string, Sum> by_name;
+      for (const auto& [tid, t] : after) {
+        const auto b = before.find(tid);
+        Sum& sum = by_name[t.name];
+        sum.seconds += t.seconds - (b != before.end() ? b->second.seconds : 0);
+        sum.sleeps += t.sleeps - (b != before.end() ? b->second.sleeps : 0);
+      }
+      return by_name;
+    };
+    for (const auto& [name, sum] : since(threads0, threads1)) {
+      const double wakeups = static_cast<double>(sum.sleeps) / cpu.seconds;
+      cpu.threads.push_back({name, 100 * sum.seconds / cpu.seconds, wakeups});
+      cpu.game_wakeups += wakeups;
     }
-    for (const auto& [name, s] : by_name) cpu.threads.emplace_back(name, 100 * s / cpu.seconds);
+    for (const auto& [name, sum] : since(x_threads0, x_threads1))
+      cpu.x_wakeups += static_cast<double>(sum.sleeps) / cpu.seconds;
     if (!rows_.empty() && rows_.back().screen == screen) {
-      rows_.back().still = true;
+      rows_.back().still = still;
       cpu.presents = rows_.back().presents.size();
-      still_.push_back(cpu);
+      (still ? still_ : moving_).push_back(cpu);
     }
   }
 
@@ -470,14 +553,44 @@ class Session {
   const cpu_set_t* Pin() const { return args_.cores ? &*args_.cores : nullptr; }
 
   const Args& args_;
-  const double ms_;
+  const double ms_, still_ms_;
   child::Child xvfb_, game_;
   bool hold_left_out_ = false;
   std::string display_;
   Game g_;
   std::vector<Row> rows_;
-  std::vector<StillCpu> still_;
+  std::vector<ScreenCpu> still_, moving_;
 };
+
+// The piece at the centre taken and dragged in circles of radius 150, one
+// every 2 s, for the screen's time, then let go.
+void DragInCircles(Session& s, const std::string& screen) {
+  const Game& g = s.G();
+  g.Move(kHeldX, kHeldY);
+  Sleep(200);
+  g.Run({"mousedown", "1"});
+  Sleep(200);
+  std::vector<std::pair<int, int>> circle;
+  for (int k = 1; k <= static_cast<int>(s.Ms() / 10); ++k) {
+    const double a = k * 0.0314159;
+    circle.emplace_back(static_cast<int>(kHeldX - 150 + 150 * std::cos(a)),
+                        static_cast<int>(kHeldY + 150 * std::sin(a)));
+  }
+  s.MeasureCpu(screen, [&] { g.Path(circle, false); });
+  g.Run({"mouseup", "1"});
+  g.Move(kRestX, kRestY);
+}
+
+// The board of 4 pieces: its large turned piece dragged; false with a
+// message when it went wrong.
+bool MeasureTheLargeDrag(Session& s) {
+  if (!s.G().Settle()) {
+    std::fprintf(stderr, "frame_rate: the 4-piece board never came to rest\n");
+    return false;
+  }
+  DragInCircles(s, "4-piece drag");
+  return s.StillRuns();
+}
 
 // The resumed board: its fly-in, then idle, a piece dragged in circles and
 // the help over it; false with a message when it went wrong.
@@ -490,20 +603,7 @@ bool MeasureTheBoard(Session& s) {
     return false;
   }
   s.MeasureStill("board idle");
-  g.Move(kHeldX, kHeldY);
-  Sleep(200);
-  g.Run({"mousedown", "1"});
-  Sleep(200);
-  // A circle of radius 150 every 2 s.
-  std::vector<std::pair<int, int>> circle;
-  for (int k = 1; k <= static_cast<int>(s.Ms() / 10); ++k) {
-    const double a = k * 0.0314159;
-    circle.emplace_back(static_cast<int>(kHeldX - 150 + 150 * std::cos(a)),
-                        static_cast<int>(kHeldY + 150 * std::sin(a)));
-  }
-  s.Measure("board drag", [&] { g.Path(circle, false); });
-  g.Run({"mouseup", "1"});
-  g.Move(kRestX, kRestY);
+  DragInCircles(s, "board drag");
 
   g.Run({"key", "F1"});
   s.Measure("help over the board");
@@ -615,6 +715,7 @@ struct Mark {
 
 struct RoadRun {
   std::vector<double> presents;  // from the first frame on, or from the first mark
+  std::vector<double> sleeps;    // when the game slept until input came
   std::vector<Mark> marks;
   bool from_start = false;  // presents[0] is the game's first frame
 };
@@ -739,6 +840,7 @@ bool DriveTheRoad(Session& s, Road& road, int knob) {
             "the main menu");
   Sleep(1500);
   road.run.presents = PresentsSince(g.log, 0);
+  road.run.sleeps = bench::Sleeps(g.log, 0, 1e300);
   road.run.from_start = true;
   return s.StillRuns();
 }
@@ -760,6 +862,7 @@ bool DriveTheCongratulations(Session& s, Road& road, const float goal[2]) {
             "the congratulations");
   Sleep(9500);
   road.run.presents = PresentsSince(g.log, road.run.marks.front().ms);
+  road.run.sleeps = bench::Sleeps(g.log, road.run.marks.front().ms, 1e300);
   return s.StillRuns();
 }
 
@@ -782,6 +885,7 @@ std::vector<Interval> Intervals(const RoadRun& r, std::optional<double>& loading
       loading = ms;
       continue;
     }
+    if (bench::SleptBetween(r.sleeps, r.presents[k - 1], end)) continue;
     const Mark* m = nullptr;
     for (const Mark& mark : r.marks)
       if (mark.ms < end) m = &mark;
@@ -897,6 +1001,8 @@ bool MeasureAll(Session& s, const Boards& b, const Args& args, std::vector<RoadR
     s.HoldLeftOut(true);
     if (!s.Launch(b.home) || !MeasureTheBoard(s) || !MeasureTheMenus(s, b.knob)) return false;
     s.StopGame();
+    if (!s.Launch(b.four_home) || !MeasureTheLargeDrag(s)) return false;
+    s.StopGame();
     if (!s.Launch(b.solved_home) || !MeasureTheCongratulations(s, b.goal)) return false;
     s.StopGame();
     s.HoldLeftOut(false);
@@ -906,7 +1012,7 @@ bool MeasureAll(Session& s, const Boards& b, const Args& args, std::vector<RoadR
 
 // The games' own logs, to see why a run went wrong.
 void PrintGameLogs(const Boards& b) {
-  for (const std::string& h : {b.home, b.solved_home, b.fresh_home}) {
+  for (const std::string& h : {b.home, b.solved_home, b.fresh_home, b.four_home}) {
     std::ifstream in(h + "/game.log");
     std::fprintf(stderr, "%s", std::string(std::istreambuf_iterator<char>(in), {}).c_str());
   }
@@ -924,25 +1030,28 @@ int main(int argc, char** argv) {
   }
   const std::string root = bench::TempDir("vud-frame-rate-");
   if (root.empty()) return 1;
-  Boards boards{root, root + "/board", root + "/solved", root + "/fresh"};
-  for (const std::string& h : {boards.home, boards.solved_home, boards.fresh_home})
+  Boards boards{root, root + "/board", root + "/solved", root + "/fresh", root + "/four"};
+  for (const std::string& h :
+       {boards.home, boards.solved_home, boards.fresh_home, boards.four_home})
     std::filesystem::create_directories(h);
 
   bool failed;
   std::vector<Row> rows;
-  std::vector<StillCpu> still;
+  std::vector<ScreenCpu> still, moving;
   std::vector<RoadRun> road;
   {
     Session session(*args);
     failed = !WriteBoards(boards) || !MeasureAll(session, boards, *args, road);
     rows = session.Rows();
     still = session.Still();
+    moving = session.Moving();
   }  // the game and the X server end here
   std::printf("frame_rate: 100 pieces, %d x %d, cores %s, %.1f s a screen\n", kWidth, kHeight,
               args->cores ? "pinned" : "any", args->seconds);
   if (args->screens) {
     Report(rows);
-    ReportStill(still);
+    ReportCpu(still, "still screen, CPU of one core");
+    ReportCpu(moving, "moving screen, CPU of one core");
   }
   if (args->road) ReportRoad(road);
   bool short_row = false;

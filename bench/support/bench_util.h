@@ -96,4 +96,23 @@ inline std::vector<double> Presents(const std::string& log, double t0, double t1
   return out;
 }
 
+// When the game went to sleep until input came (ms, between t0 and t1): it
+// ran no frame from there to its next one, which an interval across it
+// does not time.
+inline std::vector<double> Sleeps(const std::string& log, double t0, double t1) {
+  std::ifstream in(log);
+  std::vector<double> out;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("sleep ", 0) != 0) continue;
+    const double ms = static_cast<double>(std::strtoll(line.c_str() + 6, nullptr, 10)) / 1e6;
+    if (ms >= t0 && ms <= t1) out.push_back(ms);
+  }
+  return out;
+}
+// Whether one of `sleeps` (in order) lies between the frames at a and b.
+inline bool SleptBetween(const std::vector<double>& sleeps, double a, double b) {
+  const auto it = std::lower_bound(sleeps.begin(), sleeps.end(), a);
+  return it != sleeps.end() && *it < b;
+}
+
 }  // namespace bench

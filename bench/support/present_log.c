@@ -1,10 +1,14 @@
 /* LD_PRELOAD shim for the benches and the tests that watch a game's frames:
  * appends the CLOCK_MONOTONIC time in nanoseconds of every presented frame to
- * the file named by VUD_PRESENT_LOG, and "same <ns>" for every frame that
+ * the file named by VUD_PRESENT_LOG, "same <ns>" for every frame that
  * left the window as it was and presented nothing (the game calls
- * vud_unchanged_frame, defined here, for those). "load <ns>" and "loaded
- * <ns>" enclose the frames the game runs while a picture loads beside them
- * (vud_load_frames), which take no input in.
+ * vud_unchanged_frame, defined here, for those), "sleep <ns>" when the
+ * game goes to sleep until input comes, running no frame meanwhile
+ * (vud_frames_sleep), and "wake <ns>" when it goes on (vud_frames_wake).
+ * "load <ns>" and "loaded <ns>" enclose the frames the game runs while a
+ * picture loads beside them (vud_load_frames), which take no input in.
+ * A frame presented in parts, not through SDL_GL_SwapWindow, the game tells
+ * vud_frame_presented: its line is a whole one's.
  * Each line goes out with one write(), so a killed game leaves whole lines.
  *
  * With VUD_PRESENT_LOG_HOLD_MS set, the "same" lines are held back and go
@@ -29,6 +33,9 @@
 void SDL_GL_SwapWindow(void* window);
 void vud_unchanged_frame(void);
 void vud_load_frames(int begin);
+void vud_frames_sleep(void);
+void vud_frames_wake(void);
+void vud_frame_presented(void);
 
 static int log_fd = -1;
 static void (*real_swap)(void*);
@@ -99,6 +106,10 @@ __attribute__((constructor)) static void present_log_open(void) {
 void SDL_GL_SwapWindow(void* window) {
   if (!real_swap) real_swap = (void (*)(void*))dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
   if (real_swap) real_swap(window);
+  vud_frame_presented();
+}
+
+void vud_frame_presented(void) {
   flush_held();
   put_line("", now_ns(CLOCK_MONOTONIC));
 }
@@ -126,5 +137,12 @@ void vud_load_frames(int begin) {
   flush_held();
   put_line(begin ? "load " : "loaded ", now_ns(CLOCK_MONOTONIC));
 }
+
+void vud_frames_sleep(void) {
+  flush_held();
+  put_line("sleep ", now_ns(CLOCK_MONOTONIC));
+}
+
+void vud_frames_wake(void) { put_line("wake ", now_ns(CLOCK_MONOTONIC)); }
 
 __attribute__((destructor)) static void present_log_close(void) { flush_held(); }

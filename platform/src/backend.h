@@ -57,6 +57,11 @@ class Backend {
   // anything is drawn in it; false where that can't be (nothing is then
   // taken, and the frame is drawn as usual).
   virtual bool RepeatShown() { return false; }
+  // Sleeps until the system has something for the game (input, news of the
+  // window, a close request, a Wake); at once when something waits already.
+  virtual void WaitForEvents() {}
+  // Ends a WaitForEvents on the game's thread; safe on any thread.
+  virtual void Wake() {}
   // False for a backend whose clock is scripted (the test backend): Flip then
   // leaves the time to the backend instead of holding the frame rate.
   virtual bool HoldFrameRate() { return true; }
@@ -200,6 +205,12 @@ struct DisplayTries {
 // named gets tries for 2 s. False, with a line on standard error, when it
 // does not.
 bool WaitForDisplay(const char* display, bool ask_x, const DisplayTries& tries);
+// Once the display has taken the program: SIGTERM and SIGINT whose action
+// is the default one (and a hang-up, which CatchHangUp makes SIGTERM) call
+// `close` on a thread of their own, which may push the backend's close
+// request: a game that sleeps until input comes then wakes, whichever of its
+// threads the signal reached. Later calls only change `close`.
+void CatchCloseSignals(void (*close)());
 // Once the X library is loaded: a display that goes away under the program
 // ends it, having run the end hooks (EndWithoutSystem), exit status 1.
 void CatchDisplayLoss();

@@ -9,10 +9,12 @@
 #pragma once
 
 #include <signal.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -80,8 +82,12 @@ class GameDisplay {
     log_ = dir_ + "/present" + std::to_string(++starts_) + ".log";
     std::ofstream(log_, std::ios::trunc).close();
     log_read_ = 0;
-    frames_ = presents_ = 0;
+    frames_ = presents_ = sleeps_ = 0;
     loading_ = false;
+    asleep_ = acted_ = slept_after_act_ = false;
+    slept_ns_ = sent_ns_ = 0;
+    last_move_.clear();
+    pointer_stayed_ = false;
     window_.clear();
     exit_.reset();
     game_ = child::Spawn(argv, GameEnv(home, extra), capture, -1, errPath, errFd);
@@ -192,12 +198,25 @@ class GameDisplay {
   bool Xdotool(const std::vector<std::string>& args) const {
     std::vector<std::string> argv = {"xdotool"};
     argv.insert(argv.end(), args.begin(), args.end());
+    ReadLog();
+    sent_ns_ = NowNs();
+    acted_ = slept_after_act_ = false;
+    // Where the pointer goes, as far as one move alone tells.
+    pointer_stayed_ = args.size() > 1 && args[0] == "mousemove" && args == last_move_;
+    if (!args.empty() && args[0] == "mousemove")
+      last_move_ = args;
+    else if (std::find(args.begin(), args.end(), "mousemove") != args.end())
+      last_move_.clear();
     return child::Run(argv, child::GameEnv(display_, dir_)) == 0;
   }
-  // Input the game has seen: the xdotool command, then two frames. The
+  // Input the game has seen: the xdotool command, then two frames (the
   // frame after the first polls the input and the second shows what came
-  // of it.
-  bool Act(const std::vector<std::string>& args) const { return Xdotool(args) && NextFrames(2); }
+  // of it), or the game's sleep once it went on after the command. A move
+  // to where the pointer is already makes no event: a game asleep would
+  // not wake for it.
+  bool Act(const std::vector<std::string>& args) const {
+    return Xdotool(args) && (pointer_stayed_ || NextFrames(2));
+  }
 
   // The window's pixels as RGB bytes, "" when they could not be read. A
   // shot that fails for a moment is taken again, a few times.
@@ -236,11 +255,59 @@ class GameDisplay {
     ReadLog();
     return presents_;
   }
-  // Waits until the game has run n more frames than now; false when they
-  // did not come in time (the game hangs, or waits for a box) or can't
+  // Whether the game sleeps until input comes: it shows a still picture,
+  // and runs no frame until then.
+  bool Asleep() const {
+    ReadLog();
+    return asleep_;
+  }
+  // How often it went to sleep so.
+  long Sleeps() const {
+    ReadLog();
+    return sleeps_;
+  }
+  // Whether the game's thread sleeps through `quiet` seconds without waking
+  // once (its voluntary context switches stay), within `seconds`.
+  bool SleepsSoundly(double quiet = 0.5, double seconds = 30) const {
+    const std::string status = "/proc/" + std::to_string(game_.pid) + "/status";
+    auto switches = [&] {
+      std::ifstream in(status);
+      for (std::string line; std::getline(in, line);)
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::atoll(line.c_str() + 24);
+      return -1LL;
+    };
+    long long last = switches();
+    auto since = child::Clock::now();
+    return Until(
+        [&] {
+          const long long now = switches();
+          if (now != last || now < 0) {
+            last = now;
+            since = child::Clock::now();
+          }
+          const std::chrono::duration<double> slept = child::Clock::now() - since;
+          return now >= 0 && slept.count() >= quiet;
+        },
+        seconds);
+  }
+  // Waits until the game has run n more frames than now, or sleeps until
+  // input comes, having gone to sleep since or since it went on after the
+  // last xdotool command (it has shown all that came of it); false when
+  // neither came in time (the game hangs, or waits for a box) or can't
   // (Gone()).
   bool NextFrames(int n = 2, double seconds = 60) const {
-    return UntilFrame(Frames() + n, seconds);
+    const long frame = Frames() + n;
+    const int64_t now = NowNs();
+    auto done = [&] {
+      return Frames() >= frame || (asleep_ && (slept_ns_ > now || slept_after_act_));
+    };
+    Until([&] { return done() || !Gone().empty(); }, seconds);
+    return done();
+  }
+  // As NextFrames, also when the game sleeps now: for waits that follow no
+  // input of the test's, where a sleeping game has shown all it will.
+  bool FramesOrAsleep(int n = 2, double seconds = 60) const {
+    return Asleep() || NextFrames(n, seconds);
   }
   bool UntilFrame(long frame, double seconds = 60) const {
     Until([&] { return Frames() >= frame || !Gone().empty(); }, seconds);
@@ -265,17 +332,21 @@ class GameDisplay {
     Until([&] { return (!(now = Shot()).empty() && now != from) || !Gone().empty(); }, seconds);
     return now != from ? now : "";
   }
-  // The window's picture once it stayed the same over `frames` frames; ""
-  // when it kept changing (or no frame came) in time.
+  // The window's picture once it stayed the same over `frames` frames, or
+  // was taken while the game slept; "" when it kept changing (or no frame
+  // came) in time.
   std::string Still(int frames = 3, double seconds = 60) const {
     const auto end = child::Clock::now() + std::chrono::duration<double>(seconds);
-    std::string last = Shot();
+    std::string last;
     while (child::Clock::now() < end) {
-      const double left = std::chrono::duration<double>(end - child::Clock::now()).count();
-      if (!NextFrames(frames, left)) return "";
+      ReadLog();
+      const long sleeps = sleeps_;
+      const bool asleep = asleep_;
       std::string now = Shot();
-      if (!now.empty() && now == last) return now;
+      if (!now.empty() && ((asleep && Asleep() && sleeps_ == sleeps) || now == last)) return now;
       last = std::move(now);
+      const double left = std::chrono::duration<double>(end - child::Clock::now()).count();
+      if (!FramesOrAsleep(frames, left)) return "";
     }
     return "";
   }
@@ -289,19 +360,30 @@ class GameDisplay {
       if (in.eof()) break;  // a line still being written
       log_read_ += line.size() + 1;
       // "start ..." lines come from every program started with the shim,
-      // "same ..." from a frame that presented nothing. The frames between
-      // "load ..." and "loaded ..." ran while a picture loaded and took no
-      // input in: waits for the game's frames leave them out.
-      if (line.rfind("load ", 0) == 0) {
-        loading_ = true;
-      } else if (line.rfind("loaded ", 0) == 0) {
-        loading_ = false;
-      } else if (line.rfind("same ", 0) == 0) {
-        frames_ += !loading_;
-      } else if (!line.empty() && line[0] != 's' && !loading_) {
-        ++frames_;
-        ++presents_;
+      // "same ..." from a frame that presented nothing, "sleep ..." when the
+      // game went to sleep until input, "wake ..." when it went on. The
+      // frames between "load ..." and "loaded ..." ran while a picture loaded
+      // and took no input in: waits for the game's frames leave them out.
+      const size_t space = line.find(' ');
+      const std::string kind = space == std::string::npos ? "" : line.substr(0, space);
+      const int64_t ns = std::atoll(line.c_str() + (space == std::string::npos ? 0 : space + 1));
+      if (kind == "start") continue;
+      if (kind == "load" || kind == "loaded") {
+        loading_ = kind == "load";
+        continue;
       }
+      if (kind == "sleep") {
+        ++sleeps_;
+        asleep_ = true;
+        slept_ns_ = ns;
+        slept_after_act_ = slept_after_act_ || acted_;
+        continue;
+      }
+      asleep_ = false;
+      acted_ = acted_ || ns > sent_ns_;
+      if (kind == "wake" || loading_) continue;
+      ++frames_;
+      if (kind.empty()) ++presents_;
     }
   }
 
@@ -311,6 +393,20 @@ class GameDisplay {
   mutable std::atomic<int> shots_{0};  // the shot's number, as the plate's watcher shoots too
   std::optional<int> exit_;            // of the last game, once WaitForExit has taken it
   mutable size_t log_read_ = 0;
-  mutable long frames_ = 0, presents_ = 0;
+  mutable long frames_ = 0, presents_ = 0, sleeps_ = 0;
   mutable bool loading_ = false;
+  mutable bool asleep_ = false;  // the last line read is a sleep
+  mutable int64_t slept_ns_ = 0;  // its CLOCK_MONOTONIC time, as the shim's
+  // When the last xdotool command began; whether the game went on (a frame,
+  // a wake) after that, and then went to sleep.
+  mutable int64_t sent_ns_ = 0;
+  mutable bool acted_ = false, slept_after_act_ = false;
+  // The last lone mousemove sent, and whether the last command repeated it.
+  mutable std::vector<std::string> last_move_;
+  mutable bool pointer_stayed_ = false;
+  static int64_t NowNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t{ts.tv_sec} * 1000000000 + ts.tv_nsec;
+  }
 };

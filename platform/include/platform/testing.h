@@ -72,6 +72,8 @@ std::vector<DrawCall> CallsOf(DrawCall::Kind kind);
 // there is none.
 const DrawCall* LastDrawOf(const ImageRef& image);
 int FlipCount();
+// The flips that slept until input came, as a still screen's do.
+int WaitCount();
 
 // The CPU back buffer (window size, RGBA8888). Rectangles, polygons, lines
 // and images are rasterised into it (images nearest-neighbour), so grabs work.

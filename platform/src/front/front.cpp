@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "front/front.h"
 
@@ -68,6 +69,7 @@ struct WindowState {
   // arrivals counted at the last present.
   int still_frames = 0;
   uint64_t arrivals = 0;
+  bool repeated = false;   // RepeatFrame took this frame
 };
 WindowState& W() {
   static WindowState w;
@@ -139,9 +141,27 @@ void Flip() {
   }
   b.Present();
   auto& w = W();
+  const bool repeated = std::exchange(w.repeated, false);
   const uint64_t arrivals = detail::Arrivals();
-  w.still_frames = b.PresentedNothing() && arrivals == w.arrivals ? w.still_frames + 1 : 0;
+  const bool nothing = b.PresentedNothing() && arrivals == w.arrivals;
+  w.still_frames = nothing ? w.still_frames + 1 : 0;
   w.arrivals = arrivals;
+  // A screen that shows what it showed until input comes sleeps until it
+  // comes, instead of looking for it 60 times a second. The sleep stands for
+  // the frames it left out: input wakes it within a beat that starts then
+  // and runs to its end before the input is taken in, as input that comes
+  // during a running screen's wait for its beat is. A key pressed and let
+  // go at once is then not seen held, and a wait that can't wait costs no
+  // more than the beat did.
+  if (repeated && nothing) {
+    b.WaitForEvents();
+    w.limiter.Reset();
+    w.limiter.Wait(b.Microsecs(), w.hertz);
+    if (b.HoldFrameRate()) {
+      const int64_t wait = w.limiter.Wait(b.Microsecs(), w.hertz);
+      if (wait > 0) b.DelayMicros(wait);
+    }
+  }
   PollSystem();
 }
 
@@ -156,8 +176,10 @@ int64_t detail::FramePeriod() {
 
 bool RepeatFrame() {
   // Two such frames, not one: a frame may set what only the next one draws.
-  const auto& w = W();
-  return w.still_frames >= 2 && detail::Arrivals() == w.arrivals && Current().RepeatShown();
+  auto& w = W();
+  w.repeated =
+      w.still_frames >= 2 && detail::Arrivals() == w.arrivals && Current().RepeatShown();
+  return w.repeated;
 }
 
 int32_t Millisecs() { return Current().Millisecs(); }

@@ -51,6 +51,10 @@ void ResetInput();
 // shows (RepeatFrame).
 void NoteArrival();
 uint64_t Arrivals();
+// Something came on another thread that a frame may show: it counts as an
+// arrival at the next look at the system, and a screen that sleeps until
+// input comes wakes. Safe on any thread.
+void Wake();
 void ResetFonts();
 void ResetRandom();
 void ResetWindow();

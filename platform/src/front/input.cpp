@@ -2,6 +2,7 @@
 // a physically held key read released until it is really pressed again.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 
@@ -81,6 +82,15 @@ void detail::ResetInput() { In() = InputState(); }
 void detail::NoteArrival() { ++In().arrivals; }
 uint64_t detail::Arrivals() { return In().arrivals; }
 
+namespace {
+std::atomic<bool> g_woken{false};  // Wake, from any thread
+}
+
+void detail::Wake() {
+  g_woken.store(true, std::memory_order_release);
+  if (HasBackend()) Current().Wake();
+}
+
 bool detail::CloseRequested() {
   if (detail::SystemGone()) return true;
   PollSystem();
@@ -91,7 +101,9 @@ void PollSystem() {
   auto& events = In().events;
   events.clear();
   detail::Current().PumpEvents(events);
-  if (!events.empty()) detail::NoteArrival();
+  const bool woken = g_woken.load(std::memory_order_relaxed) &&
+                     g_woken.exchange(false, std::memory_order_acquire);
+  if (!events.empty() || woken) detail::NoteArrival();
   for (const auto& e : events) Apply(e);
   events.clear();
 }

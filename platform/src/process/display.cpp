@@ -2,6 +2,7 @@
 // connects, with its waits and the signals' actions meanwhile, and the end
 // when the display goes away under the program.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <pthread.h>
 #include <signal.h>
@@ -9,6 +10,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -44,9 +47,10 @@ int OnDisplayLost(void*) {
 }
 
 // A hang-up (a logout that ends the session, the terminal the game was
-// started from closed) is a close request like SIGTERM, for which SDL keeps
-// a handler that turns it into a quit event; raise is safe in a handler. A
-// hang-up that whoever started the game ignores (nohup) stays ignored.
+// started from closed) is a close request like SIGTERM, whose handler
+// (CatchCloseSignals) turns it into the backend's; raise is safe in a
+// handler. A hang-up that whoever started the game ignores (nohup) stays
+// ignored.
 void HangUpAsTerminate(int) { raise(SIGTERM); }
 
 void CatchHangUp() {
@@ -57,6 +61,30 @@ void CatchHangUp() {
   sigemptyset(&now.sa_mask);
   now.sa_flags = SA_RESTART;
   sigaction(SIGHUP, &now, nullptr);
+}
+
+// A close request by signal is written into a pipe, which a thread of its
+// own reads: only there may the backend be told (a handler may call almost
+// nothing), and it may not be the thread that waits for input.
+int g_close_pipe[2] = {-1, -1};
+std::atomic<void (*)()> g_on_close{nullptr};
+
+void WriteCloseRequest(int) {
+  const int saved = errno;
+  const char byte = 1;
+  // A full pipe has requests enough waiting.
+  [[maybe_unused]] const ssize_t written = write(g_close_pipe[1], &byte, 1);
+  errno = saved;
+}
+
+void ReadCloseRequests() {
+  char bytes[64];
+  for (;;) {
+    const ssize_t n = read(g_close_pipe[0], bytes, sizeof bytes);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    if (void (*close)() = g_on_close.load()) close();
+  }
 }
 
 // Until the display has taken the game nothing is read or written: a close
@@ -327,6 +355,37 @@ detail::StartWatch::~StartWatch() {
   std::lock_guard<std::mutex> lock(state_->m);
   state_->done = true;
   state_->cv.notify_all();
+}
+
+void detail::CatchCloseSignals(void (*close)()) {
+  g_on_close.store(close);
+  static bool caught = false;
+  if (caught) return;
+  caught = true;
+  if (pipe2(g_close_pipe, O_CLOEXEC) != 0) return;
+  fcntl(g_close_pipe[1], F_SETFL, O_NONBLOCK);
+  // Signals are for the game's own threads; the reader takes the mask.
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  bool reading = true;
+  try {
+    std::thread(ReadCloseRequests).detach();
+  } catch (const std::system_error&) {
+    reading = false;
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  if (!reading) return;
+  for (const int sig : {SIGTERM, SIGINT}) {
+    struct sigaction now {}, was {};
+    if (sigaction(sig, nullptr, &was) != 0 || (was.sa_flags & SA_SIGINFO) ||
+        was.sa_handler != SIG_DFL)
+      continue;
+    now.sa_handler = WriteCloseRequest;
+    sigemptyset(&now.sa_mask);
+    now.sa_flags = SA_RESTART;
+    sigaction(sig, &now, nullptr);
+  }
 }
 
 // The X library is the one SDL loaded; without it there is nothing to catch.

@@ -80,6 +80,29 @@ void Renderer::DrawTriangles(const Vertex* v, size_t count) {
   glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), base + 2 * sizeof(float));
   glColorPointer(4, GL_FLOAT, sizeof(Vertex), base + 4 * sizeof(float));
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count));
+  if (offscreen_ || count == 0) return;
+  float x0 = v[0].x, y0 = v[0].y, x1 = x0, y1 = y0;
+  for (size_t i = 1; i < count; ++i) {
+    x0 = std::min(x0, v[i].x);
+    y0 = std::min(y0, v[i].y);
+    x1 = std::max(x1, v[i].x);
+    y1 = std::max(y1, v[i].y);
+  }
+  DrewIntoWindow(PixelsAround(x0, y0, x1, y1, window_w_, window_h_));
+}
+
+void Renderer::ClearTarget(float r, float g, float b) {
+  ClearTo(r, g, b);
+  if (offscreen_) return;
+  // The window holds no still picture now.
+  window_picture_ = 0;
+  window_draws_.Clear();
+  window_damage_.Add({0, 0, window_w_, window_h_});
+}
+
+void Renderer::DrewIntoWindow(const PixelRect& r) {
+  window_draws_.Add(r);
+  window_damage_.Add(r);
 }
 
 void Renderer::Begin(GLuint texture, Page* page, Blend blend) {

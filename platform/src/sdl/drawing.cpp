@@ -20,7 +20,7 @@ void Renderer::Clear(const DrawState& s) {
     return;
   }
   Flush();
-  ClearTo(r, g, b);
+  ClearTarget(r, g, b);
 }
 
 namespace {

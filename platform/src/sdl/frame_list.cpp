@@ -217,9 +217,28 @@ bool FrameList::Hold() {
   return true;
 }
 
+namespace {
+using Note = void (*)();
+Note Watcher(const char* name) { return reinterpret_cast<Note>(dlsym(RTLD_DEFAULT, name)); }
+}  // namespace
+
 void NoteUnchangedFrame() {
-  using Note = void (*)();
-  static const auto note = reinterpret_cast<Note>(dlsym(RTLD_DEFAULT, "vud_unchanged_frame"));
+  static const Note note = Watcher("vud_unchanged_frame");
+  if (note) note();
+}
+
+void NotePresent() {
+  static const Note note = Watcher("vud_frame_presented");
+  if (note) note();
+}
+
+void NoteSleep() {
+  static const Note note = Watcher("vud_frames_sleep");
+  if (note) note();
+}
+
+void NoteWake() {
+  static const Note note = Watcher("vud_frames_wake");
   if (note) note();
 }
 

@@ -97,8 +97,16 @@ class FrameList {
 // A watcher preloaded into the game (the tests' and benches' present_log)
 // that counts the frames it runs, also those that leave the window as it is
 // and present nothing, defines vud_unchanged_frame; the backend calls this
-// for each of those, and it calls that function when there is one.
+// for each of those, and it calls that function when there is one. So for
+// vud_frames_sleep, when the game goes to sleep until input comes (it runs
+// no frame until then; it still looks once more before it sleeps), and for
+// vud_frames_wake when it goes on, and for vud_frame_presented after a
+// frame presented in parts (a whole one goes through SDL_GL_SwapWindow,
+// which a watcher wraps).
 void NoteUnchangedFrame();
+void NotePresent();
+void NoteSleep();
+void NoteWake();
 // Likewise vud_load_frames(1) where the frames of a picture's load begin and
 // vud_load_frames(0) where they end: those frames take no input in, and a
 // watcher waiting for the game's own frames leaves them out.

@@ -112,6 +112,10 @@ void Renderer::Shutdown() {
   bottom_picture_ = 0;
   recording_ = false;
   pending_ = stack_on_ = ahead_return_ = -1;
+  offscreen_ = false;
+  window_picture_ = 0;
+  window_draws_.Clear();
+  window_damage_.Clear();
   batch_tex_ = bound_tex_ = 0;
   batch_page_ = nullptr;
   batch_blend_ = applied_blend_ = -1;
@@ -124,6 +128,21 @@ void Renderer::SetWindowSize(int width, int height) {
   window_w_ = width;
   window_h_ = height;
   UseTarget(width, height);
+  WindowLost();
+}
+
+void Renderer::WindowLost() {
+  window_picture_ = 0;
+  window_draws_.Clear();
+  window_damage_.Add({0, 0, window_w_, window_h_});
+}
+
+void Renderer::WindowPresented(bool kept) {
+  window_damage_.Clear();
+  if (!kept) {
+    window_picture_ = 0;
+    window_draws_.Clear();
+  }
 }
 
 void Renderer::UseTarget(int width, int height) {
@@ -193,6 +212,7 @@ bool Renderer::PrepareDrawing(bool whole) {
   }
   if (part == 1) return true;
   pBindFramebuffer(GL_FRAMEBUFFER, spare.fbo);
+  offscreen_ = true;
   StillRowsTopDown(true);
   glEnable(GL_SCISSOR_TEST);
   glScissor(0, 0, 1, 1);
@@ -228,8 +248,10 @@ bool Renderer::PrepareDrawing(bool whole) {
   }
   glDisable(GL_SCISSOR_TEST);
   StillRowsTopDown(false);
+  offscreen_ = false;
   pBindFramebuffer(GL_FRAMEBUFFER, 0);
   spare.stale = true;
+  Renewed(spare);
   return prepared_ < kPrepareParts;
 }
 

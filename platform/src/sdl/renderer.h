@@ -15,6 +15,7 @@
 
 #include "atlas.h"
 #include "backend.h"
+#include "damage.h"
 
 namespace plat::sdl {
 
@@ -31,7 +32,7 @@ class Renderer {
   void SetWindowSize(int width, int height);
 
   void Clear(const DrawState& s);
-  void DrawImage(TImage& image, int frame, const detail::Quad& q, const DrawState& s);
+  void DrawImage(TImage& image, int frame, const detail::Quad& frame_quad, const DrawState& s);
   void DrawRect(const detail::Quad& q, const DrawState& s);
   void DrawLine(float x1, float y1, float x2, float y2, const DrawState& s);
   void DrawPoly(const std::vector<float>& xy, const DrawState& s);
@@ -54,6 +55,17 @@ class Renderer {
   bool PrepareDrawing(bool whole);
   // Sends what is batched; before presenting and reading back.
   void Flush();
+
+  // The window's back buffer between presents. Where a present leaves it
+  // as it was (one in parts), the still picture goes into it only where the
+  // picture changed since the one it holds and where draws lay over that.
+  // After a present that swapped the buffers, or when the window lost its
+  // picture or took a new size, the next one goes in whole.
+  void WindowLost();
+  // What changed in the back buffer since the last present.
+  const Damage& WindowDamage() const { return window_damage_; }
+  // After a present; `kept`: the back buffer still holds what it did.
+  void WindowPresented(bool kept);
 
   // What the context offers, as Init found it in its version and extensions.
   struct Features {
@@ -79,6 +91,7 @@ class Renderer {
   struct Stats {
     int draw_calls = 0, texture_binds = 0, uploads = 0;
     int64_t still_pixels = 0;  // of the still picture's layers drawn anew
+    int64_t shown_pixels = 0;  // of the still picture put into the window
   };
   Stats TakeStats();
 
@@ -111,18 +124,23 @@ class Renderer {
   void Begin(GLuint texture, Page* page, Blend blend);
   // The page whose white block to use; a large fill takes one without mipmaps.
   Page* BeginUntextured(Blend blend, bool large = false);
-  void Push(float x, float y, float u, float v, const float rgba[4]);
+  void Push(float x, float y, float u, float v, const float c[4]);
   void PushQuadUntextured(const float x[4], const float y[4], const DrawState& s);
   void ApplyBlend(Blend blend);
   void UseTexturing(bool on);  // GL_TEXTURE_2D, as texturing_ keeps it
   void DrawTriangles(const Vertex* v, size_t count);
+  // A clear of the target drawn into: the window, or a still picture's.
+  void ClearTarget(float r, float g, float b);
+  void DrewIntoWindow(const PixelRect& r);
   void DropEmptyPages();
   struct StillOp;
   struct StillRecord;
   struct StillLayer;
-  void DrawStillOps(const StillRecord& r);
+  void DrawStillOps(const StillRecord& r, const PixelRect* within = nullptr);
   bool StillTarget(StillLayer& l);  // its picture at the target's size
   void FreeStillLayer(StillLayer& l);
+  // Its pixels changed other than by its redraw: they are a version of their own.
+  void Renewed(StillLayer& l) { l.version = ++still_versions_; }
   void SeedStillPicture(StillLayer& l, const StillLayer& from);
   void BottomPicture(int picture);
   void EndAhead();
@@ -131,9 +149,6 @@ class Renderer {
   // straight into the window over the picture beneath, or into the layer's
   // own picture where it changed, its rows top down.
   struct StillDamage;
-  struct PixelRect {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // rows top down
-  };
   void DrawStillStraight(int layer);
   void RedrawStillArea(const StillLayer& l, const StillLayer* below,
                        const std::vector<PixelRect>& rects);
@@ -147,6 +162,12 @@ class Renderer {
   int max_texture_ = 2048;
   int window_w_ = 0, window_h_ = 0;
   int target_w_ = 0, target_h_ = 0;
+  bool offscreen_ = false;  // drawing goes into a still picture's target
+  // The still picture's version the window's back buffer holds (0: none
+  // known), the draws over it since it went in, and all that changed there
+  // since the last present.
+  uint64_t window_picture_ = 0;
+  Damage window_draws_, window_damage_;
 
   // The still picture's layers: the frame's bottom one, and one over it (the
   // overlays), each with its picture and the draws it was made of (ops index
@@ -159,10 +180,10 @@ class Renderer {
     GLuint fbo = 0, tex = 0;
     int w = 0, h = 0;
     std::unique_ptr<StillRecord> now, last;
-    PixelRect changed;           // what its last redraw covered
+    PixelRect changed;             // what its last redraw covered (all that changed)
     std::vector<PixelRect> parts;  // the same, box by box
-    uint64_t version = 0;        // of its last redraw, unique among all pictures
-    uint64_t previous = 0;       // of the redraw before that one
+    uint64_t version = 0;          // of its pixels, unique among all pictures
+    uint64_t previous = 0;         // its version before its last redraw
     uint64_t below_version = 0;  // the layer beneath's, when it was last made on it
     bool straight = false;       // went straight into the window this time
     bool stale = false;          // its picture lacks what `last` drew

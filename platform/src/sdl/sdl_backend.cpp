@@ -23,6 +23,7 @@
 #include "audio_device.h"
 #include "mixer.h"
 #include "no_display.h"
+#include "present.h"
 #include "renderer.h"
 #include "window_icon.h"
 
@@ -85,6 +86,10 @@ class SdlBackend final : public detail::Backend {
     g_backend = this;
     // Drawable pixels are window pixels.
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "1");
+    // SDL's own handlers would only mark the close request for its next look
+    // at the display, which a game asleep until input comes never takes:
+    // ours push it (CatchCloseSignals).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     {
       // SDL's first start connects to the buses (one that does not answer
       // at all is off already, process/desktop_bus.cpp).
@@ -93,7 +98,11 @@ class SdlBackend final : public detail::Backend {
         std::fprintf(stderr, "vudivudover: SDL: %s\n", SDL_GetError());
     }
     SDL_AddEventWatch(NoteQueued, this);
+    // The end of a look at the display is nothing for the game.
+    SDL_EventState(SDL_POLLSENTINEL, SDL_IGNORE);
+    wake_event_ = SDL_RegisterEvents(1);
     video_ok_ = detail::ReachDisplay(InitVideo);
+    detail::CatchCloseSignals(PushCloseRequest);
     if (video_ok_ && std::string(SDL_GetCurrentVideoDriver()) == "x11") detail::CatchDisplayLoss();
     // The audio device opens after the first frame (or at the first sound),
     // off the game's thread: nothing is heard before it, and opening it can
@@ -107,6 +116,7 @@ class SdlBackend final : public detail::Backend {
   }
 
   Renderer* renderer() { return window_ ? &renderer_ : nullptr; }
+  bool presents_in_parts() const { return window_ && partial_.Available(); }
   void FlushDrawing() {
     HandOver();
     if (window_) renderer_.Flush();
@@ -159,6 +169,7 @@ class SdlBackend final : public detail::Backend {
     if (!window_) return;
     ForgetFrames();
     renderer_.Shutdown();
+    partial_.Reset();
     SDL_GL_DeleteContext(context_);
     SDL_DestroyWindow(window_);
     context_ = nullptr;
@@ -178,7 +189,16 @@ class SdlBackend final : public detail::Backend {
     }
     HandOver();
     renderer_.Flush();
-    SDL_GL_SwapWindow(window_);
+    if (partial_.Available()) {
+      int w = 0, h = 0;
+      SDL_GL_GetDrawableSize(window_, &w, &h);
+      partial_.Copy(renderer_.WindowDamage(), w, h);
+      renderer_.WindowPresented(true);
+      NotePresent();
+    } else {
+      SDL_GL_SwapWindow(window_);
+      renderer_.WindowPresented(false);
+    }
     last_picture_.Presented();
     EndFrame(true);
     OpenAudio();
@@ -338,6 +358,25 @@ class SdlBackend final : public detail::Backend {
     }
   }
 
+  void WaitForEvents() override {
+    if (!window_) return;
+    // Told before the last look, which also sends what the display still
+    // waits for: a watcher that sees the sleep knows that whatever it sent
+    // before is taken in.
+    NoteSleep();
+    SDL_PumpEvents();
+    // SDL sleeps on the display's connection; an event pushed on another
+    // thread (a close request by signal, a Wake) wakes it.
+    if (!queued_.load(std::memory_order_acquire)) SDL_WaitEventTimeout(nullptr, -1);
+    NoteWake();
+  }
+  void Wake() override {
+    if (wake_event_ == static_cast<Uint32>(-1)) return;
+    SDL_Event ev{};
+    ev.type = wake_event_;
+    SDL_PushEvent(&ev);
+  }
+
   // ------------------------------------------------------------ sound
   std::shared_ptr<void> StartChannel(std::shared_ptr<const Pcm> pcm) override {
     if (!pcm) return nullptr;
@@ -448,6 +487,7 @@ class SdlBackend final : public detail::Backend {
     SDL_GL_SetSwapInterval(0);
     watch.reset();
     renderer_.Init();
+    partial_.Init(window_);
     SDL_StartTextInput();
     return true;
   }
@@ -485,6 +525,7 @@ class SdlBackend final : public detail::Backend {
     width_ = width;
     height_ = height;
     SDL_GL_SetSwapInterval(0);
+    partial_.Init(window_);
     return true;
   }
 
@@ -509,6 +550,12 @@ class SdlBackend final : public detail::Backend {
         (ev.window.data1 == width_ && ev.window.data2 == height_))
       return;
     SDL_SetWindowSize(window_, width_, height_);
+  }
+
+  static void PushCloseRequest() {
+    SDL_Event ev{};
+    ev.type = SDL_QUIT;
+    SDL_PushEvent(&ev);
   }
 
   static bool IsCloseRequest(const SDL_Event& ev) {
@@ -615,7 +662,13 @@ class SdlBackend final : public detail::Backend {
     HandOver();
     renderer_.Flush();
     last_picture_.Keep(window_);
+    LosePicture();
+  }
+  // The window may not show the last frame: the next one is drawn and
+  // presented whole.
+  void LosePicture() {
     window_current_ = false;
+    renderer_.WindowLost();
   }
 
   // Whether this frame is to be drawn and presented: it was drawn in part
@@ -649,7 +702,7 @@ class SdlBackend final : public detail::Backend {
     shown_.Unmatchable();
     handed_ = 0;
     drawn_ = back_behind_ = left_out_ = presented_nothing_ = false;
-    window_current_ = false;
+    LosePicture();
   }
   // Events after which the window may not show its last frame: the display
   // painted over it, or a window that covered it went away (an expose), it
@@ -666,7 +719,7 @@ class SdlBackend final : public detail::Backend {
       case SDL_WINDOWEVENT_RESIZED:
       case SDL_WINDOWEVENT_FOCUS_GAINED:
       case SDL_WINDOWEVENT_FOCUS_LOST:
-        window_current_ = false;
+        LosePicture();
         break;
       default:
         break;
@@ -683,6 +736,7 @@ class SdlBackend final : public detail::Backend {
   int width_ = 0, height_ = 0;  // the size the game gave the window
   SDL_GLContext context_ = nullptr;
   Renderer renderer_;
+  PartialPresent partial_;
   LastPicture last_picture_;
   // This frame's draws, and those of the frame the window shows (presented
   // last); how many of this frame's went to the renderer.
@@ -701,6 +755,7 @@ class SdlBackend final : public detail::Backend {
     return 0;
   }
   int64_t pumped_us_ = 0;  // Microsecs() of the last look at the display's events
+  Uint32 wake_event_ = static_cast<Uint32>(-1);  // SDL's type of a Wake
   // Shared with the audio thread, which may outlive the backend when SDL holds it.
   std::shared_ptr<Mixer> mixer_ = std::make_shared<Mixer>(44100);
   AudioDevice audio_{mixer_};
@@ -723,6 +778,8 @@ Renderer* ActiveRenderer() { return g_backend ? g_backend->renderer() : nullptr;
 void FlushDrawing() {
   if (g_backend) g_backend->FlushDrawing();
 }
+
+bool PresentsInParts() { return g_backend && g_backend->presents_in_parts(); }
 
 }  // namespace plat::sdl
 

@@ -14,6 +14,9 @@ Renderer* ActiveRenderer();
 // sends its batch to GL, for the tests and benches that look at the
 // renderer's work. The frame is then presented.
 void FlushDrawing();
+// Whether the window's frames go into it in parts (only what changed), for
+// the tests; false before a window opened.
+bool PresentsInParts();
 
 // SDL's video drivers in its own order, as SDL_HINT_VIDEODRIVER lists them,
 // without those that show nothing (offscreen, dummy and its evdev twin):

@@ -78,6 +78,7 @@ bool Renderer::StillTarget(StillLayer& l) {
   }
   l.w = target_w_;
   l.h = target_h_;
+  Renewed(l);
   // A new target lacks what the record drew, also one made ahead
   // (PrepareDrawing) for a picture whose record is kept: made whole at its
   // next redraw.
@@ -98,6 +99,7 @@ void Renderer::SeedStillPicture(StillLayer& l, const StillLayer& from) {
   pBindFramebuffer(GL_FRAMEBUFFER, 0);
   l.last = std::make_unique<StillRecord>(*from.last);
   l.stale = false;
+  Renewed(l);
 }
 
 void Renderer::FreeStillLayer(StillLayer& l) {
@@ -109,12 +111,27 @@ void Renderer::FreeStillLayer(StillLayer& l) {
   l.last.reset();
 }
 
-void Renderer::DrawStillOps(const StillRecord& r) {
+void Renderer::DrawStillOps(const StillRecord& r, const PixelRect* within) {
+  // Where only part of the picture is drawn anew, a draw wholly outside it
+  // would change no pixel there: the driver is spared its vertices.
+  auto outside = [&](const StillOp& op) {
+    if (!within || op.count == 0) return false;
+    float x0 = r.verts[op.first].x, y0 = r.verts[op.first].y, x1 = x0, y1 = y0;
+    for (size_t k = op.first + 1; k < op.first + op.count; ++k) {
+      x0 = std::min(x0, r.verts[k].x);
+      y0 = std::min(y0, r.verts[k].y);
+      x1 = std::max(x1, r.verts[k].x);
+      y1 = std::max(y1, r.verts[k].y);
+    }
+    return x1 < within->x0 - 1.0f || y1 < within->y0 - 1.0f || x0 > within->x1 + 1.0f ||
+           y0 > within->y1 + 1.0f;
+  };
   for (const StillOp& op : r.ops) {
+    if (op.blend != kClearOp && outside(op)) continue;
     if (op.blend == kClearOp) {
       Flush();
       const Vertex& c = r.verts[op.first];
-      ClearTo(c.r, c.g, c.b);
+      ClearTarget(c.r, c.g, c.b);
       continue;
     }
     Begin(op.texture, op.page, static_cast<Blend>(op.blend));
@@ -126,11 +143,28 @@ void Renderer::DrawStillOps(const StillRecord& r) {
 
 void Renderer::ShowStillLayer(int layer) {
   // The picture into the window, texel for pixel, turned the right way up.
-  // It brings its alpha along, which is 1 as in the window.
+  // It brings its alpha along, which is 1 as in the window. A window that
+  // holds this picture, or the one its last redraw began from, takes only
+  // what was drawn over that since and what the redraw changed.
   const StillLayer& l = layers_[layer];
+  Damage copy;
+  if (window_picture_ != 0 && (window_picture_ == l.version || window_picture_ == l.previous)) {
+    copy = window_draws_;
+    if (window_picture_ == l.previous)
+      for (const PixelRect& p : l.parts) copy.Add(p);
+  } else {
+    copy.Add({0, 0, l.w, l.h});
+  }
   pBindFramebuffer(GL_READ_FRAMEBUFFER, l.fbo);
-  pBlitFramebuffer(0, 0, l.w, l.h, 0, l.h, l.w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  for (const PixelRect& r : copy) {
+    pBlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, l.h - r.y0, r.x1, l.h - r.y1,
+                     GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    window_damage_.Add(r);
+    stats_.shown_pixels += r.Area();
+  }
   pBindFramebuffer(GL_FRAMEBUFFER, 0);
+  window_picture_ = l.version;
+  window_draws_.Clear();
 }
 
 // The area to redraw, in the target's pixels (float bounds of vertices until
@@ -177,18 +211,8 @@ struct Renderer::StillDamage {
     return d;
   }
 
-  // A pixel beyond the vertices' bounds on each side, for the rounding;
-  // limited to the target first, so that the conversion cannot overflow.
   static PixelRect Pixels(const Box& b, int w, int h) {
-    auto inside = [](float v, int size) {
-      return std::fmax(-2.0f, std::fmin(v, static_cast<float>(size) + 2.0f));
-    };
-    PixelRect r;
-    r.x0 = std::max(0, static_cast<int>(std::floor(inside(b.x0, w))) - 1);
-    r.y0 = std::max(0, static_cast<int>(std::floor(inside(b.y0, h))) - 1);
-    r.x1 = std::min(w, static_cast<int>(std::ceil(inside(b.x1, w))) + 1);
-    r.y1 = std::min(h, static_cast<int>(std::ceil(inside(b.y1, h))) + 1);
-    return r;
+    return PixelsAround(b.x0, b.y0, b.x1, b.y1, w, h);
   }
   // All of it in one box.
   PixelRect Pixels(int w, int h) const {
@@ -315,6 +339,7 @@ void Renderer::RedrawStillArea(const StillLayer& l, const StillLayer* below,
                                const std::vector<PixelRect>& rects) {
   if (rects.empty()) return;
   pBindFramebuffer(GL_FRAMEBUFFER, l.fbo);
+  offscreen_ = true;
   StillRowsTopDown(true);
   glEnable(GL_SCISSOR_TEST);
   for (const PixelRect& r : rects) {
@@ -329,10 +354,11 @@ void Renderer::RedrawStillArea(const StillLayer& l, const StillLayer* below,
     }
     // A picture of its own is redrawn from black, as one made whole would be.
     if (!below) ClearTo(0, 0, 0);
-    DrawStillOps(*l.now);
+    DrawStillOps(*l.now, &r);
   }
   glDisable(GL_SCISSOR_TEST);
   StillRowsTopDown(false);
+  offscreen_ = false;
   pBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

@@ -29,6 +29,7 @@ struct TestChannel {
 struct State {
   std::vector<DrawCall> calls;
   int flips = 0;
+  int waits = 0;  // WaitForEvents
   int flip_limit = 100000;
   std::function<void(int)> on_flip;
   int window_w = 0, window_h = 0;
@@ -214,6 +215,8 @@ class TestBackend final : public detail::Backend {
     if (S().loads_to_close > 0 && --S().loads_to_close == 0)
       S().pending.push_back({InputEvent::Close});
   }
+  // The script's input is there at once: nothing to sleep for.
+  void WaitForEvents() override { ++S().waits; }
   bool PresentedNothing() override { return S().presented_nothing; }
   // The shown frame's calls are recorded again; the back buffer already
   // holds their picture.
@@ -471,6 +474,7 @@ const DrawCall* LastDrawOf(const ImageRef& image) {
   return c == calls.rend() ? nullptr : &*c;
 }
 int FlipCount() { return S().flips; }
+int WaitCount() { return S().waits; }
 PixmapRef BackBuffer() { return S().back; }
 void SetRaster(bool on) { S().raster = on; }
 void KeepPicturesAhead(bool on) { S().keeps_ahead = on; }

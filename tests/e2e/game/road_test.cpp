@@ -124,7 +124,7 @@ class RoadTest : public testing::Test {
     while (Clock::now() < deadline) {
       // The plate bobs until it fades: the board is finished, nothing to wait for.
       if (plate_ends && plate_seen_) return before;
-      if (!x_.NextFrames(3)) break;
+      if (!x_.FramesOrAsleep(3)) break;
       FloatImage latest = TakeShot(what);
       if (Alike(before, latest)) return latest;
       before = std::move(latest);
@@ -138,7 +138,7 @@ class RoadTest : public testing::Test {
     const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
     FloatImage b = TakeShot(what);
     while (!(b.w > 0 && good(b)) && Clock::now() < deadline) {
-      x_.NextFrames(1, 10);
+      x_.FramesOrAsleep(1, 10);
       b = TakeShot(what);
     }
     return b;

@@ -84,9 +84,10 @@ TEST(MainLoopWheel, CancelledEscapeLeavesTheHoveredPieceUnturned) {
   ResetProgramGlobals();
 }
 
-// A still board's frame is taken from the one shown, not laid out again: a
-// piece moved behind the player's back (as no input could) shows only once
-// input comes. What plays over the board by itself keeps every frame drawn.
+// A still board's frame is taken from the one shown, not laid out again, and
+// the loop sleeps until input comes: a piece moved behind the player's back
+// (as no input could) shows only once input comes. What plays over the board
+// by itself keeps every frame drawn, on the beat.
 TEST(MainLoopStill, AStillBoardRepeatsItsFrameUntilInputComesUnlessSomethingPlaysOverIt) {
   enum Over { kNothing, kHelp, kCongratulations, kCongratulationsDone };
   const struct {
@@ -103,6 +104,7 @@ TEST(MainLoopStill, AStillBoardRepeatsItsFrameUntilInputComesUnlessSomethingPlay
     TPuzzle& p = FourPieceBoard();
     const plat::ImageRef piece = p.Puzzleteil[1][1];
     float still = 0, after = 0;
+    int waits = 0;
     const int f0 = FlipCount();
     OnFlip([&](int flip) {
       const int f = flip - f0;
@@ -113,7 +115,11 @@ TEST(MainLoopStill, AStillBoardRepeatsItsFrameUntilInputComesUnlessSomethingPlay
           p.Congratulations = TCongratulations::start();
         if (c.over == kCongratulationsDone) p.Congratulations->SpeedControl->StartTime -= 10000;
       }
-      if (f == 10) p.Puzzleteil_X[1][1] += 40;
+      if (f == 2) waits = -WaitCount();
+      if (f == 10) {
+        waits += WaitCount();
+        p.Puzzleteil_X[1][1] += 40;
+      }
       if (f == 12) {
         still = LastDrawnX(piece);
         MouseMove(401, 700);
@@ -125,6 +131,7 @@ TEST(MainLoopStill, AStillBoardRepeatsItsFrameUntilInputComesUnlessSomethingPlay
     });
     EXPECT_THROW(MainLoop(), ProgramEnded);
     EXPECT_EQ(still, c.repeats ? 650.0f : 690.0f);
+    EXPECT_EQ(waits > 0, c.repeats) << waits << " waits";
     EXPECT_EQ(after, 690.0f);
     Help = nullptr;
     ResetProgramGlobals();

@@ -92,16 +92,20 @@ class CloseWindowTest : public testing::Test {
   static std::string Id(const std::string& box) { return GameDisplay::BoxId(box); }
   // Escape held at one of the game's frames asks the question: held until
   // the box stands. The game presents no frames while its box stands;
-  // frames that go on without a box mean that the press came while the
-  // game still started and was flushed with the start's input: pressed
-  // again then.
+  // frames that go on without a box (or a sleep until input) mean that the
+  // press came while the game still started and was flushed with the
+  // start's input: pressed again then.
   std::string AskToQuit() {
     for (int k = 0; k < 10; ++k) {
-      const long frame = x_.Frames();
+      const long frame = x_.Frames(), sleeps = x_.Sleeps();
       Xdotool({"keydown", "Escape"});
       std::string box;
       GameDisplay::Until(
-          [&] { return !(box = NewBoxNow({})).empty() || x_.Frames() >= frame + 6; }, 60);
+          [&] {
+            return !(box = NewBoxNow({})).empty() || x_.Frames() >= frame + 6 ||
+                   (x_.Asleep() && x_.Sleeps() > sleeps);
+          },
+          60);
       Xdotool({"keyup", "Escape"});
       if (!box.empty()) return box;
     }
@@ -389,9 +393,14 @@ TEST(ClientLimitWindowTest, EscapeQuitsWhenTheQuestionCantBeShown) {
   const std::string said = "vudivudover: no message box";
   for (int k = 0; k < 10 && x.Gone().empty() && ReadFile(err).find(said) == std::string::npos;
        ++k) {
-    const long frame = x.Frames();
+    const long frame = x.Frames(), sleeps = x.Sleeps();
     ASSERT_TRUE(hands.Key(kEscape, true));
-    GameDisplay::Until([&] { return !x.Gone().empty() || x.Frames() >= frame + 6; }, 60);
+    GameDisplay::Until(
+        [&] {
+          return !x.Gone().empty() || x.Frames() >= frame + 6 ||
+                 (x.Asleep() && x.Sleeps() > sleeps);
+        },
+        60);
     hands.Key(kEscape, false);
   }
   const std::string text = ReadFile(err);
@@ -412,8 +421,13 @@ TEST_F(CloseWindowTest, AnEscapeTappedBetweenTwoFramesLeavesTheBoardAsItIs) {
   const std::string before = x_.Still();
   ASSERT_FALSE(before.empty()) << "the game did not stand still";
   for (int k = 0; k < 3; ++k) {
+    // The still board sleeps: the tap wakes it for a few frames, after which
+    // it sleeps again.
+    const long frame = x_.Frames(), sleeps = x_.Sleeps();
     ASSERT_TRUE(hands.Tap(0xFF1B));
-    ASSERT_TRUE(x_.NextFrames(6, 10)) << "the game stopped presenting: a box?";
+    ASSERT_TRUE(GameDisplay::Until(
+        [&] { return x_.Frames() >= frame + 6 || (x_.Asleep() && x_.Sleeps() > sleeps); }, 10))
+        << "the game stopped presenting: a box?";
   }
   EXPECT_TRUE(Boxes().empty()) << "a tap asked the quit question";
   EXPECT_EQ(x_.Still(), before) << "the board no longer shows: the menu opened";

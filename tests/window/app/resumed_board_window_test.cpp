@@ -166,10 +166,10 @@ TEST(ResumedBoardWindow, SamePixelsWithAndWithoutTheDriversFramebufferFeatures) 
         << runs[k]->what << "\n" << ReadFile(runs[k]->home + "/game.log");
 }
 
-// A board at rest presents no frame, while the game still runs its frames
-// and polls its input. A window that covered it and went away (an expose)
-// makes it present at once, showing the board as before, and so does a key
-// that changes the picture (F1, the help).
+// A board at rest presents no frame and runs none: the game sleeps until
+// input comes, and its thread does not wake meanwhile. A window that covered
+// it and went away (an expose) makes it present at once, showing the board
+// as before, and so does a key that changes the picture (F1, the help).
 TEST(ResumedBoardWindow, AStillBoardPresentsNothingUntilExposedOrGivenInput) {
   if (child::FindProgram("xmessage").empty()) GTEST_SKIP() << "needs xmessage";
   const std::string settings_home = TestHome() + "/still";
@@ -181,7 +181,11 @@ TEST(ResumedBoardWindow, AStillBoardPresentsNothingUntilExposedOrGivenInput) {
   ASSERT_TRUE(run.Settle()) << "the board never came to rest";
   GameDisplay& x = run.x;
   long presents = x.Presents();
-  ASSERT_TRUE(x.NextFrames(60)) << "the game stopped running its frames";
+  ASSERT_TRUE(GameDisplay::Until([&] { return x.Asleep(); }, 30))
+      << "the still board kept running its frames";
+  const long frames = x.Frames();
+  EXPECT_TRUE(x.SleepsSoundly()) << "the game kept waking on a still board";
+  EXPECT_EQ(x.Frames(), frames) << "frames run on a still board";
   EXPECT_EQ(x.Presents(), presents) << "frames presented on a still board";
 
   // Covered at its lower right, away from the pointer (which would take the
@@ -209,7 +213,8 @@ TEST(ResumedBoardWindow, AStillBoardPresentsNothingUntilExposedOrGivenInput) {
       << "the uncovered board was not drawn again";
 
   presents = x.Presents();
-  ASSERT_TRUE(x.NextFrames(30));
+  ASSERT_TRUE(GameDisplay::Until([&] { return x.Asleep(); }, 30))
+      << "the board did not sleep again";
   EXPECT_EQ(x.Presents(), presents) << "the board at rest again presented frames";
   ASSERT_TRUE(x.Xdotool({"key", "F1"}));
   EXPECT_TRUE(GameDisplay::Until([&] { return x.Presents() > presents; }, 30))

@@ -22,9 +22,10 @@
 
 namespace {
 
-// The frames this process runs, counted on their way to the driver, and
-// those that leave the window as it is, as the backend tells them: the menu
-// runs here, so each input waits for the frames that saw it.
+// The frames this process runs: those swapped whole, counted on their way
+// to the driver, and those presented in parts or leaving the window as it
+// is, as the backend tells them. The menu runs here, so each input waits for
+// the frames that saw it.
 std::atomic<long> g_frames{0};
 // Set once the menu has returned: no frames come then.
 std::atomic<bool> g_returned{false};
@@ -37,6 +38,7 @@ extern "C" void SDL_GL_SwapWindow(void* window) {
   ++g_frames;
 }
 
+extern "C" void vud_frame_presented() { ++g_frames; }
 extern "C" void vud_unchanged_frame() { ++g_frames; }
 
 namespace {

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "front/front.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
 #include "outline.h"
@@ -395,6 +396,11 @@ TEST_F(GlPixels, RepeatFrameTakesTheShownPictureUntilSomethingComes) {
   for (const auto& [what, coming] : comings) {
     ASSERT_TRUE(take()) << what << ": the frames before";
     const int before = g_unchanged_frames;
+    // An event that is nothing for the game: the taken frame's sleep until
+    // input comes ends at once.
+    SDL_Event nothing{};
+    nothing.type = SDL_USEREVENT;
+    SDL_PushEvent(&nothing);
     plat::Flip();
     EXPECT_EQ(g_unchanged_frames, before + 1) << what << ": a taken frame presents nothing";
     coming();
@@ -1282,6 +1288,14 @@ TEST_F(GlPixels, TheRendererUsesWhatTheDriverOffersAndNoMore) {
     EXPECT_FALSE(f.fbo || f.blit || f.generate_mipmap);
   }
   EXPECT_EQ(r->StillPossible(), f.fbo && f.blit);
+  // Its GLX copies parts of a frame into the window.
+  const bool x11 = std::string(SDL_GetCurrentVideoDriver()) == "x11";
+  if (x11 && hide.find("GLX_") == std::string::npos && renderer.find("llvmpipe") != std::string::npos) {
+    EXPECT_TRUE(plat::sdl::PresentsInParts());
+  }
+  if (hide.find("-GLX_MESA_copy_sub_buffer") != std::string::npos) {
+    EXPECT_FALSE(plat::sdl::PresentsInParts());
+  }
 }
 
 TEST_F(GlPixels, DesktopSizeIsTheScreen) {

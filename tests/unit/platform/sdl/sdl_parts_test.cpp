@@ -1,7 +1,7 @@
-// The SDL backend's parts that need no window: atlas packing, polygon
-// triangulation, image outlines, key and text mapping, requester arguments,
-// a box's arguments, the mixer, the shader cache's folder, the message of a
-// start without a display.
+// The SDL backend's parts that need no window: atlas packing, the window's
+// changed rectangles, polygon triangulation, image outlines, key and text
+// mapping, requester arguments, a box's arguments, the mixer, the shader
+// cache's folder, the message of a start without a display.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -20,6 +20,7 @@
 
 #include "atlas.h"
 #include "box.h"
+#include "damage.h"
 #include "dialogs.h"
 #include "front/front.h"
 #include "keymap.h"
@@ -58,6 +59,87 @@ TEST(ShelfPacker, PacksWithoutOverlapAndReusesEmptiedShelves) {
   // Everything is free again: one slot as big as the page fits.
   EXPECT_GE(p.Allocate(256, 256).shelf, 0);
   EXPECT_LT(p.Allocate(1, 1).shelf, 0);
+}
+
+// Whatever comes in, every pixel added stays covered, by at most kMost
+// rectangles that never overlap; ones apart stay apart while there is room,
+// and then the two nearest become one.
+TEST(Damage, CoversAllAddedWithFewRectangles) {
+  using R = PixelRect;
+  struct Case {
+    const char* what;
+    std::vector<R> added;
+    int count;  // rectangles held after
+    int64_t area;  // pixels they cover
+  };
+  const Case cases[] = {
+      {"nothing", {}, 0, 0},
+      {"empty ones", {{5, 5, 5, 9}, {3, 8, 1, 9}}, 0, 0},
+      {"two apart", {{0, 0, 10, 10}, {20, 20, 30, 30}}, 2, 200},
+      {"one inside another", {{0, 0, 10, 10}, {2, 2, 4, 4}}, 1, 100},
+      {"side by side", {{0, 0, 10, 10}, {10, 0, 20, 10}}, 1, 200},
+      {"overlapping", {{0, 0, 10, 10}, {5, 5, 15, 15}}, 1, 225},
+      {"one bridging two", {{0, 0, 4, 4}, {10, 10, 14, 14}, {3, 3, 11, 11}}, 1, 196},
+      {"five: the nearest two join",
+       {{0, 0, 4, 4}, {50, 0, 54, 4}, {0, 50, 4, 54}, {50, 50, 54, 54}, {6, 0, 10, 4}}, 4, 88},
+      {"many", {}, -1, -1},
+  };
+  for (const Case& c : cases) {
+    std::vector<R> added = c.added;
+    if (c.count < 0)
+      for (int i = 0; i < 40; ++i) {
+        const int x = (i * 37) % 56, y = (i * 23) % 56;
+        added.push_back({x, y, x + 1 + i % 7, y + 1 + (i * 3) % 5});
+      }
+    Damage d;
+    for (const R& r : added) d.Add(r);
+    EXPECT_LE(d.Count(), Damage::kMost) << c.what;
+    if (c.count >= 0) {
+      EXPECT_EQ(d.Count(), c.count) << c.what;
+    }
+    int64_t area = 0;
+    for (const R& r : d) area += r.Area();
+    if (c.area >= 0) {
+      EXPECT_EQ(area, c.area) << c.what;
+    }
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        int in_added = 0, in_held = 0;
+        for (const R& r : added) in_added += x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1;
+        for (const R& r : d) in_held += x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1;
+        if (in_added) {
+          EXPECT_GE(in_held, 1) << c.what << " " << x << "," << y;
+        }
+        EXPECT_LE(in_held, 1) << c.what << " " << x << "," << y;
+      }
+  }
+}
+
+// A draw's pixels: its bounds rounded out a pixel more, inside the target,
+// whatever its vertices (far outside, or not numbers at all, which draw
+// nothing).
+TEST(Damage, PixelsAroundADrawStayInsideTheTarget) {
+  struct Case {
+    float x0, y0, x1, y1;
+    PixelRect want;
+  };
+  const float inf = INFINITY, nan = NAN;
+  const Case cases[] = {
+      {10.0f, 20.0f, 30.0f, 40.0f, {9, 19, 31, 41}},
+      {10.5f, 20.25f, 29.5f, 39.75f, {9, 19, 31, 41}},
+      {-50.0f, -1e9f, 1e9f, 50.0f, {0, 0, 100, 51}},
+      {-inf, -inf, inf, inf, {0, 0, 100, 80}},
+      {150.0f, 10.0f, 200.0f, 20.0f, {101, 9, 100, 21}},
+  };
+  for (const Case& c : cases) {
+    const PixelRect r = PixelsAround(c.x0, c.y0, c.x1, c.y1, 100, 80);
+    EXPECT_EQ(r.x0, c.want.x0) << c.x0;
+    EXPECT_EQ(r.y0, c.want.y0) << c.y0;
+    EXPECT_EQ(r.x1, c.want.x1) << c.x1;
+    EXPECT_EQ(r.y1, c.want.y1) << c.y1;
+  }
+  EXPECT_TRUE(PixelsAround(150.0f, 10.0f, 200.0f, 20.0f, 100, 80).Empty());
+  EXPECT_TRUE(PixelsAround(nan, nan, nan, nan, 100, 80).Empty());
 }
 
 // Area covered by the triangles equals the polygon's area, and no triangle
