@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
 
   auto pm = plat::TPixmap::Create(12, 9);
   for (int y = 0; y < 9; ++y)
-    for (int x = 0; x < 12; ++x) pm->WritePixel(x, y, (0x80000000u * (x & 1)) | (0x7F00FF00u + 999u * x * y));
+    for (int x = 0; x < 12; ++x)
+      pm->WritePixel(x, y, (0x80000000u * (x & 1)) | (0x7F00FF00u + 999u * x * y));
   for (bool rgba : {false, true}) {
     plat::SavePixmapPNG(pm, FuzzHome() + "s.png", 5, rgba);
     Put(rgba ? "png/rgba.png" : "png/rgb.png", Slurp(FuzzHome() + "s.png"));

@@ -15,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const plat::PixmapRef back = plat::detail::DecodePng(png.data(), png.size());
   FUZZ_CHECK(back && back->Width() == pm->Width() && back->Height() == pm->Height());
   for (int y = 0; y < pm->Height(); ++y)
-    for (int x = 0; x < pm->Width(); ++x) FUZZ_CHECK(back->ReadPixel(x, y) == rgba->ReadPixel(x, y));
+    for (int x = 0; x < pm->Width(); ++x)
+      FUZZ_CHECK(back->ReadPixel(x, y) == rgba->ReadPixel(x, y));
   return 0;
 }

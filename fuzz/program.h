@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "core/globals.h"
 #include "app/startup.h"
+#include "core/globals.h"
 #include "font/fenwix_font.h"
 #include "platform/testing.h"
 #include "puzzle/gitter_preview.h"
 #include "puzzle/puzzle.h"
-#include "storage/settings.h"
 #include "state_limits.h"
+#include "storage/settings.h"
 #include "storage/state_text.h"
 #include "support.h"
 #include "widgets/horizontal_bar.h"

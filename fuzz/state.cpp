@@ -2,10 +2,10 @@
 // file's. An accepted block has the sizes its counts give, and written back
 // from the live objects it reads as the same block.
 #include "core/globals.h"
-#include "state_limits.h"
 #include "platform/testing.h"
 #include "puzzle/gitter_preview.h"
 #include "puzzle/puzzle.h"
+#include "state_limits.h"
 #include "storage/settings.h"
 #include "storage/state_text.h"
 #include "support.h"

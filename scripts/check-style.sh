@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 
 # Off until the one commit that applies .clang-format to the whole tree,
 # which sets it to on.
-format_check=off
+format_check=on
 
 since="" all=0
 while (($#)); do

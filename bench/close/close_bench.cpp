@@ -193,9 +193,8 @@ int main(int argc, char** argv) {
     } else if (a == "--cases" && v) {
       cases = v;
     } else {
-      std::fprintf(stderr,
-                   "usage: close_bench [--game PATH] [--runs N] [--cap SECONDS] "
-                   "[--cores LIST] [--cases LIST]\n");
+      std::fprintf(stderr, "usage: close_bench [--game PATH] [--runs N] [--cap SECONDS] "
+                           "[--cores LIST] [--cases LIST]\n");
       return 2;
     }
   }

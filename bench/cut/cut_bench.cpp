@@ -37,7 +37,6 @@ double ThreadMs() { return bench::Now(CLOCK_THREAD_CPUTIME_ID); }
 double Median(const std::vector<double>& v) { return bench::Quantile(v, 0.5); }
 using bench::Picture;
 
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,8 +101,7 @@ int main(int argc, char** argv) {
                 "            main-thread CPU: cut %.1f ms, frames %.1f ms, beyond %.1f ms "
                 "(%.2f ms a piece)\n"
                 "            (with the 60 Hz limiter the frames alone take at least %.0f ms)\n",
-                n, c, n + 1, f, c - f, cc, fc, cc - fc, (cc - fc) / n,
-                (n + 2) * 1000.0 / 60.0);
+                n, c, n + 1, f, c - f, cc, fc, cc - fc, (cc - fc) / n, (n + 2) * 1000.0 / 60.0);
   }
   // As the game runs it: at 60 Hz the cut's work hides inside the frames.
   if (plat::Graphics(1500, 1125, 0, 60)) {

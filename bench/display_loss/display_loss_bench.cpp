@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
     if (a == "--at" && v) {
       moments.clear();
       std::stringstream in(v);
-      for (std::string part; std::getline(in, part, ',');) moments.push_back(std::atof(part.c_str()));
+      for (std::string part; std::getline(in, part, ',');)
+        moments.push_back(std::atof(part.c_str()));
     } else if (a == "--runs" && v) {
       runs = std::max(1, std::atoi(v));
     } else if (a == "--cores" && v) {
@@ -80,9 +81,8 @@ int main(int argc, char** argv) {
     } else if (a == "--game" && v) {
       games.push_back(v);
     } else {
-      std::fprintf(stderr,
-                   "usage: display_loss_bench [--at S,S,...] [--runs N] [--cores LIST] "
-                   "[--game PATH]...\n");
+      std::fprintf(stderr, "usage: display_loss_bench [--at S,S,...] [--runs N] [--cores LIST] "
+                           "[--game PATH]...\n");
       return 2;
     }
     ++k;

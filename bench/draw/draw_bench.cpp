@@ -43,8 +43,9 @@ Result Run(bool atlas, int frames) {
       for (int x = 0; x < 200; ++x) {
         const int dx = x - 100, dy = y - 100;
         const uint32_t a = dx * dx + dy * dy < 95 * 95 ? 255u : 0u;  // a round piece
-        pm->WritePixel(x, y, a << 24 | static_cast<uint32_t>((x + i * 7) & 255) << 16 |
-                                 static_cast<uint32_t>((y + i * 13) & 255) << 8 | (i * 37 & 255));
+        pm->WritePixel(x, y,
+                       a << 24 | static_cast<uint32_t>((x + i * 7) & 255) << 16 |
+                           static_cast<uint32_t>((y + i * 13) & 255) << 8 | (i * 37 & 255));
       }
     plat::ImageRef img = plat::LoadImage(pm, plat::FILTEREDIMAGE);
     plat::MidHandleImage(img);
@@ -97,8 +98,9 @@ void Backdrops(int frames) {
   plat::PixmapRef pm = plat::TPixmap::Create(1500, 1125, plat::PixFormat::RGBA8888);
   for (int y = 0; y < 1125; ++y)
     for (int x = 0; x < 1500; ++x)
-      pm->WritePixel(x, y, 0xFF000000u | static_cast<uint32_t>(x & 255) << 16 |
-                               static_cast<uint32_t>(y & 255) << 8 | ((x ^ y) & 255));
+      pm->WritePixel(x, y,
+                     0xFF000000u | static_cast<uint32_t>(x & 255) << 16 |
+                         static_cast<uint32_t>(y & 255) << 8 | ((x ^ y) & 255));
   plat::ImageRef ground = plat::LoadImage(pm);
   std::printf("\n%-34s %12s %12s\n", "backdrop, 1500x1125 at alpha 0-0.8", "median ms", "p90 ms");
   for (bool whole : {true, false}) {
@@ -151,8 +153,8 @@ int main(int argc, char** argv) {
               "frame ms", "draw calls", "binds");
   for (bool atlas : {true, false}) {
     Result r = Run(atlas, frames);
-    std::printf("%-10s %16.3f %16.3f %16.3f %11d %9d\n", atlas ? "atlas" : "separate",
-                r.submit_cpu, r.submit_wall, r.frame_wall, r.draw_calls, r.binds);
+    std::printf("%-10s %16.3f %16.3f %16.3f %11d %9d\n", atlas ? "atlas" : "separate", r.submit_cpu,
+                r.submit_wall, r.frame_wall, r.draw_calls, r.binds);
   }
   Backdrops(frames);
   plat::detail::Current().Shutdown();

@@ -26,7 +26,6 @@
 #include "puzzle/puzzle.h"
 #include "widgets/image_preview.h"
 
-
 namespace {
 
 // The log's lines from here on are this mark's.
@@ -146,9 +145,8 @@ int main(int argc, char** argv) {
   const std::string log = std::string(dir) + "/present.log";
   std::vector<std::string> again = {"/proc/self/exe"};
   again.insert(again.end(), argv + 1, argv + argc);
-  const pid_t pid = child::Spawn(again,
-                                 {"VUD_PRESENT_LOG=" + log, "LD_PRELOAD=" VUD_PRESENT_LOG_SO}, {})
-                        .pid;
+  const pid_t pid =
+      child::Spawn(again, {"VUD_PRESENT_LOG=" + log, "LD_PRELOAD=" VUD_PRESENT_LOG_SO}, {}).pid;
   const int status = child::WaitFor(pid, 3600);
   unlink(log.c_str());
   rmdir(dir);

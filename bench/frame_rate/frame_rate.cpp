@@ -134,7 +134,7 @@ struct Row {
   // then no long interval, and a late frame still is one.
   std::vector<double> frames;
   std::vector<double> sleeps;  // the game slept until input came: no hitch
-  bool still = false;  // nothing moves: it may present no frame at all
+  bool still = false;          // nothing moves: it may present no frame at all
 };
 
 // The CPU seconds of each living thread of a process, by thread id, with
@@ -302,8 +302,8 @@ void Report(const std::vector<Row>& rows) {
 // A table of the CPU time and wakeups of screens.
 void ReportCpu(const std::vector<ScreenCpu>& rows, const char* title) {
   if (rows.empty()) return;
-  std::printf("\n%-30s %9s %9s %9s %9s %9s %9s %9s\n", title, "seconds", "game", "X server",
-              "both", "presented", "wakeups/s", "X wakeups");
+  std::printf("\n%-30s %9s %9s %9s %9s %9s %9s %9s\n", title, "seconds", "game", "X server", "both",
+              "presented", "wakeups/s", "X wakeups");
   for (const ScreenCpu& r : rows) {
     if (r.game < 0 || r.x < 0) {
       std::printf("%-30s not read\n", r.screen.c_str());
@@ -359,10 +359,9 @@ std::optional<Args> ParseArgs(int argc, char** argv) {
       (a == "--road" ? args.screens : args.road) = false;
       continue;
     } else {
-      std::fprintf(stderr,
-                   "usage: frame_rate [--cores LIST] [--seconds S] [--still-seconds S] "
-                   "[--display N] [--game PATH] "
-                   "[--only NAME,...] [--shots DIR] [--road | --screens]\n");
+      std::fprintf(stderr, "usage: frame_rate [--cores LIST] [--seconds S] [--still-seconds S] "
+                           "[--display N] [--game PATH] "
+                           "[--only NAME,...] [--shots DIR] [--road | --screens]\n");
       return std::nullopt;
     }
     ++k;
@@ -497,7 +496,8 @@ class Session {
   // the still screens' time (the CPU time comes in clock ticks), with the
   // CPU time and the wakeups of the game and the X server meanwhile.
   void MeasureStill(const std::string& screen) {
-    MeasureCpu(screen, [this] { Sleep(std::max(ms_, still_ms_)); }, true);
+    MeasureCpu(
+        screen, [this] { Sleep(std::max(ms_, still_ms_)); }, true);
   }
   // A screen measured as Measure does while `during` runs, with the CPU time
   // and the wakeups as on a still one.
@@ -745,8 +745,7 @@ bool WaitForPresents(const std::string& log, double t0, size_t n, double limit) 
 // Records what the bench is about to do.
 class Road {
  public:
-  void Note(std::string did, std::vector<Phase> phases = {},
-            std::string after = "") {
+  void Note(std::string did, std::vector<Phase> phases = {}, std::string after = "") {
     run.marks.push_back({NowMs(), std::move(did), std::move(phases), std::move(after)});
   }
   RoadRun run;
@@ -773,7 +772,8 @@ bool DriveTheRoad(Session& s, Road& road, int knob) {
   Sleep(300);
   road.Note("the slider dragged to 100", {}, "the main menu, the slider dragged");
   std::vector<std::pair<int, int>> to_end;
-  for (int k = 1; k <= 60; ++k) to_end.emplace_back(knob + (kSliderRight - knob) * k / 60, kSliderY);
+  for (int k = 1; k <= 60; ++k)
+    to_end.emplace_back(knob + (kSliderRight - knob) * k / 60, kSliderY);
   g.Path(to_end, true);
   Sleep(500);
   road.Note("the pointer onto the command bar", {{20, "the command bar's first magnification"}},
@@ -824,7 +824,8 @@ bool DriveTheRoad(Session& s, Road& road, int knob) {
   g.Move(CommandX(kCredits), kCommandY);
   Sleep(300);
   g.Click(CommandX(kCredits), kCommandY);
-  road.Note("\"credits\" released", {{3, "the credits' first frames"}}, "the credits over the menu");
+  road.Note("\"credits\" released", {{3, "the credits' first frames"}},
+            "the credits over the menu");
   g.Move(kRestX, kRestY);
   Sleep(3000);
   // Let the command bar's magnification settle before the click.
@@ -953,17 +954,20 @@ void ReportRoad(const std::vector<RoadRun>& runs) {
               bench::Median(ms));
   for (size_t k = 0; k < std::min<size_t>(5, ms.size()); ++k) std::printf(" %.1f", ms[k]);
   std::printf(" ms\n");
-  if (loading) std::printf("  start-up's loading, the first frame to the intro's: %.1f ms\n", *loading);
+  if (loading)
+    std::printf("  start-up's loading, the first frame to the intro's: %.1f ms\n", *loading);
   if (!runs.empty())
-    std::printf("  the main menu's first frame: %.1f ms (the longest of the first 3 after the key)\n",
-                FirstFramesAfter(runs.front(), "a key typed in the intro", 3));
+    std::printf(
+        "  the main menu's first frame: %.1f ms (the longest of the first 3 after the key)\n",
+        FirstFramesAfter(runs.front(), "a key typed in the intro", 3));
   int over = 0;
   for (const Interval& i : all) over += i.ms > kHitchMs;
   // The first visit of each screen: the longest interval of its first frames.
   std::vector<std::pair<std::string, double>> first;
   for (const Interval& i : all) {
     if (i.phase.find("first frame") == std::string::npos) continue;
-    auto it = std::find_if(first.begin(), first.end(), [&](const auto& f) { return f.first == i.phase; });
+    auto it =
+        std::find_if(first.begin(), first.end(), [&](const auto& f) { return f.first == i.phase; });
     if (it == first.end())
       first.emplace_back(i.phase, i.ms);
     else

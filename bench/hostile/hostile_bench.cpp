@@ -121,8 +121,8 @@ class PngFile {
   // The pixel stream in IDAT chunks of 1 MiB, and the end chunk.
   bool Finish(const Bytes& stream) {
     for (size_t at = 0; at < stream.size(); at += 1 << 20)
-      Chunk("IDAT", {Bytes(stream.begin() + at,
-                           stream.begin() + std::min(stream.size(), at + (1 << 20)))});
+      Chunk("IDAT",
+            {Bytes(stream.begin() + at, stream.begin() + std::min(stream.size(), at + (1 << 20)))});
     Chunk("IEND", {});
     out_.close();
     return !out_.fail();
@@ -240,7 +240,8 @@ bool WriteJpeg(const std::string& path, bool appn) {
     segment.resize(2 + 0xFFFF, 'a');
     out.write("\xFF\xD8", 2);
     WriteRepeated(out, segment, segment.size() * 7560);
-    out.write(reinterpret_cast<const char*>(picture.data() + 2), std::streamsize(picture.size() - 2));
+    out.write(reinterpret_cast<const char*>(picture.data() + 2),
+              std::streamsize(picture.size() - 2));
   } else {
     // 0xFF 0x00 is no marker: junk to the decoder, like the zeros after it.
     out.write("\xFF\xD8\xFF\x00", 4);
@@ -280,7 +281,9 @@ bool WriteFirstScan(const std::string& from, const std::string& path) {
   return !out.fail();
 }
 
-bool IsCapJpeg(const std::string& name) { return name == "jpeg" || name == "prog" || name == "cut"; }
+bool IsCapJpeg(const std::string& name) {
+  return name == "jpeg" || name == "prog" || name == "cut";
+}
 
 std::string FileName(const std::string& name) {
   if (name == "bmp" || name == "bigbmp" || name == "rlebmp") return name + ".bmp";
@@ -430,8 +433,7 @@ Run RunOnce(const std::string& game, const std::string& settings, const std::str
     all = bench::Presents(log, 0, 1e300, true);
     return (intro = IntroStart(all, presents)) >= 0;
   };
-  while (pid > 0 && !arrived() && bench::NowMs() < deadline && !child::Ended(pid))
-    bench::Sleep(1);
+  while (pid > 0 && !arrived() && bench::NowMs() < deadline && !child::Ended(pid)) bench::Sleep(1);
   if (after_ms > 0) bench::Sleep(after_ms);
   if (pid > 0 && kill(pid, SIGTERM) == 0) {
     const double sent = bench::NowMs();
@@ -441,8 +443,8 @@ Run RunOnce(const std::string& game, const std::string& settings, const std::str
       run.peak_mb = double(usage.ru_maxrss) / 1024;
       if (load) {
         run.reading_ms = LongestWhileReading(all, intro);
-        run.between = double(std::count_if(all.begin() + 1, all.end(),
-                                           [&](double t) { return t < intro; }));
+        run.between =
+            double(std::count_if(all.begin() + 1, all.end(), [&](double t) { return t < intro; }));
       }
     }
   }
@@ -479,9 +481,9 @@ int main(int argc, char** argv) {
   double after_ms = 0;
   bool load = false;
   std::vector<std::string> games;
-  std::vector<std::string> names = {"plain",  "ztxt",   "itxt", "text", "zeros", "idat",
-                                    "chunks", "nought", "bmp",  "tga",  "bigbmp", "bigtga",
-                                    "rlebmp", "cuttga", "appn", "junk", "jpeg",  "prog",
+  std::vector<std::string> names = {"plain",  "ztxt",   "itxt", "text",  "zeros",  "idat",
+                                    "chunks", "nought", "bmp",  "tga",   "bigbmp", "bigtga",
+                                    "rlebmp", "cuttga", "appn", "junk",  "jpeg",   "prog",
                                     "cut",    "p444",   "p422", "pgrey", "pcmyk"};
   for (int k = 1; k < argc; ++k) {
     const std::string a = argv[k];
@@ -504,9 +506,8 @@ int main(int argc, char** argv) {
       std::stringstream list(v);
       for (std::string n; std::getline(list, n, ',');) names.push_back(n);
     } else {
-      std::fprintf(stderr,
-                   "usage: hostile_bench [--runs N] [--cores LIST] [--display N] "
-                   "[--only NAME,...] [--after MS] [--load] [--game PATH]...\n");
+      std::fprintf(stderr, "usage: hostile_bench [--runs N] [--cores LIST] [--display N] "
+                           "[--only NAME,...] [--after MS] [--load] [--game PATH]...\n");
       return 2;
     }
     ++k;
@@ -537,9 +538,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "hostile_bench: Xvfb did not start\n");
       break;
     }
-    std::printf("hostile_bench: %d runs, %s, cores %s, SIGTERM %.0f ms after the %s frame\n",
-                runs, display.c_str(), pin ? "pinned" : "any", after_ms, load ? "intro's" : "first");
-    for (size_t g = 0; g < games.size(); ++g) std::printf("  game %zu: %s\n", g + 1, games[g].c_str());
+    std::printf("hostile_bench: %d runs, %s, cores %s, SIGTERM %.0f ms after the %s frame\n", runs,
+                display.c_str(), pin ? "pinned" : "any", after_ms, load ? "intro's" : "first");
+    for (size_t g = 0; g < games.size(); ++g)
+      std::printf("  game %zu: %s\n", g + 1, games[g].c_str());
     std::printf("%-6s %-5s %9s  %-28s %-28s %s\n", "file", "game", "MiB",
                 load ? "first frame to the intro's" : "SIGTERM to exit", "peak resident memory",
                 load ? "frames between, longest interval" : "");
@@ -558,8 +560,9 @@ int main(int argc, char** argv) {
         const std::string frames =
             load ? Summary(between, 1, "frames") + ", " + Summary(reading, 1, "ms") : "";
         std::printf("%-6s %-5zu %9.1f  %-28s %-28s %s\n", name.c_str(), g + 1,
-                    double(plat::FileSize(paths[name])) / 1048576, Summary(times, 1e-3, "s").c_str(),
-                    Summary(peak, 1, "MiB").c_str(), frames.c_str());
+                    double(plat::FileSize(paths[name])) / 1048576,
+                    Summary(times, 1e-3, "s").c_str(), Summary(peak, 1, "MiB").c_str(),
+                    frames.c_str());
         std::fflush(stdout);
       }
     }

@@ -86,10 +86,10 @@ std::string MakeArithmeticJpeg(const std::string& dir, double megabytes) {
   const std::string ppm = dir + "/noise.ppm", jpeg = dir + "/arithmetic.jpg";
   // The size grows about linearly with the noise at this quality: 36 MB at 22.
   const int amplitude = std::clamp(int(std::lround(22 * megabytes / 36)), 1, 127);
-  const bool made = WritePpm(ppm, 8192, amplitude) &&
-                    child::Run({cjpeg, "-arithmetic", "-quality", "90", "-sample", "1x1",
-                                "-outfile", jpeg, ppm},
-                               {}, 600) == 0;
+  const bool made =
+      WritePpm(ppm, 8192, amplitude) &&
+      child::Run({cjpeg, "-arithmetic", "-quality", "90", "-sample", "1x1", "-outfile", jpeg, ppm},
+                 {}, 600) == 0;
   std::error_code ec;
   fs::remove(ppm, ec);
   if (!made) std::fprintf(stderr, "load_image_bench: cjpeg failed\n");
@@ -105,7 +105,7 @@ double MonotonicOfRealtime(long long ns) {
 struct Run {
   double longest = -1;  // ms; -1 when the run went wrong
   double median = 0;
-  size_t frames = 0;    // after the answer, within the run's time
+  size_t frames = 0;  // after the answer, within the run's time
   // Each interval over 33 ms: its length and its end after the answer.
   std::vector<std::pair<double, double>> late;
 };
@@ -116,8 +116,7 @@ Run RunOnce(const std::string& game, const std::string& picture, double decode_m
             const std::string& display, const cpu_set_t* pin) {
   const std::string home = bench::TempDir("vud-load-image-");
   if (home.empty()) return {};
-  const std::string bin = home + "/bin", log = home + "/present.log",
-                    answered = home + "/answered";
+  const std::string bin = home + "/bin", log = home + "/present.log", answered = home + "/answered";
   mkdir(bin.c_str(), 0755);
   std::ofstream(bin + "/zenity") << "#!/bin/sh\ndate +%s%N > '" << answered << "'\nprintf '%s' '"
                                  << picture << "'\n";
@@ -135,8 +134,8 @@ Run RunOnce(const std::string& game, const std::string& picture, double decode_m
     return child::Run(args, xenv, 30) == 0;
   };
   Run run;
-  std::string wid = child::Output({"xdotool", "search", "--sync", "--name", "^VudivUdover$"},
-                                  xenv, 30);
+  std::string wid =
+      child::Output({"xdotool", "search", "--sync", "--name", "^VudivUdover$"}, xenv, 30);
   wid = wid.substr(0, wid.find('\n'));
   // The intro runs once its frames come one after the other.
   const double start_limit = NowMs() + 60000;
@@ -144,8 +143,8 @@ Run RunOnce(const std::string& game, const std::string& picture, double decode_m
     Sleep(50);
   double answer = -1;
   if (!wid.empty() && xdotool({"windowfocus", "--sync", wid}) &&
-      xdotool({"mousemove", "--window", wid, std::to_string(kRestX), std::to_string(kRestY),
-               "type", "a"})) {
+      xdotool({"mousemove", "--window", wid, std::to_string(kRestX), std::to_string(kRestY), "type",
+               "a"})) {
     Sleep(1500);  // the main menu's fade-in
     // Over the icon until its magnification settles, then pressed and
     // released in frames of their own.
@@ -223,9 +222,8 @@ int main(int argc, char** argv) {
     } else if (a == "--display" && v) {
       display_number = std::atoi(v);
     } else {
-      std::fprintf(stderr,
-                   "usage: load_image_bench [--runs N] [--cores LIST] [--display N] "
-                   "[--game PATH]... [--megabytes MB] [file...]\n");
+      std::fprintf(stderr, "usage: load_image_bench [--runs N] [--cores LIST] [--display N] "
+                           "[--game PATH]... [--megabytes MB] [file...]\n");
       return 2;
     }
     ++k;

@@ -2,10 +2,10 @@
 // window while a compound of 50 is dragged (the mouse moves every frame, so
 // the whole compound is laid out anew each time), and for comparison with
 // nothing under a moving mouse (the hit test runs all 100 collision tests)
-// and under a still one. No frame limiter. Reported: the main thread's CPU time inside verwenden (the game's
-// own work: logic and building and submitting the draw calls), and for the
-// whole frame with the present the main thread's CPU time (the driver's work
-// on that thread included) and the wall time.
+// and under a still one. No frame limiter. Reported: the main thread's CPU time inside verwenden
+// (the game's own work: logic and building and submitting the draw calls), and for the whole frame
+// with the present the main thread's CPU time (the driver's work on that thread included) and the
+// wall time.
 //
 //   xvfb-run -a -s '-screen 0 1920x1200x24' build/bench/play/play_bench [frames]
 //   build/bench/play/play_bench_headless [frames]
@@ -18,10 +18,10 @@
 #include "../support/bench_util.h"
 #include "core/globals.h"
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "puzzle/gitter_preview.h"
 #include "puzzle/puzzle.h"
 #include "widgets/image_preview.h"
-#include "platform/testing.h"
 #ifndef VUD_BENCH_HEADLESS
 #include <SDL.h>
 #endif

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/globals.h"
 #include "app/startup.h"
+#include "core/globals.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
 #include "puzzle/gitter_preview.h"

@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
     std::ofstream out(path, std::ios::binary);
     const std::string block(1 << 20, '8');
     for (long long left = bytes; left > 0; left -= static_cast<long long>(block.size()))
-      out.write(block.data(), static_cast<std::streamsize>(std::min<long long>(left, block.size())));
+      out.write(block.data(),
+                static_cast<std::streamsize>(std::min<long long>(left, block.size())));
     out << "\r\n600\r\n";
   }
   std::printf("first line of %lld bytes, peak memory before %.1f MB\n", bytes, PeakMb());
@@ -45,8 +46,8 @@ int main(int argc, char** argv) {
     plat::StreamRef in = plat::ReadStream(path);
     int32_t w = 0, h = 0;
     const bool taken = in && ReadWindowSize(*in, w, h);
-    std::printf("line reader: %8.1f ms, peak %.1f MB, %s\n",
-                bench::Now(CLOCK_MONOTONIC) - t0, PeakMb(), taken ? "taken" : "rejected");
+    std::printf("line reader: %8.1f ms, peak %.1f MB, %s\n", bench::Now(CLOCK_MONOTONIC) - t0,
+                PeakMb(), taken ? "taken" : "rejected");
   }
   std::remove(path.c_str());
   rmdir(dir);

@@ -18,16 +18,16 @@
 #include "../support/bench_util.h"
 #include "../support/motif_board.h"
 #include "../support/progress_frame.h"
-#include "core/globals.h"
 #include "app/startup.h"
+#include "core/globals.h"
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "puzzle/gitter_preview.h"
 #include "puzzle/puzzle.h"
 #include "storage/puzzle_file.h"
 #include "widgets/horizontal_bar.h"
 #include "widgets/image_preview.h"
 #include "widgets/progress_bar.h"
-#include "platform/testing.h"
 
 namespace {
 
@@ -55,7 +55,6 @@ void Answer() {
   plat::test::ScriptRequestFile({g_file});
 #endif
 }
-
 
 }  // namespace
 
@@ -157,8 +156,8 @@ int main(int argc, char** argv) {
   const double q = Median(requester), s = Median(save), o = Median(open), f = Median(frames);
   std::printf("storage_bench: %s, %d pieces, window %d x %d, file %lld bytes, "
               "%d repetitions (median, wall time)\n",
-              backend, n, WindowWidth, WindowHeight,
-              static_cast<long long>(plat::FileSize(g_file)), reps);
+              backend, n, WindowWidth, WindowHeight, static_cast<long long>(plat::FileSize(g_file)),
+              reps);
   std::printf("  save to the next frame: %.1f ms, %.1f ms without the requester (%.1f ms)\n", s,
               s - q, q);
   std::printf("        of it the read-back %.1f ms and the board's PNG encoding %.1f ms\n",

@@ -52,8 +52,8 @@ inline plat::ImageRef Picture(int w, int h, uint32_t seed) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       seed = seed * 1664525u + 1013904223u;
-      pm->WritePixel(x, y, 0xFF000000u | ((x * 255 / w) << 16) | ((y * 255 / h) << 8) |
-                               (seed >> 24));
+      pm->WritePixel(x, y,
+                     0xFF000000u | ((x * 255 / w) << 16) | ((y * 255 / h) << 8) | (seed >> 24));
     }
   return plat::LoadImage(pm);
 }

@@ -39,8 +39,8 @@ void vud_frame_presented(void);
 
 static int log_fd = -1;
 static void (*real_swap)(void*);
-static long long hold_ns = 0;    /* 0: every line at once */
-static char held[8192];          /* "same" lines not written yet */
+static long long hold_ns = 0; /* 0: every line at once */
+static char held[8192];       /* "same" lines not written yet */
 static size_t held_size = 0;
 static long long held_since = 0; /* the first held line's time */
 

@@ -53,8 +53,8 @@ inline bool LayOutStoredBoard(TPuzzle& p) {
 // the built-in motif or from `picture`; false when the board did not come
 // out as planned.
 inline bool WriteStoredBoard(const std::string& home, const std::string& picture = "") {
-  return ::WriteStoredBoard(home, kStoredWidth, kStoredHeight, 2000, 1500, 23.5f,
-                            LayOutStoredBoard, picture);
+  return ::WriteStoredBoard(home, kStoredWidth, kStoredHeight, 2000, 1500, 23.5f, LayOutStoredBoard,
+                            picture);
 }
 
 using ::ReadStoredState;

@@ -45,16 +45,15 @@ double Curve(uint8_t curve, double x) {
     case kCurveDipRise: return Poly(x, {-2.65747f, 6.64292f, -3.13238f, 0.14694f});
     case kCurveFastOvershoot: return Poly(x, {3.07613f, -5.19295f, 0.21918f, 2.89764f});
     case kCurveQuinticDip: return std::pow(x, 5) - SinDeg(360.0 * x) / 8.0;
-    case kCurveCubicOvershoot:
-      return std::pow(x - 1.0, 3) + 1.0 - SinDeg(360.0 * x) / 8.0;
+    case kCurveCubicOvershoot: return std::pow(x - 1.0, 3) + 1.0 - SinDeg(360.0 * x) / 8.0;
     case kCurveDipOvershoot:
       return Poly(x, {28.525017f, -71.31254f, 55.364037f, -11.733512f, 0.157001f});
     case kCurveRiseFallRise:
       return Poly(x, {223.23274f, -781.31464f, 1015.71545f, -586.00214f, 132.10803f, -2.817255f,
                       0.077735f});
     case kCurveWobble:
-      return Poly(x, {471.8776f, -1651.5717f, 2203.4624f, -1379.727f, 394.23825f, -37.416138f,
-                      0.136511f});
+      return Poly(
+          x, {471.8776f, -1651.5717f, 2203.4624f, -1379.727f, 394.23825f, -37.416138f, 0.136511f});
     case kCurveSineOut: return SinDeg(90.0 * x);
     case kCurveSineIn: return 1.0 - CosDeg(90.0 * x);
     default: return x;  // kCurveLinear and every number above kCurveStep
@@ -175,7 +174,8 @@ std::vector<int32_t> TSpeedControl::CreateWaitingSequence(int32_t a, int32_t b, 
     }
     default: {  // kWaitRandom and every kind above it
       const int32_t top = Saturate(span);
-      for (int32_t i = 0; i < n; ++i) r[i] = Saturate(static_cast<int64_t>(plat::Rand(0, top)) + offset);
+      for (int32_t i = 0; i < n; ++i)
+        r[i] = Saturate(static_cast<int64_t>(plat::Rand(0, top)) + offset);
       break;
     }
   }

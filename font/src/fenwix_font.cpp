@@ -132,10 +132,9 @@ void InitBmpFont() {
   plat::AddFontLoader(std::make_shared<TFenwixFontLoader>());
 }
 
-plat::ImageFontRef LoadBitmapFont(const std::string& url, int32_t tileWidth,
-                                  int32_t tileHeight, int32_t spaceSize,
-                                  const std::string& charList, int32_t charSpacing,
-                                  int32_t flags) {
+plat::ImageFontRef LoadBitmapFont(const std::string& url, int32_t tileWidth, int32_t tileHeight,
+                                  int32_t spaceSize, const std::string& charList,
+                                  int32_t charSpacing, int32_t flags) {
   OnProgramReset(ResetClassVariables);
   TFenwixFontLoader::CharList = charList;
   TFenwixFontLoader::SpaceSize = spaceSize;
@@ -159,9 +158,8 @@ plat::ImageFontRef LoadMetricsFont(const std::string& url, int32_t style, int32_
     return nullptr;
   }
   TFenwixFontLoader::ImageFlags =
-      (style & plat::SMOOTHFONT)
-          ? plat::MASKEDIMAGE | plat::FILTEREDIMAGE | plat::MIPMAPPEDIMAGE
-          : plat::MASKEDIMAGE;
+      (style & plat::SMOOTHFONT) ? plat::MASKEDIMAGE | plat::FILTEREDIMAGE | plat::MIPMAPPEDIMAGE
+                                 : plat::MASKEDIMAGE;
   TFenwixFontLoader::Flags = flags;
   TFenwixFontLoader::charspacing = charSpacing;
   return plat::LoadImageFont(url, 0, style);

@@ -55,8 +55,9 @@ plat::PixmapRef CopyRect(const plat::PixmapRef& sheet, int64_t x, int64_t y, int
                          int64_t height) {
   if (!sheet || x < 0 || y < 0 || width <= 0 || height <= 0) return nullptr;
   if (x + width > sheet->Width() || y + height > sheet->Height()) return nullptr;
-  return sheet->Window(static_cast<int>(x), static_cast<int>(y), static_cast<int>(width),
-                       static_cast<int>(height))
+  return sheet
+      ->Window(static_cast<int>(x), static_cast<int>(y), static_cast<int>(width),
+               static_cast<int>(height))
       ->Copy();
 }
 

@@ -66,16 +66,15 @@ bool SaneFloat(float v) { return std::isfinite(v) && std::fabs(v) <= kMaxMetric;
 }  // namespace
 
 FenwixFontRef TFenwixFont::SucoFontLoader(const FenwixFontRef& font, const std::string& path,
-                                          const std::string& metricsPath,
-                                          int32_t charSpacing) {
+                                          const std::string& metricsPath, int32_t charSpacing) {
   Bytes file;
   if (!ReadMetrics(metricsPath, file)) return nullptr;
   const int32_t frameCount = file.Int(0);
   const int32_t cellSize = file.Int(4);
   const int32_t fontHeight = file.Int(8);
   const int32_t spaceWidth = file.Int(12);
-  if (frameCount < 0 || !InRange(cellSize, 1, kMaxMetric) ||
-      !InRange(fontHeight, 0, kMaxMetric) || !InRange(spaceWidth, 0, kMaxMetric))
+  if (frameCount < 0 || !InRange(cellSize, 1, kMaxMetric) || !InRange(fontHeight, 0, kMaxMetric) ||
+      !InRange(spaceWidth, 0, kMaxMetric))
     return nullptr;
   font->FontHeight = fontHeight;
   CreateSpace(font, spaceWidth);
@@ -115,8 +114,7 @@ FenwixFontRef TFenwixFont::SucoFontLoader(const FenwixFontRef& font, const std::
 }
 
 FenwixFontRef TFenwixFont::FontCandyLoader(const FenwixFontRef& font, const std::string& path,
-                                           const std::string& metricsPath,
-                                           int32_t charSpacing) {
+                                           const std::string& metricsPath, int32_t charSpacing) {
   Bytes file;
   if (!ReadMetrics(metricsPath, file)) return nullptr;
   // Nine header values; the first two and the last are not used.

@@ -21,10 +21,9 @@ void TileBounds(const plat::TPixmap& tile, int& left, int& right) {
 
 }  // namespace
 
-FenwixFontRef TFenwixFont::AutoSizedFontLoader(const FenwixFontRef& font,
-                                               const std::string& path, int32_t tileWidth,
-                                               int32_t tileHeight, int32_t spaceWidth,
-                                               const std::string& charList,
+FenwixFontRef TFenwixFont::AutoSizedFontLoader(const FenwixFontRef& font, const std::string& path,
+                                               int32_t tileWidth, int32_t tileHeight,
+                                               int32_t spaceWidth, const std::string& charList,
                                                int32_t charSpacing) {
   if (tileWidth <= 0 || tileHeight <= 0) return nullptr;
   plat::PixmapRef sheet = fenwix::LoadSheet(path, font->ImageFlags);
@@ -41,8 +40,8 @@ FenwixFontRef TFenwixFont::AutoSizedFontLoader(const FenwixFontRef& font,
     const int slot = font->CharToGlyph(static_cast<unsigned char>(charList[k]));
     if (slot < 0) continue;  // uses up its tile all the same
     auto glyph = std::make_shared<TFenwixFontGlyph>();
-    glyph->G_Pixmap = fenwix::CopyRect(sheet, (k % perRow) * tileWidth,
-                                       (k / perRow) * tileHeight, tileWidth, tileHeight);
+    glyph->G_Pixmap = fenwix::CopyRect(sheet, (k % perRow) * tileWidth, (k / perRow) * tileHeight,
+                                       tileWidth, tileHeight);
     glyph->G_Height = tileHeight;
     glyph->G_Y = -tileHeight;  // the tile stands on the pen's line
     if (monospaced) {

@@ -89,7 +89,8 @@ void LoadOwnPicture() {
   const bool loaded = ImagePreview->Image != nullptr;
   *ImagePreview = before;
   if (loaded)
-    plat::Notify("The selected Image is too small!\nIt has to be at least 200 pixels on each side.");
+    plat::Notify(
+        "The selected Image is too small!\nIt has to be at least 200 pixels on each side.");
   else if (plat::LastLoadOutOfMemory())
     plat::Notify("The selected image can't be loaded:\n\"" + path +
                  "\"\nThere is not enough memory for it.");
@@ -112,27 +113,18 @@ bool RunCommand(int32_t k) {
       EndOverlays();
       DiscardInput(Puzzle.get());
       return true;
-    case kCreate:
-      return CreatePuzzle(true);
-    case kOpen:
-      EndOverlays();
-      return OpenPuzzle() == 1;
+    case kCreate: return CreatePuzzle(true);
+    case kOpen: EndOverlays(); return OpenPuzzle() == 1;
     case kSave:
       EndOverlays();
       SavePuzzle();
       return false;
-    case kLoadPicture:
-      LoadOwnPicture();
-      return false;
+    case kLoadPicture: LoadOwnPicture(); return false;
     case kWindowSize:
       MacDockImitat_Horizontal->StopAnimation();
       return WindowSizeMenu() == 1 && Puzzle->Bild && Puzzle->fertig == 0;
-    case kHelp:
-      OpenHelp();
-      return false;
-    case kCredits:
-      OpenCredits();
-      return false;
+    case kHelp: OpenHelp(); return false;
+    case kCredits: OpenCredits(); return false;
     default:  // save and close: the end hook writes the settings
       plat::End();
   }

@@ -15,15 +15,12 @@ namespace {
 using namespace medien::Reihe1;  // both series live in one folder
 
 constexpr std::array<const char*, 16> kSeries1 = {
-    kRose, kBiene, kEiswald, kNebellandschaft,
-    kHaflinger, kStrandszene, kRobbe, kFische,
-    kRiff, kSteinbock, kBaer, kZebras,
-    kNashorn, kGiraffen, kLoewe, kElefant};
+    kRose, kBiene,     kEiswald, kNebellandschaft, kHaflinger, kStrandszene, kRobbe, kFische,
+    kRiff, kSteinbock, kBaer,    kZebras,          kNashorn,   kGiraffen,    kLoewe, kElefant};
 constexpr std::array<const char*, 16> kSeries2 = {
-    kMatterhorn, kAlpengluehen, kAlpensee, kBerghuette,
-    kWindmuehlen, kDichterhaus, kSchloss, kBerlin,
-    kKirchtuerme, kRathaus, kParkPortal, kSchiff,
-    kVolvoAmazon, kRoteLok, kShuttle, kKraene};
+    kMatterhorn,  kAlpengluehen, kAlpensee,    kBerghuette, kWindmuehlen, kDichterhaus,
+    kSchloss,     kBerlin,       kKirchtuerme, kRathaus,    kParkPortal,  kSchiff,
+    kVolvoAmazon, kRoteLok,      kShuttle,     kKraene};
 
 }  // namespace
 

@@ -67,8 +67,7 @@ const TWindowSizePictures& Pictures() {
   if (!p.Ok || !p.Ok->Image)
     p.Ok = TButton::build(550, 750, 160, 120, medien::etc::kOKButton, 1, 0, 0, 0);
   if (!p.Cancel || !p.Cancel->Image)
-    p.Cancel =
-        TButton::build(790, 750, 160, 120, medien::etc::kCancelButton, 1, 0, 0, 0);
+    p.Cancel = TButton::build(790, 750, 160, 120, medien::etc::kCancelButton, 1, 0, 0, 0);
   return p;
 }
 
@@ -119,8 +118,8 @@ float RescaleFactorOf(const TWindowSizeMenu& m, int32_t GW, int32_t GH) {
   const int32_t IW = plat::ImageWidth(ImagePreview->Image);
   const int32_t IH = plat::ImageHeight(ImagePreview->Image);
   if (GW <= 0 || GH <= 0 || IW <= 0 || IH <= 0) return 1.0f;
-  return PuzzleRescaleFactor(WindowWidth, WindowHeight, m.OldWindowWidth, m.OldWindowHeight, GW,
-                             GH, IW, IH);
+  return PuzzleRescaleFactor(WindowWidth, WindowHeight, m.OldWindowWidth, m.OldWindowHeight, GW, GH,
+                             IW, IH);
 }
 
 void TWindowSizeMenu::SizeFromScale(float s) {
@@ -128,9 +127,8 @@ void TWindowSizeMenu::SizeFromScale(float s) {
   PendingWindowWidth = 4 * (w / 4);
   // Rounding up may pass the desktop's limit by up to 2 pixels; such a size
   // would be refused at the next start, so the menu offers the next smaller.
-  while (PendingWindowWidth > 4 &&
-         (PendingWindowWidth > kDesktopShare * DesktopWidth ||
-          3 * (PendingWindowWidth / 4) > kDesktopShare * DesktopHeight))
+  while (PendingWindowWidth > 4 && (PendingWindowWidth > kDesktopShare * DesktopWidth ||
+                                    3 * (PendingWindowWidth / 4) > kDesktopShare * DesktopHeight))
     PendingWindowWidth -= 4;
   PendingWindowHeight = 3 * (PendingWindowWidth / 4);
 }
@@ -369,8 +367,7 @@ uint8_t TWindowSizeMenu::Apply() {
   plat::PrepareDrawing();
   FitBackground();
   LoadGameFont();
-  MacDockImitat_Vertikal_Left->NewGlobalScale(kMotifBarHeight, kMotifFrameWidth,
-                                              kMotifFrameHeight);
+  MacDockImitat_Vertikal_Left->NewGlobalScale(kMotifBarHeight, kMotifFrameWidth, kMotifFrameHeight);
   MacDockImitat_Vertikal_Right->NewGlobalScale(kMotifBarHeight, kMotifFrameWidth,
                                                kMotifFrameHeight);
   MacDockImitat_Horizontal->NewGlobalScale(kCommandBarWidth, kCommandFrameWidth,

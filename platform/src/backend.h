@@ -195,9 +195,9 @@ void EndWithoutSystem();
 bool ReachDisplay(const std::function<bool()>& connect);
 // How a backend tries its display, for WaitForDisplay.
 struct DisplayTries {
-  std::function<bool()> connect;      // true once the display has taken it
+  std::function<bool()> connect;       // true once the display has taken it
   std::function<std::string()> error;  // what the last try tried, and why it failed
-  std::function<void()> again;        // before the next try, when set
+  std::function<void()> again;         // before the next try, when set
 };
 // Tries the display `display` (DISPLAY; nullptr or "" when none is named)
 // until it takes the backend: an X display (`ask_x`) is asked first, and

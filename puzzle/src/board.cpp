@@ -19,8 +19,8 @@ std::shared_ptr<TPuzzle> TPuzzle::erschaffen(const std::string& name, int32_t pi
   auto p = std::make_shared<TPuzzle>();
   p->Mausradintervall = kWheelStep;
   p->Summe = std::clamp(pieces, kFewestPieces, kMostPieces);
-  p->ProgressBar = TProgressBar::build(medien::etc::kProgressBar,
-                                       medien::etc::kProgressStripe, 6, 12, 50);
+  p->ProgressBar =
+      TProgressBar::build(medien::etc::kProgressBar, medien::etc::kProgressStripe, 6, 12, 50);
   // The cursor probe: one half-transparent dark pixel, solid for the
   // collision test (alpha 128), handle at its top left.
   auto probe = plat::TPixmap::Create(1, 1, plat::PixFormat::RGBA8888);
@@ -145,9 +145,7 @@ void TPuzzle::DrawPieces() const {
   }
 }
 
-std::string TPuzzle::PieceKey(int32_t i, int32_t j) {
-  return ',' + PieceEntry(i, j);
-}
+std::string TPuzzle::PieceKey(int32_t i, int32_t j) { return ',' + PieceEntry(i, j); }
 
 void ClearPicturePaths() { MemoImagePath.assign(2, ""); }
 void SetNextPicturePath(const std::string& path) { MemoImagePath[0] = path; }

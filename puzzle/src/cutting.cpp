@@ -52,8 +52,7 @@ void CopyMasked(const plat::TPixmap& mask, const plat::TPixmap& source, plat::TP
     // frame has (R, G, B, A in memory).
     for (int32_t py = 0; py < h; ++py) {
       const uint8_t* m = mask.Pixels() + size_t(py) * mask.Pitch();
-      const uint8_t* s =
-          source.Pixels() + size_t(std::clamp(top + py, 0, sh - 1)) * source.Pitch();
+      const uint8_t* s = source.Pixels() + size_t(std::clamp(top + py, 0, sh - 1)) * source.Pitch();
       uint8_t* z = target.Pixels() + size_t(py) * target.Pitch();
       for (int32_t px = 0; px < w; ++px, z += 4) {
         const uint8_t* q = s + 4 * std::clamp(left + px, 0, sw - 1);
@@ -71,8 +70,9 @@ void CopyMasked(const plat::TPixmap& mask, const plat::TPixmap& source, plat::TP
       const int32_t sy = std::clamp(top + py, 0, sh - 1);
       const int32_t m = static_cast<int32_t>(mask.ReadPixel(px, py));
       const int32_t c = static_cast<int32_t>(source.ReadPixel(sx, sy));
-      target.WritePixel(px, py, static_cast<plat::Argb>(ARGB_Color(
-                                  kAlpha.a[ARGB_Red(m)], ARGB_Red(c), ARGB_Green(c), ARGB_Blue(c))));
+      target.WritePixel(px, py,
+                        static_cast<plat::Argb>(ARGB_Color(kAlpha.a[ARGB_Red(m)], ARGB_Red(c),
+                                                           ARGB_Green(c), ARGB_Blue(c))));
     }
   }
 }
@@ -123,7 +123,8 @@ CellBox BoxOf(X kx, Y ky, int32_t i, int32_t j, int32_t S, int32_t R) {
   CellBox c;
   c.x00 = kx(i, j), c.x01 = kx(i, j + 1), c.x10 = kx(i + 1, j), c.x11 = kx(i + 1, j + 1);
   c.y00 = ky(i, j), c.y01 = ky(i, j + 1), c.y10 = ky(i + 1, j), c.y11 = ky(i + 1, j + 1);
-  const TPieceBox box = PieceBox(c.x00, c.x01, c.x10, c.x11, c.y00, c.y01, c.y10, c.y11, i, j, S, R);
+  const TPieceBox box =
+      PieceBox(c.x00, c.x01, c.x10, c.x11, c.y00, c.y01, c.y10, c.y11, i, j, S, R);
   c.left = box.left, c.top = box.top, c.width = box.width, c.height = box.height;
   return c;
 }

@@ -1,11 +1,11 @@
 // The pieces' entry animation: for 1500 ms they fly in from beyond the window
 // edges, growing from half size and turning into their angles, each a little
 // later than the one below it. A typed character opens the main menu.
+#include "board_access.h"
 #include "core/globals.h"
 #include "core/shared.h"
 #include "core/speed_control.h"
 #include "core/tunables.h"
-#include "board_access.h"
 #include "puzzle/puzzle.h"
 
 using namespace board;

@@ -56,8 +56,8 @@ int32_t TGitterPreview::Gitter_berechnen(int32_t index, int32_t width, int32_t h
 int32_t TGitterPreview::Show() {
   plat::SetScale(1.0f, 1.0f);
   const auto& ip = ImagePreview;
-  const bool grid = Spalten >= 1 && Reihen >= 1 && x.size() == size_t(Spalten) + 1 &&
-                    y.size() == x.size();
+  const bool grid =
+      Spalten >= 1 && Reihen >= 1 && x.size() == size_t(Spalten) + 1 && y.size() == x.size();
   if (ip && grid) {
     const int32_t L = static_cast<int32_t>(ip->MidX - GlobalXScale * ip->HalfWidth);
     const int32_t T = static_cast<int32_t>(ip->MidY - GlobalYSCale * ip->HalfHeight);

@@ -3,9 +3,9 @@
 // the next frame's drawing.
 #include <cstring>
 
+#include "board_access.h"
 #include "core/globals.h"
 #include "core/program_reset.h"
-#include "board_access.h"
 #include "puzzle/angles.h"
 #include "puzzle/puzzle.h"
 #include "screens/congratulations.h"

@@ -63,8 +63,8 @@ int32_t TPuzzle::Nachbarschaftsanalyse() {
         const double dy = double(Y[ni][nj]) - double(Y[i][j]);
         const double dist = std::sqrt(dx * dx + dy * dy);
         if (!(std::fabs(double(Nachbar_Abstand[i][j][k]) - dist) < Distance)) continue;
-        const float d = static_cast<float>(Steigungswinkel(X[i][j], Y[i][j], X[ni][nj], Y[ni][nj]) -
-                                           D[i][j]);
+        const float d =
+            static_cast<float>(Steigungswinkel(X[i][j], Y[i][j], X[ni][nj], Y[ni][nj]) - D[i][j]);
         if (!(Trunc(Winkeldifferenz(Nachbar_Winkel[i][j][k], d)) < Angle)) continue;
 
         const std::string nkey = PieceKey(ni, nj);
@@ -139,8 +139,7 @@ void PlaceAt(TPuzzle& b, int32_t i, int32_t j, const std::string& text) {
 }  // namespace
 
 int32_t TPuzzle::Verbund_positionieren(int32_t i, int32_t j, int32_t s) {
-  if (s < 0 || size_t(s) >= Verbund.size() || !InGrid(*this, i, j) || !IsCut(*this))
-    return 0;
+  if (s < 0 || size_t(s) >= Verbund.size() || !InGrid(*this, i, j) || !IsCut(*this)) return 0;
   PlaceAt(*this, i, j, Verbund[s]);
   return 0;
 }
@@ -180,8 +179,8 @@ void LayOutCompounds(TPuzzle& b) {
       const std::vector<Pose> laid = poses();
       double moved = 0;
       for (size_t k = 0; k < laid.size(); ++k)
-        moved = std::max(moved, std::hypot(double(laid[k].x) - before[k].x,
-                                           double(laid[k].y) - before[k].y));
+        moved = std::max(
+            moved, std::hypot(double(laid[k].x) - before[k].x, double(laid[k].y) - before[k].y));
       if (moved < least) {
         least = moved;
         best = laid;

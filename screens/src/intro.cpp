@@ -106,8 +106,7 @@ int32_t TIntro::GoIn() {
 
   const float s = static_cast<float>(
       std::pow(double(TimerValue(timer, kWaveRamp, kCurveCubicOvershoot, 1000, 2500)), 3));
-  TextLine[1]->draw(static_cast<float>(W / 2), static_cast<float>(H / 2), 0,
-                    {0.8f * s, 0.8f * s});
+  TextLine[1]->draw(static_cast<float>(W / 2), static_cast<float>(H / 2), 0, {0.8f * s, 0.8f * s});
 
   const float y = 4.2f * static_cast<float>(H) / 6.0f;
   const float k2 = TimerValue(timer, kWaveRamp, kCurveFastOvershoot, 1500, 4000);

@@ -12,9 +12,9 @@ std::shared_ptr<TTextLine> TTextLine::build(const std::string& text,
   line->Text = text;
   line->TextHalfWidth = 0.5f * static_cast<float>(plat::TextWidth(text));
   line->TextHalfHeight = 0.5f * static_cast<float>(plat::TextHeight(text));
-  const std::array<int32_t, 3> rgb =
-      colour.size() == 3 ? std::array<int32_t, 3>{colour[0], colour[1], colour[2]}
-                         : std::array<int32_t, 3>{255, 255, 255};
+  const std::array<int32_t, 3> rgb = colour.size() == 3
+                                         ? std::array<int32_t, 3>{colour[0], colour[1], colour[2]}
+                                         : std::array<int32_t, 3>{255, 255, 255};
   line->LetterCount = static_cast<int32_t>(text.size()) - 1;
   const size_t n = text.size();
   line->Letter.resize(n);
@@ -52,12 +52,10 @@ int32_t TTextLine::draw(float x, float y, float angle, const std::vector<float>&
   for (int32_t i = 0; i <= LetterCount; ++i) {
     // Entry 0 of the scale pair in both components: the spacing follows
     // the line's length scale only.
-    LetterMidX[i] = static_cast<float>(MidX + double(GlobalXScale) * Scale[0] *
-                                                  LetterTextInterval[i] * c +
-                                       LetterDistanceX[i]);
-    LetterMidY[i] = static_cast<float>(MidY + double(GlobalYSCale) * Scale[0] *
-                                                  LetterTextInterval[i] * s +
-                                       LetterDistanceY[i]);
+    LetterMidX[i] = static_cast<float>(
+        MidX + double(GlobalXScale) * Scale[0] * LetterTextInterval[i] * c + LetterDistanceX[i]);
+    LetterMidY[i] = static_cast<float>(
+        MidY + double(GlobalYSCale) * Scale[0] * LetterTextInterval[i] * s + LetterDistanceY[i]);
     // The middle of the letter's cell: glyphs stand on the pen line.
     plat::SetHandle(LetterHalfWidth[i], -TextHalfHeight);
     plat::SetRotation(Rotation + LetterRotation[i]);

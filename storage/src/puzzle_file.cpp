@@ -26,9 +26,8 @@ const std::string kPuzzleFilter = "PNG's + puzzle-datas:png";
 // quarter of this; reading further for the tag would only freeze the game.
 constexpr int64_t kMaxPuzzleFileBytes = int64_t{256} << 20;
 
-const std::string kDamaged =
-    "The added VUDIVUDOVER-datas of the selected\nPNG-image are damaged!\n"
-    "The puzzle will not be opened!";
+const std::string kDamaged = "The added VUDIVUDOVER-datas of the selected\nPNG-image are damaged!\n"
+                             "The puzzle will not be opened!";
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
@@ -87,17 +86,16 @@ std::string StateBlock() {
 std::string OriginalPicture(const std::string& stored) {
   if (stored.compare(0, 8, "incbin::") == 0 || plat::FileType(stored) == plat::FILE_REGULAR)
     return stored;
-  if (!plat::Confirm("The original image, you selected to create the puzzle\n" +
-                     Quoted(stored) +
-                     "\nwas not found! Do you want to find the original image?\n"
-                     "Otherwise the puzzle-file can't be opened.",
+  if (!plat::Confirm("The original image, you selected to create the puzzle\n" + Quoted(stored) +
+                         "\nwas not found! Do you want to find the original image?\n"
+                         "Otherwise the puzzle-file can't be opened.",
                      plat::Unshown::Cancel))
     return "";
-  std::string found =
-      plat::RequestFile("Find the original image", "images:jpg,png,bmp;", false);
+  std::string found = plat::RequestFile("Find the original image", "images:jpg,png,bmp;", false);
   const std::string e = Extension(found);
   if (found.empty())
-    plat::Notify("You cancelled the search to the original image.\nSo you can't open the puzzle file.");
+    plat::Notify(
+        "You cancelled the search to the original image.\nSo you can't open the puzzle file.");
   else if (plat::FileType(found) != plat::FILE_REGULAR)
     plat::Notify("The selected file can't be found.\nSo you can't open the puzzle file.");
   else if (e != ".jpg" && e != ".png" && e != ".bmp")
@@ -105,7 +103,8 @@ std::string OriginalPicture(const std::string& stored) {
                  "You can load only jpg-, png- or bmp-images.\nSo you can't open the puzzle file.");
   else if (!FitsOnLine(found))
     // The path goes into the settings and into later puzzle files.
-    plat::Notify("The name of the selected file can't be stored.\nSo you can't open the puzzle file.");
+    plat::Notify(
+        "The name of the selected file can't be stored.\nSo you can't open the puzzle file.");
   else
     return found;
   return "";
@@ -126,13 +125,12 @@ int32_t SavePuzzle() {
   }
   const std::string chosen = plat::RequestFile("Save puzzle", kPuzzleFilter, true);
   if (chosen.empty()) return DiscardInput(0);
-  const std::string filePath = Extension(chosen) == ".png"
-                               ? chosen.substr(0, chosen.size() - 4) + ".png"
-                               : chosen + ".png";
+  const std::string filePath =
+      Extension(chosen) == ".png" ? chosen.substr(0, chosen.size() - 4) + ".png" : chosen + ".png";
   // The requester asked about the name chosen, not about this one.
   if (filePath != chosen && plat::FileType(filePath) != plat::FILE_NONE &&
       !plat::Confirm("The file\n" + Quoted(filePath) +
-                     "\nalready exists. Do you want to replace it?",
+                         "\nalready exists. Do you want to replace it?",
                      plat::Unshown::Cancel))
     return DiscardInput(0);
 

@@ -12,10 +12,26 @@ float PuzzleRescaleFactor(int32_t W, int32_t H, int32_t W0, int32_t H0, int32_t 
   const float iw = static_cast<float>(IW), ih = static_cast<float>(IH);
   // Each correction once, in this order, on the value the one before left;
   // every product and sum is rounded to a float before it is compared.
-  auto tooWide = [&] { const float p = f * gw; const float q = p - 1.0f; return q > iw; };
-  auto tooHigh = [&] { const float p = f * gh; const float q = p - 1.0f; return q > ih; };
-  auto tooNarrow = [&] { const float p = f * gw; const float q = p + 1.0f; return q < iw; };
-  auto tooLow = [&] { const float p = f * gh; const float q = p + 1.0f; return q < ih; };
+  auto tooWide = [&] {
+    const float p = f * gw;
+    const float q = p - 1.0f;
+    return q > iw;
+  };
+  auto tooHigh = [&] {
+    const float p = f * gh;
+    const float q = p - 1.0f;
+    return q > ih;
+  };
+  auto tooNarrow = [&] {
+    const float p = f * gw;
+    const float q = p + 1.0f;
+    return q < iw;
+  };
+  auto tooLow = [&] {
+    const float p = f * gh;
+    const float q = p + 1.0f;
+    return q < ih;
+  };
   if (tooWide()) f = iw / gw;
   if (tooHigh()) f = ih / gh;
   if (tooNarrow()) f = iw / gw;

@@ -13,8 +13,8 @@
 #include "core/globals.h"
 #include "core/shared.h"
 #include "core/tunables.h"
-#include "platform/platform.h"
 #include "kept_puzzle.h"
+#include "platform/platform.h"
 #include "puzzle/gitter_preview.h"
 #include "puzzle/poses.h"
 #include "puzzle/puzzle.h"
@@ -114,8 +114,7 @@ bool WriteSettings(const std::string& path,
     case plat::AsideResult::NotThere:
       MarkSettingsRefused(false);  // gone or replaced since the start
       return plat::WriteFileWhole(path, write);
-    case plat::AsideResult::Moved:
-      break;
+    case plat::AsideResult::Moved: break;
   }
   const bool stored = plat::WriteFileWhole(path, write);
   const std::string back = aside.substr(0, aside.size() - std::strlen(kRefusedSuffix));
@@ -173,8 +172,8 @@ std::string LoadPuzzlePicture(TPuzzleState& s, int32_t storedWidth, int32_t stor
   // start would resume it.
   if (fit == TFit::OtherPicture &&
       (BuiltIn(s.PuzzlePicture) ||
-       (ImagePreview->Image && CanBeCutFrom(s, ImagePreview->OriginalImageWidth,
-                                            ImagePreview->OriginalImageHeight))))
+       (ImagePreview->Image &&
+        CanBeCutFrom(s, ImagePreview->OriginalImageWidth, ImagePreview->OriginalImageHeight))))
     fit = TFit::Damaged;
   if (fit == TFit::Damaged) {
     damaged = true;

@@ -90,8 +90,8 @@ void FitPreviewTo(TPuzzleState& s, TWindowSize to) {
   if (GW >= 1 && GH >= 1 && IW >= 1 && IH >= 1) {
     ReducedSize(IW, IH, static_cast<int32_t>(0.8f * to.width),
                 static_cast<int32_t>(0.8f * to.height));
-    TPuzzleState t = scaled(
-        PuzzleRescaleFactor(to.width, to.height, WindowWidth, WindowHeight, GW, GH, IW, IH));
+    TPuzzleState t =
+        scaled(PuzzleRescaleFactor(to.width, to.height, WindowWidth, WindowHeight, GW, GH, IW, IH));
     if (StateInWindow(t, to.width, to.height)) {
       s = std::move(t);
       return;

@@ -216,8 +216,8 @@ bool CompoundsFromPlay(const TPuzzleState& s) {
     seen[members[0]] = true;
     for (size_t at = 0; at < reached.size(); ++at) {
       const int32_t p = reached[at], i = p / R, j = p % R;
-      for (int32_t q : {i + 1 < S ? p + R : -1, i > 0 ? p - R : -1, j + 1 < R ? p + 1 : -1,
-                        j > 0 ? p - 1 : -1})
+      for (int32_t q :
+           {i + 1 < S ? p + R : -1, i > 0 ? p - R : -1, j + 1 < R ? p + 1 : -1, j > 0 ? p - 1 : -1})
         if (q >= 0 && !seen[q] && owner[q] == owner[p]) {
           seen[q] = true;
           reached.push_back(q);
@@ -327,7 +327,8 @@ bool ReadWindowSize(plat::TStream& in, int32_t& width, int32_t& height) {
 }
 
 bool FitsOnLine(const std::string& text) {
-  return text.size() <= kMaxLine && text.find_first_of(std::string("\n\r\0", 3)) == std::string::npos;
+  return text.size() <= kMaxLine &&
+         text.find_first_of(std::string("\n\r\0", 3)) == std::string::npos;
 }
 
 void AppendLine(std::string& out, const std::string& text) {
@@ -413,78 +414,138 @@ bool CompoundsValid(const S& s, TStateKind) {
 }
 
 const TStateField kFields[] = {
-    {.kind = TKind::Slider, .puzzle = false, .slider = &S::Slider,
+    {.kind = TKind::Slider,
+     .puzzle = false,
+     .slider = &S::Slider,
      .live = [](S& s) { s.Slider = SliderValueToStore(); },
-     .apply = [](const S& s) { if (!HorizontalBar.empty()) SetHorizontalBarValue(0, s.Slider); }},
-    {.kind = TKind::Count, .puzzle = true, .count = &S::Summe,
+     .apply =
+         [](const S& s) {
+           if (!HorizontalBar.empty()) SetHorizontalBarValue(0, s.Slider);
+         }},
+    {.kind = TKind::Count,
+     .puzzle = true,
+     .count = &S::Summe,
      .live = [](S& s) { s.Summe = Board().Summe; },
      .apply = [](const S& s) { Puzzle->Summe = s.Summe; }},
-    {.kind = TKind::Count, .puzzle = false, .count = &S::GSumme,
+    {.kind = TKind::Count,
+     .puzzle = false,
+     .count = &S::GSumme,
      .live = [](S& s) { s.GSumme = Preview().Summe; },
      .apply = [](const S& s) { GitterPreview->Summe = s.GSumme; }},
-    {.kind = TKind::Count, .puzzle = true, .count = &S::Spalten,
+    {.kind = TKind::Count,
+     .puzzle = true,
+     .count = &S::Spalten,
      .live = [](S& s) { s.Spalten = Board().Spalten; },
      .apply = [](const S& s) { Puzzle->Spalten = s.Spalten; }},
-    {.kind = TKind::Count, .puzzle = false, .count = &S::GSpalten,
+    {.kind = TKind::Count,
+     .puzzle = false,
+     .count = &S::GSpalten,
      .live = [](S& s) { s.GSpalten = Preview().Spalten; },
      .apply = [](const S& s) { GitterPreview->Spalten = s.GSpalten; }},
-    {.kind = TKind::Count, .puzzle = true, .count = &S::Reihen,
+    {.kind = TKind::Count,
+     .puzzle = true,
+     .count = &S::Reihen,
      .live = [](S& s) { s.Reihen = Board().Reihen; },
      .apply = [](const S& s) { Puzzle->Reihen = s.Reihen; }},
     // Each count is checked before anything is sized from it.
-    {.kind = TKind::Count, .puzzle = false, .count = &S::GReihen, .check = CountsValid,
+    {.kind = TKind::Count,
+     .puzzle = false,
+     .count = &S::GReihen,
+     .check = CountsValid,
      .live = [](S& s) { s.GReihen = Preview().Reihen; },
      .apply = [](const S& s) { GitterPreview->Reihen = s.GReihen; }},
-    {.kind = TKind::Order, .puzzle = true, .order = &S::Reihenfolge, .columns = &S::Spalten,
+    {.kind = TKind::Order,
+     .puzzle = true,
+     .order = &S::Reihenfolge,
+     .columns = &S::Spalten,
      .rows = &S::Reihen,
      .check = [](const S& s, TStateKind) { return Permutation(s.Reihenfolge); },
      .live = [](S& s) { s.Reihenfolge = OrderOf(Board().Reihenfolge); },
      .apply = [](const S& s) { Puzzle->Reihenfolge = OrderFrom(s.Reihenfolge); }},
-    {.kind = TKind::Order, .puzzle = false, .order = &S::GReihenfolge, .columns = &S::GSpalten,
+    {.kind = TKind::Order,
+     .puzzle = false,
+     .order = &S::GReihenfolge,
+     .columns = &S::GSpalten,
      .rows = &S::GReihen,
      .check = [](const S& s, TStateKind) { return Permutation(s.GReihenfolge); },
      .live = [](S& s) { s.GReihenfolge = OrderOf(Preview().Reihenfolge); },
      .apply = [](const S& s) { GitterPreview->Reihenfolge = OrderFrom(s.GReihenfolge); }},
     // Only with columns (Stored).
-    {.kind = TKind::Nodes, .puzzle = true, .fields = {&S::x, &S::y}, .columns = &S::Spalten,
+    {.kind = TKind::Nodes,
+     .puzzle = true,
+     .fields = {&S::x, &S::y},
+     .columns = &S::Spalten,
      .rows = &S::Reihen,
      .check = [](const S& s, TStateKind) { return CellsValid(s.x, s.y, s.Spalten, s.Reihen); },
-     .live = [](S& s) { s.x = Board().x; s.y = Board().y; },
-     .apply = [](const S& s) {
-       if (s.Spalten == 0) return;
-       Puzzle->x = s.x;
-       Puzzle->y = s.y;
-     }},
-    {.kind = TKind::Path, .puzzle = true, .path = &S::PuzzlePicture,
+     .live =
+         [](S& s) {
+           s.x = Board().x;
+           s.y = Board().y;
+         },
+     .apply =
+         [](const S& s) {
+           if (s.Spalten == 0) return;
+           Puzzle->x = s.x;
+           Puzzle->y = s.y;
+         }},
+    {.kind = TKind::Path,
+     .puzzle = true,
+     .path = &S::PuzzlePicture,
      .live = [](S& s) { s.PuzzlePicture = PathAt(1); }},
-    {.kind = TKind::Path, .puzzle = false, .path = &S::MenuPicture,
+    {.kind = TKind::Path,
+     .puzzle = false,
+     .path = &S::MenuPicture,
      .live = [](S& s) { s.MenuPicture = PathAt(0); }},
-    {.kind = TKind::Poses, .puzzle = true, .fields = {&S::X, &S::Y, &S::Angle},
-     .columns = &S::Spalten, .rows = &S::Reihen, .check = PosesValid,
-     .live = [](S& s) {
-       s.X = Board().Puzzleteil_X;
-       s.Y = Board().Puzzleteil_Y;
-       s.Angle = Board().Puzzleteil_Drehwinkel;
-     },
-     .apply = [](const S& s) {
-       Puzzle->Puzzleteil_X = s.X;
-       Puzzle->Puzzleteil_Y = s.Y;
-       Puzzle->Puzzleteil_Drehwinkel = s.Angle;
-     },
+    {.kind = TKind::Poses,
+     .puzzle = true,
+     .fields = {&S::X, &S::Y, &S::Angle},
+     .columns = &S::Spalten,
+     .rows = &S::Reihen,
+     .check = PosesValid,
+     .live =
+         [](S& s) {
+           s.X = Board().Puzzleteil_X;
+           s.Y = Board().Puzzleteil_Y;
+           s.Angle = Board().Puzzleteil_Drehwinkel;
+         },
+     .apply =
+         [](const S& s) {
+           Puzzle->Puzzleteil_X = s.X;
+           Puzzle->Puzzleteil_Y = s.Y;
+           Puzzle->Puzzleteil_Drehwinkel = s.Angle;
+         },
      .after_cut = true},
     // The grid that "create" gives the board is held to the board's rule.
-    {.kind = TKind::Nodes, .puzzle = false, .fields = {&S::gx, &S::gy}, .columns = &S::GSpalten,
+    {.kind = TKind::Nodes,
+     .puzzle = false,
+     .fields = {&S::gx, &S::gy},
+     .columns = &S::GSpalten,
      .rows = &S::GReihen,
      .check = [](const S& s, TStateKind) { return CellsValid(s.gx, s.gy, s.GSpalten, s.GReihen); },
-     .live = [](S& s) { s.gx = Preview().x; s.gy = Preview().y; },
-     .apply = [](const S& s) { GitterPreview->x = s.gx; GitterPreview->y = s.gy; },
+     .live =
+         [](S& s) {
+           s.gx = Preview().x;
+           s.gy = Preview().y;
+         },
+     .apply =
+         [](const S& s) {
+           GitterPreview->x = s.gx;
+           GitterPreview->y = s.gy;
+         },
      .after_cut = true},
-    {.kind = TKind::Compounds, .puzzle = true, .compounds = &S::Verbund, .check = CompoundsValid,
+    {.kind = TKind::Compounds,
+     .puzzle = true,
+     .compounds = &S::Verbund,
+     .check = CompoundsValid,
      .live = [](S& s) { s.Verbund = Board().Verbund; },
-     .apply = [](const S& s) { Puzzle->Verbund = s.Verbund; }, .after_cut = true},
-    {.kind = TKind::Flag, .puzzle = true, .flag = &S::fertig,
+     .apply = [](const S& s) { Puzzle->Verbund = s.Verbund; },
+     .after_cut = true},
+    {.kind = TKind::Flag,
+     .puzzle = true,
+     .flag = &S::fertig,
      .live = [](S& s) { s.fertig = Board().fertig; },
-     .apply = [](const S& s) { Puzzle->fertig = s.fertig; }, .after_cut = true},
+     .apply = [](const S& s) { Puzzle->fertig = s.fertig; },
+     .after_cut = true},
 };
 
 // Whether the field stands in a block of this kind and state: the board's
@@ -531,9 +592,7 @@ void WriteState(std::string& out, const TPuzzleState& s, TStateKind kind) {
         // The files never hold a value the slider cannot index with.
         writeInt(PieceCountIndex(s.*f.slider));
         break;
-      case TKind::Count:
-        writeInt(s.*f.count);
-        break;
+      case TKind::Count: writeInt(s.*f.count); break;
       case TKind::Order: {
         const std::vector<int32_t>& v = s.*f.order;
         for (int32_t k = 0; k < PieceCount(columns, rows); ++k)
@@ -547,9 +606,7 @@ void WriteState(std::string& out, const TPuzzleState& s, TStateKind kind) {
             writeFloat(ValueAt(s.*f.fields[1], i, j));
           }
         break;
-      case TKind::Path:
-        text(s.*f.path);
-        break;
+      case TKind::Path: text(s.*f.path); break;
       case TKind::Poses:
         for (int32_t i = 0; i < columns; ++i)
           for (int32_t j = 0; j < rows; ++j)
@@ -559,9 +616,7 @@ void WriteState(std::string& out, const TPuzzleState& s, TStateKind kind) {
         writeInt(static_cast<int64_t>((s.*f.compounds).size()));
         for (const std::string& v : s.*f.compounds) text(v);
         break;
-      case TKind::Flag:
-        writeInt(s.*f.flag);
-        break;
+      case TKind::Flag: writeInt(s.*f.flag); break;
     }
   }
 }
@@ -582,19 +637,13 @@ bool ReadState(TLineReader& in, TStateKind kind, TPuzzleState& s) {
         s.*f.slider = std::min(v, kSliderMax);
         break;
       }
-      case TKind::Count:
-        s.*f.count = l.Int();
-        break;
+      case TKind::Count: s.*f.count = l.Int(); break;
       case TKind::Order:
         (s.*f.order).resize(PieceCount(columns, rows));
         for (int32_t& e : s.*f.order) e = l.Int();
         break;
-      case TKind::Nodes:
-        l.ReadNodes(columns, rows, s.*f.fields[0], s.*f.fields[1]);
-        break;
-      case TKind::Path:
-        s.*f.path = l.Text();
-        break;
+      case TKind::Nodes: l.ReadNodes(columns, rows, s.*f.fields[0], s.*f.fields[1]); break;
+      case TKind::Path: s.*f.path = l.Text(); break;
       case TKind::Poses:
         for (TField S::*field : f.fields)
           (s.*field).assign(columns, std::vector<float>(rows, 0.0f));
@@ -641,7 +690,8 @@ void ScaleState(TPuzzleState& s, float f) {
 }
 
 bool BoardInWindow(const TPuzzleState& s, int32_t width, int32_t height) {
-  return WithinLimit(s.x, static_cast<float>(width)) && WithinLimit(s.y, static_cast<float>(height));
+  return WithinLimit(s.x, static_cast<float>(width)) &&
+         WithinLimit(s.y, static_cast<float>(height));
 }
 
 bool StateInWindow(const TPuzzleState& s, int32_t width, int32_t height) {
@@ -674,8 +724,7 @@ bool GridFitsPicture(const TField& x, const TField& y, int32_t columns, int32_t 
 void FitGridToPicture() {
   if (!ImagePreview || !ImagePreview->Image || !GitterPreview) return;
   TGitterPreview& g = *GitterPreview;
-  if (!GridFitsPicture(g.x, g.y, g.Spalten, g.Reihen, ImagePreview->Image, 1.0f))
-    GridForMotif();
+  if (!GridFitsPicture(g.x, g.y, g.Spalten, g.Reihen, ImagePreview->Image, 1.0f)) GridForMotif();
 }
 
 void LoadMotif(const std::string& path) {

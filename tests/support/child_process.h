@@ -114,9 +114,9 @@ inline Child Spawn(const std::vector<std::string>& argv, const std::vector<std::
   const bool pin = o.cores && sched_getaffinity(0, sizeof before, &before) == 0 &&
                    sched_setaffinity(0, sizeof(cpu_set_t), o.cores) == 0;
   Child c;
-  const int rc = plat::SpawnProgram(c.pid, argv.empty() ? "" : argv[0], argv, envp.data(), &actions,
-                                    o.ownSession ? plat::SpawnGroup::OwnSession
-                                                 : plat::SpawnGroup::Same);
+  const int rc =
+      plat::SpawnProgram(c.pid, argv.empty() ? "" : argv[0], argv, envp.data(), &actions,
+                         o.ownSession ? plat::SpawnGroup::OwnSession : plat::SpawnGroup::Same);
   if (pin) sched_setaffinity(0, sizeof before, &before);
   posix_spawn_file_actions_destroy(&actions);
   if (o.capture) {
@@ -133,8 +133,7 @@ inline Child Spawn(const std::vector<std::string>& argv, const std::vector<std::
 // keepFd becomes the child's fd 3; stderr goes to the file errPath when one
 // is named, else to errFd when one is given.
 inline Child Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                   bool capture, int keepFd = -1, const std::string& errPath = "",
-                   int errFd = -1) {
+                   bool capture, int keepFd = -1, const std::string& errPath = "", int errFd = -1) {
   Options o;
   o.capture = capture;
   o.keepFd = keepFd;
@@ -265,8 +264,8 @@ inline std::string StartXvfb(const std::string& screen, Child& xvfb,
                              const std::vector<std::string>& options = {}, Options how = {}) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return "";
-  std::vector<std::string> argv = {"Xvfb", "-displayfd", "3", "-screen", "0", screen,
-                                   "-nolisten", "tcp"};
+  std::vector<std::string> argv = {"Xvfb", "-displayfd", "3",         "-screen",
+                                   "0",    screen,       "-nolisten", "tcp"};
   argv.insert(argv.end(), options.begin(), options.end());
   how.capture = false;
   how.keepFd = fds[1];
@@ -296,8 +295,8 @@ inline std::string StartXvfb(const std::string& screen, Child& xvfb,
 // The environment of a game started in a test's own display: its own HOME
 // and caches, silent audio.
 inline std::vector<std::string> GameEnv(const std::string& display, const std::string& home) {
-  return {"DISPLAY=" + display, "HOME=" + home, "SDL_AUDIODRIVER=dummy",
-          "XDG_RUNTIME_DIR=" + home, "MESA_SHADER_CACHE_DIR=" + home};
+  return {"DISPLAY=" + display, "HOME=" + home, "SDL_AUDIODRIVER=dummy", "XDG_RUNTIME_DIR=" + home,
+          "MESA_SHADER_CACHE_DIR=" + home};
 }
 
 inline void Stop(Child& c) {

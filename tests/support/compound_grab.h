@@ -25,10 +25,10 @@ inline double LargestMoveOfAGrab(const TPuzzle& board) {
         grabbed.Verbund_positionieren(i, j, static_cast<int32_t>(s));
         for (int32_t a = 0; a < board.Spalten; ++a)
           for (int32_t b = 0; b < board.Reihen; ++b)
-            largest = std::max(largest, std::hypot(double(grabbed.Puzzleteil_X[a][b]) -
-                                                       double(board.Puzzleteil_X[a][b]),
-                                                   double(grabbed.Puzzleteil_Y[a][b]) -
-                                                       double(board.Puzzleteil_Y[a][b])));
+            largest = std::max(
+                largest,
+                std::hypot(double(grabbed.Puzzleteil_X[a][b]) - double(board.Puzzleteil_X[a][b]),
+                           double(grabbed.Puzzleteil_Y[a][b]) - double(board.Puzzleteil_Y[a][b])));
       }
   return largest;
 }

@@ -395,7 +395,7 @@ class GameDisplay {
   mutable size_t log_read_ = 0;
   mutable long frames_ = 0, presents_ = 0, sleeps_ = 0;
   mutable bool loading_ = false;
-  mutable bool asleep_ = false;  // the last line read is a sleep
+  mutable bool asleep_ = false;   // the last line read is a sleep
   mutable int64_t slept_ns_ = 0;  // its CLOCK_MONOTONIC time, as the shim's
   // When the last xdotool command began; whether the game went on (a frame,
   // a wake) after that, and then went to sleep.

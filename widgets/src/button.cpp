@@ -37,15 +37,13 @@ double EllipseTerm(int32_t d, int32_t h) {
 
 bool Hit(const TButton& b, int32_t L, int32_t T, int32_t R, int32_t D, int mx, int my) {
   switch (b.Shape) {
-    case TButton::RectangleShape:
-      return L <= mx && mx <= R && T <= my && my <= D;
+    case TButton::RectangleShape: return L <= mx && mx <= R && T <= my && my <= D;
     case TButton::EllipseShape: {
       const int32_t cx = (L + R) / 2, hx = (R - L) / 2;
       const int32_t cy = (T + D) / 2, hy = (D - T) / 2;
       return EllipseTerm(mx - cx, hx) + EllipseTerm(my - cy, hy) <= 1.0;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -66,9 +64,7 @@ void DrawTinted(const TButton& b, float x, float y) {
       plat::DrawImage(b.Image, x, y, b.Selected);
       plat::SetColor(255, 255, 255);
       break;
-    default:
-      plat::DrawImage(b.Image, x, y, b.Selected);
-      break;
+    default: plat::DrawImage(b.Image, x, y, b.Selected); break;
   }
 }
 
@@ -83,10 +79,9 @@ void Click(TButton& b) {
 
 }  // namespace
 
-std::shared_ptr<TButton> TButton::build(int32_t LeftX, int32_t TopY, int32_t width,
-                                        int32_t height, const std::string& imagePath,
-                                        uint8_t Shape, uint8_t Typ, uint8_t Selected,
-                                        uint8_t HotKey) {
+std::shared_ptr<TButton> TButton::build(int32_t LeftX, int32_t TopY, int32_t width, int32_t height,
+                                        const std::string& imagePath, uint8_t Shape, uint8_t Typ,
+                                        uint8_t Selected, uint8_t HotKey) {
   auto b = std::make_shared<TButton>();
   b->LeftX = LeftX;
   b->TopY = TopY;

@@ -24,8 +24,8 @@ float Fraction(const THorizontalBar& b, float value) {
 }
 
 void PlaceKnob(THorizontalBar& b) {
-  b.ButtonCentralX = static_cast<float>(b.CentralX) +
-                     static_cast<float>(b.Width) * (Fraction(b, b.Value) - 0.5f);
+  b.ButtonCentralX =
+      static_cast<float>(b.CentralX) + static_cast<float>(b.Width) * (Fraction(b, b.Value) - 0.5f);
 }
 
 // The value for a knob at window x kx, limited to the range (either order).
@@ -101,8 +101,7 @@ bool FollowMouse(THorizontalBar& b, const BarPixels& p, int mx, int my, float sx
       else if (held)
         b.State = 2;
       return false;
-    default:
-      break;
+    default: break;
   }
   if (!held) {
     b.State = 1;

@@ -22,8 +22,7 @@ plat::PixmapRef ResizePixmapFast(const plat::PixmapRef& source, int32_t width, i
   // The source column of every destination column, worked out once.
   std::vector<int> column(static_cast<size_t>(width));
   for (int32_t x = 0; x < width; ++x)
-    column[static_cast<size_t>(x)] =
-        std::min(Int(static_cast<float>(x) * xs), source->Width() - 1);
+    column[static_cast<size_t>(x)] = std::min(Int(static_cast<float>(x) * xs), source->Width() - 1);
   for (int32_t y = 0; y < height; ++y) {
     const int row = std::min(Int(static_cast<float>(y) * ys), source->Height() - 1);
     for (int32_t x = 0; x < width; ++x)

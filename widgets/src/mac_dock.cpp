@@ -25,15 +25,25 @@ struct Axis<TMacDockImitat_Horizontal> {
   static constexpr float kGrow = -1.0f;  // icons stand up from the baseline
   static constexpr bool kCaptionsAndMirrors = true;
   template <class B>
-  static auto& Whole(B& b) { return b.WholeWidth; }
+  static auto& Whole(B& b) {
+    return b.WholeWidth;
+  }
   template <class B>
-  static auto& Half(B& b) { return b.HalfWidth; }
+  static auto& Half(B& b) {
+    return b.HalfWidth;
+  }
   template <class B>
-  static auto& Frame(B& b) { return b.FrameWidth; }
+  static auto& Frame(B& b) {
+    return b.FrameWidth;
+  }
   template <class B>
-  static auto& HalfCross(B& b) { return b.HalfFrameHeight; }
+  static auto& HalfCross(B& b) {
+    return b.HalfFrameHeight;
+  }
   template <class B>
-  static auto& Depth(B& b) { return b.TopY; }
+  static auto& Depth(B& b) {
+    return b.TopY;
+  }
 };
 
 template <>
@@ -42,15 +52,25 @@ struct Axis<TMacDockImitat_Vertikal> {
   static constexpr bool kAlongX = false;
   static constexpr bool kCaptionsAndMirrors = false;
   template <class B>
-  static auto& Whole(B& b) { return b.WholeHeight; }
+  static auto& Whole(B& b) {
+    return b.WholeHeight;
+  }
   template <class B>
-  static auto& Half(B& b) { return b.HalfHeight; }
+  static auto& Half(B& b) {
+    return b.HalfHeight;
+  }
   template <class B>
-  static auto& Frame(B& b) { return b.FrameHeight; }
+  static auto& Frame(B& b) {
+    return b.FrameHeight;
+  }
   template <class B>
-  static auto& HalfCross(B& b) { return b.HalfFrameWidth; }
+  static auto& HalfCross(B& b) {
+    return b.HalfFrameWidth;
+  }
   template <class B>
-  static auto& Depth(B& b) { return b.Depth_X; }
+  static auto& Depth(B& b) {
+    return b.Depth_X;
+  }
 };
 
 template <>
@@ -121,8 +141,8 @@ float Ramp(Bar& b) {
 
 template <class Bar>
 float TentValue(const Bar& b, int32_t u, int32_t k) {
-  const float d = std::fabs(static_cast<float>(u) - (static_cast<float>(k) + 0.5f) * b.Interval) /
-                  b.Interval;
+  const float d =
+      std::fabs(static_cast<float>(u) - (static_cast<float>(k) + 0.5f) * b.Interval) / b.Interval;
   return 1.0f - 0.5f * std::min(2.0f, d);
 }
 
@@ -161,7 +181,8 @@ void DrawIcon(const Bar& b, int32_t k, float z, float p, int32_t anchor) {
       if (pressed) DrawPressed(b.Image, p, cross, k, A::kAlongX);
     }
     // The mirror image hangs from the baseline, squashed to 0.7.
-    const float mirror = static_cast<float>(anchor) + 0.7f * z * static_cast<float>(A::HalfCross(b));
+    const float mirror =
+        static_cast<float>(anchor) + 0.7f * z * static_cast<float>(A::HalfCross(b));
     plat::SetAlpha(b.ShadowFactor * GlobalAlpha);
     plat::SetScale(GlobalXScale * z, -0.7f * GlobalYSCale * z);
     DrawAt<Bar>(b.Image, p, mirror, k);
@@ -234,8 +255,7 @@ int32_t Show(Bar& b, int32_t x, int32_t y) {
   const int32_t depth = A::Depth(b);
   const bool across = A::kGrow > 0 ? (anchor <= mCross && mCross <= int64_t{anchor} + depth)
                                    : (int64_t{anchor} - depth <= mCross && mCross <= anchor);
-  const bool inside =
-      across && start < mAlong && int64_t{mAlong} < int64_t{start} + A::Whole(b);
+  const bool inside = across && start < mAlong && int64_t{mAlong} < int64_t{start} + A::Whole(b);
   const bool held = ButtonHeld();
 
   if (inside && b.State == -1) {
@@ -256,14 +276,14 @@ int32_t Show(Bar& b, int32_t x, int32_t y) {
     b.MemoAnimationZoom = b.AnimationZoom;
 
     const int32_t u = mAlong - start;  // 1 .. Whole - 1
-    const int32_t sel =
-        static_cast<int32_t>(int64_t{b.FrameCount + 1} * u / A::Whole(b));
+    const int32_t sel = static_cast<int32_t>(int64_t{b.FrameCount + 1} * u / A::Whole(b));
     b.MemoSelectedFrame = sel;
     for (int32_t k = std::max(0, sel - 2); k <= std::min(b.FrameCount, sel + 2); ++k)
       b.AddZoom[static_cast<size_t>(k)] = TentValue(b, u, k);
     // The hit depth of the selected icon at full size, whatever the zoom now.
-    A::Depth(b) = Int((b.GeneralZoom + (1.0f - b.GeneralZoom) * b.AddZoom[static_cast<size_t>(sel)]) *
-                      2.0f * static_cast<float>(A::HalfCross(b)));
+    A::Depth(b) =
+        Int((b.GeneralZoom + (1.0f - b.GeneralZoom) * b.AddZoom[static_cast<size_t>(sel)]) * 2.0f *
+            static_cast<float>(A::HalfCross(b)));
     b.MemoDifference = static_cast<float>(u) - (static_cast<float>(sel) + 0.5f) * b.Interval;
 
     if (b.State == 0) {

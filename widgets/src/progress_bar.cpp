@@ -29,9 +29,8 @@ plat::ImageRef LoadStripe(const std::string& path, int32_t fw, int32_t fh, int32
 }  // namespace
 
 std::shared_ptr<TProgressBar> TProgressBar::build(const std::string& barPath,
-                                                  const std::string& stripePath,
-                                                  int32_t frameWidth, int32_t frameHeight,
-                                                  int32_t frames) {
+                                                  const std::string& stripePath, int32_t frameWidth,
+                                                  int32_t frameHeight, int32_t frames) {
   auto bar = std::make_shared<TProgressBar>();
   bar->BarImage = plat::LoadImage(barPath);
   plat::MidHandleImage(bar->BarImage);

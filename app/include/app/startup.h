@@ -21,8 +21,8 @@ struct WindowChoice {
 // The window that fits the desktop when no stored size is accepted.
 WindowChoice DesktopWindow(int32_t desktopWidth, int32_t desktopHeight);
 // Whether a stored size may open on this desktop; fills `out` when it may.
-bool AcceptStoredWindow(int32_t width, int32_t height, int32_t desktopWidth,
-                        int32_t desktopHeight, WindowChoice& out);
+bool AcceptStoredWindow(int32_t width, int32_t height, int32_t desktopWidth, int32_t desktopHeight,
+                        WindowChoice& out);
 
 // Start-up: everything up to the intro's first frame; returns the running intro.
 std::shared_ptr<TIntro> StartUp();

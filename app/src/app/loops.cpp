@@ -1,10 +1,10 @@
 #include <cmath>
 #include <string>
 
+#include "app/startup.h"
 #include "core/globals.h"
 #include "core/shared.h"
 #include "core/tunables.h"
-#include "app/startup.h"
 #include "platform/platform.h"
 #include "puzzle/puzzle.h"
 #include "screens/congratulations.h"
@@ -56,8 +56,8 @@ void IntroFrame(TIntro& intro, bool leaving, bool fadeMenu, bool first = false) 
 void RunIntro(std::shared_ptr<TIntro> intro) {
   const bool resume = IniFileFound == kPuzzleRebuilt && Puzzle->fertig != 2;
   auto goesOn = [&](int32_t limit) {
-    return intro->SpeedControl->Duration < limit && !plat::MouseDown(1) &&
-           !plat::MouseDown(2) && GetKey == 0;
+    return intro->SpeedControl->Duration < limit && !plat::MouseDown(1) && !plat::MouseDown(2) &&
+           GetKey == 0;
   };
   if (goesOn(kIntroLeaveAt)) IntroFrame(*intro, false, !resume, true);
   while (goesOn(kIntroLeaveAt)) IntroFrame(*intro, false, !resume);

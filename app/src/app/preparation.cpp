@@ -93,8 +93,9 @@ void PlanPreparation() {
   // The menu's pictures, a few a frame.
   p.sends.push_back([] { Send({MenuTable, MacDockImitat_Vertikal_Left->Image}); });
   p.sends.push_back([] { Send({MacDockImitat_Vertikal_Right->Image}); });
-  p.sends.push_back(
-      [] { Send({MacDockImitat_Horizontal->Image, MacDockImitat_Horizontal->Titels}); });
+  p.sends.push_back([] {
+    Send({MacDockImitat_Horizontal->Image, MacDockImitat_Horizontal->Titels});
+  });
   p.sends.push_back([] {
     Send({HorizontalBar[0]->ButtonImage, HorizontalBar[0]->BarImage, ImagePreview->Image});
   });

@@ -4,10 +4,10 @@
 #include <future>
 #include <vector>
 
+#include "app/startup.h"
 #include "core/globals.h"
 #include "core/shared.h"
 #include "core/tunables.h"
-#include "app/startup.h"
 #include "font/fenwix_font.h"
 #include "medien/names.h"
 #include "menus/menu.h"
@@ -35,8 +35,8 @@ WindowChoice DesktopWindow(int32_t desktopWidth, int32_t desktopHeight) {
   return c;
 }
 
-bool AcceptStoredWindow(int32_t width, int32_t height, int32_t desktopWidth,
-                        int32_t desktopHeight, WindowChoice& out) {
+bool AcceptStoredWindow(int32_t width, int32_t height, int32_t desktopWidth, int32_t desktopHeight,
+                        WindowChoice& out) {
   // The share is 15/16, so these products are exact.
   if (width > kDesktopShare * desktopWidth || height > kDesktopShare * desktopHeight) return false;
   // A stored size below the smallest the window-size menu offers would leave
@@ -130,9 +130,8 @@ std::shared_ptr<TIntro> StartUp() {
   MacDockImitat_Horizontal = TMacDockImitat_Horizontal::build(
       kCommandBarWidth, kCommandBarFrames, medien::etc::kMenuSymbols, kCommandFrameWidth,
       kCommandFrameHeight, medien::etc::kMenuTitels);
-  HorizontalBar = {THorizontalBar::build(kSliderX, kSliderY, kSliderWidth, kSliderMin,
-                                         kSliderStart, kSliderMax,
-                                         medien::etc::kHorizontalBarButton3,
+  HorizontalBar = {THorizontalBar::build(kSliderX, kSliderY, kSliderWidth, kSliderMin, kSliderStart,
+                                         kSliderMax, medien::etc::kHorizontalBarButton3,
                                          medien::etc::kHorizontalBar, 0, kSliderKeyStep)};
   ClearMenuChoice();
   ImagePreview = std::make_shared<TImagePreview>();

@@ -81,13 +81,15 @@ inline constexpr auto kPieceCounts = std::to_array<int32_t>(
 inline constexpr auto kPieceFactors = std::to_array<int32_t>(
     {2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 5, 6, 6, 6, 7, 6, 7, 7, 8, 8, 8, 9, 9, 10});
 static_assert(kPieceFactors.size() == kPieceCounts.size());
-static_assert([] {
-  for (size_t k = 0; k < kPieceCounts.size(); ++k)
-    if (kPieceCounts[k] % kPieceFactors[k] != 0 ||
-        kPieceFactors[k] * kPieceFactors[k] > kPieceCounts[k])
-      return false;
-  return true;
-}(), "each factor is the shorter side of its count");
+static_assert(
+    [] {
+      for (size_t k = 0; k < kPieceCounts.size(); ++k)
+        if (kPieceCounts[k] % kPieceFactors[k] != 0 ||
+            kPieceFactors[k] * kPieceFactors[k] > kPieceCounts[k])
+          return false;
+      return true;
+    }(),
+    "each factor is the shorter side of its count");
 
 // The number of piece counts; the slider's value indexes them by its whole part.
 inline constexpr int32_t kPieceCountChoices = static_cast<int32_t>(kPieceCounts.size());

@@ -57,8 +57,8 @@ class TFenwixFont : public plat::TFont {
   // A font of the format the flags name, or nullptr. For a metrics font
   // charList is the metrics file's path.
   static FenwixFontRef Load(const std::string& path, int32_t tileWidth, int32_t tileHeight,
-                            int32_t spaceWidth, const std::string& charList,
-                            int32_t charSpacing, int32_t imageFlags, int32_t flags);
+                            int32_t spaceWidth, const std::string& charList, int32_t charSpacing,
+                            int32_t imageFlags, int32_t flags);
   // Glyph sheet with a ".dat" metrics file.
   static FenwixFontRef FontCandyLoader(const FenwixFontRef& font, const std::string& path,
                                        const std::string& metricsPath, int32_t charSpacing);
@@ -94,10 +94,9 @@ class TFenwixFontLoader : public plat::TFontLoader {
 void InitBmpFont();
 
 // A glyph-strip image font (flags: 0 proportional, 1 monospaced), or nullptr.
-plat::ImageFontRef LoadBitmapFont(const std::string& url, int32_t tileWidth,
-                                  int32_t tileHeight, int32_t spaceSize,
-                                  const std::string& charList, int32_t charSpacing,
-                                  int32_t flags);
+plat::ImageFontRef LoadBitmapFont(const std::string& url, int32_t tileWidth, int32_t tileHeight,
+                                  int32_t spaceSize, const std::string& charList,
+                                  int32_t charSpacing, int32_t flags);
 
 // ---------------------------------------------------------------- kept interface
 // Part of the game's documented interface; nothing in the game calls it yet

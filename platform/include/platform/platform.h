@@ -27,8 +27,8 @@ using Argb = uint32_t;
 // ---------------------------------------------------------------- pixmaps
 // Pixel formats (values as the game's data names them: format 5 is BGRA).
 enum class PixFormat : int {
-  I8 = 1,        // 8-bit grey
-  A8 = 2,        // 8-bit alpha, white
+  I8 = 1,  // 8-bit grey
+  A8 = 2,  // 8-bit alpha, white
   BGR888 = 3,
   RGB888 = 4,
   BGRA8888 = 5,
@@ -59,9 +59,9 @@ class TPixmap {
   void WritePixel(int x, int y, Argb argb);
   void ClearPixels(Argb argb);
 
-  PixmapRef Copy() const;                                // deep copy, same format
-  PixmapRef Convert(PixFormat format) const;             // deep copy in another format
-  PixmapRef Window(int x, int y, int width, int height); // view, clipped to this pixmap
+  PixmapRef Copy() const;                                 // deep copy, same format
+  PixmapRef Convert(PixFormat format) const;              // deep copy in another format
+  PixmapRef Window(int x, int y, int width, int height);  // view, clipped to this pixmap
 
  private:
   TPixmap() = default;
@@ -176,9 +176,8 @@ bool PrepareDrawingPart();
 // position under its own rotation (degrees) and scale; a pixel is solid at
 // alpha >= 128. Positions are window pixels (the origin does not apply).
 // Leaves the drawing state as it was.
-bool ImagesCollide(const ImageRef& a, int ax, int ay, int aframe, float arot, float asx,
-                   float asy, const ImageRef& b, int bx, int by, int bframe, float brot,
-                   float bsx, float bsy);
+bool ImagesCollide(const ImageRef& a, int ax, int ay, int aframe, float arot, float asx, float asy,
+                   const ImageRef& b, int bx, int by, int bframe, float brot, float bsx, float bsy);
 
 // ---------------------------------------------------------------- fonts
 // The drawing layer's font interface. Loaders form a chain asked newest first.
@@ -282,8 +281,8 @@ void DrawLine(float x1, float y1, float x2, float y2);
 // Vertices as x0, y0, x1, y1, ...; concave outlines fill correctly.
 void DrawPoly(std::span<const float> xy);
 void DrawText(const std::string& text, float x, float y);  // Latin-1 bytes
-int TextWidth(const std::string& text);   // unscaled font pixels
-int TextHeight(const std::string& text);  // unscaled font pixels
+int TextWidth(const std::string& text);                    // unscaled font pixels
+int TextHeight(const std::string& text);                   // unscaled font pixels
 
 // Reading back what was drawn (the back buffer): top row first, alpha 255.
 // (GrabImage, into an image's frame, is in testing.h.)
@@ -364,24 +363,24 @@ constexpr int KEY_LSHIFT = 160, KEY_RSHIFT = 161, KEY_LCONTROL = 162, KEY_RCONTR
 constexpr int KEY_LALT = 164, KEY_RALT = 165;
 // Letters are 65..90, digits 48..57.
 
-void PollSystem();                // takes in pending events
-int KeyHit(int key);              // presses since the last call or flush
-bool KeyDown(int key);            // held now
-int GetChar();                    // next typed character (its code point), 0 when none
-void FlushKeys();                 // press counts, held keys, typed characters
-bool MouseDown(int button);       // 1 left, 2 right, 3 middle
+void PollSystem();           // takes in pending events
+int KeyHit(int key);         // presses since the last call or flush
+bool KeyDown(int key);       // held now
+int GetChar();               // next typed character (its code point), 0 when none
+void FlushKeys();            // press counts, held keys, typed characters
+bool MouseDown(int button);  // 1 left, 2 right, 3 middle
 int MouseX();
 int MouseY();
-int MouseZ();                     // sum of wheel steps, away from the player positive
-void FlushMouse();                // buttons, clicks, wheel sum
-bool AppTerminate();              // close request; reading clears it
+int MouseZ();         // sum of wheel steps, away from the player positive
+void FlushMouse();    // buttons, clicks, wheel sum
+bool AppTerminate();  // close request; reading clears it
 
 // ---------------------------------------------------------------- sound
 class TSound;
 class TChannel;
 using SoundRef = std::shared_ptr<TSound>;
 using ChannelRef = std::shared_ptr<TChannel>;
-SoundRef LoadSound(const std::string& url);  // Ogg Vorbis; nullptr on failure
+SoundRef LoadSound(const std::string& url);   // Ogg Vorbis; nullptr on failure
 ChannelRef PlaySound(const SoundRef& sound);  // always a new channel; nullptr for nullptr
 void StopChannel(const ChannelRef& channel);  // no-op for nullptr or a finished channel
 
@@ -419,8 +418,8 @@ class TStream {
   void WriteInt(int32_t v);
   void WriteFloat(float v);
 };
-StreamRef ReadStream(const std::string& url);   // file or "incbin::" resource
-StreamRef WriteStream(const std::string& path); // creates or truncates
+StreamRef ReadStream(const std::string& url);    // file or "incbin::" resource
+StreamRef WriteStream(const std::string& path);  // creates or truncates
 StreamRef OpenStream(const std::string& path, bool readable, bool writeable);  // must exist
 // Empty when there is nothing to read or more than max_bytes.
 std::vector<uint8_t> ReadAllBytes(const std::string& url, size_t max_bytes = SIZE_MAX);

@@ -62,7 +62,7 @@ struct DrawCall {
   // Image, Glyph, Rect: the corners as placed in window pixels, x and y of
   // top-left, top-right, bottom-right, bottom-left of the unturned shape.
   std::array<float, 8> corners{};
-  DrawState state;                   // the drawing state in force
+  DrawState state;  // the drawing state in force
 };
 std::vector<DrawCall>& Calls();
 void ClearCalls();
@@ -103,7 +103,7 @@ void SetFrameTime(int32_t ms);
 void ScriptRand(std::vector<int> values);
 void ScriptRndFloat(std::vector<float> values);
 struct RandCall {
-  int lo, hi;       // bounds as given
+  int lo, hi;  // bounds as given
   int result;
   bool is_float;
   float fresult;

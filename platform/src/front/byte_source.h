@@ -79,9 +79,7 @@ class StreamSource final : public Source {
     return stream_.Seek(at + int64_t(n));
   }
   uint64_t Pos() override { return uint64_t(std::max<int64_t>(stream_.Pos(), 0)); }
-  bool Seek(uint64_t pos) override {
-    return pos <= Size() && stream_.Seek(int64_t(pos));
-  }
+  bool Seek(uint64_t pos) override { return pos <= Size() && stream_.Seek(int64_t(pos)); }
   uint64_t Size() override { return uint64_t(std::max<int64_t>(stream_.Size(), 0)); }
 
  private:

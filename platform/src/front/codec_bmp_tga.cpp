@@ -102,8 +102,8 @@ bool DecodeBmpRle(Reader& in, int bpp, int64_t width, int64_t height, const Pale
   }
   int64_t x = 0, y = 0;  // y counts rows from the bottom
   const auto put = [&](uint32_t idx) {
-    std::memcpy(pix->Pixels() + size_t(height - 1 - y) * pix->Pitch() + size_t(x) * 3,
-                colours[idx], 3);
+    std::memcpy(pix->Pixels() + size_t(height - 1 - y) * pix->Pitch() + size_t(x) * 3, colours[idx],
+                3);
     ++x;
   };
   const auto nibble = [](uint32_t byte, int64_t k) { return k & 1 ? byte & 15 : byte >> 4; };
@@ -113,7 +113,8 @@ bool DecodeBmpRle(Reader& in, int bpp, int64_t width, int64_t height, const Pale
     if (!in.Byte(count) || !in.Byte(value)) return false;
     if (count > 0) {  // `count` pixels of one index, or of two alternating
       const int64_t n = std::min<int64_t>(count, width - x);
-      if (!pix) x += n;
+      if (!pix)
+        x += n;
       else
         for (int64_t k = 0; k < n; ++k) put(bpp == 8 ? value : nibble(value, k));
     } else if (value == 0) {  // end of line
@@ -128,7 +129,8 @@ bool DecodeBmpRle(Reader& in, int bpp, int64_t width, int64_t height, const Pale
       const size_t bytes = bpp == 8 ? value : (value + 1) / 2;
       if (!in.Read(run, (bytes + 1) / 2 * 2)) return false;
       const int64_t n = std::min<int64_t>(value, width - x);
-      if (!pix) x += n;
+      if (!pix)
+        x += n;
       else
         for (int64_t k = 0; k < n; ++k) put(bpp == 8 ? run[k] : nibble(run[k / 2], k));
     }
@@ -194,8 +196,8 @@ bool ReadBmpCoding(const uint8_t* d, uint64_t size, BmpLayout& l) {
     else if (l.dib < 40 + mask_bytes)
       return false;
     if (l.pal_pos > size) return false;
-    return l.r.Set(U32(d + masks)) && l.g.Set(U32(d + masks + 4)) &&
-           l.b.Set(U32(d + masks + 8)) && (!has_alpha || l.a.Set(U32(d + masks + 12)));
+    return l.r.Set(U32(d + masks)) && l.g.Set(U32(d + masks + 4)) && l.b.Set(U32(d + masks + 8)) &&
+           (!has_alpha || l.a.Set(U32(d + masks + 12)));
   }
   if (l.compression == 0) {
     if (l.bpp == 16) {
@@ -333,8 +335,7 @@ bool ReadTgaHeader(const uint8_t* d, uint64_t size, TgaLayout& l) {
   if (l.type != 1 && l.type != 2 && l.type != 3 && l.type != 9 && l.type != 10 && l.type != 11)
     return false;
   if (l.kind == 1 && (l.map_type != 1 || l.depth != 8 || l.map_len == 0)) return false;
-  if (l.kind == 2 && l.depth != 15 && l.depth != 16 && l.depth != 24 && l.depth != 32)
-    return false;
+  if (l.kind == 2 && l.depth != 15 && l.depth != 16 && l.depth != 24 && l.depth != 32) return false;
   if (l.kind == 3 && l.depth != 8) return false;
   if (l.map_type == 1 && l.map_bits != 15 && l.map_bits != 16 && l.map_bits != 24 &&
       l.map_bits != 32)

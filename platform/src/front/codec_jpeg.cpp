@@ -3,8 +3,8 @@
 // every C++ object it needs outside the setjmp frame.
 #include <cstdio>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include <algorithm>
 #include <bitset>
@@ -170,8 +170,15 @@ class MarkerWalk {
 
   enum State : uint8_t { kJunk, kFill, kLength1, kLength2, kSegment, kScan, kScanFF, kDone };
   // Marker codes jpeglib.h does not name.
-  enum : uint8_t { kTem = 0x01, kDht = 0xC4, kJpg = 0xC8, kDac = 0xCC, kSoi = 0xD8, kSos = 0xDA,
-                   kDnl = 0xDC };
+  enum : uint8_t {
+    kTem = 0x01,
+    kDht = 0xC4,
+    kJpg = 0xC8,
+    kDac = 0xCC,
+    kSoi = 0xD8,
+    kSos = 0xDA,
+    kDnl = 0xDC
+  };
   static bool IsRestart(uint8_t code) { return code >= JPEG_RST0 && code <= JPEG_RST0 + 7; }
 
   bool Read(uint64_t n) { return (read_bytes_ += n) <= kMaxReadBytes; }
@@ -186,11 +193,11 @@ class MarkerWalk {
     } else {
       // Application segments, comments and DNL are skipped; libjpeg reads
       // all others (or refuses them).
-      read_segment_ = !((code >= JPEG_APP0 && code <= JPEG_APP0 + 15) || code == JPEG_COM ||
-                        code == kDnl);
+      read_segment_ =
+          !((code >= JPEG_APP0 && code <= JPEG_APP0 + 15) || code == JPEG_COM || code == kDnl);
       // A frame header: SOFn, not DHT, JPG or DAC. Only the first counts.
-      in_frame_ = code >= 0xC0 && code <= 0xCF && code != kDht && code != kJpg &&
-                  code != kDac && !frame_seen_;
+      in_frame_ = code >= 0xC0 && code <= 0xCF && code != kDht && code != kJpg && code != kDac &&
+                  !frame_seen_;
       frame_seen_ = frame_seen_ || in_frame_;
       keep_head_ = in_frame_ || code == kSos;
       head_got_ = 0;
@@ -435,8 +442,7 @@ bool ReadJpeg(JpegRead* r) {
   while (cinfo.output_scanline < cinfo.output_height) {
     JSAMPROW row = r->row.data();
     const JDIMENSION y = cinfo.output_scanline;
-    if ((y % 64 == 0 && StopReading()) || jpeg_read_scanlines(&cinfo, &row, 1) != 1)
-      Refuse(&cinfo);
+    if ((y % 64 == 0 && StopReading()) || jpeg_read_scanlines(&cinfo, &row, 1) != 1) Refuse(&cinfo);
     uint8_t* d = r->pixmap->Pixels() + size_t{y} * r->pixmap->Pitch();
     if (!cmyk) {
       std::copy_n(r->row.data(), r->row.size(), d);

@@ -218,7 +218,8 @@ const uint8_t* FileRow(PngWrite* w, int y) {
   if ((w->alpha && f == PixFormat::RGBA8888) || (!w->alpha && f == PixFormat::RGB888)) return src;
   uint8_t* d = w->row.data();
   if (!w->alpha && f == PixFormat::RGBA8888) {
-    for (int x = 0; x < p.Width(); ++x, d += 3, src += 4) d[0] = src[0], d[1] = src[1], d[2] = src[2];
+    for (int x = 0; x < p.Width(); ++x, d += 3, src += 4)
+      d[0] = src[0], d[1] = src[1], d[2] = src[2];
     return w->row.data();
   }
   const int channels = w->alpha ? 4 : 3;
@@ -285,8 +286,11 @@ bool EncodePng(const TPixmap& pixmap, int level, std::vector<uint8_t>& out, bool
       for (int x = 0; x < pixmap.Width() && !alpha; ++x)
         alpha = (pixmap.ReadPixel(x, y) >> 24) != 255;
   out.clear();
-  PngWrite w{&pixmap, level < 0 ? 0 : level > 9 ? 9 : level, &out,
-             std::vector<uint8_t>(size_t(pixmap.Width()) * 4), alpha};
+  PngWrite w{&pixmap,
+             level < 0   ? 0
+             : level > 9 ? 9
+                         : level,
+             &out, std::vector<uint8_t>(size_t(pixmap.Width()) * 4), alpha};
   return WritePng(&w);
 }
 

@@ -114,8 +114,7 @@ detail::Transform CurrentTransform() {
 }
 
 // A point given relative to the drawing position, turned about the handle.
-void Place(const detail::Transform& t, float px, float py, float u, float v, float& x,
-           float& y) {
+void Place(const detail::Transform& t, float px, float py, float u, float v, float& x, float& y) {
   u -= g_state.handle_x;
   v -= g_state.handle_y;
   x = px + g_state.origin_x + u * t.ix + v * t.iy;
@@ -123,16 +122,13 @@ void Place(const detail::Transform& t, float px, float py, float u, float v, flo
 }
 }  // namespace
 
-void Cls() {
-  Current().Clear(g_state);
-}
+void Cls() { Current().Clear(g_state); }
 
 void DrawImage(const ImageRef& image, float x, float y, int frame) {
   if (!image || frame < 0 || frame >= static_cast<int>(image->frames.size())) return;
-  const auto q = detail::QuadOf(CurrentTransform(), x + g_state.origin_x, y + g_state.origin_y,
-                                -image->handle_x, -image->handle_y,
-                                static_cast<float>(image->width),
-                                static_cast<float>(image->height));
+  const auto q = detail::QuadOf(
+      CurrentTransform(), x + g_state.origin_x, y + g_state.origin_y, -image->handle_x,
+      -image->handle_y, static_cast<float>(image->width), static_cast<float>(image->height));
   detail::CallScope call({image, frame, x, y, 0, 0, {}});
   Current().DrawImage(*image, frame, q, g_state, false);
 }
@@ -159,7 +155,8 @@ void DrawPoly(std::span<const float> xy) {
   if (n < 3) return;
   const auto t = CurrentTransform();
   std::vector<float> out(n * 2);
-  for (size_t i = 0; i < n; ++i) Place(t, 0, 0, xy[2 * i], xy[2 * i + 1], out[2 * i], out[2 * i + 1]);
+  for (size_t i = 0; i < n; ++i)
+    Place(t, 0, 0, xy[2 * i], xy[2 * i + 1], out[2 * i], out[2 * i + 1]);
   detail::CallScope call({nullptr, 0, xy[0], xy[1], 0, 0, xy.first(n * 2)});
   Current().DrawPoly(out, g_state);
 }
@@ -173,8 +170,12 @@ bool GrabSizeOk(int width, int height) {
 void GrabImage(const ImageRef& image, int x, int y, int frame) {
   if (!image || frame < 0 || frame >= static_cast<int>(image->frames.size())) return;
   if (!GrabSizeOk(image->width, image->height)) return;
-  detail::CallScope call({image, frame, static_cast<float>(x), static_cast<float>(y),
-                          static_cast<float>(image->width), static_cast<float>(image->height),
+  detail::CallScope call({image,
+                          frame,
+                          static_cast<float>(x),
+                          static_cast<float>(y),
+                          static_cast<float>(image->width),
+                          static_cast<float>(image->height),
                           {}});
   auto grabbed = Current().Grab(x, y, image->width, image->height);
   auto& dst = image->frames[frame];
@@ -198,8 +199,13 @@ void GrabImage(const ImageRef& image, int x, int y, int frame) {
 
 PixmapRef GrabPixmap(int x, int y, int width, int height) {
   if (!GrabSizeOk(width, height)) return nullptr;
-  detail::CallScope call({nullptr, 0, static_cast<float>(x), static_cast<float>(y),
-                          static_cast<float>(width), static_cast<float>(height), {}});
+  detail::CallScope call({nullptr,
+                          0,
+                          static_cast<float>(x),
+                          static_cast<float>(y),
+                          static_cast<float>(width),
+                          static_cast<float>(height),
+                          {}});
   return Current().Grab(x, y, width, height);
 }
 
@@ -220,9 +226,7 @@ void CheckStill(bool ok, const char* what) {
 }  // namespace
 
 void detail::ResetStillParts() { g_open_part = nullptr; }
-void detail::CheckNoStillPart(const char* where) {
-  CheckStill(g_open_part == nullptr, where);
-}
+void detail::CheckNoStillPart(const char* where) { CheckStill(g_open_part == nullptr, where); }
 
 StillPart::StillPart(int picture) : open_(true) {
   CheckStill(g_open_part == nullptr, "a part begun inside another");

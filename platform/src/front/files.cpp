@@ -186,11 +186,10 @@ bool FollowLinks(const std::string& path, std::string& out) {
 bool IsTempName(const std::string& name, const std::string& prefix) {
   if (name.size() != prefix.size() + kTempLetters || name.compare(0, prefix.size(), prefix) != 0)
     return false;
-  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
-                     [](char c) {
-                       return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
-                              (c >= 'a' && c <= 'z');
-                     });
+  return std::all_of(
+      name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+      });
 }
 
 // Removes the temporary files of earlier saves of the same target that were
@@ -299,7 +298,8 @@ bool WriteInPlace(const std::string& target,
     if (staged >= 0) ::close(staged);
     return write(target) && FileType(target) == FILE_REGULAR && SyncFile(target);
   }
-  struct stat st{}, old{};
+  struct stat st {
+  }, old{};
   bool ok = write(staged_path) && ::fstat(staged, &st) == 0;
   // Read-write, for the old bytes to be kept.
   const int out = ok ? OpenRegular(target, O_RDWR) : -1;
@@ -373,7 +373,8 @@ std::string HomeFolder() {
   // answer anything.
   constexpr size_t kMaxEntry = 1 << 20;
   const long hint = sysconf(_SC_GETPW_R_SIZE_MAX);
-  size_t size = hint > 0 && static_cast<size_t>(hint) < kMaxEntry ? static_cast<size_t>(hint) : 16384;
+  size_t size =
+      hint > 0 && static_cast<size_t>(hint) < kMaxEntry ? static_cast<size_t>(hint) : 16384;
   for (int tries = 0; tries < 8; ++tries) {
     std::vector<char> buf(size);
     passwd entry{};
@@ -490,7 +491,7 @@ AsideResult MoveAside(const std::string& path, const std::string& suffix, std::s
     return AsideResult::NotThere;
   moved = target + suffix;
   const int fd = OpenRegular(target, O_RDONLY | O_NOFOLLOW);
-  struct stat opened{};
+  struct stat opened {};
   FILE* f = fd >= 0 && ::fstat(fd, &opened) == 0 ? fdopen(fd, "rb") : nullptr;
   if (!f) {
     const bool gone = errno == ENOENT;

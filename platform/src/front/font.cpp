@@ -113,9 +113,10 @@ int TextWidth(const std::string& text) {
     if (index < 0) continue;
     const double sum = std::trunc(width + static_cast<double>(font->GetGlyph(index).advance));
     // A broken font's NaN or huge advance must not make the conversion undefined.
-    width = std::isnan(sum) ? width : sum >= 2147483647.0 ? 2147483647
-                                  : sum <= -2147483648.0 ? -2147483647 - 1
-                                                         : static_cast<int>(sum);
+    width = std::isnan(sum)        ? width
+            : sum >= 2147483647.0  ? 2147483647
+            : sum <= -2147483648.0 ? -2147483647 - 1
+                                   : static_cast<int>(sum);
   }
   return width;
 }

@@ -69,7 +69,7 @@ struct WindowState {
   // arrivals counted at the last present.
   int still_frames = 0;
   uint64_t arrivals = 0;
-  bool repeated = false;   // RepeatFrame took this frame
+  bool repeated = false;  // RepeatFrame took this frame
 };
 WindowState& W() {
   static WindowState w;
@@ -177,8 +177,7 @@ int64_t detail::FramePeriod() {
 bool RepeatFrame() {
   // Two such frames, not one: a frame may set what only the next one draws.
   auto& w = W();
-  w.repeated =
-      w.still_frames >= 2 && detail::Arrivals() == w.arrivals && Current().RepeatShown();
+  w.repeated = w.still_frames >= 2 && detail::Arrivals() == w.arrivals && Current().RepeatShown();
   return w.repeated;
 }
 
@@ -209,12 +208,9 @@ void Report(const std::string& text) {
 bool Confirm(const std::string& text, Unshown unshown) {
   if (detail::CloseRequested()) return false;
   switch (Current().Confirm(W().title, text)) {
-    case detail::BoxAnswer::Ok:
-      return true;
-    case detail::BoxAnswer::Unshown:
-      return unshown == Unshown::Ok;
-    default:
-      return false;
+    case detail::BoxAnswer::Ok: return true;
+    case detail::BoxAnswer::Unshown: return unshown == Unshown::Ok;
+    default: return false;
   }
 }
 

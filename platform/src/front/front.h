@@ -105,8 +105,7 @@ PixmapRef ReadPixmap(const std::string& url,
 bool LoadingBesideFrames();
 // LoadPixmap of a file inside a TLoadBesideFrames; LastLoadOutOfMemory and
 // LastLoadTooLarge then tell of that load on the game's thread.
-PixmapRef LoadBesideFrames(const std::string& url,
-                           const std::function<PixmapRef(PixmapRef)>& then);
+PixmapRef LoadBesideFrames(const std::string& url, const std::function<PixmapRef(PixmapRef)>& then);
 // What the last load on this thread tells: refused for memory, or for its
 // size alone.
 struct LoadRefusal {

@@ -90,7 +90,9 @@ ImageRef CreateImage(int width, int height, int frame_count, int flags) {
 
 int ImageWidth(const ImageRef& image) { return image ? image->width : 0; }
 int ImageHeight(const ImageRef& image) { return image ? image->height : 0; }
-int ImageFrames(const ImageRef& image) { return image ? static_cast<int>(image->frames.size()) : 0; }
+int ImageFrames(const ImageRef& image) {
+  return image ? static_cast<int>(image->frames.size()) : 0;
+}
 
 void MidHandleImage(const ImageRef& image) {
   if (image) SetImageHandle(image, image->width / 2.0f, image->height / 2.0f);
@@ -139,8 +141,8 @@ struct Placed {
 
   bool Solid(double u, double v) const {
     if (!(u >= 0 && v >= 0 && u < pix->Width() && v < pix->Height())) return false;
-    const uint8_t* p = pix->Pixels() + static_cast<size_t>(v) * pix->Pitch() +
-                       static_cast<size_t>(u) * 4;
+    const uint8_t* p =
+        pix->Pixels() + static_cast<size_t>(v) * pix->Pitch() + static_cast<size_t>(u) * 4;
     return p[3] >= 128;
   }
   void ToScreen(double u, double v, double& x, double& y) const {
@@ -177,16 +179,16 @@ bool Place(const ImageRef& img, int x, int y, int frame, float rot, float sx, fl
     return false;
   if (!std::isfinite(rot) || !std::isfinite(sx) || !std::isfinite(sy)) return false;
   const auto t = detail::TransformOf(rot, sx, sy);
-  out = {pix, img->handle_x, img->handle_y, double(x), double(y), t.ix, t.iy, t.jx, t.jy,
-         double(t.ix) * t.jy - double(t.iy) * t.jx};
+  out = {pix,  img->handle_x, img->handle_y, double(x), double(y),
+         t.ix, t.iy,          t.jx,          t.jy,      double(t.ix) * t.jy - double(t.iy) * t.jx};
   return out.det != 0 && std::isfinite(out.det);
 }
 
 }  // namespace
 
-bool ImagesCollide(const ImageRef& a, int ax, int ay, int aframe, float arot, float asx,
-                   float asy, const ImageRef& b, int bx, int by, int bframe, float brot,
-                   float bsx, float bsy) {
+bool ImagesCollide(const ImageRef& a, int ax, int ay, int aframe, float arot, float asx, float asy,
+                   const ImageRef& b, int bx, int by, int bframe, float brot, float bsx,
+                   float bsy) {
   Placed pa, pb;
   if (!Place(a, ax, ay, aframe, arot, asx, asy, pa) ||
       !Place(b, bx, by, bframe, brot, bsx, bsy, pb))

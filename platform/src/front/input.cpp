@@ -22,7 +22,7 @@ struct InputState {
   std::deque<int> chars;
   int mouse_x = 0, mouse_y = 0, wheel = 0;
   bool close = false;
-  bool closing = false;  // a close request came; stays set once read
+  bool closing = false;   // a close request came; stays set once read
   uint64_t arrivals = 0;  // NoteArrival
   std::vector<detail::InputEvent> events;
 };
@@ -47,9 +47,7 @@ void Apply(const detail::InputEvent& e) {
     case detail::InputEvent::KeyUp:
       if (KeyOk(e.code)) s.key_down[e.code] = false;
       break;
-    case detail::InputEvent::Char:
-      s.chars.push_back(e.code);
-      break;
+    case detail::InputEvent::Char: s.chars.push_back(e.code); break;
     case detail::InputEvent::MouseMove:
       s.mouse_x = e.x;
       s.mouse_y = e.y;
@@ -65,8 +63,8 @@ void Apply(const detail::InputEvent& e) {
       break;
     case detail::InputEvent::Wheel:
       // Saturates: a wrap would turn a held piece by 2^32 steps at once.
-      s.wheel = static_cast<int>(
-          std::clamp<int64_t>(int64_t{s.wheel} + e.code, INT32_MIN, INT32_MAX));
+      s.wheel =
+          static_cast<int>(std::clamp<int64_t>(int64_t{s.wheel} + e.code, INT32_MIN, INT32_MAX));
       break;
     case detail::InputEvent::Close:
       s.close = true;
@@ -101,8 +99,8 @@ void PollSystem() {
   auto& events = In().events;
   events.clear();
   detail::Current().PumpEvents(events);
-  const bool woken = g_woken.load(std::memory_order_relaxed) &&
-                     g_woken.exchange(false, std::memory_order_acquire);
+  const bool woken =
+      g_woken.load(std::memory_order_relaxed) && g_woken.exchange(false, std::memory_order_acquire);
   if (!events.empty() || woken) detail::NoteArrival();
   for (const auto& e : events) Apply(e);
   events.clear();

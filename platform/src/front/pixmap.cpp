@@ -11,14 +11,11 @@ namespace plat {
 int BytesPerPixel(PixFormat f) {
   switch (f) {
     case PixFormat::I8:
-    case PixFormat::A8:
-      return 1;
+    case PixFormat::A8: return 1;
     case PixFormat::BGR888:
-    case PixFormat::RGB888:
-      return 3;
+    case PixFormat::RGB888: return 3;
     case PixFormat::BGRA8888:
-    case PixFormat::RGBA8888:
-      return 4;
+    case PixFormat::RGBA8888: return 4;
   }
   return 0;
 }
@@ -40,8 +37,8 @@ PixmapRef TPixmap::Create(int width, int height, PixFormat format) {
   const int pitch = (width * bpp + 3) & ~3;
   // calloc, not operator new: its failure is an answer, not the end of the
   // game, and the pages of a large block stay untouched until written.
-  auto* pixels = static_cast<uint8_t*>(
-      std::calloc(std::max<size_t>(size_t(pitch) * size_t(height), 1), 1));
+  auto* pixels =
+      static_cast<uint8_t*>(std::calloc(std::max<size_t>(size_t(pitch) * size_t(height), 1), 1));
   if (!pixels) {
     detail::NoteOutOfMemory();
     return nullptr;
@@ -71,18 +68,12 @@ inline Argb Pack(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
 
 inline Argb ReadAt(const uint8_t* p, PixFormat f) {
   switch (f) {
-    case PixFormat::I8:
-      return Pack(255, p[0], p[0], p[0]);
-    case PixFormat::A8:
-      return Pack(p[0], 255, 255, 255);
-    case PixFormat::BGR888:
-      return Pack(255, p[2], p[1], p[0]);
-    case PixFormat::RGB888:
-      return Pack(255, p[0], p[1], p[2]);
-    case PixFormat::BGRA8888:
-      return Pack(p[3], p[2], p[1], p[0]);
-    case PixFormat::RGBA8888:
-      return Pack(p[3], p[0], p[1], p[2]);
+    case PixFormat::I8: return Pack(255, p[0], p[0], p[0]);
+    case PixFormat::A8: return Pack(p[0], 255, 255, 255);
+    case PixFormat::BGR888: return Pack(255, p[2], p[1], p[0]);
+    case PixFormat::RGB888: return Pack(255, p[0], p[1], p[2]);
+    case PixFormat::BGRA8888: return Pack(p[3], p[2], p[1], p[0]);
+    case PixFormat::RGBA8888: return Pack(p[3], p[0], p[1], p[2]);
   }
   return 0;
 }
@@ -93,21 +84,11 @@ inline void WriteAt(uint8_t* p, PixFormat f, Argb c) {
     case PixFormat::I8:
       p[0] = static_cast<uint8_t>((r * 299 + g * 587 + b * 114 + 500) / 1000);
       break;
-    case PixFormat::A8:
-      p[0] = a;
-      break;
-    case PixFormat::BGR888:
-      p[0] = b, p[1] = g, p[2] = r;
-      break;
-    case PixFormat::RGB888:
-      p[0] = r, p[1] = g, p[2] = b;
-      break;
-    case PixFormat::BGRA8888:
-      p[0] = b, p[1] = g, p[2] = r, p[3] = a;
-      break;
-    case PixFormat::RGBA8888:
-      p[0] = r, p[1] = g, p[2] = b, p[3] = a;
-      break;
+    case PixFormat::A8: p[0] = a; break;
+    case PixFormat::BGR888: p[0] = b, p[1] = g, p[2] = r; break;
+    case PixFormat::RGB888: p[0] = r, p[1] = g, p[2] = b; break;
+    case PixFormat::BGRA8888: p[0] = b, p[1] = g, p[2] = r, p[3] = a; break;
+    case PixFormat::RGBA8888: p[0] = r, p[1] = g, p[2] = b, p[3] = a; break;
   }
 }
 
@@ -151,10 +132,12 @@ PixmapRef TPixmap::Convert(PixFormat format) const {
     uint8_t* d = p->pixels_ + static_cast<size_t>(y) * p->pitch_;
     // The conversions every decoded picture takes on its way to an image.
     if (format_ == PixFormat::RGB888 && format == PixFormat::RGBA8888) {
-      for (int x = 0; x < width_; ++x, s += 3, d += 4) d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 255;
+      for (int x = 0; x < width_; ++x, s += 3, d += 4)
+        d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 255;
     } else if ((format_ == PixFormat::BGRA8888 && format == PixFormat::RGBA8888) ||
                (format_ == PixFormat::RGBA8888 && format == PixFormat::BGRA8888)) {
-      for (int x = 0; x < width_; ++x, s += 4, d += 4) d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = s[3];
+      for (int x = 0; x < width_; ++x, s += 4, d += 4)
+        d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = s[3];
     } else {
       for (int x = 0; x < width_; ++x) WriteAt(d + x * db, format, ReadAt(s + x * sb, format_));
     }

@@ -66,7 +66,7 @@ struct Decode {
   OggVorbis_File vf{};
   bool open = false;
   int channels = 1;
-  uint64_t done = 0;  // frames written
+  uint64_t done = 0;       // frames written
   std::weak_ptr<Pcm> pcm;  // the decode ends when nobody wants the sound any more
 
   Decode() = default;
@@ -85,7 +85,8 @@ Step DecodeTo(Decode& d, Pcm& pcm, uint64_t until) {
   until = std::min(until, total);
   const size_t frame_bytes = static_cast<size_t>(d.channels) * 2;
   while (d.done < until) {
-    const size_t room = static_cast<size_t>(std::min<uint64_t>((until - d.done) * frame_bytes, 16384));
+    const size_t room =
+        static_cast<size_t>(std::min<uint64_t>((until - d.done) * frame_bytes, 16384));
     int section = 0;
     char* at = reinterpret_cast<char*>(pcm.samples.data() + d.done * d.channels);
     const long got = ov_read(&d.vf, at, static_cast<int>(room), 0, 2, 1, &section);
@@ -185,8 +186,7 @@ std::shared_ptr<Pcm> StartDecode(std::vector<uint8_t> bytes) {
   if (ov_open_callbacks(&d->mem, &d->vf, nullptr, 0, callbacks) != 0) return nullptr;
   d->open = true;
   const vorbis_info* info = ov_info(&d->vf, -1);
-  if (!info || info->channels < 1 || info->channels > 8 || info->rate < 1000 ||
-      info->rate > 192000)
+  if (!info || info->channels < 1 || info->channels > 8 || info->rate < 1000 || info->rate > 192000)
     return nullptr;
   // Chained streams with another layout are not mixed into one sound.
   for (int link = 0; link < ov_streams(&d->vf); ++link) {
@@ -202,11 +202,8 @@ std::shared_ptr<Pcm> StartDecode(std::vector<uint8_t> bytes) {
   pcm->decoded.store(0, std::memory_order_relaxed);
   pcm->ended.store(false, std::memory_order_relaxed);
   switch (DecodeTo(*d, *pcm, kHeadFrames)) {
-    case Step::Failed:
-      return nullptr;
-    case Step::End:
-      Finish(*d, *pcm);
-      break;
+    case Step::Failed: return nullptr;
+    case Step::End: Finish(*d, *pcm); break;
     case Step::More:
       d->pcm = pcm;
       Decoder::Get().Add(std::move(d));

@@ -49,7 +49,7 @@ struct Entry {
 // D-Bus's address syntax; false where a client refuses the address at once.
 bool ParseAddress(const std::string& address, std::vector<Entry>& out) {
   const auto hex = [](char c) {
-    return c >= '0' && c <= '9' ? c - '0'
+    return c >= '0' && c <= '9'   ? c - '0'
            : c >= 'a' && c <= 'f' ? c - 'a' + 10
            : c >= 'A' && c <= 'F' ? c - 'A' + 10
                                   : -1;
@@ -111,10 +111,11 @@ Reach ConnectUnix(int& fd, const std::string& path, bool abstract, Clock::time_p
   const size_t at = abstract ? 1 : 0;
   if (path.empty() || at + path.size() >= sizeof addr.sun_path) return Reach::Failed;
   std::memcpy(addr.sun_path + at, path.data(), path.size());
-  const auto length =
-      static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + at + path.size() + (abstract ? 0 : 1));
+  const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + at + path.size() +
+                                             (abstract ? 0 : 1));
   fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  return fd < 0 ? Reach::Failed : Connect(fd, reinterpret_cast<const sockaddr*>(&addr), length, end);
+  return fd < 0 ? Reach::Failed
+                : Connect(fd, reinterpret_cast<const sockaddr*>(&addr), length, end);
 }
 
 // Numeric hosts only (and localhost): a name would need the resolver,
@@ -130,7 +131,10 @@ Reach ConnectTcp(int& fd, const Entry& e, Clock::time_point end, bool& asked) {
   else
     hosts = {*host};
   addrinfo hints{};
-  hints.ai_family = !family ? AF_UNSPEC : *family == "ipv4" ? AF_INET : *family == "ipv6" ? AF_INET6 : -1;
+  hints.ai_family = !family             ? AF_UNSPEC
+                    : *family == "ipv4" ? AF_INET
+                    : *family == "ipv6" ? AF_INET6
+                                        : -1;
   if (hints.ai_family < 0) return Reach::Failed;
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
@@ -209,8 +213,7 @@ bool Send(int fd, const std::string& bytes, Clock::time_point end) {
 
 // Reads until `enough` holds of what came, the other side closes, or the
 // time is over; at most 512 bytes.
-Said Hear(int fd, std::string& heard, Clock::time_point end,
-          bool (*enough)(const std::string&)) {
+Said Hear(int fd, std::string& heard, Clock::time_point end, bool (*enough)(const std::string&)) {
   char buf[512];
   while (!enough(heard) && heard.size() < sizeof buf) {
     pollfd p{fd, POLLIN, 0};
@@ -244,9 +247,8 @@ BusAnswer Talk(int fd, Clock::time_point end) {
   auth += "\r\n";
   if (!Send(fd, auth, end)) return Clock::now() < end ? BusAnswer::Answered : BusAnswer::Silent;
   std::string line;
-  const Said said = Hear(fd, line, end, [](const std::string& s) {
-    return s.find("\r\n") != std::string::npos;
-  });
+  const Said said =
+      Hear(fd, line, end, [](const std::string& s) { return s.find("\r\n") != std::string::npos; });
   if (said == Said::Nothing) return BusAnswer::Silent;
   if (said == Said::Gone || line.rfind("OK ", 0) != 0) return BusAnswer::Answered;
   if (!Send(fd, "BEGIN\r\n" + HelloMessage(), end))
@@ -365,9 +367,8 @@ void KeepOffSilentBuses(uint32_t wait_ms) {
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
   std::unique_lock<std::mutex> lock(verdicts->m);
   // The probes keep to the wait; the margin is for threads that start late.
-  verdicts->cv.wait_for(lock, std::chrono::milliseconds(wait_ms + 500), [&] {
-    return verdicts->done[0] && verdicts->done[1];
-  });
+  verdicts->cv.wait_for(lock, std::chrono::milliseconds(wait_ms + 500),
+                        [&] { return verdicts->done[0] && verdicts->done[1]; });
   for (int i = 0; i < kBuses; ++i) {
     if (verdicts->done[i] && verdicts->answer[i] != BusAnswer::Silent) continue;
     setenv(buses[i].variable, "disabled:", 1);

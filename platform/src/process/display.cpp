@@ -132,9 +132,9 @@ int UnixConnected(const std::string& path, bool abstract) {
   const size_t at = abstract ? 1 : 0;
   if (at + path.size() >= sizeof addr.sun_path) return -1;
   std::memcpy(addr.sun_path + at, path.data(), path.size());
-  const socklen_t length = abstract ? static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 +
-                                                             path.size())
-                                    : static_cast<socklen_t>(sizeof addr);
+  const socklen_t length =
+      abstract ? static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size())
+               : static_cast<socklen_t>(sizeof addr);
   return Connected(AF_UNIX, reinterpret_cast<const sockaddr*>(&addr), length);
 }
 
@@ -332,8 +332,8 @@ detail::StartWatch::StartWatch(const std::string& what, uint32_t ms)
     : state_(std::make_shared<StartWatchState>()) {
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%g", ms / 1000.0);
-  const std::string line = "vudivudover: the window did not open: no answer from " + what +
-                           " in " + seconds + " s\n";
+  const std::string line =
+      "vudivudover: the window did not open: no answer from " + what + " in " + seconds + " s\n";
   sigset_t all, old;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &old);
@@ -377,7 +377,8 @@ void detail::CatchCloseSignals(void (*close)()) {
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
   if (!reading) return;
   for (const int sig : {SIGTERM, SIGINT}) {
-    struct sigaction now {}, was {};
+    struct sigaction now {
+    }, was{};
     if (sigaction(sig, nullptr, &was) != 0 || (was.sa_flags & SA_SIGINFO) ||
         was.sa_handler != SIG_DFL)
       continue;

@@ -26,7 +26,6 @@ namespace plat {
 
 TProcess::TProcess(int argc, char** argv) : argc_(argc), argv_(argv) {}
 
-
 bool TProcess::StartedAsBox() const {
   return argc_ >= 1 && argv_ && argv_[0] && std::strcmp(argv_[0], kBoxName) == 0;
 }

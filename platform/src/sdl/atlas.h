@@ -22,7 +22,11 @@ class ShelfPacker {
   int Live() const { return live_; }
 
   // Reserves a first slot that is never released (the page's white block).
-  Slot Reserve(int w, int h) { Slot s = Allocate(w, h); pinned_ = true; return s; }
+  Slot Reserve(int w, int h) {
+    Slot s = Allocate(w, h);
+    pinned_ = true;
+    return s;
+  }
   bool Unused() const { return live_ == (pinned_ ? 1 : 0); }
 
  private:

@@ -28,9 +28,9 @@ struct AudioDevice::Shared {
   std::condition_variable cv;
   // Under mu. Mixer::NowUs() times, 0 for none.
   bool started = false, want = false, idle = false, quit = false, failed = false, ended = false;
-  bool open = false;          // a device mixes: opened, and not closing
-  int64_t waiting_since = 0;  // since channels wait for a device
-  int64_t in_sdl_since = 0;   // since the thread is in a call of SDL's that may not return
+  bool open = false;                // a device mixes: opened, and not closing
+  int64_t waiting_since = 0;        // since channels wait for a device
+  int64_t in_sdl_since = 0;         // since the thread is in a call of SDL's that may not return
   std::atomic<uint32_t> device{0};  // SDL's id of the open device
   // SDL's audio thread's: frames mixed with no channel in the mix, the limit.
   int64_t idle_frames = 0, idle_limit = 0;

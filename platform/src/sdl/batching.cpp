@@ -108,8 +108,12 @@ void Renderer::DrewIntoWindow(const PixelRect& r) {
 void Renderer::Begin(GLuint texture, Page* page, Blend blend) {
   if (recording_) {
     StillRecord& r = *layers_[layer_].now;
-    r.ops.push_back({{draw_key_[0], draw_key_[1], draw_key_[2]}, texture, page,
-                     static_cast<int>(blend), r.verts.size(), 0});
+    r.ops.push_back({{draw_key_[0], draw_key_[1], draw_key_[2]},
+                     texture,
+                     page,
+                     static_cast<int>(blend),
+                     r.verts.size(),
+                     0});
     return;
   }
   if (texture != batch_tex_ || static_cast<int>(blend) != batch_blend_) {

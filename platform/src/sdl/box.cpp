@@ -32,8 +32,8 @@ bool ReadNumber(const char* s, unsigned long long max, unsigned long long& out) 
 }
 
 // Fields of the argument vector before the buttons.
-constexpr int kGameAt = 1, kParentAt = 2, kReturnAt = 3, kEscapeAt = 4, kTitleAt = 5,
-              kTextAt = 6, kButtonsAt = 7;
+constexpr int kGameAt = 1, kParentAt = 2, kReturnAt = 3, kEscapeAt = 4, kTitleAt = 5, kTextAt = 6,
+              kButtonsAt = 7;
 
 // SDL shows the box from a child of its own; both go, as the box's process
 // group that the game started.
@@ -92,8 +92,9 @@ void Say(const char* line) {
   // The game's window, for the window manager to keep the box above it and
   // for SDL to centre the box on it. SDL only reads it.
   SDL_Window* parent =
-      call.parent ? SDL_CreateWindowFrom(reinterpret_cast<void*>(static_cast<uintptr_t>(call.parent)))
-                  : nullptr;
+      call.parent
+          ? SDL_CreateWindowFrom(reinterpret_cast<void*>(static_cast<uintptr_t>(call.parent)))
+          : nullptr;
 
   const BoxDescription& box = call.box;
   std::vector<SDL_MessageBoxButtonData> buttons(box.buttons.size());

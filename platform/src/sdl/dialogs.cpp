@@ -146,23 +146,26 @@ int RunBox(SDL_Window* parent, const BoxDescription& box, const std::function<bo
   const Uint32 started = SDL_GetTicks();
   std::string said;
   bool late = false, gone = false;
-  const bool ended = ReadToEnd(answer, said, [&] {
-    if (said.size() > 64) return true;  // not our box
-    if (said.rfind("shown\n", 0) != 0 && SDL_GetTicks() - started > kShowWithinMs) {
-      late = true;
-      return true;
-    }
-    // The box process has ended, and the pipe may stay open: SDL's child,
-    // which shows the box, holds it too and outlives a box process killed
-    // outright. What the process said is all there is; its group, the box
-    // with it, goes below.
-    if (HasEnded(pid)) {
-      ReadWhatIsThere(answer, said);
-      gone = true;
-      return true;
-    }
-    return stop && stop();
-  }) || gone;
+  const bool ended =
+      ReadToEnd(answer, said,
+                [&] {
+                  if (said.size() > 64) return true;  // not our box
+                  if (said.rfind("shown\n", 0) != 0 && SDL_GetTicks() - started > kShowWithinMs) {
+                    late = true;
+                    return true;
+                  }
+                  // The box process has ended, and the pipe may stay open: SDL's child,
+                  // which shows the box, holds it too and outlives a box process killed
+                  // outright. What the process said is all there is; its group, the box
+                  // with it, goes below.
+                  if (HasEnded(pid)) {
+                    ReadWhatIsThere(answer, said);
+                    gone = true;
+                    return true;
+                  }
+                  return stop && stop();
+                }) ||
+      gone;
   close(answer);
   Reap(pid, true, nullptr);  // it has answered, or is given up
   int hit = kDismissed;
@@ -232,8 +235,8 @@ std::string Lower(std::string s) {
 // The endings a file of a type is found under: a photo is as often
 // "photo.jpeg" as "photo.jpg".
 std::vector<std::string> EndingsOf(const std::string& ext) {
-  static const std::vector<std::vector<std::string>> kKinds = {
-      {"jpg", "jpeg", "jpe", "jfif"}, {"bmp", "dib"}};
+  static const std::vector<std::vector<std::string>> kKinds = {{"jpg", "jpeg", "jpe", "jfif"},
+                                                               {"bmp", "dib"}};
   const std::string lower = Lower(ext);
   for (const auto& kind : kKinds)
     if (std::find(kind.begin(), kind.end(), lower) != kind.end()) return kind;
@@ -273,8 +276,7 @@ std::string BoxText(const std::string& text) {
   }
   if (lines.size() > kBoxLinesMax) {
     const size_t head = kBoxLinesMax / 2, tail = kBoxLinesMax - head - 1;
-    lines.erase(lines.begin() + static_cast<long>(head),
-                lines.end() - static_cast<long>(tail));
+    lines.erase(lines.begin() + static_cast<long>(head), lines.end() - static_cast<long>(tail));
     lines.insert(lines.begin() + static_cast<long>(head), "...");
   }
   std::string out;
@@ -287,16 +289,16 @@ void ShowNotify(SDL_Window* parent, const std::string& title, const std::string&
   ShowBox(parent, title, text, {"OK"}, stop);
 }
 
-detail::BoxAnswer ShowConfirm(SDL_Window* parent, const std::string& title,
-                              const std::string& text, const std::function<bool()>& stop) {
+detail::BoxAnswer ShowConfirm(SDL_Window* parent, const std::string& title, const std::string& text,
+                              const std::function<bool()>& stop) {
   const int hit = ShowBox(parent, title, text, {"OK", "Cancel"}, stop);
   return hit == 0          ? detail::BoxAnswer::Ok
          : hit == kUnshown ? detail::BoxAnswer::Unshown
                            : detail::BoxAnswer::Cancel;
 }
 
-std::vector<std::string> ZenityArgs(const std::string& title, const std::string& filter,
-                                    bool save, const std::string& initial) {
+std::vector<std::string> ZenityArgs(const std::string& title, const std::string& filter, bool save,
+                                    const std::string& initial) {
   std::vector<std::string> args = {"--file-selection", "--title=" + title};
   if (save) {
     args.push_back("--save");

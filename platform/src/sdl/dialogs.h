@@ -28,14 +28,14 @@ void ShowNotify(SDL_Window* parent, const std::string& title, const std::string&
 // Ok or Cancel as answered; Cancel for a stop, and for a box that does not
 // show within a few seconds or whose process ends without an answer (one
 // that stood and was killed); Unshown for a box that can't be shown at all.
-detail::BoxAnswer ShowConfirm(SDL_Window* parent, const std::string& title,
-                              const std::string& text, const std::function<bool()>& stop);
+detail::BoxAnswer ShowConfirm(SDL_Window* parent, const std::string& title, const std::string& text,
+                              const std::function<bool()>& stop);
 
 // The arguments after "zenity" for a requester. filter: "Description:ext,ext;"
 // repeated; a type matches under each of its usual endings (jpg also as
 // jpeg, jpe and jfif; bmp as dib), in any case.
-std::vector<std::string> ZenityArgs(const std::string& title, const std::string& filter,
-                                    bool save, const std::string& initial);
+std::vector<std::string> ZenityArgs(const std::string& title, const std::string& filter, bool save,
+                                    const std::string& initial);
 
 struct ProgramResult {
   bool started = false;

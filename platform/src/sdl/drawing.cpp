@@ -118,8 +118,8 @@ void Renderer::DrawLine(float x1, float y1, float x2, float y2, const DrawState&
     dy /= len;
   }
   const float half = std::max(1.0f, s.line_width) * 0.5f;
-  const float ex = dx * half, ey = dy * half;  // along
-  const float nx = -dy * half, ny = dx * half; // across
+  const float ex = dx * half, ey = dy * half;   // along
+  const float nx = -dy * half, ny = dx * half;  // across
   const float x[4] = {x1 - ex + nx, x2 + ex + nx, x2 + ex - nx, x1 - ex - nx};
   const float y[4] = {y1 - ey + ny, y2 + ey + ny, y2 + ey - ny, y1 - ey - ny};
   PushQuadUntextured(x, y, s);

@@ -26,9 +26,8 @@ bool FrameList::Repeated(const Draw& d, const ImageRef* image, const float* poin
     const Draw& b = base_->draws_[repeated_];
     // An image is told by its life: the weak pointer's owner, unlike the
     // address, is never that of another image.
-    const bool same_image =
-        image ? !image->owner_before(b.image) && !b.image.owner_before(*image)
-              : b.kind != Kind::Image;
+    const bool same_image = image ? !image->owner_before(b.image) && !b.image.owner_before(*image)
+                                  : b.kind != Kind::Image;
     if (SameFields(d, b) && same_image &&
         (!points || d.count == 0 ||
          std::memcmp(points, base_->points_.data() + d.first, d.count * sizeof(float)) == 0)) {
@@ -63,8 +62,7 @@ void FrameList::Clear(const DrawState& s) {
   if (!Repeated(d, nullptr, nullptr)) Keep(std::move(d));
 }
 
-void FrameList::Image(const ImageRef& image, int frame, const detail::Quad& q,
-                      const DrawState& s) {
+void FrameList::Image(const ImageRef& image, int frame, const detail::Quad& q, const DrawState& s) {
   Draw d(Kind::Image);
   d.frame = frame;
   d.version = image->version;
@@ -150,9 +148,7 @@ void FrameList::Replay(Renderer& r, size_t from) {
   for (size_t k = from; k < draws_.size(); ++k) {
     const Draw& d = draws_[k];
     switch (d.kind) {
-      case Kind::Clear:
-        r.Clear(d.s);
-        break;
+      case Kind::Clear: r.Clear(d.s); break;
       case Kind::Image:
         if (d.held) {
           // Changed on the CPU since (the draw is handed over just before
@@ -165,23 +161,15 @@ void FrameList::Replay(Renderer& r, size_t from) {
           d.held->version = now;
         }
         break;
-      case Kind::Rect:
-        r.DrawRect(d.q, d.s);
-        break;
-      case Kind::Line:
-        r.DrawLine(d.q.x[0], d.q.y[0], d.q.x[1], d.q.y[1], d.s);
-        break;
+      case Kind::Rect: r.DrawRect(d.q, d.s); break;
+      case Kind::Line: r.DrawLine(d.q.x[0], d.q.y[0], d.q.x[1], d.q.y[1], d.s); break;
       case Kind::Poly:
-        r.DrawPoly(std::vector<float>(points_.begin() + d.first,
-                                      points_.begin() + d.first + d.count),
-                   d.s);
+        r.DrawPoly(
+            std::vector<float>(points_.begin() + d.first, points_.begin() + d.first + d.count),
+            d.s);
         break;
-      case Kind::BeginStill:
-        r.BeginStill(d.frame, (d.count & 1) != 0, (d.count & 2) != 0);
-        break;
-      case Kind::EndStill:
-        r.EndStill();
-        break;
+      case Kind::BeginStill: r.BeginStill(d.frame, (d.count & 1) != 0, (d.count & 2) != 0); break;
+      case Kind::EndStill: r.EndStill(); break;
     }
   }
 }

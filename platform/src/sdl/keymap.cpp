@@ -10,7 +10,8 @@ int KeyCodeFor(SDL_Keycode sym) {
   switch (sym) {
     case SDLK_BACKSPACE: return 8;
     case SDLK_TAB: return 9;
-    case SDLK_RETURN: case SDLK_KP_ENTER: return 13;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return 13;
     case SDLK_PAUSE: return 19;
     case SDLK_CAPSLOCK: return 20;
     case SDLK_ESCAPE: return 27;
@@ -42,7 +43,8 @@ int KeyCodeFor(SDL_Keycode sym) {
     case SDLK_LCTRL: return 162;
     case SDLK_RCTRL: return 163;
     case SDLK_LALT: return 164;
-    case SDLK_RALT: case SDLK_MODE: return 165;
+    case SDLK_RALT:
+    case SDLK_MODE: return 165;
     case SDLK_SEMICOLON: return 186;
     case SDLK_EQUALS: return 187;
     case SDLK_COMMA: return 188;
@@ -62,7 +64,8 @@ int KeyCodeFor(SDL_Keycode sym) {
 int ControlCharFor(SDL_Keycode sym) {
   switch (sym) {
     case SDLK_ESCAPE: return 27;
-    case SDLK_RETURN: case SDLK_KP_ENTER: return 13;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return 13;
     case SDLK_BACKSPACE: return 8;
     case SDLK_TAB: return 9;
     default: return 0;

@@ -25,7 +25,7 @@ class Mixer {
     // Out of the mix, or never in it: it plays on the clock, unheard.
     std::atomic<bool> on_clock{false};
     int64_t started_us = 0;  // the mixer's own clock, when it started
-    int fade_left = -1;  // audio thread: output frames of the stop's fade still to mix
+    int fade_left = -1;      // audio thread: output frames of the stop's fade still to mix
   };
   using ChannelRef = std::shared_ptr<Channel>;
 
@@ -55,8 +55,8 @@ class Mixer {
   // is still being decoded waits where the decoded frames end. False when no
   // channel was in the mix.
   bool Mix(int16_t* out, int frames);
-  int Active();  // channels still in the mix
-  bool Idle();   // no channel in the mix, not even one fading out
+  int Active();            // channels still in the mix
+  bool Idle();             // no channel in the mix, not even one fading out
   static int64_t NowUs();  // the mixer's own clock
 
  private:

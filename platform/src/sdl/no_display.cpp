@@ -35,23 +35,24 @@ std::string WhyNoWayland(const char* wayland_display, const char* runtime_dir) {
   if (path.size() < sizeof addr.sun_path) {
     std::memcpy(addr.sun_path, path.data(), path.size());
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    err = fd < 0 ? errno
+    err = fd < 0                                                                    ? errno
           : connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 ? 0
-                                                                                     : errno;
+                                                                                    : errno;
     if (fd >= 0) close(fd);
   }
   // Without WAYLAND_DISPLAY there was no Wayland display to look for.
   if (!Set(wayland_display) && err == ENOENT) return "WAYLAND_DISPLAY is not set";
   if (err == 0)
-    return "the Wayland display " + name + " takes a connection, but SDL's Wayland driver did not start on it";
-  return "the Wayland display " + name + " can't be reached (" + path + ": " + std::strerror(err) + ")";
+    return "the Wayland display " + name +
+           " takes a connection, but SDL's Wayland driver did not start on it";
+  return "the Wayland display " + name + " can't be reached (" + path + ": " + std::strerror(err) +
+         ")";
 }
 
 }  // namespace
 
-std::string WhyNoVideo(const std::string& drivers, const char* display,
-                       const char* wayland_display, const char* runtime_dir,
-                       const std::string& sdl_error) {
+std::string WhyNoVideo(const std::string& drivers, const char* display, const char* wayland_display,
+                       const char* runtime_dir, const std::string& sdl_error) {
   std::string why;
   for (std::string_view rest = drivers; !rest.empty();) {
     const size_t comma = rest.find(',');
@@ -62,8 +63,9 @@ std::string WhyNoVideo(const std::string& drivers, const char* display,
     rest = comma == std::string_view::npos ? "" : rest.substr(comma + 1);
     if (driver.empty()) continue;
     const std::string reason =
-        driver == "x11"       ? (Set(display) ? "the X display " + std::string(display) + " can't be reached"
-                                              : "DISPLAY is not set")
+        driver == "x11"
+            ? (Set(display) ? "the X display " + std::string(display) + " can't be reached"
+                            : "DISPLAY is not set")
         : driver == "wayland" ? WhyNoWayland(wayland_display, runtime_dir)
                               : name + " not available";
     why += (why.empty() ? "" : "; ") + reason;
@@ -71,8 +73,9 @@ std::string WhyNoVideo(const std::string& drivers, const char* display,
   if (why.empty()) why = "no video driver was tried";
   // SDL's own words where they say more than that none was there.
   const std::string_view none = "not available";
-  if (!sdl_error.empty() && (sdl_error.size() < none.size() ||
-                             sdl_error.compare(sdl_error.size() - none.size(), none.size(), none) != 0))
+  if (!sdl_error.empty() &&
+      (sdl_error.size() < none.size() ||
+       sdl_error.compare(sdl_error.size() - none.size(), none.size(), none) != 0))
     why += " (SDL: " + sdl_error + ")";
   return why;
 }

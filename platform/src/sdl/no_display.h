@@ -13,8 +13,7 @@ namespace plat::sdl {
 // reason it can't be reached. E.g. "DISPLAY is not set; the Wayland display
 // wayland-0 can't be reached (/run/user/1000/wayland-0: No such file or
 // directory); KMSDRM not available".
-std::string WhyNoVideo(const std::string& drivers, const char* display,
-                       const char* wayland_display, const char* runtime_dir,
-                       const std::string& sdl_error);
+std::string WhyNoVideo(const std::string& drivers, const char* display, const char* wayland_display,
+                       const char* runtime_dir, const std::string& sdl_error);
 
 }  // namespace plat::sdl

@@ -238,8 +238,8 @@ bool Renderer::PrepareDrawing(bool whole) {
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kind.texels, kind.texels, 0, GL_RGBA,
                    GL_UNSIGNED_BYTE, texels);
     }
-    const Vertex tri[3] = {{0, 0, 0, 0, 1, 1, 1, 0.5f}, {1, 0, 1, 0, 1, 1, 1, 0.5f},
-                           {0, 1, 0, 1, 1, 1, 1, 0.5f}};
+    const Vertex tri[3] = {
+        {0, 0, 0, 0, 1, 1, 1, 0.5f}, {1, 0, 1, 0, 1, 1, 1, 0.5f}, {0, 1, 0, 1, 1, 1, 1, 0.5f}};
     UseTexturing(texture != 0);
     ApplyBlend(kind.blend);
     DrawTriangles(tri, 3);

@@ -98,7 +98,7 @@ class Renderer {
   static constexpr int kPageSize = 2048;
   static constexpr int kMipPageSize = 1024;
   static constexpr int kAtlasMaxSide = 512;
-  static constexpr float kLargeArea = 256 * 256;  // pixels of an untextured fill
+  static constexpr float kLargeArea = 256 * 256;     // pixels of an untextured fill
   static constexpr int kOutlineMinTexels = 48 * 48;  // smaller frames draw as quads
 
   struct Page;
@@ -184,9 +184,9 @@ class Renderer {
     std::vector<PixelRect> parts;  // the same, box by box
     uint64_t version = 0;          // of its pixels, unique among all pictures
     uint64_t previous = 0;         // its version before its last redraw
-    uint64_t below_version = 0;  // the layer beneath's, when it was last made on it
-    bool straight = false;       // went straight into the window this time
-    bool stale = false;          // its picture lacks what `last` drew
+    uint64_t below_version = 0;    // the layer beneath's, when it was last made on it
+    bool straight = false;         // went straight into the window this time
+    bool stale = false;            // its picture lacks what `last` drew
   };
   static constexpr int kStillLayers = 2;
   bool recording_ = false;
@@ -196,11 +196,11 @@ class Renderer {
   StillLayer layers_[kStillLayers];
   // By screen; the one in layers_[0] is empty here.
   StillLayer kept_[kStillPictures];
-  int bottom_picture_ = 0;  // whose picture layers_[0] holds
+  int bottom_picture_ = 0;                 // whose picture layers_[0] holds
   static constexpr int kPrepareParts = 7;  // PrepareDrawing's
   int prepared_ = 0;
-  int layer_ = 0;      // the one being recorded
-  int pending_ = -1;   // the one the window still waits for
+  int layer_ = 0;     // the one being recorded
+  int pending_ = -1;  // the one the window still waits for
   // While a picture is drawn unseen: the bottom picture to go back to.
   int ahead_return_ = -1;
   int stack_on_ = -1;  // the one just ended, which a next part may lie over

@@ -71,8 +71,8 @@ struct Renderer::Page {
 };
 
 struct Renderer::FrameTex {
-  Page* page = nullptr;        // atlas entry, or
-  GLuint own_texture = 0;      // a texture of its own
+  Page* page = nullptr;    // atlas entry, or
+  GLuint own_texture = 0;  // a texture of its own
   ShelfPacker::Slot slot;
   float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
   uint64_t version = 0;        // the image version last uploaded
@@ -99,7 +99,7 @@ struct Renderer::StillOp {
   uint64_t key[3];  // image serial, frame, version; zeros for the white block
   GLuint texture;
   Page* page;
-  int blend;        // kClearOp: a clear, its colour in the one vertex
+  int blend;  // kClearOp: a clear, its colour in the one vertex
   size_t first, count;
 };
 

@@ -14,13 +14,13 @@
 #include <thread>
 #include <utility>
 
+#include "audio_device.h"
 #include "backend.h"
 #include "dialogs.h"
 #include "frame_list.h"
 #include "front/front.h"
 #include "keymap.h"
 #include "last_picture.h"
-#include "audio_device.h"
 #include "mixer.h"
 #include "no_display.h"
 #include "present.h"
@@ -71,14 +71,14 @@ bool InitVideo() {
   };
   tries.error = [] {
     const char* drivers = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    return WhyNoVideo(drivers ? drivers : "", std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
-                      std::getenv("XDG_RUNTIME_DIR"), SDL_GetError());
+    return WhyNoVideo(drivers ? drivers : "", std::getenv("DISPLAY"),
+                      std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_RUNTIME_DIR"),
+                      SDL_GetError());
   };
   // The display named is an X display: the others had their try.
   if (ours && x11) tries.again = [] { SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11"); };
   return detail::WaitForDisplay(display, ask_x, tries);
 }
-
 
 class SdlBackend final : public detail::Backend {
  public:
@@ -629,8 +629,7 @@ class SdlBackend final : public detail::Backend {
         }
         break;
       }
-      default:
-        break;
+      default: break;
     }
   }
 
@@ -674,9 +673,7 @@ class SdlBackend final : public detail::Backend {
   // Whether this frame is to be drawn and presented: it was drawn in part
   // already, the window may not show the last frame presented (a new
   // window, a dialog, an expose), or its draws differ from that frame's.
-  bool Changed() const {
-    return drawn_ || !window_current_ || !frame_.Repeats(shown_);
-  }
+  bool Changed() const { return drawn_ || !window_current_ || !frame_.Repeats(shown_); }
   // After the frame's present, or in its place: the next one begins. A
   // presented frame's draws are what the window shows from now on.
   void EndFrame(bool presented) {
@@ -718,18 +715,15 @@ class SdlBackend final : public detail::Backend {
       case SDL_WINDOWEVENT_SIZE_CHANGED:
       case SDL_WINDOWEVENT_RESIZED:
       case SDL_WINDOWEVENT_FOCUS_GAINED:
-      case SDL_WINDOWEVENT_FOCUS_LOST:
-        LosePicture();
-        break;
-      default:
-        break;
+      case SDL_WINDOWEVENT_FOCUS_LOST: LosePicture(); break;
+      default: break;
     }
   }
 
   bool video_ok_ = false;
   bool logged_ = false;
   bool audio_tried_ = false;
-  bool opened_before_ = false;  // a window was created
+  bool opened_before_ = false;                 // a window was created
   std::vector<detail::InputEvent> held_back_;  // for the next PumpEvents
   bool close_held_back_ = false;
   SDL_Window* window_ = nullptr;
@@ -743,10 +737,10 @@ class SdlBackend final : public detail::Backend {
   FrameList frame_, shown_;
   size_t handed_ = 0;
   static constexpr size_t kMostKept = 1 << 16;
-  bool drawn_ = false;           // this frame went to the renderer, in part or whole
-  bool window_current_ = false;  // the window shows shown_'s picture
-  bool back_behind_ = false;     // a frame was left out since the last present
-  bool left_out_ = false;        // this frame was found unchanged before the wait
+  bool drawn_ = false;              // this frame went to the renderer, in part or whole
+  bool window_current_ = false;     // the window shows shown_'s picture
+  bool back_behind_ = false;        // a frame was left out since the last present
+  bool left_out_ = false;           // this frame was found unchanged before the wait
   bool presented_nothing_ = false;  // the last present was left out
   // Set by SDL's event watch, on whatever thread queued an event.
   std::atomic<bool> queued_{true};

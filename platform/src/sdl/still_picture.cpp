@@ -26,8 +26,7 @@ void Renderer::BeginStill(int picture, bool overlay, bool ahead) {
   // frame's. A screen begun in the frame of the one before (a menu opened
   // from a menu) must not lie over it: that layer's picture would be made
   // whole twice, once as an overlay and then as the frame's.
-  const bool stacked =
-      overlay && stack_on_ >= 0 && stack_on_ + 1 < kStillLayers && verts_.empty();
+  const bool stacked = overlay && stack_on_ >= 0 && stack_on_ + 1 < kStillLayers && verts_.empty();
   if (stacked) {
     layer_ = stack_on_ + 1;
     pending_ = -1;  // the upper picture goes into the window instead

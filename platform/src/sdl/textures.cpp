@@ -73,14 +73,14 @@ PixmapRef Texels(const TImage& image, int frame) {
 // in max_side x max_side, rw x rh.
 std::vector<uint32_t> ReducedToFit(const TPixmap& pm, int max_side, int& rw, int& rh) {
   const int w = pm.Width(), h = pm.Height();
-  const double f = std::min(static_cast<double>(max_side) / w,
-                            static_cast<double>(max_side) / h);
+  const double f = std::min(static_cast<double>(max_side) / w, static_cast<double>(max_side) / h);
   rw = std::max(1, static_cast<int>(w * f)), rh = std::max(1, static_cast<int>(h * f));
   std::vector<uint32_t> buf(static_cast<size_t>(rw) * rh);
   for (int y = 0; y < rh; ++y) {
     const uint8_t* row = pm.Pixels() + static_cast<size_t>(y * h / rh) * pm.Pitch();
-    for (int x = 0; x < rw; ++x) std::memcpy(&buf[static_cast<size_t>(y) * rw + x],
-                                             row + static_cast<size_t>(x * w / rw) * 4, 4);
+    for (int x = 0; x < rw; ++x)
+      std::memcpy(&buf[static_cast<size_t>(y) * rw + x], row + static_cast<size_t>(x * w / rw) * 4,
+                  4);
   }
   return buf;
 }
@@ -281,8 +281,7 @@ void Renderer::UploadToAtlas(FrameTex& ft, const TPixmap& pm, bool filtered, boo
   ft.v1 = (ft.slot.y + b + h) * inv;
 }
 
-void Renderer::UploadToOwnTexture(FrameTex& ft, const TPixmap& pm, bool filtered,
-                                  bool mipmapped) {
+void Renderer::UploadToOwnTexture(FrameTex& ft, const TPixmap& pm, bool filtered, bool mipmapped) {
   const int w = pm.Width(), h = pm.Height();
   if (ft.page) ReleaseFrame(ft);
   ft.w = w;

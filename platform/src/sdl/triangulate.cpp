@@ -60,12 +60,12 @@ std::vector<int> Triangulate(const std::vector<float>& xy) {
     }
     if (!cut) {
       // Not a simple polygon (it crosses itself): fill the rest as a fan.
-      for (int k = 1; k + 1 < static_cast<int>(v.size()); ++k) out.insert(out.end(), {v[0], v[k], v[k + 1]});
+      for (int k = 1; k + 1 < static_cast<int>(v.size()); ++k)
+        out.insert(out.end(), {v[0], v[k], v[k + 1]});
       return out;
     }
   }
-  if (v.size() == 3 &&
-      Cross(X(v[0]), Y(v[0]), X(v[1]), Y(v[1]), X(v[2]), Y(v[2])) != 0)
+  if (v.size() == 3 && Cross(X(v[0]), Y(v[0]), X(v[1]), Y(v[1]), X(v[2]), Y(v[2])) != 0)
     out.insert(out.end(), {v[0], v[1], v[2]});
   return out;
 }

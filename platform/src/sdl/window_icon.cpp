@@ -137,12 +137,14 @@ struct Watch {
   Atom net_name;
 
   bool IsBox(Window w) const {
-    const bool named = Property(x, d, w, XA_WM_NAME) == title || Property(x, d, w, net_name) == title;
+    const bool named =
+        Property(x, d, w, XA_WM_NAME) == title || Property(x, d, w, net_name) == title;
     if (!named) return false;
     if (parent == 0) return true;
     const std::string above = Property(x, d, w, XA_WM_TRANSIENT_FOR);
     unsigned long transient_for = 0;
-    if (above.size() == sizeof transient_for) std::memcpy(&transient_for, above.data(), sizeof transient_for);
+    if (above.size() == sizeof transient_for)
+      std::memcpy(&transient_for, above.data(), sizeof transient_for);
     return transient_for == parent;
   }
 

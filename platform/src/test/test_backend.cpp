@@ -56,7 +56,7 @@ struct State {
   std::vector<DrawCall> shown;
   bool shown_known = false;
   size_t frame_start = 0;
-  bool repeated = false;          // this frame took the shown one (RepeatShown)
+  bool repeated = false;           // this frame took the shown one (RepeatShown)
   bool presented_nothing = false;  // the last present drew what was shown
   bool keeps_ahead = false;        // KeepPicturesAhead
   bool ahead = false;              // inside a part begun with BeginStillAhead
@@ -85,9 +85,7 @@ inline void BlendPixel(uint8_t* d, float r, float g, float b, float a, Blend mod
     case Blend::Mask:
       if (a < 0.5f) return;
       [[fallthrough]];
-    case Blend::Solid:
-      d[0] = Clamp8(r), d[1] = Clamp8(g), d[2] = Clamp8(b);
-      break;
+    case Blend::Solid: d[0] = Clamp8(r), d[1] = Clamp8(g), d[2] = Clamp8(b); break;
     case Blend::Alpha:
       if (a <= 0) return;
       d[0] = Clamp8(r * a + d[0] * (1 - a));
@@ -145,9 +143,9 @@ Dialog Asked(Dialog::Kind kind, const std::string& text, const std::string& titl
 }
 
 bool SameCall(const DrawCall& a, const DrawCall& b) {
-  return a.kind == b.kind && a.image == b.image && a.frame == b.frame && a.x == b.x &&
-         a.y == b.y && a.w == b.w && a.h == b.h && a.xy == b.xy && a.text == b.text &&
-         a.corners == b.corners && std::memcmp(&a.state, &b.state, sizeof a.state) == 0;
+  return a.kind == b.kind && a.image == b.image && a.frame == b.frame && a.x == b.x && a.y == b.y &&
+         a.w == b.w && a.h == b.h && a.xy == b.xy && a.text == b.text && a.corners == b.corners &&
+         std::memcmp(&a.state, &b.state, sizeof a.state) == 0;
 }
 
 DrawCall Record(DrawCall::Kind kind, const DrawState& s, const detail::Quad* q = nullptr) {
@@ -293,14 +291,15 @@ class TestBackend final : public detail::Backend {
   void DrawLine(float x1, float y1, float x2, float y2, const DrawState& st) override {
     S().calls.push_back(Record(DrawCall::Line, st));
     TPixmap* t = S().Paint();
-    if (!t || !std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) ||
-        !std::isfinite(y2))
+    if (!t || !std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
       return;
     const float dx = x2 - x1, dy = y2 - y1;
-    const int steps = static_cast<int>(std::min(std::ceil(std::max(std::fabs(dx), std::fabs(dy))), 65536.0f));
+    const int steps =
+        static_cast<int>(std::min(std::ceil(std::max(std::fabs(dx), std::fabs(dy))), 65536.0f));
     for (int i = 0; i <= steps; ++i) {
       const float f = steps ? float(i) / steps : 0;
-      const int x = static_cast<int>(std::floor(x1 + dx * f)), y = static_cast<int>(std::floor(y1 + dy * f));
+      const int x = static_cast<int>(std::floor(x1 + dx * f)),
+                y = static_cast<int>(std::floor(y1 + dy * f));
       if (x >= 0 && y >= 0 && x < t->Width() && y < t->Height())
         BlendPixel(At(*t, x, y), float(st.red), float(st.green), float(st.blue), st.alpha,
                    st.blend);
@@ -362,8 +361,8 @@ class TestBackend final : public detail::Backend {
   bool ChannelPlaying(const std::shared_ptr<void>& channel) override {
     auto* ch = static_cast<TestChannel*>(channel.get());
     if (!ch || ch->stopped) return false;
-    const int32_t elapsed = static_cast<int32_t>(static_cast<uint32_t>(S().clock) -
-                                                 static_cast<uint32_t>(ch->start));
+    const int32_t elapsed =
+        static_cast<int32_t>(static_cast<uint32_t>(S().clock) - static_cast<uint32_t>(ch->start));
     return elapsed < ch->length_ms;
   }
   void NoteSound(const SoundRef& sound, const ChannelRef& channel) override {
@@ -437,7 +436,9 @@ class ScriptedRandom final : public detail::RandomHook {
                              " outside [0, 1)");
     return true;
   }
-  void DrewInt(int a, int b, int value) override { S().rand_log.push_back({a, b, value, false, 0}); }
+  void DrewInt(int a, int b, int value) override {
+    S().rand_log.push_back({a, b, value, false, 0});
+  }
   void DrewFloat(float value) override { S().rand_log.push_back({0, 0, 0, true, value}); }
   void Seeded(int32_t seed) override { S().seed_log.push_back(seed); }
 };

@@ -17,8 +17,8 @@ inline uint8_t ARGB_Green(int32_t argb) { return static_cast<uint8_t>(uint32_t(a
 inline uint8_t ARGB_Blue(int32_t argb) { return static_cast<uint8_t>(argb); }
 // No masking: channels above 255 or below 0 carry into the next one.
 inline int32_t ARGB_Color(int32_t a, int32_t r, int32_t g, int32_t b) {
-  return static_cast<int32_t>(uint32_t(a) * 16777216u + uint32_t(r) * 65536u +
-                              uint32_t(g) * 256u + uint32_t(b));
+  return static_cast<int32_t>(uint32_t(a) * 16777216u + uint32_t(r) * 65536u + uint32_t(g) * 256u +
+                              uint32_t(b));
 }
 
 // ---------------------------------------------------------------- kept interface

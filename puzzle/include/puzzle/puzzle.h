@@ -32,8 +32,8 @@ class TPuzzle {
   int32_t Auswahl_i = 0;
   int32_t Reihen = 0;
   int32_t Auswahl_j = 0;
-  std::vector<int32_t> Zufallsposition;  // start cell of each piece
-  plat::ImageRef Bild;                   // the motif preview's image object itself
+  std::vector<int32_t> Zufallsposition;                 // start cell of each piece
+  plat::ImageRef Bild;                                  // the motif preview's image object itself
   std::vector<std::vector<plat::ImageRef>> Puzzleteil;  // handle at the centre
   Field Ziel_X;
   Field Ziel_Y;
@@ -61,15 +61,14 @@ class TPuzzle {
   int32_t MemoWinkel = 0;
   uint8_t Control_Key = 0;
   uint8_t fertig = 0;  // 0 playing, 1 while completing, 2 complete
-  Field x;              // [Spalten + 1][Reihen + 1], pixels of Bild
+  Field x;             // [Spalten + 1][Reihen + 1], pixels of Bild
   Field y;
   std::shared_ptr<TProgressBar> ProgressBar;
   std::shared_ptr<TCongratulations> Congratulations;
   std::vector<int32_t> Possible_Sum{kPieceCounts.begin(), kPieceCounts.end()};
   std::vector<int32_t> Possible_Factor{kPieceFactors.begin(), kPieceFactors.end()};
 
-  static std::shared_ptr<TPuzzle> erschaffen(const std::string& name, int32_t pieces,
-                                             uint8_t flag);
+  static std::shared_ptr<TPuzzle> erschaffen(const std::string& name, int32_t pieces, uint8_t flag);
   int32_t importieren();
   int32_t Gitter_importieren();
   int32_t zerschneiden();

@@ -15,7 +15,7 @@ class TCredits {
  public:
   std::vector<std::shared_ptr<TTextLine>> TextLine =
       std::vector<std::shared_ptr<TTextLine>>(7);  // top to bottom
-  int32_t X = 0;  // every line's reference x, window pixels
+  int32_t X = 0;                                   // every line's reference x, window pixels
   std::vector<int32_t> Y = std::vector<int32_t>(7, 0);
   std::vector<uint8_t> MemoClick;  // per letter of all lines in reading order: 1 once in place
   std::shared_ptr<TSpeedControl> SpeedControl;  // Duration is the credits' time

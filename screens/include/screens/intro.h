@@ -17,8 +17,8 @@ class TIntro {
  public:
   // 0 "HAVE FUN" and 1 "WITH" in gold, 2 and 3 recoloured every frame.
   std::vector<std::shared_ptr<TTextLine>> TextLine;
-  std::vector<int32_t> DurationSequence;  // per letter of line 0: its bobbing period, ms
-  std::vector<int32_t> WaitSequence;      // per letter of line 0: its bobbing delay, ms
+  std::vector<int32_t> DurationSequence;        // per letter of line 0: its bobbing period, ms
+  std::vector<int32_t> WaitSequence;            // per letter of line 0: its bobbing delay, ms
   std::shared_ptr<TSpeedControl> SpeedControl;  // the intro's time; the driver reads Duration
   plat::SoundRef Music;
   // Per letter of line 0 its start offset in window pixels: [k][0] across, [k][1] down.

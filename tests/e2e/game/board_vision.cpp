@@ -43,14 +43,16 @@ FloatImage FloatImage::Blurred(int r) const {
     for (int x = 0; x < w; ++x)
       for (int c = 0; c < 3; ++c) {
         float s = 0;
-        for (int d = -r; d <= r; ++d) s += rgb[(static_cast<size_t>(y) * w + std::clamp(x + d, 0, w - 1)) * 3 + c];
+        for (int d = -r; d <= r; ++d)
+          s += rgb[(static_cast<size_t>(y) * w + std::clamp(x + d, 0, w - 1)) * 3 + c];
         a.rgb[(static_cast<size_t>(y) * w + x) * 3 + c] = s / n;
       }
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
       for (int c = 0; c < 3; ++c) {
         float s = 0;
-        for (int d = -r; d <= r; ++d) s += a.rgb[(static_cast<size_t>(std::clamp(y + d, 0, h - 1)) * w + x) * 3 + c];
+        for (int d = -r; d <= r; ++d)
+          s += a.rgb[(static_cast<size_t>(std::clamp(y + d, 0, h - 1)) * w + x) * 3 + c];
         b.rgb[(static_cast<size_t>(y) * w + x) * 3 + c] = s / n;
       }
   return b;
@@ -266,8 +268,7 @@ Pose Board::Beside(const Pose& anchor, const Pose& piece) {
 }
 
 float Board::HitTest(const FloatImage& shot, const Pose& l, const std::vector<int>& joined) const {
-  return Score(Soft(shot, 1), Samples(l.i, l.j, joined, 5, fine_), l.x, l.y, l.angle, l.mx,
-               l.my);
+  return Score(Soft(shot, 1), Samples(l.i, l.j, joined, 5, fine_), l.x, l.y, l.angle, l.mx, l.my);
 }
 
 void Board::Patch(const FloatImage& soft, const Pose& l, float mx, float my, float& error,
@@ -356,7 +357,7 @@ bool Board::GripPoint(const FloatImage& shot, const Pose& l, const std::vector<P
       const float u = l.i == 0 ? mx : motif_.w - 1 - mx, v = l.j == 0 ? my : motif_.h - 1 - my;
       const bool ownPart = u < ex - 16 && v < ey - 16;
       const float value = (ownPart ? 20.0f : 0.0f) + std::min(spread, 20.0f) - 0.5f * error -
-                         0.2f * std::hypot(mx - l.mx, my - l.my);
+                          0.2f * std::hypot(mx - l.mx, my - l.my);
       if (value > bestValue) {
         bestValue = value;
         x = sx;

@@ -30,11 +30,11 @@ struct FloatImage {
 // Where a piece lies: its box centre on screen and its angle, with the box
 // centre in picture pixels (which fixes where its neighbours belong).
 struct Pose {
-  int i = 0, j = 0;          // column and row in the grid
-  float x = 0, y = 0;        // window pixels
-  float angle = 0;           // degrees, clockwise
-  float mx = 0, my = 0;      // picture pixels
-  float match = 0;           // share of the samples whose colours agree, 0 .. 1
+  int i = 0, j = 0;      // column and row in the grid
+  float x = 0, y = 0;    // window pixels
+  float angle = 0;       // degrees, clockwise
+  float mx = 0, my = 0;  // picture pixels
+  float match = 0;       // share of the samples whose colours agree, 0 .. 1
 };
 
 class Board {

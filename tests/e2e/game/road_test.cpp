@@ -20,9 +20,9 @@
 #include <thread>
 
 #include "board_vision.h"
+#include "game_display.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
-#include "game_display.h"
 #include "test_home.h"
 #include "widgets/image_preview.h"
 
@@ -53,8 +53,8 @@ FloatImage FromPixmap(const plat::PixmapRef& pm) {
 
 // The motif as the game keeps it: shrunk by nearest neighbour to the window.
 FloatImage Motif(const std::string& file) {
-  return FromPixmap(ResizePixmapFast(plat::LoadPixmap(SourcePath("medien/Reihe1/" + file)), kMotifW,
-                                     kMotifH, 5));
+  return FromPixmap(
+      ResizePixmapFast(plat::LoadPixmap(SourcePath("medien/Reihe1/" + file)), kMotifW, kMotifH, 5));
 }
 
 bool Near(const float* a, const float* b, float limit) {
@@ -483,7 +483,8 @@ class RoadTest : public testing::Test {
   }
   // The first shot that showed the plate, waited for if none has.
   bool WaitForPlate(double seconds, FloatImage& shot) {
-    Until("for the congratulations", seconds, [&](const FloatImage&) { return plate_seen_.load(); });
+    Until("for the congratulations", seconds,
+          [&](const FloatImage&) { return plate_seen_.load(); });
     shot = PlateShot();
     return shot.w > 0;
   }
@@ -540,13 +541,14 @@ TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
     return Share(b, 0, 0, kW - 1, kH - 1, 16,
                  [&](int x, int y, const float* f) { return IsBackground(x, y, f); });
   };
-  FloatImage shot = Until("of the intro", 60, [&](const FloatImage& b) { return bright(b) > 0.7f; });
+  FloatImage shot =
+      Until("of the intro", 60, [&](const FloatImage& b) { return bright(b) > 0.7f; });
   EXPECT_GT(bright(shot), 0.7f);
 
   // A character ends it; the menu shows the rose with 24 pieces.
   Key("a");
-  shot = Until("of the menu", 60,
-               [&](const FloatImage& b) { return ShowsPreview(b, rose_) > 0.75f; });
+  shot =
+      Until("of the menu", 60, [&](const FloatImage& b) { return ShowsPreview(b, rose_) > 0.75f; });
   EXPECT_GT(ShowsPreview(shot, rose_), 0.75f) << "the rose is not in the preview";
   EXPECT_LT(TensDigitBlank(shot), 0.9f) << "no two-digit piece count";
 
@@ -557,7 +559,7 @@ TEST_F(RoadTest, FromTheMenuToASolvedPuzzleAndSaveAndClose) {
   }
   PointAway();
   shot = Until("with the lake chosen", 60,
-                     [&](const FloatImage& b) { return ShowsPreview(b, lake_) > 0.75f; });
+               [&](const FloatImage& b) { return ShowsPreview(b, lake_) > 0.75f; });
   EXPECT_GT(ShowsPreview(shot, lake_), 0.75f) << "the lake is not in the preview";
   EXPECT_LT(ShowsPreview(shot, rose_), 0.5f);
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/globals.h"
 #include "app/startup.h"
+#include "core/globals.h"
 #include "program_fixture.h"
 #include "puzzle/puzzle.h"
 #include "screens/credits.h"
@@ -146,9 +146,9 @@ TEST_F(LoopTest, AnEscapeNeverSeenHeldAsksNothingAndItsCharacterDoesNothing) {
   };
   struct Case {
     const char* when;
-    int flip;        // the tap after this flip, 0: during start-up
-    bool in_menu;    // 'm' ends the intro at once, the tap comes in the main loop
-    int menu_flip;   // when the one menu opens
+    int flip;       // the tap after this flip, 0: during start-up
+    bool in_menu;   // 'm' ends the intro at once, the tap comes in the main loop
+    int menu_flip;  // when the one menu opens
   } const cases[] = {
       {"start-up", 0, false, 12},
       {"intro", 3, false, 12},
@@ -204,14 +204,14 @@ TEST_F(LoopTest, CharacterInTheMainLoopOpensTheMenuNextFrame) {
 TEST_F(LoopTest, F1BeatsATypedCharacterAndTogglesTheHelp) {
   TypeChar('m');
   OnFlip([](int flip) {
-    if (flip == 3) TypeChar('x');               // taken into GetKey at the end of frame 3
-    if (flip == 4) KeyPress(plat::KEY_F1);      // frame 4: the help wins, 'x' is lost
+    if (flip == 3) TypeChar('x');           // taken into GetKey at the end of frame 3
+    if (flip == 4) KeyPress(plat::KEY_F1);  // frame 4: the help wins, 'x' is lost
     if (flip == 5) {
       EXPECT_NE(Help, nullptr);
     }
     if (flip == 6) {
       KeyRelease(plat::KEY_F1);
-      KeyPress(plat::KEY_F1);                   // frame 6: the help goes
+      KeyPress(plat::KEY_F1);  // frame 6: the help goes
     }
     if (flip == 8) RequestClose();
   });
@@ -282,8 +282,8 @@ TEST_F(LoopTest, FailedSaveAtTheEndReportsWithoutWaitingAfterACloseRequest) {
       "vudivudover: The ini-file with your personal configuration couldn't be saved.\n";
   struct Way {
     const char* name;
-    bool escape_ok;         // Escape answered "OK"
-    int close_in_dialog;    // the dialog a close request closes, 0 for none
+    bool escape_ok;       // Escape answered "OK"
+    int close_in_dialog;  // the dialog a close request closes, 0 for none
     std::vector<Dialog::Kind> shown;
     bool on_stderr;
   };

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/globals.h"
 #include "app/startup.h"
+#include "core/globals.h"
 #include "platform/testing.h"
 #include "test_home.h"
 
@@ -19,7 +19,7 @@
 // then keeps it.
 struct MenuProbe {
   int calls = 0;
-  std::vector<int> flips;  // flip count at each call
+  std::vector<int> flips;     // flip count at each call
   std::vector<uint8_t> keys;  // GetKey at each call
   std::function<void()> script;
 };

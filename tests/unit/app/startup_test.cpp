@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/globals.h"
 #include "app/startup.h"
+#include "core/globals.h"
 #include "platform/embedded.h"
 #include "program_fixture.h"
 
@@ -147,7 +147,10 @@ TEST_F(StartUpTest, StoredSizesAcceptedOrRejected) {
       {1280, 1024, " 800\t\r\n600\r\n", 800, 600, 0.53333336f, 0.53333336f, false},
       {1280, 1024, "800\n600", 800, 600, 0.53333336f, 0.53333336f, false},
       // The byte-order mark an editor may put first.
-      {1280, 1024, "\xEF\xBB\xBF" "800\r\n600\r\n", 800, 600, 0.53333336f, 0.53333336f, false},
+      {1280, 1024,
+       "\xEF\xBB\xBF"
+       "800\r\n600\r\n",
+       800, 600, 0.53333336f, 0.53333336f, false},
       {1024, 768, " 800px\r\n600.7\r\n", 800, 600, 0.53333336f, 0.53333336f, false},
       {1920, 1200, "1500\r\n1125.0\r\n", 1500, 1125, 1.0f, 1.0f, false},
       {1280, 1024, "\v800\r\n\f+600\r\n", 800, 600, 0.53333336f, 0.53333336f, false},

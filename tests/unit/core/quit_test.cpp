@@ -71,8 +71,7 @@ TEST_F(QuitTest, CloseRequestWhileTheQuestionIsOpenEnds) {
 TEST_F(QuitTest, EscapeAnsweredOkEnds) {
   plat::test::ScriptConfirm({true});
   plat::test::KeyPress(plat::KEY_ESCAPE, 27);
-  EXPECT_THROW(ESCAPE_Control("Do you really want to end the program?"),
-               plat::test::ProgramEnded);
+  EXPECT_THROW(ESCAPE_Control("Do you really want to end the program?"), plat::test::ProgramEnded);
   EXPECT_EQ(hooks_, 1);
   ASSERT_EQ(plat::test::Dialogs().size(), 1u);
   EXPECT_EQ(plat::test::Dialogs()[0].kind, plat::test::Dialog::Confirm);

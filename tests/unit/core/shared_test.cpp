@@ -177,8 +177,8 @@ TEST_F(UmgebungTest, TempSkipsUnusableCandidates) {
   const std::string plain = dir_ + "/plain-file";
   std::ofstream(plain) << "x";
   // Unset, a file, a folder that takes no files, a missing folder: all fall through to /tmp.
-  for (const char* value : {static_cast<const char*>(nullptr), "", plain.c_str(), "/proc",
-                            "/no/such/folder"}) {
+  for (const char* value :
+       {static_cast<const char*>(nullptr), "", plain.c_str(), "/proc", "/no/such/folder"}) {
     EnvVar tmpdir("TMPDIR", value);
     EXPECT_EQ(Umgebung("Temp"), "/tmp/") << (value ? value : "(unset)");
   }
@@ -200,9 +200,9 @@ TEST(ConvertUnixStringTest, EncodesTheSevenLetters) {
   const std::string utf8 = Bytes({'G', 'r', 0xC3, 0xB6, 0xC3, 0x9F, 'e'});
   EXPECT_EQ(ConvertUnixString(latin1, 0), utf8);
   EXPECT_EQ(ConvertUnixString(utf8, 1), latin1);
-  EXPECT_EQ(ConvertUnixString(Bytes({0xC4, 0xE4, 0xD6, 0xF6, 0xDC, 0xFC, 0xDF}), 0),
-            Bytes({0xC3, 0x84, 0xC3, 0xA4, 0xC3, 0x96, 0xC3, 0xB6, 0xC3, 0x9C, 0xC3, 0xBC, 0xC3,
-                   0x9F}));
+  EXPECT_EQ(
+      ConvertUnixString(Bytes({0xC4, 0xE4, 0xD6, 0xF6, 0xDC, 0xFC, 0xDF}), 0),
+      Bytes({0xC3, 0x84, 0xC3, 0xA4, 0xC3, 0x96, 0xC3, 0xB6, 0xC3, 0x9C, 0xC3, 0xBC, 0xC3, 0x9F}));
   // Mac Roman codes and everything else pass the encoder untouched.
   const std::string other = Bytes({0x80, 0x8A, 0x9F, 'a', 0xC3, 0xE9, 0x00, 0xFF});
   EXPECT_EQ(ConvertUnixString(other, 0), other);
@@ -212,9 +212,9 @@ TEST(ConvertUnixStringTest, DecodesPairsAndMacRoman) {
   const struct {
     std::string in, out;
   } cases[] = {
-      {Bytes({0xC3, 0x9F}), Bytes({0xDF})},            // the pair wins over Mac Roman 0x9F
+      {Bytes({0xC3, 0x9F}), Bytes({0xDF})},  // the pair wins over Mac Roman 0x9F
       {Bytes({0x9F}), Bytes({0xFC})},
-      {Bytes({0xC3, 0x80}), Bytes({0xC3, 0xC4})},      // 0xC3 stays, 0x80 is Mac Roman
+      {Bytes({0xC3, 0x80}), Bytes({0xC3, 0xC4})},  // 0xC3 stays, 0x80 is Mac Roman
       {Bytes({'a', 0xC3}), Bytes({'a', 0xC3})},
       {Bytes({0x80, 0x8A, 0x85, 0x9A, 0x86, 0x9F, 0xA7}),
        Bytes({0xC4, 0xE4, 0xD6, 0xF6, 0xDC, 0xFC, 0xDF})},
@@ -223,8 +223,7 @@ TEST(ConvertUnixStringTest, DecodesPairsAndMacRoman) {
   };
   for (const auto& c : cases) EXPECT_EQ(ConvertUnixString(c.in, 7), c.out);
   EXPECT_EQ(ConvertUnixString(Bytes({0x9F, 0xFC}), 0), Bytes({0x9F, 0xC3, 0xBC}));
-  EXPECT_EQ(ConvertUnixString(ConvertUnixString(Bytes({0x9F, 0xFC}), 0), 1),
-            Bytes({0xFC, 0xFC}));
+  EXPECT_EQ(ConvertUnixString(ConvertUnixString(Bytes({0x9F, 0xFC}), 0), 1), Bytes({0xFC, 0xFC}));
 }
 
 }  // namespace

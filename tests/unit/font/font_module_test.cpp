@@ -22,16 +22,15 @@ plat::ImageFontRef LoadSmall(const std::string& path, int flags = 0, int spacing
 
 TEST(FenwixFont, CharToGlyphMapsCodes32To254OntoSlots) {
   TFenwixFont font;
-  const std::pair<int, int> cases[] = {{31, -1}, {32, 0},  {33, 1},   {65, 33},  {254, 222},
+  const std::pair<int, int> cases[] = {{31, -1},  {32, 0}, {33, 1},   {65, 33},    {254, 222},
                                        {255, -1}, {0, -1}, {-32, -1}, {0x20AC, -1}};
   for (auto [code, slot] : cases) EXPECT_EQ(font.CharToGlyph(code), slot) << code;
 }
 
 TEST(FenwixFont, StyleNamesTheFormatFromTheFlags) {
   const std::pair<int, int> cases[] = {
-      {0, 0x400},       {0x400, 0x400},   {0x401, 0x401},   {1, 0x401},
-      {0x800, 0x800},   {0xC00, 0x800},   {0x1000, 0x1000}, {0x1400, 0x1000},
-      {0x1801, 0x800},  {0x1001, 0x1000},
+      {0, 0x400},     {0x400, 0x400},   {0x401, 0x401},   {1, 0x401},      {0x800, 0x800},
+      {0xC00, 0x800}, {0x1000, 0x1000}, {0x1400, 0x1000}, {0x1801, 0x800}, {0x1001, 0x1000},
   };
   for (auto [flags, style] : cases) {
     TFenwixFont font;
@@ -115,9 +114,9 @@ TEST_F(FontTest, OnlyTheFourExactPictureExtensionsReachTheLoader) {
   auto png = ReadBytes(SmallStrip("source.png"));
   std::filesystem::create_directories(TempPath("dir.png"));
   const std::pair<const char*, bool> cases[] = {
-      {"s.png", true},   {"s.bmp", true},  {"s.tga", true},  {"s.jpg", true},
-      {"s.PNG", false},  {"s.Jpg", false}, {"s.jpeg", false}, {"s.gif", false},
-      {"s", false},      {"dir.png/s", false}, {"s.png.txt", false},
+      {"s.png", true},  {"s.bmp", true},      {"s.tga", true},      {"s.jpg", true},
+      {"s.PNG", false}, {"s.Jpg", false},     {"s.jpeg", false},    {"s.gif", false},
+      {"s", false},     {"dir.png/s", false}, {"s.png.txt", false},
   };
   for (auto [name, loads] : cases) {
     std::string path = TempPath(name);

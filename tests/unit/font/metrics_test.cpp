@@ -237,8 +237,10 @@ TEST_F(MetricsTest, TheEntryPointsSetTheClassVariablesForTheirFormat) {
     const char* ext;
     int flags, style, imageFlags;
   };
-  const Case cases[] = {{LoadSucoFont, ".suc", 0x800, 4, 7}, {LoadSucoFont, ".suc", 0x800, 0, 1},
-                        {LoadCandyFont, ".dat", 0x1000, 5, 7}, {LoadCandyFont, ".dat", 0x1000, 2, 1}};
+  const Case cases[] = {{LoadSucoFont, ".suc", 0x800, 4, 7},
+                        {LoadSucoFont, ".suc", 0x800, 0, 1},
+                        {LoadCandyFont, ".dat", 0x1000, 5, 7},
+                        {LoadCandyFont, ".dat", 0x1000, 2, 1}};
   for (const Case& c : cases) {
     auto font = Fenwix(c.load(TempPath("fonts/vars.png"), c.style, 9));
     ASSERT_NE(font, nullptr) << c.ext;
@@ -297,7 +299,10 @@ TEST_F(MetricsTest, AHostileSucoFileGivesNoFont) {
       {"height < 0", [](Suco& s) { s.height = -1; }},
       {"space < 0", [](Suco& s) { s.space = -1; }},
       {"space huge", [](Suco& s) { s.space = kMax; }},
-      {"records > frames", [](Suco& s) { s.frames = 1, s.records = {{'A'}, {'B'}}; }},
+      {"records > frames",
+       [](Suco& s) {
+         s.frames = 1, s.records = {{'A'}, {'B'}};
+       }},
       {"width < 0", rec({'A', -1})},
       {"width > cell", rec({'A', 9})},
       {"height > cell", rec({'A', 4, 9})},
@@ -310,7 +315,8 @@ TEST_F(MetricsTest, AHostileSucoFileGivesNoFont) {
       {"advance huge", rec({'A', 4, 6, 0, 0, 1e30f})},
       {"too long", [](Suco& s) { s.records.assign(50000, SucoRecord{0}); }},
   };
-  ExpectRefused(cases, [&](const Suco& f, const std::string& stem) { return LoadSuco(f, 0, stem); });
+  ExpectRefused(cases,
+                [&](const Suco& f, const std::string& stem) { return LoadSuco(f, 0, stem); });
   // Only a header shorter than its 16 bytes: the cell size reads 0.
   Sheet("short");
   LeBytes().i32(8).Save("fonts/short.suc");
@@ -338,7 +344,8 @@ TEST_F(MetricsTest, AHostileCandyFileGivesNoFont) {
       {"x + width overflows", rec({'A', kMax, 0, kMax})},
       {"y + height overflows", rec({'A', 0, kMax, 1})},
   };
-  ExpectRefused(cases, [&](const Candy& f, const std::string& stem) { return LoadCandy(f, 0, stem); });
+  ExpectRefused(cases,
+                [&](const Candy& f, const std::string& stem) { return LoadCandy(f, 0, stem); });
   // The edges themselves are inside; a record that is skipped is not checked.
   Candy edge;
   edge.last = 1;

@@ -11,7 +11,8 @@ class StripTest : public FontTest {
  protected:
   FenwixFontRef Load(const std::vector<Tile>& tiles, const std::string& list, int spacing = 0,
                      int flags = 0) {
-    std::string path = SavePng(BuildStrip(kTw, kTh, tiles), "strip" + std::to_string(++n_) + ".png");
+    std::string path =
+        SavePng(BuildStrip(kTw, kTh, tiles), "strip" + std::to_string(++n_) + ".png");
     return Fenwix(LoadBitmapFont(path, kTw, kTh, kSpace, list, spacing, flags));
   }
   // G_Width, G_X, advance; and every strip glyph stands on the pen's line.
@@ -34,18 +35,18 @@ class StripTest : public FontTest {
 
 TEST_F(StripTest, BoundsComeFromTheColumnsWithAnyAlpha) {
   const std::vector<Tile> tiles = {
-      {Cols(3, 7, 2, 8)},                          // A
-      {},                                          // B: empty
-      {Cols(0, 2, 0, 9), Cols(9, 9, 5, 5)},        // C: column 0 and a lone pixel
-      {Cols(5, 5, 1, 8)},                          // D: one column
+      {Cols(3, 7, 2, 8)},                                // A
+      {},                                                // B: empty
+      {Cols(0, 2, 0, 9), Cols(9, 9, 5, 5)},              // C: column 0 and a lone pixel
+      {Cols(5, 5, 1, 8)},                                // D: one column
       {Cols(1, 1, 0, 0, 0x01FFFFFF), Cols(4, 6, 3, 6)},  // E: the faintest shade counts
-      {Cols(11, 11, 9, 9)},                        // F: last column, last row
+      {Cols(11, 11, 9, 9)},                              // F: last column, last row
   };
   struct Row {
     char c;
     int width, x;
   };
-  const Row rows[] = {{'A', 4, -3}, {'B', 0, 0}, {'C', 9, 0},
+  const Row rows[] = {{'A', 4, -3}, {'B', 0, 0},  {'C', 9, 0},
                       {'D', 0, -5}, {'E', 5, -1}, {'F', 0, -11}};
   for (int spacing : {0, 3}) {
     auto font = Load(tiles, "ABCDEF", spacing);
@@ -90,7 +91,8 @@ TEST_F(StripTest, ALaterTileWinsAndAListedSpaceReplacesTheMadeOne) {
 
 TEST_F(StripTest, CharactersOutsideTheSlotsUseUpTheirTiles) {
   auto font = Load({{Cols(3, 7, 0, 9)}, {Cols(0, 9, 0, 9)}, {Cols(0, 8, 0, 9)}, {Cols(1, 2, 0, 9)}},
-                   "A\x01\xff" "B");
+                   "A\x01\xff"
+                   "B");
   ASSERT_NE(font, nullptr);
   ExpectPlaced(font, 'A', 4, -3, 4);
   ExpectPlaced(font, 'B', 1, -1, 1);
@@ -117,8 +119,9 @@ TEST_F(StripTest, AnEmptyListGivesOnlyTheSpace) {
 
 TEST_F(StripTest, WithoutAlphaOnlyTheMaskColourIsInvisible) {
   const plat::Argb magenta = 0xFFFF00FF;
-  auto pm = BuildStrip(kTw, kTh, {{Cols(0, kTw - 1, 0, kTh - 1, magenta), Cols(2, 4, 3, 3, 0xFF000000),
-                                   Cols(8, 8, 6, 6, 0xFFFE00FF)}});
+  auto pm = BuildStrip(kTw, kTh,
+                       {{Cols(0, kTw - 1, 0, kTh - 1, magenta), Cols(2, 4, 3, 3, 0xFF000000),
+                         Cols(8, 8, 6, 6, 0xFFFE00FF)}});
   std::string path = SaveBmp24(pm, "masked.bmp");
   plat::SetMaskColor(255, 0, 255);
   auto font = Fenwix(LoadBitmapFont(path, kTw, kTh, kSpace, "A", 0, 0));
@@ -136,12 +139,11 @@ TEST_F(StripTest, AStripThatCannotServeTheListGivesNoFont) {
     const char* list;
   };
   const Case cases[] = {
-      {three, kTw, kTh, "ABCD"},          // too few tiles
-      {three, 4 * kTw, kTh, "A"},         // tile wider than the picture
-      {three, kTw, kTh + 1, "A"},         // taller
-      {three, 0, kTh, "A"},   {three, kTw, 0, "A"},
-      {three, -kTw, kTh, "A"}, {three, kTw, -kTh, "A"},
-      {garbage, kTw, kTh, "A"},           // does not decode
+      {three, kTw, kTh, "ABCD"},   // too few tiles
+      {three, 4 * kTw, kTh, "A"},  // tile wider than the picture
+      {three, kTw, kTh + 1, "A"},  // taller
+      {three, 0, kTh, "A"},       {three, kTw, 0, "A"},     {three, -kTw, kTh, "A"},
+      {three, kTw, -kTh, "A"},    {garbage, kTw, kTh, "A"},  // does not decode
   };
   for (const Case& c : cases)
     EXPECT_EQ(LoadBitmapFont(c.path, c.tw, c.th, kSpace, c.list, 0, 0), nullptr)
@@ -152,10 +154,9 @@ TEST_F(StripTest, AStripThatCannotServeTheListGivesNoFont) {
 
 TEST_F(StripTest, GlyphsStandOnThePenLineAndThePenMovesByScaledAdvances) {
   // A: columns 2..5 (advance 3), B: columns 1..7 (advance 6); space 4.
-  plat::SetImageFont(LoadBitmapFont(SavePng(BuildStrip(kTw, kTh, {{Cols(2, 5, 1, 6)},
-                                                                  {Cols(1, 7, 0, 9)}}),
-                                            "pen.png"),
-                                    kTw, kTh, kSpace, "AB", 0, 0));
+  plat::SetImageFont(LoadBitmapFont(
+      SavePng(BuildStrip(kTw, kTh, {{Cols(2, 5, 1, 6)}, {Cols(1, 7, 0, 9)}}), "pen.png"), kTw, kTh,
+      kSpace, "AB", 0, 0));
   struct Case {
     float sx, sy, hx, hy;
   };

@@ -49,12 +49,12 @@ struct JpegFrame {
 // The first start-of-frame segment of a JPEG file.
 inline JpegFrame FirstFrame(std::span<const uint8_t> d) {
   JpegFrame out;
-  for (size_t i = 2; i + 4 <= d.size() && d[i] == 0xFF; i += 2 + (size_t(d[i + 2]) << 8 | d[i + 3])) {
+  for (size_t i = 2; i + 4 <= d.size() && d[i] == 0xFF;
+       i += 2 + (size_t(d[i + 2]) << 8 | d[i + 3])) {
     const uint8_t m = d[i + 1];
     const bool sof = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
     if (!sof) continue;
-    if (i + 10 <= d.size())
-      out = {m, d[i + 7] << 8 | d[i + 8], d[i + 5] << 8 | d[i + 6], d[i + 9]};
+    if (i + 10 <= d.size()) out = {m, d[i + 7] << 8 | d[i + 8], d[i + 5] << 8 | d[i + 6], d[i + 9]};
     break;
   }
   return out;
@@ -131,7 +131,8 @@ inline void CheckSheet(const std::string& sheet_file) {
   EXPECT_EQ(pix->Height(), 600);
 
   // Cut as the motif icon bar cuts it.
-  plat::ImageRef sheet = plat::LoadAnimImage("incbin::" + kDir + sheet_file, kThumbW, kThumbH, 0, 16);
+  plat::ImageRef sheet =
+      plat::LoadAnimImage("incbin::" + kDir + sheet_file, kThumbW, kThumbH, 0, 16);
   ASSERT_NE(sheet, nullptr);
   ASSERT_EQ(plat::ImageFrames(sheet), 16);
   EXPECT_EQ(plat::LoadAnimImage("incbin::" + kDir + sheet_file, kThumbW, kThumbH, 0, 17), nullptr);
@@ -158,15 +159,19 @@ inline void CheckSheet(const std::string& sheet_file) {
     EXPECT_EQ(clear_corners, 4);
     EXPECT_EQ(opaque, kThumbW * kThumbH - 4);
     EXPECT_EQ(grey_border, border) << "the bevel is not grey";
-    EXPECT_GT(Channel(fr.ReadPixel(kThumbW / 2, 1), 8), Channel(fr.ReadPixel(kThumbW / 2, kThumbH - 2), 8));
-    EXPECT_GT(Channel(fr.ReadPixel(1, kThumbH / 2), 8), Channel(fr.ReadPixel(kThumbW - 2, kThumbH / 2), 8));
+    EXPECT_GT(Channel(fr.ReadPixel(kThumbW / 2, 1), 8),
+              Channel(fr.ReadPixel(kThumbW / 2, kThumbH - 2), 8));
+    EXPECT_GT(Channel(fr.ReadPixel(1, kThumbH / 2), 8),
+              Channel(fr.ReadPixel(kThumbW - 2, kThumbH / 2), 8));
   }
 }
 
 // Frame n of the sheet is motif n reduced: its inside matches that motif
 // closely and every other motif of the series clearly worse.
-inline void CheckFramesShowTheirMotifs(const std::string& sheet_file, const char* const (&files)[16]) {
-  plat::ImageRef sheet = plat::LoadAnimImage("incbin::" + kDir + sheet_file, kThumbW, kThumbH, 0, 16);
+inline void CheckFramesShowTheirMotifs(const std::string& sheet_file,
+                                       const char* const (&files)[16]) {
+  plat::ImageRef sheet =
+      plat::LoadAnimImage("incbin::" + kDir + sheet_file, kThumbW, kThumbH, 0, 16);
   ASSERT_NE(sheet, nullptr);
   ASSERT_EQ(plat::ImageFrames(sheet), 16);
   std::vector<std::vector<float>> reduced;

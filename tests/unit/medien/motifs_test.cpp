@@ -17,15 +17,15 @@ void PrintTo(const Series& s, std::ostream* os) { *os << s.sheet; }
 // Position n of a series shows file n (the order of its motif icon bar: series
 // 1 on the left, series 2 on the right).
 const char* const kSeries1[16] = {
-    "Rose.jpg",      "Biene.jpg",  "Eiswald.jpg", "Nebellandschaft.jpg",
-    "Haflinger.jpg", "Strandszene.jpg", "Robbe.jpg", "Fische.jpg",
-    "Riff.jpg",      "Steinbock.jpg", "Baer.jpg", "Zebras.jpg",
-    "Nashorn.jpg",   "Giraffen.jpg", "Loewe.jpg", "Elefant.jpg"};
+    "Rose.jpg",      "Biene.jpg",       "Eiswald.jpg", "Nebellandschaft.jpg",
+    "Haflinger.jpg", "Strandszene.jpg", "Robbe.jpg",   "Fische.jpg",
+    "Riff.jpg",      "Steinbock.jpg",   "Baer.jpg",    "Zebras.jpg",
+    "Nashorn.jpg",   "Giraffen.jpg",    "Loewe.jpg",   "Elefant.jpg"};
 const char* const kSeries2[16] = {
-    "Matterhorn.jpg", "Alpengluehen.jpg", "Alpensee.jpg", "Berghuette.jpg",
-    "Windmuehlen.jpg", "Dichterhaus.jpg", "Schloss.jpg",   "Berlin.jpg",
-    "Kirchtuerme.jpg", "Rathaus.jpg",     "ParkPortal.jpg", "Schiff.jpg",
-    "VolvoAmazon.jpg", "RoteLok.jpg",     "Shuttle.jpg",    "Kraene.jpg"};
+    "Matterhorn.jpg",  "Alpengluehen.jpg", "Alpensee.jpg",   "Berghuette.jpg",
+    "Windmuehlen.jpg", "Dichterhaus.jpg",  "Schloss.jpg",    "Berlin.jpg",
+    "Kirchtuerme.jpg", "Rathaus.jpg",      "ParkPortal.jpg", "Schiff.jpg",
+    "VolvoAmazon.jpg", "RoteLok.jpg",      "Shuttle.jpg",    "Kraene.jpg"};
 
 class Motifs : public motif_checks::Fixture, public ::testing::WithParamInterface<Series> {};
 

@@ -135,8 +135,9 @@ TEST_F(UiAssets, PicturesWithoutAlphaLoseNoPixelToTheirMask) {
 // minus its leftmost one.
 TEST_F(UiAssets, FontStripGivesEachGlyphItsAdvanceAndRows) {
   const std::string charlist = "HAVEFUNWITKROPZLBDGCSMY0123456789(,)Jx.";
-  const int advances[] = {51, 52, 53, 36, 35, 48, 51, 75, 21, 48, 48, 48, 51, 41, 48, 37, 40, 48, 48, 48,
-                          38, 62, 46, 44, 27, 36, 37, 43, 35, 41, 39, 40, 40, 29, 22, 29, 34, 44, 19};
+  const int advances[] = {51, 52, 53, 36, 35, 48, 51, 75, 21, 48, 48, 48, 51,
+                          41, 48, 37, 40, 48, 48, 48, 38, 62, 46, 44, 27, 36,
+                          37, 43, 35, 41, 39, 40, 40, 29, 22, 29, 34, 44, 19};
   // Rows that each glyph's solid strokes (alpha 255) keep within.
   auto solid_rows = [](char c) -> std::pair<int, int> {
     if (std::strchr("012", c)) return {26, 66};
@@ -144,14 +145,16 @@ TEST_F(UiAssets, FontStripGivesEachGlyphItsAdvanceAndRows) {
     if (std::strchr("68", c)) return {21, 66};
     switch (c) {
       case 'J': return {20, 78};
-      case '(': case ')': return {21, 82};
+      case '(':
+      case ')': return {21, 82};
       case ',': return {59, 74};
       case '.': return {60, 66};
       case 'x': return {32, 66};
       default: return {20, 67};  // the other capitals
     }
   };
-  plat::ImageRef strip = plat::LoadAnimImage(kIncbin + "medien/etc/bitmapfont.png", 92, 95, 0, 39, 7);
+  plat::ImageRef strip =
+      plat::LoadAnimImage(kIncbin + "medien/etc/bitmapfont.png", 92, 95, 0, 39, 7);
   ASSERT_NE(strip, nullptr);
   ASSERT_EQ(plat::ImageFrames(strip), 39);
   int width_pieces = 0;
@@ -169,7 +172,8 @@ TEST_F(UiAssets, FontStripGivesEachGlyphItsAdvanceAndRows) {
           left = std::min(left, x), right = std::max(right, x);
           top = std::min(top, y), bottom = std::max(bottom, y);
         }
-        if (a == 255) stop = std::min(stop, y), sbottom = std::max(sbottom, y), sleft = std::min(sleft, x);
+        if (a == 255)
+          stop = std::min(stop, y), sbottom = std::max(sbottom, y), sleft = std::min(sleft, x);
       }
     EXPECT_EQ(right - left, advances[k]);
     EXPECT_GE(left, 4);
@@ -191,7 +195,8 @@ TEST_F(UiAssets, FontStripGivesEachGlyphItsAdvanceAndRows) {
 }
 
 TEST_F(UiAssets, CaptionsAreWhiteAndStayInTheTopFortyRows) {
-  plat::ImageRef titles = plat::LoadAnimImage(kIncbin + "medien/etc/MenuTitels.png", 180, 184, 0, 9);
+  plat::ImageRef titles =
+      plat::LoadAnimImage(kIncbin + "medien/etc/MenuTitels.png", 180, 184, 0, 9);
   ASSERT_NE(titles, nullptr);
   for (int k = 0; k < 9; ++k) {
     SCOPED_TRACE(k);

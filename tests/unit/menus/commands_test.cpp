@@ -129,11 +129,10 @@ TEST_F(CommandTest, WindowSizeReturnsOnlyToAnUnfinishedPuzzle) {
     uint8_t finished;
     bool returns;
   };
-  const Case cases[] = {{0, true, 0, false}, {1, true, 0, true}, {1, true, 2, false},
-                         {1, false, 0, false}};
+  const Case cases[] = {
+      {0, true, 0, false}, {1, true, 0, true}, {1, true, 2, false}, {1, false, 0, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.result) + std::to_string(c.puzzle) +
-                 std::to_string(c.finished));
+    SCOPED_TRACE(std::to_string(c.result) + std::to_string(c.puzzle) + std::to_string(c.finished));
     NewProgram(959, 719);
     if (c.puzzle) MakeRunningPuzzle(c.finished);
     Rec().WindowSizeResult = c.result;

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "core/globals.h"
 #include "app/startup.h"
+#include "core/globals.h"
 #include "font/fenwix_font.h"
 #include "menus/menu.h"
 #include "platform/platform.h"
@@ -102,11 +102,11 @@ class MenuTest : public testing::Test {
   }
   void Motif(int series, int k) {
     const int whole = series == 1 ? MacDockImitat_Vertikal_Left->WholeHeight
-                                 : MacDockImitat_Vertikal_Right->WholeHeight;
+                                  : MacDockImitat_Vertikal_Right->WholeHeight;
     const int y = static_cast<int>(GlobalYSCale * 563.0) - whole / 2 +
                   static_cast<int>((k + 0.5) * whole / 16);
     Click(series == 1 ? static_cast<int>(GlobalXScale * 6.0) + 3
-                     : static_cast<int>(GlobalXScale * 1494.0) - 3,
+                      : static_cast<int>(GlobalXScale * 1494.0) - 3,
           y);
   }
   void Preview() { Click(ImagePreview->MidX, ImagePreview->MidY); }

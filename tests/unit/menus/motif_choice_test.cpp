@@ -12,19 +12,42 @@ TEST_F(MotifChoiceTest, EveryThumbnailNamesItsPhotograph) {
     const char* photo;
   };
   const Case cases[] = {
-      {1, 0, "Rose.jpg"},         {1, 1, "Biene.jpg"},        {1, 2, "Eiswald.jpg"},
-      {1, 3, "Nebellandschaft.jpg"}, {1, 4, "Haflinger.jpg"}, {1, 5, "Strandszene.jpg"},
-      {1, 6, "Robbe.jpg"},        {1, 7, "Fische.jpg"},       {1, 8, "Riff.jpg"},
-      {1, 9, "Steinbock.jpg"},    {1, 10, "Baer.jpg"},        {1, 11, "Zebras.jpg"},
-      {1, 12, "Nashorn.jpg"},     {1, 13, "Giraffen.jpg"},    {1, 14, "Loewe.jpg"},
-      {1, 15, "Elefant.jpg"},     {2, 0, "Matterhorn.jpg"},   {2, 1, "Alpengluehen.jpg"},
-      {2, 2, "Alpensee.jpg"},     {2, 3, "Berghuette.jpg"},   {2, 4, "Windmuehlen.jpg"},
-      {2, 5, "Dichterhaus.jpg"},  {2, 6, "Schloss.jpg"},      {2, 7, "Berlin.jpg"},
-      {2, 8, "Kirchtuerme.jpg"},  {2, 9, "Rathaus.jpg"},      {2, 10, "ParkPortal.jpg"},
-      {2, 11, "Schiff.jpg"},      {2, 12, "VolvoAmazon.jpg"}, {2, 13, "RoteLok.jpg"},
-      {2, 14, "Shuttle.jpg"},     {2, 15, "Kraene.jpg"},
+      {1, 0, "Rose.jpg"},
+      {1, 1, "Biene.jpg"},
+      {1, 2, "Eiswald.jpg"},
+      {1, 3, "Nebellandschaft.jpg"},
+      {1, 4, "Haflinger.jpg"},
+      {1, 5, "Strandszene.jpg"},
+      {1, 6, "Robbe.jpg"},
+      {1, 7, "Fische.jpg"},
+      {1, 8, "Riff.jpg"},
+      {1, 9, "Steinbock.jpg"},
+      {1, 10, "Baer.jpg"},
+      {1, 11, "Zebras.jpg"},
+      {1, 12, "Nashorn.jpg"},
+      {1, 13, "Giraffen.jpg"},
+      {1, 14, "Loewe.jpg"},
+      {1, 15, "Elefant.jpg"},
+      {2, 0, "Matterhorn.jpg"},
+      {2, 1, "Alpengluehen.jpg"},
+      {2, 2, "Alpensee.jpg"},
+      {2, 3, "Berghuette.jpg"},
+      {2, 4, "Windmuehlen.jpg"},
+      {2, 5, "Dichterhaus.jpg"},
+      {2, 6, "Schloss.jpg"},
+      {2, 7, "Berlin.jpg"},
+      {2, 8, "Kirchtuerme.jpg"},
+      {2, 9, "Rathaus.jpg"},
+      {2, 10, "ParkPortal.jpg"},
+      {2, 11, "Schiff.jpg"},
+      {2, 12, "VolvoAmazon.jpg"},
+      {2, 13, "RoteLok.jpg"},
+      {2, 14, "Shuttle.jpg"},
+      {2, 15, "Kraene.jpg"},
       // Any other index names the last motif of its series.
-      {1, 16, "Elefant.jpg"},     {1, -1, "Elefant.jpg"},     {2, 99, "Kraene.jpg"},
+      {1, 16, "Elefant.jpg"},
+      {1, -1, "Elefant.jpg"},
+      {2, 99, "Kraene.jpg"},
       {2, -7, "Kraene.jpg"},
   };
   int loaded = 0;
@@ -35,7 +58,7 @@ TEST_F(MotifChoiceTest, EveryThumbnailNamesItsPhotograph) {
     const std::string path = std::string("incbin::medien/Reihe1/") + c.photo;
     EXPECT_EQ(MemoImagePath[0], path);
     EXPECT_EQ(MemoImagePath[1], "current");  // the running puzzle's picture stays
-    if (!Embedded(path)) continue;  // a photograph not painted yet
+    if (!Embedded(path)) continue;           // a photograph not painted yet
     ++loaded;
     // In a 959 x 719 window the limits are 767 x 575: the 1200 x 900
     // photograph becomes 766 x 575, and the grid is made for that size.

@@ -37,8 +37,8 @@ TEST_F(NestingTest, ANewPuzzleInTheInnerMenuEndsBothFlyIns) {
   EXPECT_EQ(Puzzle->Summe, 4);
   // One help over the game, started by the inner creation; the outer one
   // finds it running.
-  EXPECT_EQ(Rec().Calls, (Strings{"DeleteTHelp", "DeleteTCredits", "DeleteTHelp",
-                                    "DeleteTCredits", "THelp.start"}));
+  EXPECT_EQ(Rec().Calls, (Strings{"DeleteTHelp", "DeleteTCredits", "DeleteTHelp", "DeleteTCredits",
+                                  "THelp.start"}));
   EXPECT_EQ(GetKey, 0);  // the fly-in clears the character that opened the menu
 }
 

@@ -29,8 +29,7 @@ class OwnImageTest : public MenuTest {
   static std::string PngFile(int w, int h) {
     auto pm = plat::TPixmap::Create(w, h, plat::PixFormat::RGBA8888);
     pm->ClearPixels(0xFF3080C0u);
-    std::string path =
-        TestHome() + "/own_" + std::to_string(w) + "x" + std::to_string(h) + ".png";
+    std::string path = TestHome() + "/own_" + std::to_string(w) + "x" + std::to_string(h) + ".png";
     EXPECT_TRUE(plat::SavePixmapPNG(pm, path, 1));
     return path;
   }
@@ -119,7 +118,8 @@ TEST_F(OwnImageTest, ARefusedPictureLeavesPreviewGridAndPathAsTheyWere) {
     LoadOwnImage(path);
     plat::test::SetPicturesShortOfMemory(false);
     std::string message = c.message;
-    if (const size_t at = message.find("PATH"); at != std::string::npos) message.replace(at, 4, path);
+    if (const size_t at = message.find("PATH"); at != std::string::npos)
+      message.replace(at, 4, path);
     EXPECT_EQ(Messages(), Strings{message});
     EXPECT_TRUE(Preview() == before);
     EXPECT_EQ(GitterPreview->x, nodes);

@@ -53,4 +53,3 @@ std::shared_ptr<TCongratulations> TCongratulations::start() {
 int32_t TCongratulations::show() { return 0; }
 bool TCongratulations::Over() const { return true; }
 plat::ImageRef TCongratulations::Plate() { return nullptr; }
-

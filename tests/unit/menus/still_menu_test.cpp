@@ -70,11 +70,10 @@ TEST_F(StillMenuTest, TheMenuPictureDrawsWhatTheSceneDrawsWithItsWidgetsAsTheySt
        static_cast<int>(GlobalYSCale * static_cast<float>(knob.CentralY))},
   };
   auto same = [](const plat::test::DrawCall& a, const plat::test::DrawCall& b) {
-    return a.kind == b.kind && a.image == b.image && a.frame == b.frame &&
-           a.corners == b.corners && a.xy == b.xy && a.text == b.text &&
-           a.state.alpha == b.state.alpha && a.state.red == b.state.red &&
-           a.state.green == b.state.green && a.state.blue == b.state.blue &&
-           a.state.blend == b.state.blend;
+    return a.kind == b.kind && a.image == b.image && a.frame == b.frame && a.corners == b.corners &&
+           a.xy == b.xy && a.text == b.text && a.state.alpha == b.state.alpha &&
+           a.state.red == b.state.red && a.state.green == b.state.green &&
+           a.state.blue == b.state.blue && a.state.blend == b.state.blend;
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.where);

@@ -212,16 +212,43 @@ TEST_F(WindowSizeTest, PressThatLeavesTheMiniatureIsCancelled) {
     reds.push_back(HighlightRed());
     plat::test::ClearCalls();
   };
-  Do([&] { plat::test::ClearCalls(); plat::test::MouseMove(Px(750), Py(410)); });
-  Do([&] { record(); plat::test::MousePress(1); });
-  Do([&] { record(); plat::test::MouseMove(Px(750), Py(100)); });
-  Do([&] { record(); plat::test::MouseRelease(1); });
-  Do([&] { record(); plat::test::MousePress(1); });
-  Do([&] { record(); plat::test::MouseMove(Px(750), Py(410)); });
-  Do([&] { record(); plat::test::MouseRelease(1); });
-  Do([&] { record(); plat::test::MousePress(1); });
+  Do([&] {
+    plat::test::ClearCalls();
+    plat::test::MouseMove(Px(750), Py(410));
+  });
+  Do([&] {
+    record();
+    plat::test::MousePress(1);
+  });
+  Do([&] {
+    record();
+    plat::test::MouseMove(Px(750), Py(100));
+  });
+  Do([&] {
+    record();
+    plat::test::MouseRelease(1);
+  });
+  Do([&] {
+    record();
+    plat::test::MousePress(1);
+  });
+  Do([&] {
+    record();
+    plat::test::MouseMove(Px(750), Py(410));
+  });
+  Do([&] {
+    record();
+    plat::test::MouseRelease(1);
+  });
+  Do([&] {
+    record();
+    plat::test::MousePress(1);
+  });
   Do([&] { record(); });
-  Do([&] { record(); plat::test::MouseMove(Px(750), Py(100)); });
+  Do([&] {
+    record();
+    plat::test::MouseMove(Px(750), Py(100));
+  });
   Do([] { plat::test::MouseRelease(1); });
   Cancel();
   EXPECT_EQ(RunWindowSizeMenu(), 0);

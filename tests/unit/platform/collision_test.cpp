@@ -20,8 +20,8 @@ plat::ImageRef Square(int size) {
 class Collision : public PlatformTest {
  protected:
   plat::ImageRef probe = Square(1);
-  bool Probe(const plat::ImageRef& piece, int px, int py, int mx, int my, float rot,
-             float sx = 1, float sy = 1) {
+  bool Probe(const plat::ImageRef& piece, int px, int py, int mx, int my, float rot, float sx = 1,
+             float sy = 1) {
     return plat::ImagesCollide(probe, mx, my, 0, 0, 1, 1, piece, px, py, 0, rot, sx, sy);
   }
 };
@@ -34,10 +34,9 @@ TEST_F(Collision, ProbeAgainstARotatedPiece) {
     int mx, my;
     bool hit;
   } cases[] = {
-      {100, 95, true},   {100, 105, false},  // the transparent half
-      {95, 90, true},    {94, 90, false},    {95, 89, false},
-      {104, 99, true},   {105, 99, false},   {104, 100, false},
-      {110, 95, false},
+      {100, 95, true},  {100, 105, false},  // the transparent half
+      {95, 90, true},   {94, 90, false},   {95, 89, false},  {104, 99, true},
+      {105, 99, false}, {104, 100, false}, {110, 95, false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Probe(piece, 100, 100, c.mx, c.my, 90), c.hit) << c.mx << "," << c.my;

@@ -128,7 +128,9 @@ Bytes BmpBitFields(uint32_t dib, uint32_t compression, int bpp) {
 
 // A run-length BMP, 8 bits (compression 1) or 4 (compression 2), with a
 // palette of 16 colours, PaletteColour's, and the given run-length data.
-plat::Argb PaletteColour(int i) { return 0xFF000000u | uint32_t(i * 16) << 16 | uint32_t(255 - i * 9) << 8 | uint32_t(i * 5); }
+plat::Argb PaletteColour(int i) {
+  return 0xFF000000u | uint32_t(i * 16) << 16 | uint32_t(255 - i * 9) << 8 | uint32_t(i * 5);
+}
 Bytes BmpRle(int w, int h, int bpp, const Bytes& data) {
   Bytes b = {'B', 'M'};
   Put32(b, uint32_t(54 + 16 * 4 + data.size()));
@@ -250,7 +252,9 @@ std::vector<Scan> Scans(const Bytes& j) {
     pos += 2 + (j[pos + 2] << 8 | j[pos + 3]);
     if (!sos) continue;
     const size_t data = pos;
-    auto marker = [&](size_t p) { return j[p] == 0xFF && j[p + 1] != 0 && (j[p + 1] & 0xF8) != 0xD0; };
+    auto marker = [&](size_t p) {
+      return j[p] == 0xFF && j[p + 1] != 0 && (j[p + 1] & 0xF8) != 0xD0;
+    };
     while (pos + 1 < j.size() && !marker(pos)) ++pos;
     scans.push_back({start, data, pos});
   }
@@ -389,10 +393,10 @@ TEST_F(Decoders, PngRoundTripKeepsAlphaAndOpaqueLosesNothing) {
     F format;
     bool see_through, rgba, alpha_kept;
   } rows[] = {
-      {F::BGRA8888, true, false, true},  {F::RGBA8888, true, false, true},
+      {F::BGRA8888, true, false, true},   {F::RGBA8888, true, false, true},
       {F::RGBA8888, false, false, false}, {F::RGBA8888, false, true, true},
-      {F::BGRA8888, false, true, true},  {F::RGB888, false, false, false},
-      {F::RGB888, false, true, true},    {F::BGR888, false, false, false},
+      {F::BGRA8888, false, true, true},   {F::RGB888, false, false, false},
+      {F::RGB888, false, true, true},     {F::BGR888, false, false, false},
   };
   const std::string path = TestHome() + "/a.png";
   for (const auto& r : rows) {
@@ -449,12 +453,17 @@ TEST_F(Decoders, PngSkipsEveryChunkDecodingDoesNotUse) {
     std::function<Bytes()> chunks;
   } cases[] = {
       {"40 zTXt of 8 MB",
-       [&] { return copies("zTXt", with(Text({"Comment\0\0", 9}), Compressed(letters, 9)), 40); }},
+       [&] {
+         return copies("zTXt", with(Text({"Comment\0\0", 9}), Compressed(letters, 9)), 40);
+       }},
       {"40 iTXt of 8 MB",
        [&] {
          return copies("iTXt", with(Text({"Comment\0\1\0\0\0", 12}), Compressed(letters, 9)), 40);
        }},
-      {"4 tEXt of 8 MB", [&] { return copies("tEXt", with(Text({"Comment\0", 8}), letters), 4); }},
+      {"4 tEXt of 8 MB",
+       [&] {
+         return copies("tEXt", with(Text({"Comment\0", 8}), letters), 4);
+       }},
       {"a 6 MB colour profile",
        [&] {
          Bytes profile(6000000);
@@ -463,7 +472,9 @@ TEST_F(Decoders, PngSkipsEveryChunkDecodingDoesNotUse) {
          return copies("iCCP", with(Text({"ICC profile\0\0", 13}), Compressed(profile, 0)), 1);
        }},
       {"8 MB of XMP",
-       [&] { return copies("iTXt", with(Text({"XML:com.adobe.xmp\0\0\0\0\0", 22}), letters), 1); }},
+       [&] {
+         return copies("iTXt", with(Text({"XML:com.adobe.xmp\0\0\0\0\0", 22}), letters), 1);
+       }},
   };
   for (const auto& c : cases) {
     const Cost cost = DecodeInChild(
@@ -488,11 +499,13 @@ TEST_F(Decoders, PngStopsAtTheLastRow) {
     std::function<Bytes()> file;
     bool decodes;
   } cases[] = {
-      {"4 GiB of zeros after the rows", [&] { return Png(6, 5, ZlibStream(rows, 4ull << 30)); }, true},
+      {"4 GiB of zeros after the rows", [&] { return Png(6, 5, ZlibStream(rows, 4ull << 30)); },
+       true},
       {"interlaced, 4 GiB of zeros after the passes",
        [&] { return Png(6, 5, ZlibStream(PatternRows(6, 5, true), 4ull << 30), {}, true); }, true},
       {"five zeros after the rows", [&] { return Png(6, 5, ZlibStream(rows, 5)); }, true},
-      {"bytes after the stream's end", [&] { return Png(6, 5, with_junk(ZlibStream(rows))); }, true},
+      {"bytes after the stream's end", [&] { return Png(6, 5, with_junk(ZlibStream(rows))); },
+       true},
       {"the last byte missing",
        [&] { return Png(6, 5, ZlibStream(Bytes(rows.begin(), rows.end() - 1))); }, false},
       {"the last row missing",
@@ -501,7 +514,8 @@ TEST_F(Decoders, PngStopsAtTheLastRow) {
        [&] {
          const Bytes stream = ZlibStream(rows);
          return Png(6, 5, Bytes(stream.begin(), stream.begin() + stream.size() / 2));
-       }, false},
+       },
+       false},
   };
   for (const auto& c : cases) {
     const Cost cost = DecodeInChild(c.file, 6, 5, c.decodes ? PixelFn(Pattern) : nullptr);
@@ -526,7 +540,9 @@ TEST_F(Decoders, BmpAndTgaMadeInMemory) {
   ExpectPixels(Decode(Bmp(5, 3, 24, true, Pattern)), 5, 3, Pattern);
   const auto grey = [](int x, int y) { return 0xFF000000u | 0x010101u * uint32_t(x * 30 + y); };
   ExpectPixels(Decode(Bmp(7, 2, 8, false, grey)), 7, 2, grey);
-  const auto alpha = [](int x, int y) { return (Pattern(x, y) & 0x00FFFFFF) | uint32_t(y * 100) << 24; };
+  const auto alpha = [](int x, int y) {
+    return (Pattern(x, y) & 0x00FFFFFF) | uint32_t(y * 100) << 24;
+  };
   auto a = Decode(BmpAlpha(4, 3, alpha));
   ExpectPixels(a, 4, 3, alpha);
   EXPECT_TRUE(plat::HasAlpha(a->Format()));
@@ -546,30 +562,45 @@ TEST_F(Decoders, BmpRunLength) {
     Bytes data;
     std::vector<std::string> rows;  // none: refused
   } cases[] = {
-      {"8: runs, ends of line", 8, {3, 1, 2, 2, 0, 0, 5, 3, 0, 0, 1, 4, 4, 5, 0, 1},
+      {"8: runs, ends of line",
+       8,
+       {3, 1, 2, 2, 0, 0, 5, 3, 0, 0, 1, 4, 4, 5, 0, 1},
        {"45555", "33333", "11122"}},
-      {"8: absolute runs, odd and even, padded to 16 bits", 8,
-       {0, 3, 1, 2, 3, 0, 2, 4, 0, 0, 0, 4, 6, 7, 8, 9, 1, 10, 0, 0, 0, 5, 11, 12, 13, 14, 15, 0,
-        0, 1},
+      {"8: absolute runs, odd and even, padded to 16 bits",
+       8,
+       {0, 3, 1,  2, 3, 0, 2, 4,  0,  0,  0,  4,  6, 7, 8,
+        9, 1, 10, 0, 0, 0, 5, 11, 12, 13, 14, 15, 0, 0, 1},
        {"bcdef", "6789a", "12344"}},
       {"8: delta right and up", 8, {2, 1, 0, 2, 2, 1, 1, 3, 0, 1}, {"00000", "00003", "11000"}},
       {"8: the picture ends early", 8, {5, 1, 0, 0, 0, 1}, {"00000", "00000", "11111"}},
-      {"8: the last line's end ends it", 8, {5, 1, 0, 0, 5, 2, 0, 0, 5, 3, 0, 0},
+      {"8: the last line's end ends it",
+       8,
+       {5, 1, 0, 0, 5, 2, 0, 0, 5, 3, 0, 0},
        {"33333", "22222", "11111"}},
-      {"8: runs past the row end", 8,
+      {"8: runs past the row end",
+       8,
        {7, 2, 0, 0, 0, 3, 1, 2, 3, 0, 4, 4, 0, 0, 0, 7, 5, 6, 7, 8, 9, 10, 11, 0, 0, 1},
        {"56789", "12344", "22222"}},
-      {"8: a delta past the right edge drops the row's rest", 8,
-       {0, 2, 9, 0, 2, 3, 0, 0, 5, 1, 0, 1}, {"00000", "11111", "00000"}},
-      {"8: a delta past the top ends the picture", 8, {5, 1, 0, 2, 0, 200, 5, 2},
+      {"8: a delta past the right edge drops the row's rest",
+       8,
+       {0, 2, 9, 0, 2, 3, 0, 0, 5, 1, 0, 1},
+       {"00000", "11111", "00000"}},
+      {"8: a delta past the top ends the picture",
+       8,
+       {5, 1, 0, 2, 0, 200, 5, 2},
        {"00000", "00000", "11111"}},
       {"8: an index past the palette", 8, {2, 200, 3, 15, 0, 1}, {"00000", "00000", "--fff"}},
-      {"4: runs of two alternating indices", 4, {5, 0x12, 0, 0, 4, 0x34, 0, 0, 2, 0xFF, 0, 1},
+      {"4: runs of two alternating indices",
+       4,
+       {5, 0x12, 0, 0, 4, 0x34, 0, 0, 2, 0xFF, 0, 1},
        {"ff000", "34340", "12121"}},
-      {"4: absolute runs, odd and even, padded to 16 bits", 4,
+      {"4: absolute runs, odd and even, padded to 16 bits",
+       4,
        {0, 3, 0x56, 0x70, 2, 0x88, 0, 0, 0, 5, 0x12, 0x34, 0x50, 0, 0, 0, 0, 4, 0xAB, 0xCD, 0, 1},
        {"abcd0", "12345", "56788"}},
-      {"4: delta, runs past the row end", 4, {0, 2, 1, 1, 9, 0x9A, 0, 0, 0, 6, 0x12, 0x34, 0x56, 0, 0, 1},
+      {"4: delta, runs past the row end",
+       4,
+       {0, 2, 1, 1, 9, 0x9A, 0, 0, 0, 6, 0x12, 0x34, 0x56, 0, 0, 1},
        {"12345", "09a9a", "00000"}},
       {"8: cut inside a run", 8, {5, 1, 0}, {}},
       {"8: cut inside an absolute run", 8, {0, 5, 1, 2, 3}, {}},
@@ -602,7 +633,11 @@ TEST_F(Decoders, BmpRunLength) {
   rle4_at_8[28] = 8;
   EXPECT_FALSE(Decode(rle4_at_8));
   // A few bytes claiming 8192 x 8192 pixels that end too early cost no memory.
-  const Cost cost = DecodeInChild([] { return BmpRle(8192, 8192, 8, {5, 1, 0, 0}); }, 0, 0, nullptr);
+  const Cost cost = DecodeInChild(
+      [] {
+        return BmpRle(8192, 8192, 8, {5, 1, 0, 0});
+      },
+      0, 0, nullptr);
   EXPECT_TRUE(cost.as_wanted);
   EXPECT_LT(cost.peak_mb, 4);
 }
@@ -686,8 +721,8 @@ TEST_F(Decoders, BmpAndTgaFilesCostNoMoreThanTheirPicture) {
       {"BMP, 24 bits, bottom-up", Bmp(kSide, kSide, 24, false, Pattern), Pattern, 3},
       {"BMP, 24 bits, top-down", Bmp(kSide, kSide, 24, true, Pattern), Pattern, 3},
       {"BMP, 32 bits with alpha", BmpAlpha(kSide, kSide, alpha), alpha, 4},
-      {"BMP, run-length, 8 bits", rle_bmp,
-       [&](int x, int y) { return PaletteColour(index(x, y)); }, 3},
+      {"BMP, run-length, 8 bits", rle_bmp, [&](int x, int y) { return PaletteColour(index(x, y)); },
+       3},
       {"TGA, raw, 24 bits", Tga(kSide, kSide, false, 24, Pattern), Pattern, 3},
       {"TGA, run-length, 32 bits", rle_tga, tile, 4},
       {"BMP, run-length, its last row cut", Bytes(rle_bmp.begin(), rle_bmp.end() - 1000), nullptr,
@@ -746,10 +781,9 @@ TEST_F(Decoders, BmpBitFieldMasksComeFromTheHeaderOrRightAfterIt) {
     int bpp;
     Want want;
   } cases[] = {
-      {40, 3, 16, kOpaque}, {40, 3, 32, kOpaque},  {40, 6, 32, kAlpha},
-      {52, 3, 32, kOpaque}, {56, 3, 32, kAlpha},   {124, 3, 16, kOpaque},
-      {41, 3, 32, kRefused}, {44, 3, 16, kRefused}, {51, 3, 32, kRefused},
-      {52, 6, 32, kRefused}, {55, 6, 32, kRefused}, {41, 6, 32, kRefused},
+      {40, 3, 16, kOpaque},  {40, 3, 32, kOpaque},  {40, 6, 32, kAlpha},   {52, 3, 32, kOpaque},
+      {56, 3, 32, kAlpha},   {124, 3, 16, kOpaque}, {41, 3, 32, kRefused}, {44, 3, 16, kRefused},
+      {51, 3, 32, kRefused}, {52, 6, 32, kRefused}, {55, 6, 32, kRefused}, {41, 6, 32, kRefused},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "header " << c.dib << ", compression " << c.compression
@@ -790,7 +824,11 @@ TEST_F(Decoders, BmpBitFieldsScaleToTheNearestLevelWhateverTheirWidth) {
     std::vector<uint32_t> pixels;
     std::vector<plat::Argb> want;
   } cases[] = {
-      {0xFFFFFFFF, 0, 0, {0xFFFFFFFF, 0x80000000, 0x01000000, 0}, {0xFF0000, 0x800000, 0x010000, 0}},
+      {0xFFFFFFFF,
+       0,
+       0,
+       {0xFFFFFFFF, 0x80000000, 0x01000000, 0},
+       {0xFF0000, 0x800000, 0x010000, 0}},
       {0xFFFFFFE0, 0x1F, 0, {0xFFFFFFFF, 0x80000010}, {0xFFFF00, 0x808400}},
       {0xFFFFFF00, 0xFF, 0, {0x80000001}, {0x800100}},
       {0x3FF00000, 0xFFC00, 0x3FF, {0x3FFFFFFF, 0x20080200}, {0xFFFFFF, 0x808080}},
@@ -1079,8 +1117,8 @@ TEST_F(Decoders, DamagedFilesGiveNothingAndNeverCrash) {
     }
   }
   EXPECT_FALSE(plat::LoadPixmap(TestHome() + "/missing.png"));
-  const Bytes text = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!', '!', '!',
-                      '!', '!', '!', '!', '!'};
+  const Bytes text = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l',
+                      'd', '!', '!', '!', '!', '!', '!', '!', '!', '!'};
   EXPECT_FALSE(Decode(text));
 }
 
@@ -1114,7 +1152,8 @@ TEST_F(Decoders, HostileFilesAreRefusedOrReadOnlyAsFarAsTheirPictureNeeds) {
   restarts.insert(restarts.end(), {0xFF, 0xD9});
   const Bytes bmp_head = Bmp(1, 1, 24, false, Pattern);
   Bytes wide_bmp(bmp_head.begin(), bmp_head.begin() + 54), wide_tga = Tga(1, 1, false, 24, Pattern);
-  for (int k = 0; k < 4; ++k) wide_bmp[18 + k] = uint8_t(8193 >> (8 * k)), wide_bmp[22 + k] = uint8_t(8192 >> (8 * k));
+  for (int k = 0; k < 4; ++k)
+    wide_bmp[18 + k] = uint8_t(8193 >> (8 * k)), wide_bmp[22 + k] = uint8_t(8192 >> (8 * k));
   wide_tga.resize(18);
   wide_tga[12] = 8193 & 255, wide_tga[13] = 8193 >> 8, wide_tga[14] = 0, wide_tga[15] = 8192 >> 8;
   const uint64_t wide_pixels = 8193ull * 8192 * 3;
@@ -1175,8 +1214,7 @@ TEST_F(Decoders, HostileFilesAreRefusedOrReadOnlyAsFarAsTheirPictureNeeds) {
        SparseFile("empty_segments.jpg", {{AfterStart(jpeg, empty_segments)}}), nullptr},
       {"JPEG, 8 MB of tables", SparseFile("tables.jpg", {{AfterStart(jpeg, tables)}}), nullptr},
       {"JPEG, 8 MB of junk", SparseFile("junk8.jpg", {{AfterStart(jpeg, junk)}}), nullptr},
-      {"JPEG, more restart markers than blocks", SparseFile("restarts.jpg", {{restarts}}),
-       nullptr},
+      {"JPEG, more restart markers than blocks", SparseFile("restarts.jpg", {{restarts}}), nullptr},
   };
   for (const auto& c : cases) {
     ASSERT_FALSE(c.path.empty()) << c.name;

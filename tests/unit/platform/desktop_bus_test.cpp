@@ -106,17 +106,20 @@ class StandInBus {
       if (manner_ == Manner::Silent) continue;
       // The authentication line, then (for a bus) whatever follows.
       std::string got;
-      for (pollfd q{c, POLLIN, 0}; got.find("\r\n") == std::string::npos && poll(&q, 1, 2000) == 1;) {
+      for (pollfd q{c, POLLIN, 0};
+           got.find("\r\n") == std::string::npos && poll(&q, 1, 2000) == 1;) {
         char buf[256];
         const ssize_t n = read(c, buf, sizeof buf);
         if (n <= 0) break;
         got.append(buf, static_cast<size_t>(n));
       }
-      const std::string answer = manner_ == Manner::Rejects ? "REJECTED EXTERNAL\r\n"
-                                                            : "OK 0123456789abcdef0123456789abcdef\r\n";
+      const std::string answer = manner_ == Manner::Rejects
+                                     ? "REJECTED EXTERNAL\r\n"
+                                     : "OK 0123456789abcdef0123456789abcdef\r\n";
       send(c, answer.data(), answer.size(), MSG_NOSIGNAL);
       if (manner_ == Manner::Bus) {
-        for (pollfd q{c, POLLIN, 0}; got.find("Hello") == std::string::npos && poll(&q, 1, 2000) == 1;) {
+        for (pollfd q{c, POLLIN, 0};
+             got.find("Hello") == std::string::npos && poll(&q, 1, 2000) == 1;) {
           char buf[256];
           const ssize_t n = read(c, buf, sizeof buf);
           if (n <= 0) break;
@@ -153,8 +156,8 @@ TEST(DesktopBus, EachMannerOfABusGivesItsAnswer) {
     Manner manner;
     BusAnswer answer;
   } cases[] = {
-      {Manner::Bus, BusAnswer::Answered},    {Manner::AuthOnly, BusAnswer::Silent},
-      {Manner::Silent, BusAnswer::Silent},   {Manner::Rejects, BusAnswer::Answered},
+      {Manner::Bus, BusAnswer::Answered},     {Manner::AuthOnly, BusAnswer::Silent},
+      {Manner::Silent, BusAnswer::Silent},    {Manner::Rejects, BusAnswer::Answered},
       {Manner::HangsUp, BusAnswer::Answered}, {Manner::Chatters, BusAnswer::Answered},
   };
   for (const auto& c : cases) {
@@ -176,8 +179,8 @@ TEST(DesktopBus, EachMannerOfABusGivesItsAnswer) {
   }
   const std::string heard = bus.Heard();
   // A message's first bytes: little-endian, a method call, no flags, version 1.
-  const std::string hello = std::string(1, '\0') + "AUTH EXTERNAL " + hex + "\r\nBEGIN\r\n" +
-                            std::string("l\1\0\1", 4);
+  const std::string hello =
+      std::string(1, '\0') + "AUTH EXTERNAL " + hex + "\r\nBEGIN\r\n" + std::string("l\1\0\1", 4);
   EXPECT_EQ(heard.rfind(hello, 0), 0u) << heard;
   EXPECT_NE(heard.find("org.freedesktop.DBus"), std::string::npos);
 }
@@ -214,7 +217,8 @@ TEST(DesktopBus, AddressesAreReadAsAClientReadsThem) {
       {"unix:path=%zz", BusAnswer::Absent},
       {"unix:path=" + dir + "/silent;;", BusAnswer::Absent},
   };
-  for (const auto& [address, answer] : cases) EXPECT_EQ(AskBus(address, dir, kWait), answer) << address;
+  for (const auto& [address, answer] : cases)
+    EXPECT_EQ(AskBus(address, dir, kWait), answer) << address;
 }
 
 // A listener whose backlog is full holds a client's connect: silent too.

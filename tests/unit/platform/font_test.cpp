@@ -120,8 +120,8 @@ TEST_F(Fonts, PenFollowsTheRotation) {
 
 TEST_F(Fonts, MeasuresAndTheGlyphCache) {
   auto f = Use(plat::SMOOTHFONT);
-  EXPECT_EQ(plat::TextWidth("AxBA"), 12);  // 5, 7, 12: truncated after each addition
-  EXPECT_EQ(plat::TextWidth("AA"), 10);  // 5, then 10: not 11
+  EXPECT_EQ(plat::TextWidth("AxBA"), 12);   // 5, 7, 12: truncated after each addition
+  EXPECT_EQ(plat::TextWidth("AA"), 10);     // 5, then 10: not 11
   EXPECT_EQ(plat::TextWidth("A\xE4"), 10);  // Latin-1 bytes are code units 0..255
   EXPECT_EQ(plat::TextWidth(""), 0);
   EXPECT_EQ(plat::TextHeight("anything"), 12);

@@ -167,13 +167,15 @@ TEST_F(Drawing, LoadingMasksOnlyPicturesWithoutAlpha) {
 TEST_F(Drawing, FramesCutInReadingOrder) {
   auto sheet = plat::TPixmap::Create(9, 4);  // 3 x 2 cells of 3 x 2, one spare column none
   for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 9; ++x) sheet->WritePixel(x, y, 0xFF000000u | uint32_t((y / 2) * 3 + x / 3));
+    for (int x = 0; x < 9; ++x)
+      sheet->WritePixel(x, y, 0xFF000000u | uint32_t((y / 2) * 3 + x / 3));
   auto img = plat::LoadAnimImage(sheet, 3, 2, 1, 5);
   ASSERT_TRUE(img);
   EXPECT_EQ(plat::ImageFrames(img), 5);
   EXPECT_EQ(plat::ImageWidth(img), 3);
   EXPECT_EQ(plat::ImageHeight(img), 2);
-  for (int f = 0; f < 5; ++f) EXPECT_EQ(plat::LockImage(img, f)->ReadPixel(2, 1) & 255, uint32_t(f + 1));
+  for (int f = 0; f < 5; ++f)
+    EXPECT_EQ(plat::LockImage(img, f)->ReadPixel(2, 1) & 255, uint32_t(f + 1));
   EXPECT_FALSE(plat::LoadAnimImage(sheet, 3, 2, 1, 6));  // too few cells
   EXPECT_FALSE(plat::LoadAnimImage(sheet, 10, 2, 0, 1));
   EXPECT_FALSE(plat::LoadAnimImage(sheet, 0, 2, 0, 1));

@@ -27,7 +27,7 @@ TEST_F(Input, KeyHitCountsPressesNotRepeats) {
 TEST_F(Input, TypedCharactersQueueInOrder) {
   t::KeyPress(plat::KEY_ESCAPE, 27);
   t::KeyPress(65, 'a');
-  t::KeyRepeat(65, 'a');  // a repeat types again
+  t::KeyRepeat(65, 'a');      // a repeat types again
   t::KeyPress(plat::KEY_F1);  // types nothing
   t::TypeChar(0xE4);
   EXPECT_EQ(plat::GetChar(), 27);

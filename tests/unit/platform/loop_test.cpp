@@ -1,7 +1,7 @@
 // Frames, the clock, dialogs and the end of the program on the test backend.
 #include "backend.h"
-#include "front/front.h"
 #include "fixture.h"
+#include "front/front.h"
 
 namespace {
 
@@ -128,9 +128,7 @@ TEST_F(Loop, CloseRequestClosesAnOpenDialog) {
     t::CloseDuringDialog();
     testing::internal::CaptureStderr();
     switch (kind) {
-      case t::Dialog::Notify:
-        plat::Notify("There is no puzzle yet!");
-        break;
+      case t::Dialog::Notify: plat::Notify("There is no puzzle yet!"); break;
       case t::Dialog::Confirm:
         EXPECT_FALSE(plat::Confirm("Do you really want to close?", plat::Unshown::Cancel));
         break;
@@ -173,7 +171,7 @@ TEST_F(Loop, InstallStartsAfresh) {
 
 TEST(FrameLimiter, HoldsTheRateWithoutDebt) {
   plat::detail::FrameLimiter limiter;
-  int64_t now = 1'000'000'007;  // microseconds
+  int64_t now = 1'000'000'007;          // microseconds
   EXPECT_EQ(limiter.Wait(now, 60), 0);  // the first frame has nothing to hold
   const int64_t start = now;
   for (int frame = 0; frame < 60; ++frame) {

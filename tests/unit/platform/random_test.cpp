@@ -12,9 +12,14 @@ class Random : public PlatformTest {};
 
 TEST_F(Random, RandIncludesBothBoundsInEitherOrder) {
   plat::SeedRnd(1);
-  const std::pair<int, int> ranges[] = {{1, 6},      {6, 1},           {-3, 3},
-                                        {5, 5},      {INT_MIN, INT_MAX}, {INT_MAX, INT_MIN},
-                                        {INT_MAX - 1, INT_MAX},         {INT_MIN, INT_MIN + 1}};
+  const std::pair<int, int> ranges[] = {{1, 6},
+                                        {6, 1},
+                                        {-3, 3},
+                                        {5, 5},
+                                        {INT_MIN, INT_MAX},
+                                        {INT_MAX, INT_MIN},
+                                        {INT_MAX - 1, INT_MAX},
+                                        {INT_MIN, INT_MIN + 1}};
   for (const auto& [a, b] : ranges) {
     const int lo = std::min(a, b), hi = std::max(a, b);
     bool saw_lo = false, saw_hi = false;

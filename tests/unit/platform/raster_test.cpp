@@ -2,8 +2,8 @@
 #include <cmath>
 #include <functional>
 
-#include "front/front.h"
 #include "fixture.h"
+#include "front/front.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ TEST(Pixmap, FormatsReadAndWriteArgb) {
     const uint8_t* at = p->Pixels() + p->Pitch() + c.bpp;
     EXPECT_EQ(std::vector<uint8_t>(at, at + c.bpp), c.bytes) << int(c.format);
     EXPECT_EQ(p->ReadPixel(3, 0), 0u);  // outside reads 0
-    p->WritePixel(-1, 0, 0xFFFFFFFF);  // and writes nothing
+    p->WritePixel(-1, 0, 0xFFFFFFFF);   // and writes nothing
     EXPECT_EQ(p->Convert(plat::PixFormat::RGBA8888)->ReadPixel(1, 1), c.read_back);
   }
   EXPECT_EQ(static_cast<int>(plat::PixFormat::BGRA8888), 5);
@@ -102,8 +102,8 @@ TEST(Raster, SharedEdgesNeitherGapNorOverlap) {
   std::vector<int> count(40 * 40, 0);
   for (int i = 0; i < 5; ++i)
     for (int j = 0; j < 5; ++j) {
-      std::vector<float> q = {nx[i][j],         ny[i][j],         nx[i + 1][j],     ny[i + 1][j],
-                              nx[i + 1][j + 1], ny[i + 1][j + 1], nx[i][j + 1],     ny[i][j + 1]};
+      std::vector<float> q = {nx[i][j],         ny[i][j],         nx[i + 1][j], ny[i + 1][j],
+                              nx[i + 1][j + 1], ny[i + 1][j + 1], nx[i][j + 1], ny[i][j + 1]};
       if ((i + j) % 2) q = {q[0], q[1], q[6], q[7], q[4], q[5], q[2], q[3]};
       plat::detail::RasterSpans(q, 40, 40, [&](int y, int x0, int x1) {
         for (int x = x0; x < x1; ++x) ++count[y * 40 + x];

@@ -1,7 +1,7 @@
 // Sounds: Ogg Vorbis decoding and channels. data/tone.ogg is a quarter of a
 // second of a 440 Hz tone, mono, 22050 Hz, made with libvorbisenc.
-#include "front/front.h"
 #include "fixture.h"
+#include "front/front.h"
 
 namespace {
 

@@ -20,16 +20,36 @@ TEST(ParseInt, FollowsTheTextFileRules) {
     const char* text;
     int32_t value;
   } cases[] = {
-      {"42", 42},         {"  -17", -17},      {"\t+8", 8},       {"$FF", 255},
-      {"$ff", 255},       {"-$10", -16},       {"%1011", 11},     {"%102", 2},
-      {"812.5", 812},     {"12abc", 12},       {"", 0},           {"abc", 0},
-      {"-", 0},           {"$", 0},            {" 3 4", 3},       {"2147483647", 2147483647},
+      {"42", 42},
+      {"  -17", -17},
+      {"\t+8", 8},
+      {"$FF", 255},
+      {"$ff", 255},
+      {"-$10", -16},
+      {"%1011", 11},
+      {"%102", 2},
+      {"812.5", 812},
+      {"12abc", 12},
+      {"", 0},
+      {"abc", 0},
+      {"-", 0},
+      {"$", 0},
+      {" 3 4", 3},
+      {"2147483647", 2147483647},
       {"-2147483648", INT32_MIN},
       // Overflow wraps around modulo 2^32.
-      {"2147483648", INT32_MIN}, {"4294967297", 1}, {"$FFFFFFFF", -1},
+      {"2147483648", INT32_MIN},
+      {"4294967297", 1},
+      {"$FFFFFFFF", -1},
       {"99999999999999999999", 1661992959},
       // Leading blanks are the C library's: space and \t to \r, nothing else.
-      {"\n\v\f\r -12", -12}, {"\x0e" "5", 0}, {"\x08" "5", 0},
+      {"\n\v\f\r -12", -12},
+      {"\x0e"
+       "5",
+       0},
+      {"\x08"
+       "5",
+       0},
   };
   for (const auto& c : cases) EXPECT_EQ(plat::ParseInt(c.text), c.value) << '"' << c.text << '"';
 }
@@ -39,13 +59,32 @@ TEST(ParseFloat, ReadsDecimalTextOnly) {
     const char* text;
     float value;
   } cases[] = {
-      {"812.5", 812.5f},       {"  -0.25", -0.25f},   {"+3", 3.0f},          {".5", 0.5f},
-      {"5.", 5.0f},            {"1.5e3", 1500.0f},    {"2E-2", 0.02f},       {"1.5e", 1.5f},
-      {"7.50000000", 7.5f},    {"0.639999986", 0.64f}, {"1.17359412", 1.17359412f},
-      {"12abc", 12.0f},        {"", 0.0f},            {"abc", 0.0f},         {".", 0.0f},
-      {"inf", 0.0f},           {"nan", 0.0f},         {"0x10", 0.0f},        {"$10", 0.0f},
-      {"1e-60", 0.0f},         {"3.4028235e38", 3.4028235e38f},
-      {"\n\v\f\r 1.5", 1.5f}, {"\x0e" "5", 0.0f},  {"3.40282356e38", 3.4028235e38f},
+      {"812.5", 812.5f},
+      {"  -0.25", -0.25f},
+      {"+3", 3.0f},
+      {".5", 0.5f},
+      {"5.", 5.0f},
+      {"1.5e3", 1500.0f},
+      {"2E-2", 0.02f},
+      {"1.5e", 1.5f},
+      {"7.50000000", 7.5f},
+      {"0.639999986", 0.64f},
+      {"1.17359412", 1.17359412f},
+      {"12abc", 12.0f},
+      {"", 0.0f},
+      {"abc", 0.0f},
+      {".", 0.0f},
+      {"inf", 0.0f},
+      {"nan", 0.0f},
+      {"0x10", 0.0f},
+      {"$10", 0.0f},
+      {"1e-60", 0.0f},
+      {"3.4028235e38", 3.4028235e38f},
+      {"\n\v\f\r 1.5", 1.5f},
+      {"\x0e"
+       "5",
+       0.0f},
+      {"3.40282356e38", 3.4028235e38f},
       // Through a double first: the text lies just off a midpoint between two
       // floats and the double on it, so the tie goes to the even float.
       {"1.0000000596046447753906250001", 1.0f},
@@ -58,9 +97,10 @@ TEST(ParseFloat, ReadsDecimalTextOnly) {
 }
 
 TEST(FloatToText, MatchesTheCLibrarysHashPoint9g) {
-  std::vector<float> values = {0.0f,   -0.0f,   0.64f,   7.5f,     812.5f,   1.17359412f, 1.0f,
-                               -1.0f,  100.0f,  1e-4f,   1e-5f,    123456789.0f, 1e9f,  1e10f,
-                               3.4028235e38f,   1.4e-45f, 9.99999999f, 0.1f, 1.0f / 3.0f};
+  std::vector<float> values = {0.0f,        -0.0f,        0.64f, 7.5f,       812.5f,
+                               1.17359412f, 1.0f,         -1.0f, 100.0f,     1e-4f,
+                               1e-5f,       123456789.0f, 1e9f,  1e10f,      3.4028235e38f,
+                               1.4e-45f,    9.99999999f,  0.1f,  1.0f / 3.0f};
   uint32_t bits = 12345;
   for (int i = 0; i < 2000; ++i) {  // random finite floats of every magnitude
     bits = bits * 1664525u + 1013904223u;
@@ -117,8 +157,10 @@ class NumericLocaleRestorer {
   }
   ~NumericLocaleRestorer() {
     std::setlocale(LC_NUMERIC, "C");
-    if (locpath_) setenv("LOCPATH", locpath_->c_str(), 1);
-    else unsetenv("LOCPATH");
+    if (locpath_)
+      setenv("LOCPATH", locpath_->c_str(), 1);
+    else
+      unsetenv("LOCPATH");
   }
 
  private:

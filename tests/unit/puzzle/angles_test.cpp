@@ -3,8 +3,10 @@
 #include "puzzle/angles.h"
 
 TEST(Angles, SteigungswinkelInEveryDirection) {
-  struct Case { float x2, y2, angle; } cases[] = {
-      {10, 0, 360}, {0, 10, 90},  {-10, 0, 180},   {0, -10, 270},
+  struct Case {
+    float x2, y2, angle;
+  } cases[] = {
+      {10, 0, 360}, {0, 10, 90},    {-10, 0, 180},   {0, -10, 270},
       {10, 10, 45}, {10, -10, 315}, {-10, -10, 225}, {-10, 10, 135},
   };
   for (const auto& f : cases)
@@ -14,8 +16,10 @@ TEST(Angles, SteigungswinkelInEveryDirection) {
 }
 
 TEST(Angles, WinkeldifferenzIgnoresWholeTurns) {
-  struct Case { float a, b, d; } cases[] = {
-      {10, 350, 20}, {350, 10, 20}, {0, 720, 0}, {-30, 30, 60},
+  struct Case {
+    float a, b, d;
+  } cases[] = {
+      {10, 350, 20}, {350, 10, 20}, {0, 720, 0},    {-30, 30, 60},
       {0, 180, 180}, {0, 540, 180}, {370, -10, 20},
   };
   for (const auto& f : cases) EXPECT_FLOAT_EQ(Winkeldifferenz(f.a, f.b), f.d) << f.a << "," << f.b;

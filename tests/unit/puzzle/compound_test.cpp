@@ -17,7 +17,7 @@ TEST(CompoundText, ReadsMembersAndTellsTheWrittenForm) {
       {"", {}, true},
       {",0/0,1/0,", {0, 2}, true},
       {",2/1,0/1,1/1,", {5, 1, 3}, true},
-      {",0/0,", {0}, true},  // the form; one member is for the state reader to refuse
+      {",0/0,", {0}, true},       // the form; one member is for the state reader to refuse
       {",3/0,0/0,", {0}, false},  // column 3 of 3
       {",0/2,0/0,", {0}, false},  // row 2 of 2
       {"0/0,1/0,", {0, 2}, false},

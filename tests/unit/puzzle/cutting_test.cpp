@@ -59,8 +59,8 @@ TEST_F(Cut, BoxesOfATwoByTwoGridAndTheProgressFrames) {
   P().zerschneiden();
 
   const auto& t = P().Puzzleteil;
-  EXPECT_EQ(plat::ImageWidth(t[0][0]), 54);  // trunc(52.3) + 2
-  EXPECT_EQ(plat::ImageHeight(t[0][0]), 43); // trunc(41.6) + 2
+  EXPECT_EQ(plat::ImageWidth(t[0][0]), 54);   // trunc(52.3) + 2
+  EXPECT_EQ(plat::ImageHeight(t[0][0]), 43);  // trunc(41.6) + 2
   EXPECT_EQ(t[0][0]->handle_x, 27.0f);
   EXPECT_EQ(t[0][0]->handle_y, 21.5f);
   // (1, 1) starts at trunc(min) - 2 and ends at the picture's edges.
@@ -225,8 +225,8 @@ TEST_F(Cut, ConcaveCellIsCutAlongItsOutline) {
   P().zerschneiden();
   const auto& t = P().Puzzleteil[1][0];  // box 48, 0, 52 x 52
   ASSERT_EQ(plat::ImageWidth(t), 52);
-  EXPECT_EQ(Alpha(t, 70 - 48, 19), 0);     // in the notch, beyond the fringe
-  EXPECT_EQ(Alpha(t, 85 - 48, 20), 255);   // inside the cell
+  EXPECT_EQ(Alpha(t, 70 - 48, 19), 0);    // in the notch, beyond the fringe
+  EXPECT_EQ(Alpha(t, 85 - 48, 20), 255);  // inside the cell
   EXPECT_EQ(Rgb(t, 70 - 48, 19), PixelColour(70, 19) & 0xFFFFFFu);  // colour kept under alpha 0
 }
 
@@ -248,7 +248,7 @@ TEST_F(Cut, NeighbourTables) {
   const auto& d = P().Nachbar_Abstand;
   EXPECT_EQ(w[0][0][0], 360.0f);  // straight right
   EXPECT_EQ(w[1][0][2], 180.0f);
-  EXPECT_EQ(w[0][0][3], 90.0f);   // straight down
+  EXPECT_EQ(w[0][0][3], 90.0f);  // straight down
   EXPECT_EQ(w[0][1][1], 270.0f);
   EXPECT_EQ(d[0][0][0], 48.0f);
   EXPECT_EQ(d[1][0][2], 48.0f);
@@ -316,14 +316,30 @@ TEST_F(Cut, DamagedGridsCutSafely) {
     int s, r, sum;
     std::function<void(TPuzzle&)> damage;
   } cases[] = {
-      {"collapsed cells", 2, 2, 4, [](TPuzzle& p) { for (auto& c : p.x) for (auto& v : c) v = 0; }},
+      {"collapsed cells", 2, 2, 4,
+       [](TPuzzle& p) {
+         for (auto& c : p.x)
+           for (auto& v : c) v = 0;
+       }},
       {"one cell without width", 1, 1, 1, [](TPuzzle& p) { p.x[1][0] = p.x[1][1] = 0; }},
       {"nodes left of and beyond the picture", 2, 2, 4,
-       [](TPuzzle& p) { p.x[1][0] = -500; p.x[1][1] = 5000; p.y[1][1] = -3; p.y[2][1] = 1e30f; }},
+       [](TPuzzle& p) {
+         p.x[1][0] = -500;
+         p.x[1][1] = 5000;
+         p.y[1][1] = -3;
+         p.y[2][1] = 1e30f;
+       }},
       {"NaN and infinite nodes", 2, 2, 4,
-       [nan](TPuzzle& p) { p.x[1][1] = nan; p.y[1][1] = std::numeric_limits<float>::infinity(); }},
+       [nan](TPuzzle& p) {
+         p.x[1][1] = nan;
+         p.y[1][1] = std::numeric_limits<float>::infinity();
+       }},
       {"Summe 0", 2, 2, 0, [](TPuzzle&) {}},
-      {"node arrays missing", 2, 2, 4, [](TPuzzle& p) { p.x.clear(); p.y.clear(); }},
+      {"node arrays missing", 2, 2, 4,
+       [](TPuzzle& p) {
+         p.x.clear();
+         p.y.clear();
+       }},
   };
   for (const auto& f : cases) {
     SCOPED_TRACE(f.what);

@@ -7,8 +7,8 @@
 namespace {
 
 struct MenuCall {
-  int flips;      // frames presented when the menu opened
-  uint8_t key;    // GetKey then
+  int flips;    // frames presented when the menu opened
+  uint8_t key;  // GetKey then
 };
 std::vector<MenuCall>& MenuCalls() {
   static std::vector<MenuCall> calls;
@@ -77,7 +77,7 @@ TEST_F(FlyIn, PiecesFlyFromBeyondTheEdgesIntoTheirPlaces) {
   P().FlyIn();
 
   const auto frames = PieceDrawsByFrame();
-  ASSERT_EQ(frames.size(), 16u);  // clock readings 0, 100, ... 1500
+  ASSERT_EQ(frames.size(), 16u);            // clock readings 0, 100, ... 1500
   const int delay[4] = {0, 187, 375, 562};  // by place in the drawing order
   const int piece[4] = {3, 0, 2, 1};
   for (size_t f = 0; f < frames.size(); ++f) {
@@ -88,7 +88,9 @@ TEST_F(FlyIn, PiecesFlyFromBeyondTheEdgesIntoTheirPlaces) {
       const DrawCall& c = frames[f][n];
       ASSERT_EQ(c.image, P().Puzzleteil[i][j]);
       const double e = t - delay[n];
-      const float g = e < 0 ? 0.0f : e >= 750 ? 1.0f : static_cast<float>(std::sin(M_PI / 2 * e / 750));
+      const float g = e < 0      ? 0.0f
+                      : e >= 750 ? 1.0f
+                                 : static_cast<float>(std::sin(M_PI / 2 * e / 750));
       const float d = D(i, j), s = i % 2 == 0 ? 1.0f : -1.0f;
       EXPECT_NEAR(c.state.scale_x, 0.5f + 0.5f * g, 1e-5) << t << " " << n;
       EXPECT_EQ(c.state.scale_y, c.state.scale_x);

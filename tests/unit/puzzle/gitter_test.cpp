@@ -3,8 +3,10 @@
 using Grid = PuzzleTest;
 
 TEST_F(Grid, ShorterSideGetsTheFactor) {
-  struct Case { int index, w, h, columns, rows; } cases[] = {
-      {7, 400, 300, 6, 4}, {7, 400, 400, 6, 4}, {7, 300, 400, 4, 6},
+  struct Case {
+    int index, w, h, columns, rows;
+  } cases[] = {
+      {7, 400, 300, 6, 4},  {7, 400, 400, 6, 4},    {7, 300, 400, 4, 6},
       {15, 400, 300, 9, 6}, {23, 400, 300, 10, 10}, {0, 300, 400, 2, 2},
   };
   for (const auto& f : cases) {
@@ -27,12 +29,18 @@ TEST_F(Grid, NodesFromScriptedDraws) {
   size_t k = 0;
   for (int i = 0; i <= 6; ++i)
     for (int j = 0; j <= 4; ++j) {
-      if (i == 0) EXPECT_EQ(g.x[i][j], 0.0f);
-      else if (i == 6) EXPECT_EQ(g.x[i][j], 400.0f);
-      else EXPECT_EQ(g.x[i][j], ((float(i) - 0.4f) + 0.8f * r[k++]) * 66.0f) << i << "," << j;
-      if (j == 0) EXPECT_EQ(g.y[i][j], 0.0f);
-      else if (j == 4) EXPECT_EQ(g.y[i][j], 300.0f);
-      else EXPECT_EQ(g.y[i][j], ((float(j) - 0.4f) + 0.8f * r[k++]) * 75.0f) << i << "," << j;
+      if (i == 0)
+        EXPECT_EQ(g.x[i][j], 0.0f);
+      else if (i == 6)
+        EXPECT_EQ(g.x[i][j], 400.0f);
+      else
+        EXPECT_EQ(g.x[i][j], ((float(i) - 0.4f) + 0.8f * r[k++]) * 66.0f) << i << "," << j;
+      if (j == 0)
+        EXPECT_EQ(g.y[i][j], 0.0f);
+      else if (j == 4)
+        EXPECT_EQ(g.y[i][j], 300.0f);
+      else
+        EXPECT_EQ(g.y[i][j], ((float(j) - 0.4f) + 0.8f * r[k++]) * 75.0f) << i << "," << j;
     }
   EXPECT_EQ(k, 46u);
   int floats = 0;
@@ -112,8 +120,7 @@ TEST_F(Overlay, DrawsTheEvenCellsAsACheckerboard) {
               std::make_tuple(200, 255, 255));
     EXPECT_FLOAT_EQ(poly.state.alpha, 0.2f);
     const auto& top = lines[4 * c];
-    EXPECT_EQ(std::tie(top.state.red, top.state.green, top.state.blue),
-              std::make_tuple(40, 10, 5));
+    EXPECT_EQ(std::tie(top.state.red, top.state.green, top.state.blue), std::make_tuple(40, 10, 5));
     EXPECT_FLOAT_EQ(top.state.alpha, 1.0f);
     EXPECT_FLOAT_EQ(top.xy[0], P(i, j).first);
     EXPECT_FLOAT_EQ(top.xy[2], P(i + 1, j).first);

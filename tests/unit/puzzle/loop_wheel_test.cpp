@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "core/globals.h"
 #include "app/startup.h"
+#include "core/globals.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
 #include "puzzle/puzzle.h"
@@ -70,7 +70,7 @@ TEST(MainLoopWheel, CancelledEscapeLeavesTheHoveredPieceUnturned) {
       MouseMove(400, 700);  // beside every piece
       Wheel(10);
     }
-    if (f == 3) MouseMove(150, 150);  // hovered from the next frame on
+    if (f == 3) MouseMove(150, 150);             // hovered from the next frame on
     if (f == 5) KeyPress(plat::KEY_ESCAPE, 27);  // "Cancel"
     if (f == 8) {
       angle = p.Puzzleteil_Drehwinkel[0][0];

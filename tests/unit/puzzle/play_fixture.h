@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "fixture.h"
-#include "screens/congratulations.h"
 #include "platform/embedded.h"
+#include "screens/congratulations.h"
 
 class PlayTest : public PuzzleTest {
  protected:

@@ -74,10 +74,10 @@ TEST_F(Play, HitTestFindsTheTopmostSolidPixelUnderTheMouse) {
   Scatter();
   struct Case {
     const char* name;
-    uint8_t upper_alpha;   // alpha of the upper piece (1, 0) at the mouse
-    float upper_angle;     // the upper piece is a 40 x 10 bar
-    int mx, my;            // mouse, both pieces centred at (600, 450)
-    int want_i;            // -1 for no piece
+    uint8_t upper_alpha;  // alpha of the upper piece (1, 0) at the mouse
+    float upper_angle;    // the upper piece is a 40 x 10 bar
+    int mx, my;           // mouse, both pieces centred at (600, 450)
+    int want_i;           // -1 for no piece
   };
   const Case cases[] = {
       {"upper solid", 255, 0, 600, 450, 1},
@@ -119,7 +119,7 @@ TEST_F(Play, HitTestUnderAStillMouseFollowsEachChangeAtOnce) {
   P().Puzzleteil[0][0] = square();
   P().Puzzleteil[1][0] = PieceImage(40, 10, [](int, int) { return 255; });  // a bar
   Place(0, 0, 600, 450, 0);
-  Place(1, 0, 700, 440, 0);  // covers y 435 to 445: above the mouse
+  Place(1, 0, 700, 440, 0);         // covers y 435 to 445: above the mouse
   *P().Reihenfolge = {0, 1, 2, 3};  // (1, 0) is index 2: above (0, 0)
   MoveMouse(700, 450);
   P().Aktiv_Sensor = 0;
@@ -131,7 +131,11 @@ TEST_F(Play, HitTestUnderAStillMouseFollowsEachChangeAtOnce) {
       {"nothing under the mouse", [] {}, -1},
       {"a piece moved under it", [] { Place(0, 0, 690, 450, 0); }, 0},
       {"a bar above turned over it", [] { Place(1, 0, 700, 440, 90); }, 1},
-      {"the lower piece drawn last", [] { *P().Reihenfolge = {1, 2, 3, 0}; }, 0},
+      {"the lower piece drawn last",
+       [] {
+         *P().Reihenfolge = {1, 2, 3, 0};
+       },
+       0},
       {"its pixels cleared",
        [] {
          const plat::ImageRef img = P().Puzzleteil[0][0];
@@ -277,9 +281,9 @@ TEST_F(Play, WheelTurnsTheHoveredPieceByWholeStepsTruncatedTowardZero) {
     float from;
     int steps;
     float to;
-  } cases[] = {{123.7f, 1, 115}, {125, -1, 130}, {-2, 1, -5}, {-2, -1, 0}, {7.3f, 1, 0},
+  } cases[] = {{123.7f, 1, 115}, {125, -1, 130}, {-2, 1, -5},  {-2, -1, 0}, {7.3f, 1, 0},
                {40, 2, 30},      {355, -1, 0},   {-355, 1, 0},  // a whole turn is taken off
-                {1000, -3, 295}};
+               {1000, -3, 295}};
   for (const auto& f : cases) {
     Place(0, 0, 600, 450, f.from);
     P().Aktiv_Sensor = 0;
@@ -312,7 +316,7 @@ TEST_F(Play, WheelStepsWhileNothingIsHoveredOrWhileHeldAreNeverAppliedLater) {
   Wheel(-3);
   Frame(2);
   MouseRelease(1);
-  Frame();  // let go
+  Frame();   // let go
   Frame(3);  // hovered again
   EXPECT_EQ(P().Aktiv_Sensor, 1);
   EXPECT_EQ(D(0, 0), 42.0f);
@@ -364,8 +368,8 @@ TEST_F(Play, MoveIsRefusedWhereTheCentreWouldLeaveTheWindow) {
   const struct {
     int tx, ty;
     bool taken;
-  } cases[] = {{0, 450, false}, {1, 450, true},  {W, 450, false}, {W - 1, 450, true},
-               {600, 0, false}, {600, 1, true},  {600, H, false}, {600, H - 1, true}};
+  } cases[] = {{0, 450, false}, {1, 450, true}, {W, 450, false}, {W - 1, 450, true},
+               {600, 0, false}, {600, 1, true}, {600, H, false}, {600, H - 1, true}};
   for (const auto& f : cases) {
     MouseRelease(1);
     Place(0, 0, 600, 450, 0);

@@ -65,30 +65,82 @@ TEST_F(Snap, JoinsBuildAndMergeTheCompoundTexts) {
     int joins;
   };
   const Case cases[] = {
-      {"loose piece fits its right neighbour", {}, 2, 3,
-       [] { Place(2, 3, 500, 500, 0); FitNeighbour(2, 3, 0); }, {",2/3,3/3,"}, 1},
-      {"loose piece fits a compound above it", {",1/0,2/0,"}, 2, 1,
-       [] { Place(2, 0, 500, 500, 0); FitNeighbour(2, 0, 2); FitNeighbour(2, 0, 3); },
-       {",1/0,2/0,2/1,"}, 1},
-      {"compound member fits a loose piece", {",0/0,1/0,"}, 1, 0,
-       [] { Place(1, 0, 500, 500, 0); FitNeighbour(1, 0, 2); FitNeighbour(0, 0, 3); },
-       {",0/0,1/0,0/1,"}, 1},
-      {"two compounds merge", {",0/0,1/0,", ",2/0,3/0,"}, 0, 0,
+      {"loose piece fits its right neighbour",
+       {},
+       2,
+       3,
+       [] {
+         Place(2, 3, 500, 500, 0);
+         FitNeighbour(2, 3, 0);
+       },
+       {",2/3,3/3,"},
+       1},
+      {"loose piece fits a compound above it",
+       {",1/0,2/0,"},
+       2,
+       1,
+       [] {
+         Place(2, 0, 500, 500, 0);
+         FitNeighbour(2, 0, 2);
+         FitNeighbour(2, 0, 3);
+       },
+       {",1/0,2/0,2/1,"},
+       1},
+      {"compound member fits a loose piece",
+       {",0/0,1/0,"},
+       1,
+       0,
+       [] {
+         Place(1, 0, 500, 500, 0);
+         FitNeighbour(1, 0, 2);
+         FitNeighbour(0, 0, 3);
+       },
+       {",0/0,1/0,0/1,"},
+       1},
+      {"two compounds merge",
+       {",0/0,1/0,", ",2/0,3/0,"},
+       0,
+       0,
        [] {
          Place(0, 0, 500, 500, 0);
          FitNeighbour(0, 0, 0);
          FitNeighbour(1, 0, 0);
          FitNeighbour(2, 0, 0);
        },
-       {",0/0,1/0,2/0,3/0,", ""}, 1},
-      {"two joins in one call, then sorted", {",0/0,1/0,", ""}, 2, 2,
-       [] { Place(2, 2, 500, 500, 0); FitNeighbour(2, 2, 0); FitNeighbour(2, 2, 3); },
-       {",2/2,3/2,2/3,", ",0/0,1/0,", ""}, 2},
-      {"members that fit again", {",0/0,1/0,"}, 1, 0,
-       [] { Place(1, 0, 500, 500, 0); FitNeighbour(1, 0, 2); }, {",0/0,1/0,"}, 0},
-      {"a piece that joined is not examined in the same call", {}, 2, 2,
-       [] { Place(2, 2, 500, 500, 0); FitNeighbour(2, 2, 0); FitNeighbour(3, 2, 3); },
-       {",2/2,3/2,"}, 1},
+       {",0/0,1/0,2/0,3/0,", ""},
+       1},
+      {"two joins in one call, then sorted",
+       {",0/0,1/0,", ""},
+       2,
+       2,
+       [] {
+         Place(2, 2, 500, 500, 0);
+         FitNeighbour(2, 2, 0);
+         FitNeighbour(2, 2, 3);
+       },
+       {",2/2,3/2,2/3,", ",0/0,1/0,", ""},
+       2},
+      {"members that fit again",
+       {",0/0,1/0,"},
+       1,
+       0,
+       [] {
+         Place(1, 0, 500, 500, 0);
+         FitNeighbour(1, 0, 2);
+       },
+       {",0/0,1/0,"},
+       0},
+      {"a piece that joined is not examined in the same call",
+       {},
+       2,
+       2,
+       [] {
+         Place(2, 2, 500, 500, 0);
+         FitNeighbour(2, 2, 0);
+         FitNeighbour(3, 2, 3);
+       },
+       {",2/2,3/2,"},
+       1},
   };
   for (const Case& f : cases) {
     Park();

@@ -39,8 +39,8 @@ TEST_F(CongratulationsTest, StartBuildsTheGoldenWordAndPlaysTheMusic) {
   EXPECT_EQ(line.Text, "CONGRATULATIONS");
   EXPECT_EQ(line.LetterCount, 14);
   for (const auto& rgb : line.LetterColor) EXPECT_EQ(rgb, (std::array<int32_t, 3>{255, 215, 55}));
-  EXPECT_EQ(c_->WaitSequence, (std::vector<int32_t>{1600, 1386, 1173, 960, 746, 533, 320, 106,
-                                                     320, 533, 746, 960, 1173, 1386, 1600}));
+  EXPECT_EQ(c_->WaitSequence, (std::vector<int32_t>{1600, 1386, 1173, 960, 746, 533, 320, 106, 320,
+                                                    533, 746, 960, 1173, 1386, 1600}));
   EXPECT_EQ(plat::SoundName(c_->Music), "incbin::medien/Sounds/CongratulationsMusic.ogg");
   EXPECT_EQ(Played(c_->Music), 1);
   ASSERT_NE(c_->C_Background, nullptr);

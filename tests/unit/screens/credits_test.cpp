@@ -55,8 +55,7 @@ TEST_F(CreditsTest, StartBuildsSevenLinesWhoseLengthsMakeTheTiming) {
   EXPECT_EQ(c.TextLine[1]->Text, "(PROGRAMMING, GRAPHICS AND SOUNDS)");
   EXPECT_EQ(c.TextLine[2]->Text, "THANKS FOR SOME IMAGES PROVIDED BY FRIENDS");
   EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(c.TextLine[6]->Text.back())));
-  EXPECT_EQ(c.WaitSequence,
-            (std::vector<int32_t>{0, 3330, 6300, 9990, 13680, 15840, 18810, kT}));
+  EXPECT_EQ(c.WaitSequence, (std::vector<int32_t>{0, 3330, 6300, 9990, 13680, 15840, 18810, kT}));
   EXPECT_EQ(c.X, 648);
   EXPECT_EQ(c.Zoom, 2.0f / 3.0f);
   EXPECT_EQ(c.MemoClick, std::vector<uint8_t>(248, 0));
@@ -144,7 +143,9 @@ TEST_F(CreditsTest, LettersDepartFromEachLinesMiddle) {
   EXPECT_EQ(Line(0).LetterDistanceY[18], 0.0f);  // t = T still arrives
   EXPECT_EQ(Line(0).LetterRotation[18], 0.0f);
   auto drop = [](int t, int delay) {
-    return t < delay ? 0.0 : t >= delay + 2000 ? 1.0 : 1 - std::cos(M_PI / 2 * (t - delay) / 2000.0);
+    return t < delay           ? 0.0
+           : t >= delay + 2000 ? 1.0
+                               : 1 - std::cos(M_PI / 2 * (t - delay) / 2000.0);
   };
   for (int t : {kT + 1, kT + 1000, kT + 1500, kT + 2500, kT + 3999}) {
     SCOPED_TRACE(t);

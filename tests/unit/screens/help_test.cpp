@@ -35,13 +35,20 @@ class HelpTest : public ScreensTest {
 
 TEST_F(HelpTest, StartPlacesEveryWordInItsSentenceAndPlaysTheMusic) {
   // X / GX with the game's font, whose sentences measure 2281, 2024 and 1891.
-  const float want[22] = {139.5f, 267.4f, 397.9f, 523.6f, 658.9f, 812.2f, 940.0f, 1056.1f,
-                          1293.0f, 252.7f, 424.9f, 577.0f, 826.9f, 1021.7f, 1226.8f, 222.4f,
-                          327.7f, 574.6f, 810.7f, 1001.8f, 1227.1f, 780.0f};
-  const char* words[22] = {"DRAG",  "AND",  "DROP",       "THE",    "PIECES",   "WITH",
-                           "THE",   "LEFT", "MOUSEBUTTON", "ROTATE", "WITH",     "RIGHT",
-                           "MOUSEBUTTON", "OR", "MOUSEWHEEL", "OR",  "LEFT",     "MOUSEBUTTON",
-                           "WHILE", "PRESSING", "CONTROL", "PRESS ANY KEY TO RETURN TO THE MENU"};
+  const float want[22] = {139.5f,  267.4f, 397.9f, 523.6f,  658.9f,  812.2f,  940.0f,  1056.1f,
+                          1293.0f, 252.7f, 424.9f, 577.0f,  826.9f,  1021.7f, 1226.8f, 222.4f,
+                          327.7f,  574.6f, 810.7f, 1001.8f, 1227.1f, 780.0f};
+  const char* words[22] = {"DRAG",        "AND",
+                           "DROP",        "THE",
+                           "PIECES",      "WITH",
+                           "THE",         "LEFT",
+                           "MOUSEBUTTON", "ROTATE",
+                           "WITH",        "RIGHT",
+                           "MOUSEBUTTON", "OR",
+                           "MOUSEWHEEL",  "OR",
+                           "LEFT",        "MOUSEBUTTON",
+                           "WHILE",       "PRESSING",
+                           "CONTROL",     "PRESS ANY KEY TO RETURN TO THE MENU"};
   const THelp& h = *Help;
   for (int i = 0; i < 22; ++i) {
     EXPECT_EQ(h.TextLine[i]->Text, words[i]) << i;
@@ -68,10 +75,14 @@ TEST_F(HelpTest, BackdropAndLinesFadeInByGroupAndOutTogether) {
     int t;
     float back, first, middle, last;
   };
-  const Case cases[] = {{0, 0, 0, 0, 0},           {750, 0.4f, 0.25f / 1.5f, 0, 0},
-                        {1250, 0.8f * 1250 / 1500, 0.5f, 0, 0},  {4750, 0.8f, 1, 0.5f, 0},
-                        {11750, 0.8f, 1, 1, 0.5f}, {15999, 0.8f, 1, 1, 1},
-                        {16000, 0.8f, 1, 1, 1},    {17000, 0.4f, 0.5f, 0.5f, 0.5f},
+  const Case cases[] = {{0, 0, 0, 0, 0},
+                        {750, 0.4f, 0.25f / 1.5f, 0, 0},
+                        {1250, 0.8f * 1250 / 1500, 0.5f, 0, 0},
+                        {4750, 0.8f, 1, 0.5f, 0},
+                        {11750, 0.8f, 1, 1, 0.5f},
+                        {15999, 0.8f, 1, 1, 1},
+                        {16000, 0.8f, 1, 1, 1},
+                        {17000, 0.4f, 0.5f, 0.5f, 0.5f},
                         {18000, 0, 0, 0, 0}};
   for (const Case& f : cases) {
     SCOPED_TRACE(f.t);

@@ -64,8 +64,8 @@ TEST_F(IntroTest, StartBuildsTheLinesDrawsTheStartPointsAndPlaysTheMusic) {
   for (int k = 0; k < 8; ++k) {
     SCOPED_TRACE(k);
     EXPECT_EQ(std::tuple(log[2 * k].lo, log[2 * k].hi), std::tuple(0, 3));
-    const int r = int(4 * std::sqrt(double(line.LetterHalfWidth[k]) * line.LetterHalfWidth[k] +
-                                    47.5 * 47.5));
+    const int r =
+        int(4 * std::sqrt(double(line.LetterHalfWidth[k]) * line.LetterHalfWidth[k] + 47.5 * 47.5));
     const int e = log[2 * k].result, v = log[2 * k + 1].result;
     const float px = e == 0 ? -r : e == 1 ? 1200 + r : v;
     const float py = e == 2 ? -r : e == 3 ? 900 + r : v;
@@ -97,9 +97,9 @@ TEST_F(IntroTest, EachLineEntersInItsOwnTimeSpan) {
     float angle;  // of the line (lines 1-3) or of letter 0 (line 0)
   };
   const Case cases[] = {
-      {2019, 0, 1, 360},  {2499, 1, 0, 0},     {3092, 1, 0.8f, 0}, {3500, 1, 0.8f, 0},
-      {3999, 2, 0, 0},    {5500, 2, 1, 720},   {4499, 3, 0, 0},    {6000, 3, 1, -720},
-      {6999, 2, 1, 720},  {6999, 3, 1, -720},
+      {2019, 0, 1, 360}, {2499, 1, 0, 0},    {3092, 1, 0.8f, 0}, {3500, 1, 0.8f, 0},
+      {3999, 2, 0, 0},   {5500, 2, 1, 720},  {4499, 3, 0, 0},    {6000, 3, 1, -720},
+      {6999, 2, 1, 720}, {6999, 3, 1, -720},
   };
   for (const Case& f : cases) {
     SCOPED_TRACE(testing::Message() << "T " << f.T << " line " << f.line);
@@ -127,7 +127,8 @@ TEST_F(IntroTest, FlyersBobEachOnItsOwnPeriod) {
     int T;
     float lift;
   };
-  for (const Case& f : {Case{2650, 0}, Case{2350, -20 * kS2}, Case{2950, -20 * kS2}, Case{3250, 0}}) {
+  for (const Case& f :
+       {Case{2650, 0}, Case{2350, -20 * kS2}, Case{2950, -20 * kS2}, Case{3250, 0}}) {
     const auto letters = Line(Frame(f.T, false), 0);
     EXPECT_NEAR(letters[1].y, 300 + f.lift, 1e-3) << f.T;
   }

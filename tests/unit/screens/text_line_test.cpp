@@ -158,7 +158,7 @@ TEST_F(TextLineTest, AngleAndScalePairPlaceAndTurnTheLetters) {
     std::vector<float> scale;
     float s0, s1;
   };
-  const Case cases[] = {{0, {}, 1, 1},        {0, {3}, 1, 1},   {0, {1, 2, 3}, 1, 1},
+  const Case cases[] = {{0, {}, 1, 1},           {0, {3}, 1, 1}, {0, {1, 2, 3}, 1, 1},
                         {0, {0.5f, 2}, 0.5f, 2}, {90, {}, 1, 1}, {30, {0.5f, 2}, 0.5f, 2}};
   for (const Case& f : cases) {
     SCOPED_TRACE(testing::Message() << "angle " << f.angle << ", " << f.scale.size() << " entries");
@@ -210,8 +210,8 @@ TEST_F(TextLineTest, RandomEdgeTakesExactlyTwoDrawsAndReturnsTheOffset) {
   const float ix = 0.5f * -2.0f, iy = 0.25f * -2.0f;
   struct Case {
     int edge, draw;
-    int lo, hi;       // bounds of the second draw
-    float px, py;     // the point beyond the edge
+    int lo, hi;    // bounds of the second draw
+    float px, py;  // the point beyond the edge
   };
   const Case cases[] = {{0, 100, -r, 600 + r, float(-r), 100},
                         {1, -r, -r, 600 + r, float(800 + r), float(-r)},

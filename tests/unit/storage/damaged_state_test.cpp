@@ -26,8 +26,10 @@ class DamagedState : public StorageTest {
     TPuzzle& p = P();
     const double d = p.Puzzleteil_Drehwinkel[ai][aj] * kRad;
     const double dx = p.Ziel_X[bi][bj] - p.Ziel_X[ai][aj], dy = p.Ziel_Y[bi][bj] - p.Ziel_Y[ai][aj];
-    p.Puzzleteil_X[bi][bj] = static_cast<float>(p.Puzzleteil_X[ai][aj] + dx * std::cos(d) - dy * std::sin(d));
-    p.Puzzleteil_Y[bi][bj] = static_cast<float>(p.Puzzleteil_Y[ai][aj] + dx * std::sin(d) + dy * std::cos(d));
+    p.Puzzleteil_X[bi][bj] =
+        static_cast<float>(p.Puzzleteil_X[ai][aj] + dx * std::cos(d) - dy * std::sin(d));
+    p.Puzzleteil_Y[bi][bj] =
+        static_cast<float>(p.Puzzleteil_Y[ai][aj] + dx * std::sin(d) + dy * std::cos(d));
     p.Puzzleteil_Drehwinkel[bi][bj] = p.Puzzleteil_Drehwinkel[ai][aj];
   }
 
@@ -67,9 +69,7 @@ TEST_F(DamagedState, RefusedAsPuzzleFileAndAsSettings) {
   const TPuzzle::Field X = P().Puzzleteil_X, Y = P().Puzzleteil_Y, D = P().Puzzleteil_Drehwinkel;
   const std::vector<std::string> compounds = P().Verbund;
   const TPuzzle::Field gx = GitterPreview->x, gy = GitterPreview->y;
-  auto complete = [](uint8_t flag) {
-    return [flag](TPuzzle&) { SetFinished(flag); };
-  };
+  auto complete = [](uint8_t flag) { return [flag](TPuzzle&) { SetFinished(flag); }; };
   auto scatteredWithFlag = [](uint8_t flag) { return [flag](TPuzzle& p) { p.fertig = flag; }; };
 
   const struct {
@@ -110,9 +110,15 @@ TEST_F(DamagedState, RefusedAsPuzzleFileAndAsSettings) {
        },
        false},
       {"a piece in two compounds",
-       [](TPuzzle& p) { p.Verbund = {",0/0,1/0,0/1,", ",0/0,1/0,"}; }, false},
+       [](TPuzzle& p) {
+         p.Verbund = {",0/0,1/0,0/1,", ",0/0,1/0,"};
+       },
+       false},
       {"the same compound twice",
-       [](TPuzzle& p) { p.Verbund = {",0/0,1/0,0/1,", ",0/0,1/0,0/1,"}; }, false},
+       [](TPuzzle& p) {
+         p.Verbund = {",0/0,1/0,0/1,", ",0/0,1/0,0/1,"};
+       },
+       false},
       {"a piece twice in a compound", [](TPuzzle& p) { p.Verbund = {",0/0,1/0,0/1,0/0,"}; }, false},
       {"a compound of one piece", [](TPuzzle& p) { p.Verbund.push_back(",2/2,"); }, false},
       {"members in place but not side by side",
@@ -143,7 +149,8 @@ TEST_F(DamagedState, RefusedAsPuzzleFileAndAsSettings) {
     Save("d");
     const size_t m = Mark();
     EXPECT_EQ(Open({Home("d.png")}), r.accepted ? 1 : 0) << r.what;
-    EXPECT_EQ(Notices(m), r.accepted ? std::vector<std::string>{} : std::vector<std::string>{kDamaged})
+    EXPECT_EQ(Notices(m),
+              r.accepted ? std::vector<std::string>{} : std::vector<std::string>{kDamaged})
         << r.what;
     EXPECT_EQ(ReadSettingsBack(), r.accepted ? kPuzzleRebuilt : kNoSettings) << r.what;
   }
@@ -244,7 +251,8 @@ TEST_F(DamagedState, EveryStateThatPlayWritesReadsBack) {
   newPuzzle();
   for (int action = 0; action < 450; ++action) {
     const std::string when = "action " + std::to_string(action) + ", window " +
-                             std::to_string(WindowWidth) + ", " + std::to_string(P().Summe) + " pieces";
+                             std::to_string(WindowWidth) + ", " + std::to_string(P().Summe) +
+                             " pieces";
     if (P().fertig == 2) {
       ++completed;
       saveAndReadBack(when + ", complete");
@@ -294,9 +302,12 @@ TEST_F(DamagedState, EveryStateThatPlayWritesReadsBack) {
         frame();  // turned, and the snap test
       }
       const double d = dq * kRad;
-      const double dx = P().Ziel_X[hi][hj] - P().Ziel_X[qi][qj], dy = P().Ziel_Y[hi][hj] - P().Ziel_Y[qi][qj];
-      tx = static_cast<float>(P().Puzzleteil_X[qi][qj] + dx * std::cos(d) - dy * std::sin(d)) + pick(11) - 5;
-      ty = static_cast<float>(P().Puzzleteil_Y[qi][qj] + dx * std::sin(d) + dy * std::cos(d)) + pick(11) - 5;
+      const double dx = P().Ziel_X[hi][hj] - P().Ziel_X[qi][qj],
+                   dy = P().Ziel_Y[hi][hj] - P().Ziel_Y[qi][qj];
+      tx = static_cast<float>(P().Puzzleteil_X[qi][qj] + dx * std::cos(d) - dy * std::sin(d)) +
+           pick(11) - 5;
+      ty = static_cast<float>(P().Puzzleteil_Y[qi][qj] + dx * std::sin(d) + dy * std::cos(d)) +
+           pick(11) - 5;
     } else if (kind < 90) {
       plat::test::Wheel(pick(15) - 7);
       frame();

@@ -67,9 +67,9 @@ TEST_F(PuzzleFile, SaveWritesThePictureThenTheLines) {
   ASSERT_EQ(bytes.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
   EXPECT_EQ(Be32(bytes, 16), 800u);
   EXPECT_EQ(Be32(bytes, 20), 600u);
-  EXPECT_EQ(bytes[24], 8);   // bit depth
-  EXPECT_EQ(bytes[25], 6);   // red, green, blue and alpha
-  EXPECT_EQ(bytes[28], 0);   // no interlacing
+  EXPECT_EQ(bytes[24], 8);  // bit depth
+  EXPECT_EQ(bytes[25], 6);  // red, green, blue and alpha
+  EXPECT_EQ(bytes[28], 0);  // no interlacing
   std::vector<std::string> chunks;
   for (size_t at = 8; at + 8 <= PngEnd(bytes); at += 12 + Be32(bytes, at))
     chunks.push_back(bytes.substr(at + 4, 4));
@@ -134,7 +134,8 @@ TEST_F(PuzzleFile, WhatASaveLeavesInTheBackBuffer) {
     EXPECT_EQ(drawn, *p.Reihenfolge) << r.chosen;
     bool table = false;
     for (const auto& c : images)
-      table = table || (c.image == MenuTable && c.x == 50 * GlobalXScale && c.y == 63 * GlobalYSCale);
+      table =
+          table || (c.image == MenuTable && c.x == 50 * GlobalXScale && c.y == 63 * GlobalYSCale);
     EXPECT_EQ(table, r.menu) << r.chosen;
     const auto texts = plat::test::CallsOf(plat::test::DrawCall::Text);
     if (r.menu) {
@@ -142,7 +143,8 @@ TEST_F(PuzzleFile, WhatASaveLeavesInTheBackBuffer) {
       EXPECT_EQ(texts.back().text, "4 PIECES");
       EXPECT_EQ(texts.back().x, GlobalXScale * static_cast<float>(655 - plat::TextWidth("4")));
     } else {
-      EXPECT_EQ(images.back().image, p.Puzzleteil[(*p.Reihenfolge)[3] / 2][(*p.Reihenfolge)[3] % 2]);
+      EXPECT_EQ(images.back().image,
+                p.Puzzleteil[(*p.Reihenfolge)[3] / 2][(*p.Reihenfolge)[3] % 2]);
     }
   }
 }
@@ -151,7 +153,10 @@ TEST_F(PuzzleFile, PathRule) {
   CreatePuzzle(0.5f);
   const struct {
     std::string chosen, saved;
-  } rows[] = {{"a", "a.png"}, {"b.PNG", "b.png"}, {"c.pNg", "c.png"}, {"d.jpg", "d.jpg.png"},
+  } rows[] = {{"a", "a.png"},
+              {"b.PNG", "b.png"},
+              {"c.pNg", "c.png"},
+              {"d.jpg", "d.jpg.png"},
               {"e.png", "e.png"}};
   for (const auto& r : rows) {
     Save(r.chosen);
@@ -233,20 +238,33 @@ TEST_F(PuzzleFile, EveryRefusalWithItsMessage) {
   } rows[] = {
       {{""}, {}, "", ""},
       {{Home("nope.png")}, {}, "", "This file wasn't found:\n\"" + Home("nope.png") + "\""},
-      {{Home("p.png.txt")}, {}, "", "Only PNG-images with added\nVUDIVUDOVER-datas are able to load!"},
+      {{Home("p.png.txt")},
+       {},
+       "",
+       "Only PNG-images with added\nVUDIVUDOVER-datas are able to load!"},
       {{untagged}, {}, "", "The selected PNG-image doesn't\n contain added VUDIVUDOVER-datas!"},
       {{oversized}, {}, "", "The selected PNG-image doesn't\n contain added VUDIVUDOVER-datas!"},
       {{moved}, {false}, question, ""},
-      {{moved, ""}, {true}, question,
+      {{moved, ""},
+       {true},
+       question,
        "You cancelled the search to the original image.\nSo you can't open the puzzle file."},
-      {{moved, Home("nope.jpg")}, {true}, question,
+      {{moved, Home("nope.jpg")},
+       {true},
+       question,
        "The selected file can't be found.\nSo you can't open the puzzle file."},
-      {{moved, Home("picture.jpeg")}, {true}, question,
+      {{moved, Home("picture.jpeg")},
+       {true},
+       question,
        "The file, you selected, isn't a correct image.\nYou can load only jpg-, png- or "
        "bmp-images.\nSo you can't open the puzzle file."},
-      {{moved, Home("two\nlines.jpg")}, {true}, question,
+      {{moved, Home("two\nlines.jpg")},
+       {true},
+       question,
        "The name of the selected file can't be stored.\nSo you can't open the puzzle file."},
-      {{other_size}, {}, "",
+      {{other_size},
+       {},
+       "",
        "The selected image has another size\nthan the original image you need!\nTo avoid fatal "
        "problems the puzzle\nwill not be opened!"},
       {{damaged}, {}, "", kDamaged},
@@ -281,8 +299,8 @@ TEST_F(PuzzleFile, EveryRefusalWithItsMessage) {
 // The moved picture's question, when its box can't be shown, takes the
 // answer that loses nothing, "Cancel": no search, the puzzle as it was.
 TEST_F(PuzzleFile, AMovedPicturesQuestionThatCantBeShownCancels) {
-  const std::string moved = ChangedCopy(SavedPuzzle(), "moved.png",
-                                        [](auto& lines) { lines[2] = "/nowhere/Rose.jpg"; });
+  const std::string moved =
+      ChangedCopy(SavedPuzzle(), "moved.png", [](auto& lines) { lines[2] = "/nowhere/Rose.jpg"; });
   const Snapshot before = Snapshot::Take();
   const size_t m = Mark();
   plat::test::SetBoxesUnshown(true);
@@ -365,18 +383,20 @@ TEST_F(PuzzleFile, HostileFilesChangeNothing) {
   // counts, 16-21 and 22-27 orders, 28-51 board grid (node (i, j) at
   // 28 + 2 (3i + j)), 52-69 pieces, 70-93 preview grid, 94 compounds.
   const std::vector<std::function<void(Lines&)>> rows = {
-      [](Lines& lines) { lines[12] = "2147483647"; },            // columns
-      [](Lines& lines) { lines[94] = "2147483647"; },            // compounds
-      [](Lines& lines) { lines[52] = "1e39"; },                  // a piece centre
-      [](Lines& lines) { lines[34] = "nan"; },                   // reads 0: column 1 at 0
-      [](Lines& lines) { lines[46] = "5000"; },                  // the grid far beyond the picture
-      [](Lines& lines) { lines[7] = "0.00000000"; },             // a grid edge of 0
-      [](Lines& lines) { lines[5] = lines[6] = "0"; },           // a picture of 0 x 0
+      [](Lines& lines) { lines[12] = "2147483647"; },   // columns
+      [](Lines& lines) { lines[94] = "2147483647"; },   // compounds
+      [](Lines& lines) { lines[52] = "1e39"; },         // a piece centre
+      [](Lines& lines) { lines[34] = "nan"; },          // reads 0: column 1 at 0
+      [](Lines& lines) { lines[46] = "5000"; },         // the grid far beyond the picture
+      [](Lines& lines) { lines[7] = "0.00000000"; },    // a grid edge of 0
+      [](Lines& lines) { lines[5] = lines[6] = "0"; },  // a picture of 0 x 0
       [](Lines& lines) { lines[2] = std::string(kMaxLine + 1, 'a'); },  // a path too long
-      [](Lines& lines) { lines.resize(40); },                    // cut short
-      [](Lines& lines) { lines.pop_back(); },                    // without its finished flag
+      [](Lines& lines) { lines.resize(40); },                           // cut short
+      [](Lines& lines) { lines.pop_back(); },                           // without its finished flag
       // The tag twice: the first one is followed by nothing usable.
-      [](Lines& lines) { lines.insert(lines.begin() + 1, {kTag, kRose, "x"}); },
+      [](Lines& lines) {
+        lines.insert(lines.begin() + 1, {kTag, kRose, "x"});
+      },
       // One pose left out: the lines after it slide a place up, the
       // compounds into places of numbers.
       [](Lines& lines) { lines.erase(lines.begin() + 55, lines.begin() + 58); },
@@ -441,9 +461,7 @@ TEST_F(PuzzleFile, TheFirstTagCounts) {
 // near its scaled place, so that a grab moves none of its members. With the
 // same height nothing is scaled.
 TEST_F(PuzzleFile, OpenedInAnotherWindow) {
-  const struct {
-    int w0, h0;
-  } rows[] = {{1024, 768}, {804, 600}};
+  const struct { int w0, h0; } rows[] = {{1024, 768}, {804, 600}};
   for (const auto& r : rows) {
     StartProgram(r.w0, r.h0);
     CreatePuzzle(1.5f);
@@ -574,9 +592,9 @@ TEST_F(PuzzleFile, SaveRefusals) {
   m = Mark();
   MemoImagePath[1] = Home("two\nlines.jpg");
   Save("new");
-  EXPECT_EQ(Notices(m), std::vector<std::string>{
-                              "The path of the puzzle's picture can't be stored\n"
-                              "in a puzzle file, so the puzzle can't be saved."});
+  EXPECT_EQ(Notices(m),
+            std::vector<std::string>{"The path of the puzzle's picture can't be stored\n"
+                                     "in a puzzle file, so the puzzle can't be saved."});
   EXPECT_EQ(Since(m).size(), 1u);
   EXPECT_EQ(plat::FileType(Home("new.png")), 0);
 }

@@ -60,8 +60,9 @@ class Settings : public StorageTest {
     for (int i = 0; i < p.Spalten; ++i)
       for (int j = 0; j < p.Reihen; ++j) {
         const std::string key = TPuzzle::PieceKey(i, j);
-        const auto in = std::find_if(p.Verbund.begin(), p.Verbund.end(),
-                                     [&](const std::string& v) { return v.find(key) != std::string::npos; });
+        const auto in = std::find_if(p.Verbund.begin(), p.Verbund.end(), [&](const std::string& v) {
+          return v.find(key) != std::string::npos;
+        });
         if (in == p.Verbund.end() && !inside(i, j)) return false;
         if (in != p.Verbund.end()) {
           bool some = false;
@@ -134,9 +135,8 @@ TEST_F(Settings, LayoutOfA2x2Puzzle) {
   EXPECT_EQ(lines[36], kRose);
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 37, lines.begin() + 49),
             (std::vector<std::string>{"812.500000", "0.00000000", "-0.500000000", "1024.00000",
-                                      "0.100000001", "0.333333343", "9.99999975e-06",
-                                      "123456792.", "1.23456794e+09", "37.8437500",
-                                      "0.00000000", "0.00000000"}));
+                                      "0.100000001", "0.333333343", "9.99999975e-06", "123456792.",
+                                      "1.23456794e+09", "37.8437500", "0.00000000", "0.00000000"}));
   // The preview shows the grid that the board was cut along.
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 49, lines.begin() + 67),
             std::vector<std::string>(lines.begin() + 17, lines.begin() + 35));
@@ -489,8 +489,7 @@ TEST_F(Settings, OnlyTheFileThisStartRefusedIsMovedAside) {
          WriteFile(SettingsFile(), own);
        },
        refused, false},
-      {"mended by hand", [&] { WriteFile(SettingsFile(), own); }, "an older refused file",
-       false},
+      {"mended by hand", [&] { WriteFile(SettingsFile(), own); }, "an older refused file", false},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
@@ -539,7 +538,7 @@ TEST_F(Settings, ADamagedPuzzleBesideItsPictureIsToldAndKeptAside) {
     EXPECT_EQ(Puzzle->Spalten, 0);
     EXPECT_EQ(MemoImagePath, (std::vector<std::string>{own, ""}));
     EXPECT_EQ(Notices(), std::vector<std::string>{"The datas of your last puzzle are damaged!\n"
-                                                   "The puzzle will not be resumed!"});
+                                                  "The puzzle will not be resumed!"});
     AtEnd();
     EXPECT_EQ(ReadFile(SettingsFile() + ".refused"), JoinLines(lines));
     StartOn(2000, 1500, ReadFile(SettingsFile()));
@@ -561,10 +560,10 @@ TEST_F(Settings, APuzzleWhoseWindowLinesDisagreeWithItsStateIsDamaged) {
       "The datas of your last puzzle are damaged!\nThe puzzle will not be resumed!";
   const struct {
     const char* what;
-    bool own;            // played on a 1000 x 750 picture of the player's
-    bool away;           // that picture moved away before the start
-    const char* picture; // a hand edit of the stored picture path, or none
-    bool edited;         // the window lines edited to 800 x 600
+    bool own;             // played on a 1000 x 750 picture of the player's
+    bool away;            // that picture moved away before the start
+    const char* picture;  // a hand edit of the stored picture path, or none
+    bool edited;          // the window lines edited to 800 x 600
     bool kept;
   } rows[] = {
       {"the rose", false, false, nullptr, true, false},
@@ -669,9 +668,9 @@ TEST_F(Settings, APuzzleWhosePictureIsAwayIsKeptForTheNextStart) {
     StartOn(2000, 1500, stored, r.shortOfMemory);
     EXPECT_EQ(IniFileFound, kPuzzleNotRebuilt);
     EXPECT_EQ(Puzzle->Bild, nullptr);
-    EXPECT_EQ(Notices(), std::vector<std::string>{"The picture of your last puzzle\n\"" + own +
-                                                   "\"\n" + r.told +
-                                                   "\nThe puzzle is kept until its picture is back."});
+    EXPECT_EQ(Notices(),
+              std::vector<std::string>{"The picture of your last puzzle\n\"" + own + "\"\n" +
+                                       r.told + "\nThe puzzle is kept until its picture is back."});
     AtEnd();
     EXPECT_EQ(ReadFile(SettingsFile()), stored);
     EXPECT_FALSE(fs::exists(SettingsFile() + ".refused"));
@@ -844,8 +843,10 @@ TEST_F(Settings, HandEditsThatResume) {
   p.Puzzleteil_X[5][3] = 830.0f;  // a centre 30 pixels beyond the edge
   AtEnd();
   const std::string rest = Rest();
-  for (const char* head : {"\xEF\xBB\xBF" "800\r\n600\r\n", " 800px\r\n600.7\r\n",
-                           "800.0\r\n600.000000\r\n", "\v+800\r\n$258\r\n"}) {
+  for (const char* head :
+       {"\xEF\xBB\xBF"
+        "800\r\n600\r\n",
+        " 800px\r\n600.7\r\n", "800.0\r\n600.000000\r\n", "\v+800\r\n$258\r\n"}) {
     SCOPED_TRACE(head);
     StartOn(2000, 1500, head + rest);
     EXPECT_EQ(WindowWidth, 800);

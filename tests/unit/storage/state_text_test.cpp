@@ -47,7 +47,7 @@ TEST_F(StateText, LinesByTheTextRules) {
   }
   EXPECT_TRUE(FitsOnLine(std::string(kMaxLine, 'a')));
   for (const std::string& bad : {std::string(kMaxLine + 1, 'a'), std::string("a\nb"),
-                                std::string("a\rb"), std::string("a\0b", 3)})
+                                 std::string("a\rb"), std::string("a\0b", 3)})
     EXPECT_FALSE(FitsOnLine(bad));
 }
 
@@ -90,7 +90,7 @@ TEST_F(StateText, SliderAndFlagAsRead) {
     float want_slider;
     uint8_t want_fertig;
   } rows[] = {
-      {"0", "0", 0.00001f, 0}, {"7.5", "1", 7.5f, 1},  {"-3", "2", 0.00001f, 2},
+      {"0", "0", 0.00001f, 0}, {"7.5", "1", 7.5f, 1},   {"-3", "2", 0.00001f, 2},
       {"23", "2", 23.0f, 2},   {"24", "0", 23.999f, 0}, {"1e30", "0", 23.999f, 0},
   };
   for (const auto& r : rows) {
@@ -171,34 +171,34 @@ TEST_F(StateText, BlocksBeyondTheLimitsAreRefused) {
     size_t line;
     std::string text;
   } rows[] = {
-      {3, "2147483647"},                    // columns
-      {1, "6"},                             // piece count other than columns x rows
-      {3, "1"},                             // a side below 2
-      {4, "11"},                            // the preview's side above 10
-      {6, "-2"},                            // a negative side
-      {8, block[7]},                        // an order entry twice
-      {7, "4"},                             // an order entry outside the grid
-      {11, "-1"},                           // the preview's order too
-      {17, "1e39"},                         // a node that is no number
-      {21, "0"},                            // column 1 not right of column 0
-      {16, block[18]},                      // row 1 not below row 0
-      {35, "-1e39"},                        // a piece centre that is no number
-      {37, "2e7"},                          // an angle far beyond any game
-      {65, "5"},                            // more compounds than pieces
-      {65, "-1"},                           // a negative count
-      {67, ",2/0,"},                        // a compound naming column 2
-      {67, "0/0,1/0,"},                     // another form
+      {3, "2147483647"},  // columns
+      {1, "6"},           // piece count other than columns x rows
+      {3, "1"},           // a side below 2
+      {4, "11"},          // the preview's side above 10
+      {6, "-2"},          // a negative side
+      {8, block[7]},      // an order entry twice
+      {7, "4"},           // an order entry outside the grid
+      {11, "-1"},         // the preview's order too
+      {17, "1e39"},       // a node that is no number
+      {21, "0"},          // column 1 not right of column 0
+      {16, block[18]},    // row 1 not below row 0
+      {35, "-1e39"},      // a piece centre that is no number
+      {37, "2e7"},        // an angle far beyond any game
+      {65, "5"},          // more compounds than pieces
+      {65, "-1"},         // a negative count
+      {67, ",2/0,"},      // a compound naming column 2
+      {67, "0/0,1/0,"},   // another form
       {67, ",0/0,1"},
       {67, ",10/0,"},
-      {68, "3"},                            // a finished flag beyond 2
-      {68, "256"},                          // ... also one that is 0 in its low 8 bits
-      {68, ""},                             // an empty line where a number stands
-      {9, "$1"},                            // numbers in other forms than the game's
+      {68, "3"},    // a finished flag beyond 2
+      {68, "256"},  // ... also one that is 0 in its low 8 bits
+      {68, ""},     // an empty line where a number stands
+      {9, "$1"},    // numbers in other forms than the game's
       {18, "nan"},
       {35, "inf"},
       {36, "12abc"},
       {37, "0x1p8"},
-      {65, ",0/0,1/0,"},                    // a compound where the count stands
+      {65, ",0/0,1/0,"},                     // a compound where the count stands
       {33, std::string(kMaxLine + 1, 'a')},  // a line too long
   };
   for (const auto& r : rows) {

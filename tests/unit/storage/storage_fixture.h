@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/globals.h"
 #include "app/startup.h"
+#include "core/globals.h"
 #include "font/fenwix_font.h"
 #include "menus/menu.h"
 #include "platform/platform.h"
@@ -42,13 +42,27 @@ struct Snapshot {
   static Snapshot Take() {
     const TPuzzle& p = *Puzzle;
     const TGitterPreview& g = *GitterPreview;
-    return {p.Summe,          p.Spalten,          p.Reihen,
-            g.Summe,          g.Spalten,          g.Reihen,
-            *p.Reihenfolge,   *g.Reihenfolge,     p.x,
-            p.y,              p.Puzzleteil_X,     p.Puzzleteil_Y,
-            p.Puzzleteil_Drehwinkel, g.x,         g.y,
-            p.Verbund,        p.fertig,           p.Bild,
-            ImagePreview->Image, HorizontalBar[0]->Value, MemoImagePath};
+    return {p.Summe,
+            p.Spalten,
+            p.Reihen,
+            g.Summe,
+            g.Spalten,
+            g.Reihen,
+            *p.Reihenfolge,
+            *g.Reihenfolge,
+            p.x,
+            p.y,
+            p.Puzzleteil_X,
+            p.Puzzleteil_Y,
+            p.Puzzleteil_Drehwinkel,
+            g.x,
+            g.y,
+            p.Verbund,
+            p.fertig,
+            p.Bild,
+            ImagePreview->Image,
+            HorizontalBar[0]->Value,
+            MemoImagePath};
   }
 };
 
@@ -184,11 +198,15 @@ class StorageTest : public testing::Test {
       const float sx = GlobalXScale, sy = GlobalYSCale;
       const int y = static_cast<int>(sy * 650.0f);
       switch (step++) {
-        case 0: plat::test::MouseMove(static_cast<int>(sx * HorizontalBar[0]->ButtonCentralX), y); break;
+        case 0:
+          plat::test::MouseMove(static_cast<int>(sx * HorizontalBar[0]->ButtonCentralX), y);
+          break;
         case 1: plat::test::MousePress(1); break;
         case 2: plat::test::MouseMove(x, y); break;
         case 3: plat::test::MouseRelease(1); break;
-        case 4: plat::test::MouseMove(static_cast<int>(sx * 630.0f), static_cast<int>(sy * 810.0f)); break;
+        case 4:
+          plat::test::MouseMove(static_cast<int>(sx * 630.0f), static_cast<int>(sy * 810.0f));
+          break;
         case 5: plat::test::MousePress(1); break;
         case 6: plat::test::MouseRelease(1); break;
         default: break;

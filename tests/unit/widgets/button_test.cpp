@@ -15,8 +15,8 @@ class ButtonTest : public WidgetTest {
   }
   // The window-size menu's OK button: an ellipse of 160 x 120 at (550, 750).
   static std::shared_ptr<TButton> Ok(uint8_t shape = 1, uint8_t typ = 0, uint8_t hotKey = 0) {
-    return TButton::build(550, 750, 160, 120, Sheet(1 + (typ + 1) / 2, 1, 160, 120), shape, typ,
-                          0, hotKey);
+    return TButton::build(550, 750, 160, 120, Sheet(1 + (typ + 1) / 2, 1, 160, 120), shape, typ, 0,
+                          hotKey);
   }
   // One frame: ShowButton(0, 1) with the pointer and the left button given.
   static int32_t Frame(int x, int y, bool left) {
@@ -60,7 +60,7 @@ TEST_F(ButtonTest, EllipseBoundaryCountsAsHit) {
   struct Case {
     int x, y;
     bool hit;
-  } cases[] = {{710, 810, true},  {630, 870, true},  {550, 810, true}, {630, 750, true},
+  } cases[] = {{710, 810, true},  {630, 870, true},  {550, 810, true},  {630, 750, true},
                {550, 750, false}, {711, 810, false}, {630, 871, false}, {700, 850, false}};
   for (const Case& c : cases) {
     Button[0] = Ok();
@@ -70,9 +70,14 @@ TEST_F(ButtonTest, EllipseBoundaryCountsAsHit) {
 }
 
 TEST_F(ButtonTest, RectangleEdgesAreInside) {
-  for (auto [x, y, hit] : {std::tuple{550, 750, true}, {710, 870, true}, {550, 870, true},
-                           {710, 750, true}, {549, 800, false}, {711, 800, false},
-                           {600, 749, false}, {600, 871, false}}) {
+  for (auto [x, y, hit] : {std::tuple{550, 750, true},
+                           {710, 870, true},
+                           {550, 870, true},
+                           {710, 750, true},
+                           {549, 800, false},
+                           {711, 800, false},
+                           {600, 749, false},
+                           {600, 871, false}}) {
     Button[0] = Ok(0);
     Frame(x, y, false);
     EXPECT_EQ(Button[0]->State, hit ? 1 : 0) << x << "," << y;
@@ -89,9 +94,14 @@ TEST_F(ButtonTest, ScreenRectangleTruncatesTheExactProduct) {
   EXPECT_EQ(img[0].x, 375.0f);
   EXPECT_EQ(img[0].y, 511.0f);  // 750 x the float scale is just below 512
   // R 484, D 593: the ellipse has cx 429, hx 54, cy 552, hy 41.
-  for (auto [x, y, hit] : {std::tuple{483, 552, true}, {484, 552, false}, {375, 552, true},
-                           {374, 552, false}, {429, 593, true}, {429, 594, false},
-                           {429, 511, true}, {429, 510, false}}) {
+  for (auto [x, y, hit] : {std::tuple{483, 552, true},
+                           {484, 552, false},
+                           {375, 552, true},
+                           {374, 552, false},
+                           {429, 593, true},
+                           {429, 594, false},
+                           {429, 511, true},
+                           {429, 510, false}}) {
     Button[0] = Ok();
     Frame(x, y, false);
     EXPECT_EQ(Button[0]->State, hit ? 1 : 0) << x << "," << y;
@@ -229,7 +239,7 @@ TEST_F(ButtonTest, OptionAndLeftPressAnywherePressesHotKeyButtons) {
   Frame(100, 100, false);
   Frame(100, 100, true);
   EXPECT_EQ(Button[0]->State, 2);
-  EXPECT_EQ(Button[1]->State, 0);  // no hot key: not reached
+  EXPECT_EQ(Button[1]->State, 0);       // no hot key: not reached
   EXPECT_EQ(Frame(100, 100, true), 0);  // key up, pointer off it: clicked
 }
 

@@ -51,9 +51,14 @@ TEST_F(SliderTest, BuildPlacesTheKnobFromTheValue) {
 }
 
 TEST_F(SliderTest, HitBoxIncludesAllFourBounds) {
-  for (auto [x, y, in] : {std::tuple{536, 650, true}, {964, 650, true}, {750, 636, true},
-                          {750, 664, true}, {535, 650, false}, {965, 650, false},
-                          {750, 635, false}, {750, 665, false}}) {
+  for (auto [x, y, in] : {std::tuple{536, 650, true},
+                          {964, 650, true},
+                          {750, 636, true},
+                          {750, 664, true},
+                          {535, 650, false},
+                          {965, 650, false},
+                          {750, 635, false},
+                          {750, 665, false}}) {
     S().State = 0;
     Frame(x, y, false);
     EXPECT_EQ(S().State, in ? 1 : 0) << x << "," << y;
@@ -210,8 +215,8 @@ TEST_F(SliderTest, ReflectionAndTheStateLeftBehind) {
 }
 
 TEST_F(SliderTest, DegenerateRangesGiveTheMinimum) {
-  for (auto [lo, hi, width] : {std::tuple{5.0f, 5.0f, 400}, {0.0f, 23.999f, 0},
-                               {10.0f, 2.0f, 400}}) {
+  for (auto [lo, hi, width] :
+       {std::tuple{5.0f, 5.0f, 400}, {0.0f, 23.999f, 0}, {10.0f, 2.0f, 400}}) {
     HorizontalBar[0] = Build(lo, lo, hi, width, 2);
     EXPECT_TRUE(std::isfinite(S().ButtonCentralX));
     S().State = 2;
@@ -228,8 +233,16 @@ TEST_F(SliderTest, DegenerateRangesGiveTheMinimum) {
 
 TEST_F(SliderTest, PieceCountIndexIsAlwaysATableIndex) {
   const float inf = std::numeric_limits<float>::infinity();
-  for (auto [v, i] : {std::pair{-5.0f, 0}, {0.0f, 0}, {0.00001f, 0}, {7.5f, 7}, {22.99f, 22},
-                      {23.999f, 23}, {24.0f, 23}, {1e30f, 23}, {inf, 23}, {-inf, 0},
+  for (auto [v, i] : {std::pair{-5.0f, 0},
+                      {0.0f, 0},
+                      {0.00001f, 0},
+                      {7.5f, 7},
+                      {22.99f, 22},
+                      {23.999f, 23},
+                      {24.0f, 23},
+                      {1e30f, 23},
+                      {inf, 23},
+                      {-inf, 0},
                       {std::nanf(""), 0}})
     EXPECT_EQ(PieceCountIndex(v), i) << v;
   SetHorizontalBarValue(0, 50.0f);

@@ -41,8 +41,8 @@ class PreviewTest : public WidgetTest {
 };
 
 struct Fit {
-  int fw, fh;         // the file
-  int iw, ih;         // the picture kept
+  int fw, fh;  // the file
+  int iw, ih;  // the picture kept
   float zoom;
   int halfW, halfH, left, top, rectW, rectH;
 };
@@ -157,14 +157,16 @@ TEST_F(PreviewTest, UnusablePicturesGiveNoPicture) {
   std::ofstream(dir + "/garbage.png") << "\x89PNG\r\n\x1a\nthis is no picture";
   {
     // A TGA header that claims 65535 x 65535 pixels, far above any limit.
-    const unsigned char tga[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 32, 8};
-    std::ofstream(dir + "/huge.tga", std::ios::binary).write(reinterpret_cast<const char*>(tga), 18);
+    const unsigned char tga[18] = {0, 0, 2, 0,    0,    0,    0,    0,  0,
+                                   0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 32, 8};
+    std::ofstream(dir + "/huge.tga", std::ios::binary)
+        .write(reinterpret_cast<const char*>(tga), 18);
   }
   const std::string fifo = dir + "/fifo.png";
   ::mkfifo(fifo.c_str(), 0600);
-  for (const std::string& path : {dir + "/garbage.png", dir + "/huge.tga", fifo, dir,
-                                  dir + "/missing.jpg", std::string(),
-                                  std::string("incbin::nothing")}) {
+  for (const std::string& path :
+       {dir + "/garbage.png", dir + "/huge.tga", fifo, dir, dir + "/missing.jpg", std::string(),
+        std::string("incbin::nothing")}) {
     Load(Picture(300, 200));
     ASSERT_NE(ImagePreview->Image, nullptr);
     Load(path);
@@ -191,9 +193,14 @@ TEST_F(PreviewTest, ASideThatWouldVanishKeepsOnePixel) {
 
 TEST_F(PreviewTest, ClickAreaIsStrictOnEverySide) {
   Load(Picture(3000, 2000));
-  for (auto [x, y, in] : {std::tuple{547, 410, false}, {548, 410, true}, {954, 410, true},
-                          {955, 410, false}, {750, 274, false}, {750, 275, true},
-                          {750, 546, true}, {750, 547, false}}) {
+  for (auto [x, y, in] : {std::tuple{547, 410, false},
+                          {548, 410, true},
+                          {954, 410, true},
+                          {955, 410, false},
+                          {750, 274, false},
+                          {750, 275, true},
+                          {750, 546, true},
+                          {750, 547, false}}) {
     ImagePreview->State = 0;
     Frame(x, y, false);
     EXPECT_EQ(ImagePreview->State, in ? 1 : 0) << x << "," << y;
@@ -205,7 +212,7 @@ TEST_F(PreviewTest, HighlightFramesThePictureAndLabelsIt) {
   plat::SetColor(7, 7, 7);
   Frame(100, 100, false);
   EXPECT_TRUE(Rects().empty());
-  EXPECT_EQ(Images()[0].state.red, 7);  // no highlight: the caller's colour
+  EXPECT_EQ(Images()[0].state.red, 7);   // no highlight: the caller's colour
   EXPECT_EQ(Frame(750, 410, false), 0);  // the first frame inside already shows it
   auto rect = Rects();
   ASSERT_EQ(rect.size(), 1u);

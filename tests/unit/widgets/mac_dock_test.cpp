@@ -103,9 +103,14 @@ TEST_F(DockTest, MotifBarMetrics) {
 }
 
 TEST_F(DockTest, CommandBarHitRegionAtRest) {
-  for (auto [x, y, in] : {std::tuple{279, 850, true}, {1222, 850, true}, {278, 850, false},
-                          {1223, 850, false}, {600, 793, true}, {600, 900, true},
-                          {600, 792, false}, {600, 901, false}}) {
+  for (auto [x, y, in] : {std::tuple{279, 850, true},
+                          {1222, 850, true},
+                          {278, 850, false},
+                          {1223, 850, false},
+                          {600, 793, true},
+                          {600, 900, true},
+                          {600, 792, false},
+                          {600, 901, false}}) {
     auto b = Horizontal();
     Cmd(*b, x, y);
     EXPECT_EQ(b->Animation, in ? 1 : 0) << x << "," << y;
@@ -113,8 +118,12 @@ TEST_F(DockTest, CommandBarHitRegionAtRest) {
 }
 
 TEST_F(DockTest, MotifBarHitRegionAtRest) {
-  for (auto [x, y, in] : {std::tuple{6, 100, true}, {83, 1026, true}, {84, 500, false},
-                          {50, 99, false}, {50, 1027, false}, {5, 500, false}}) {
+  for (auto [x, y, in] : {std::tuple{6, 100, true},
+                          {83, 1026, true},
+                          {84, 500, false},
+                          {50, 99, false},
+                          {50, 1027, false},
+                          {5, 500, false}}) {
     auto b = Left();
     ShowBar(*b, x, y, 6, 563);
     EXPECT_EQ(b->Animation, in ? 1 : 0) << x << "," << y;
@@ -452,7 +461,8 @@ TEST_F(DockTest, RightBarGrowsLeftwards) {
     }
   }
   const auto all = Images();
-  EXPECT_TRUE(std::none_of(all.begin(), all.end(), [](const Call& c) { return c.state.scale_y < 0; }));
+  EXPECT_TRUE(
+      std::none_of(all.begin(), all.end(), [](const Call& c) { return c.state.scale_y < 0; }));
 }
 
 TEST_F(DockTest, MotifBarAtRestAndItsClicks) {

@@ -36,8 +36,7 @@ TEST_F(ProgressBarTest, FramesFillTheChannelFromTheLeft) {
   auto img = Images();
   ASSERT_EQ(img.size(), 51u);
   EXPECT_EQ(img[0].image, b->BarImage);
-  EXPECT_EQ(std::tuple(img[0].corners[0], img[0].corners[1], img[0].corners[4],
-                       img[0].corners[5]),
+  EXPECT_EQ(std::tuple(img[0].corners[0], img[0].corners[1], img[0].corners[4], img[0].corners[5]),
             std::tuple(590.0f, 551.0f, 910.0f, 575.0f));
   auto s = Stripes(*b);
   for (int i = 0; i < 50; ++i) {
@@ -51,8 +50,8 @@ TEST_F(ProgressBarTest, FramesFillTheChannelFromTheLeft) {
 
 TEST_F(ProgressBarTest, ReachedIsClamped) {
   auto b = Bar();
-  for (auto [reached, drawn] : {std::pair{0, 0}, {-3, 0}, {17, 17}, {50, 50}, {51, 50},
-                                {1000000, 50}}) {
+  for (auto [reached, drawn] :
+       {std::pair{0, 0}, {-3, 0}, {17, 17}, {50, 50}, {51, 50}, {1000000, 50}}) {
     plat::test::ClearCalls();
     b->Show(750, 563, reached);
     EXPECT_EQ(int(Stripes(*b).size()), drawn) << reached;

@@ -74,9 +74,9 @@ class WidgetTest : public testing::Test {
 
   // Every field of a drawing state, for comparing two of them.
   static auto Fields(const plat::DrawState& s) {
-    return std::tuple(s.scale_x, s.scale_y, s.rotation, s.alpha, s.red, s.green, s.blue,
-                      s.handle_x, s.handle_y, s.origin_x, s.origin_y, s.line_width, s.blend,
-                      s.mask_red, s.mask_green, s.mask_blue, s.cls_red, s.cls_green, s.cls_blue);
+    return std::tuple(s.scale_x, s.scale_y, s.rotation, s.alpha, s.red, s.green, s.blue, s.handle_x,
+                      s.handle_y, s.origin_x, s.origin_y, s.line_width, s.blend, s.mask_red,
+                      s.mask_green, s.mask_blue, s.cls_red, s.cls_green, s.cls_blue);
   }
 
   static std::vector<Call> Images() { return plat::test::CallsOf(Call::Image); }

@@ -115,8 +115,7 @@ std::string WriteRefusedSettings(const std::string& home) {
 // The game on `x` with HOME at `home`, its standard error to `log`, once
 // its intro runs.
 bool StartGame(GameDisplay& x, const std::string& home, const std::string& log) {
-  return x.Start({VUD_GAME}, home, {}, false, log) && !x.FindWindow().empty() &&
-         x.NextFrames(3);
+  return x.Start({VUD_GAME}, home, {}, false, log) && !x.FindWindow().empty() && x.NextFrames(3);
 }
 
 // The line on standard error that says where a refused file is kept.

@@ -22,10 +22,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstddef>
-#include <cstring>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -65,7 +65,8 @@ class ProgramWindowTest : public testing::Test {
     std::istringstream geo(x_.Output({"xwininfo", "-id", wid}));
     int width = 0, height = 0;
     for (std::string line; std::getline(geo, line);) {
-      if (line.find("Width:") != std::string::npos) width = std::stoi(line.substr(line.find(':') + 1));
+      if (line.find("Width:") != std::string::npos)
+        width = std::stoi(line.substr(line.find(':') + 1));
       if (line.find("Height:") != std::string::npos)
         height = std::stoi(line.substr(line.find(':') + 1));
     }
@@ -123,8 +124,9 @@ TEST_F(ProgramWindowTest, ShowsTheBackgroundAndSavesItsSizeOnClose) {
         int good = 0, all = 0;
         for (int y = 5; y < height; y += height / 16)
           for (int x = 5; x < width; x += width / 20, ++all)
-            good += expected.Matches(x, y, reinterpret_cast<const unsigned char*>(
-                                               rgb.data() + (static_cast<size_t>(y) * width + x) * 3));
+            good += expected.Matches(x, y,
+                                     reinterpret_cast<const unsigned char*>(
+                                         rgb.data() + (static_cast<size_t>(y) * width + x) * 3));
         best = std::max(best, static_cast<double>(good) / all);
       }
     }
@@ -186,7 +188,8 @@ TEST_F(ProgramWindowTest, TheWindowCarriesTheGamesIconAndTheEntrysClass) {
   EXPECT_EQ(at, icon.size()) << "more than the four sizes";
 
   std::string entry_class;
-  std::ifstream entry(std::string(VUD_SOURCE_DIR) + "/app/io.github.vudivudover.VudivUdover.desktop");
+  std::ifstream entry(std::string(VUD_SOURCE_DIR) +
+                      "/app/io.github.vudivudover.VudivUdover.desktop");
   for (std::string line; std::getline(entry, line);)
     if (line.rfind("StartupWMClass=", 0) == 0) entry_class = line.substr(15);
   ASSERT_FALSE(entry_class.empty()) << "the desktop entry names no StartupWMClass";
@@ -452,7 +455,8 @@ TEST_F(ProgramWindowTest, AFullDiskUnderTheShaderCacheStillStartsTheGame) {
   env_strings.push_back("PATH=/usr/bin:/bin");
   // A sanitized build's game needs the run's sanitizer options too.
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
-    if (const char* value = std::getenv(name)) env_strings.push_back(std::string(name) + "=" + value);
+    if (const char* value = std::getenv(name))
+      env_strings.push_back(std::string(name) + "=" + value);
   std::vector<char*> envp;
   for (std::string& e : env_strings) envp.push_back(e.data());
   envp.push_back(nullptr);

@@ -45,8 +45,9 @@ bool LayOut(TPuzzle& p) {
                              static_cast<float>(plat::Rnd(-15, 15));
       p.Puzzleteil_Drehwinkel[i][j] = static_cast<float>(plat::Rnd(-40, 40));
     }
-  const float across[6][3] = {{3, 400, 33},  {kWidth - 4, 300, -52},    {600, 2, 71},
-                              {500, kHeight - 3, 118}, {-8, -6, 25}, {kWidth + 6, kHeight + 5, -9}};
+  const float across[6][3] = {{3, 400, 33}, {kWidth - 4, 300, -52},
+                              {600, 2, 71}, {500, kHeight - 3, 118},
+                              {-8, -6, 25}, {kWidth + 6, kHeight + 5, -9}};
   for (int k = 0; k < 6; ++k) {
     const int i = k % columns, j = (k / columns + rows - 1) % rows;
     p.Puzzleteil_X[i][j] = across[k][0];
@@ -163,7 +164,8 @@ TEST(ResumedBoardWindow, SamePixelsWithAndWithoutTheDriversFramebufferFeatures) 
   if (log.find("Mesa") == std::string::npos) GTEST_SKIP() << "the driver is not Mesa: " << log;
   for (size_t k = 1; k < runs.size(); ++k)
     EXPECT_EQ(DifferingPixels(runs[0]->pixels, runs[k]->pixels), 0)
-        << runs[k]->what << "\n" << ReadFile(runs[k]->home + "/game.log");
+        << runs[k]->what << "\n"
+        << ReadFile(runs[k]->home + "/game.log");
 }
 
 // A board at rest presents no frame and runs none: the game sleeps until
@@ -198,8 +200,8 @@ TEST(ResumedBoardWindow, AStillBoardPresentsNothingUntilExposedOrGivenInput) {
   }
   ASSERT_GE(wx, 0);
   ASSERT_GE(wy, 0);
-  const std::string at = "300x200+" + std::to_string(wx + kWidth - 400) + "+" +
-                         std::to_string(wy + kHeight - 300);
+  const std::string at =
+      "300x200+" + std::to_string(wx + kWidth - 400) + "+" + std::to_string(wy + kHeight - 300);
   child::Child cover = child::Spawn({"xmessage", "-geometry", at, "covering the board"},
                                     child::GameEnv(x.Display(), x.Dir()), false);
   ASSERT_GT(cover.pid, 0);
@@ -233,9 +235,10 @@ TEST(ResumedBoardWindow, PiecesAtRestShowThePictureUnblendedInAnOddWindow) {
   auto pattern = plat::TPixmap::Create(600, 700, plat::PixFormat::RGBA8888);
   for (int py = 0; py < 700; ++py)
     for (int px = 0; px < 600; ++px)
-      pattern->WritePixel(px, py, 0xFF000000u | (((px ^ py) & 1) ? 220u : 30u) << 16 |
-                                      uint32_t((px * 7 + py * 3) & 255) << 8 |
-                                      uint32_t((px * 3 + py * 11) & 255));
+      pattern->WritePixel(px, py,
+                          0xFF000000u | (((px ^ py) & 1) ? 220u : 30u) << 16 |
+                              uint32_t((px * 7 + py * 3) & 255) << 8 |
+                              uint32_t((px * 3 + py * 11) & 255));
   ASSERT_TRUE(plat::SavePixmapPNG(pattern, file));
   std::unique_ptr<Picture> reduced;
   float tx = 0, ty = 0;  // the top left corner of piece (0, 0) at rest
@@ -367,9 +370,9 @@ TEST(ResumedBoardWindow, ACompoundResumedOnASmallerScreenStaysAsItLiesWhenClicke
   // The compound at rest shows the picture as reduced, its joins too: its
   // first member's top left corner drawn on the nearest whole pixel, the
   // others by the same shift. Only its outer fringe meets the background.
-  const TPieceBox first = PieceBox(before.x[0][0], before.x[0][1], before.x[1][0], before.x[1][1],
-                                   before.y[0][0], before.y[0][1], before.y[1][0], before.y[1][1],
-                                   0, 0, 6, 5);
+  const TPieceBox first =
+      PieceBox(before.x[0][0], before.x[0][1], before.x[1][0], before.x[1][1], before.y[0][0],
+               before.y[0][1], before.y[1][0], before.y[1][1], 0, 0, 6, 5);
   const int ox = static_cast<int>(std::floor(before.X[0][0] - first.width * 0.5f + 0.5f));
   const int oy = static_cast<int>(std::floor(before.Y[0][0] - first.height * 0.5f + 0.5f));
   float right = reduced.w;

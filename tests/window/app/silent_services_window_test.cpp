@@ -113,15 +113,13 @@ class SilentServicesWindowTest : public testing::Test {
     env.insert(env.end(), extra.begin(), extra.end());
     ASSERT_TRUE(x_.Start({VUD_GAME}, home, env, false, err));
     ASSERT_FALSE(x_.FindWindow(60).empty()) << "no game window\n" << ReadFile(err);
-    EXPECT_TRUE(GameDisplay::Until([&] { return server.Taken() > taken || !x_.Gone().empty(); }, 60))
+    EXPECT_TRUE(
+        GameDisplay::Until([&] { return server.Taken() > taken || !x_.Gone().empty(); }, 60))
         << "the game never asked the server";
     // The intro's frames, with its music started meanwhile.
     const long presented = x_.Presents();
     GameDisplay::Until(
-        [&] {
-          return x_.Presents() >= presented + 10 || gave_up() || !x_.Gone().empty();
-        },
-        60);
+        [&] { return x_.Presents() >= presented + 10 || gave_up() || !x_.Gone().empty(); }, 60);
     EXPECT_GE(x_.Presents(), presented + 10) << "no frames were presented\n" << ReadFile(err);
     // It says so while it plays on.
     EXPECT_TRUE(GameDisplay::Until(
@@ -150,8 +148,7 @@ TEST_F(SilentServicesWindowTest, ASilentSoundServerLeavesTheGameSilentNotHung) {
   const std::string socket = runtime_ + "/pulse/native";
   SilentServer server(socket);
   ASSERT_TRUE(server.Ready());
-  PlaysBesideAndEnds(server,
-                     {"SDL_AUDIODRIVER=pulseaudio", "PULSE_SERVER=unix:" + socket},
+  PlaysBesideAndEnds(server, {"SDL_AUDIODRIVER=pulseaudio", "PULSE_SERVER=unix:" + socket},
                      "vudivudover: the audio output has not answered", true);
 }
 

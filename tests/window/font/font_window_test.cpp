@@ -105,7 +105,7 @@ TEST_F(FontWindow, TheScaleStretchesAdvancesAndTheHandleMovesThePen) {
     EXPECT_EQ(red.left, penX);
     EXPECT_EQ(green.left, penX + int(5 * c.sx));
     EXPECT_EQ(green.right, penX + int(12 * c.sx) + int(c.sx) - 1);
-    EXPECT_EQ(any.bottom, penY - 1);              // nothing on or below the pen's line
+    EXPECT_EQ(any.bottom, penY - 1);             // nothing on or below the pen's line
     EXPECT_GE(any.top, penY - int(kTh * c.sy));  // nothing above the tile
   }
 }

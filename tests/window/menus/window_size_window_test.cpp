@@ -1,7 +1,7 @@
 // The window-size menu in a real OpenGL window: OK re-creates the window, and
 // the drawable really has the new size.
-#include <gtest/gtest.h>
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -86,9 +86,19 @@ TEST(WindowSizeWindow, OkGivesTheWindowTheNewSize) {
   // has returned.
   const std::string x = std::to_string(static_cast<int>(GlobalXScale * 630.0f));
   const std::string y = std::to_string(static_cast<int>(GlobalYSCale * 810.0f));
-  const std::vector<std::string> point = {
-      "search", "--onlyvisible", "--pid", std::to_string(getpid()), "--name", "^VudivUdover$",
-      "windowraise", "%1", "mousemove", "--window", "%1", x, y};
+  const std::vector<std::string> point = {"search",
+                                          "--onlyvisible",
+                                          "--pid",
+                                          std::to_string(getpid()),
+                                          "--name",
+                                          "^VudivUdover$",
+                                          "windowraise",
+                                          "%1",
+                                          "mousemove",
+                                          "--window",
+                                          "%1",
+                                          x,
+                                          y};
   std::thread clicker([&] {
     const auto end = child::Clock::now() + std::chrono::seconds(90);
     while (!g_returned && child::Clock::now() < end)
@@ -116,8 +126,7 @@ TEST(WindowSizeWindow, OkGivesTheWindowTheNewSize) {
   // one loaded now, and the still picture (its targets made for the new
   // size) against the same draws made straight, up to the last pixel.
   const plat::ImageRef prepared = TCongratulations::Plate();
-  const plat::ImageRef fresh =
-      plat::LoadImage("incbin::medien/etc/Congratulationsbackground.png");
+  const plat::ImageRef fresh = plat::LoadImage("incbin::medien/etc/Congratulationsbackground.png");
   ASSERT_NE(prepared, nullptr);
   ASSERT_NE(fresh, nullptr);
   plat::MidHandleImage(fresh);
@@ -143,7 +152,8 @@ TEST(WindowSizeWindow, OkGivesTheWindowTheNewSize) {
   ASSERT_NE(still, nullptr);
   int plates = 0, stills = 0;
   for (int y = 0; y < 140; ++y)
-    for (int x = 0; x < 440; ++x) plates += straight->ReadPixel(x, y) != straight->ReadPixel(x, y + 300);
+    for (int x = 0; x < 440; ++x)
+      plates += straight->ReadPixel(x, y) != straight->ReadPixel(x, y + 300);
   for (int y = 0; y < 600; ++y)
     for (int x = 0; x < 800; ++x) stills += straight->ReadPixel(x, y) != still->ReadPixel(x, y);
   EXPECT_EQ(plates, 0) << "the prepared plate against a fresh one";

@@ -13,11 +13,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <sstream>
@@ -372,9 +372,9 @@ TEST_F(Dialogs, ABoxThatCantBeShownSaysSoAndTakesTheSafeAnswer) {
     addr.sun_family = AF_UNIX;
     const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
     std::memcpy(addr.sun_path + 1, name.data(), name.size());
-    const bool listened = connect(fd, reinterpret_cast<sockaddr*>(&addr),
-                                  static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 +
-                                                         name.size())) == 0;
+    const bool listened =
+        connect(fd, reinterpret_cast<sockaddr*>(&addr),
+                static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size())) == 0;
     close(fd);
     struct stat st;
     unused = !listened && stat(name.c_str(), &st) != 0;
@@ -485,11 +485,12 @@ class Requester : public Dialogs {
     mkdir(bin_.c_str(), 0755);
     log_ = TestHome() + "/zenity.args";
     const std::string script = bin_ + "/zenity";
-    std::ofstream(script) << "#!/bin/sh\n"
-                             "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$FAKE_ZENITY_LOG\"\n"
-                             "sleep \"${FAKE_ZENITY_SLEEP:-0}\"\n"
-                             "printf '%s' \"$FAKE_ZENITY_ANSWER\"\n"
-                             "exit \"$FAKE_ZENITY_STATUS\"\n";
+    std::ofstream(script)
+        << "#!/bin/sh\n"
+           "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$FAKE_ZENITY_LOG\"\n"
+           "sleep \"${FAKE_ZENITY_SLEEP:-0}\"\n"
+           "printf '%s' \"$FAKE_ZENITY_ANSWER\"\n"
+           "exit \"$FAKE_ZENITY_STATUS\"\n";
     chmod(script.c_str(), 0755);
     old_path_ = getenv("PATH") ? getenv("PATH") : "";
     setenv("PATH", (bin_ + ":" + old_path_).c_str(), 1);
@@ -535,10 +536,10 @@ TEST_F(Requester, ArgumentsReachZenityVerbatim) {
   Answer("/home/p/new.png\n", 0);
   EXPECT_EQ(plat::RequestFile("Save puzzle", "PNG's + puzzle-datas:png", true, "/home/p/o ld.png"),
             "/home/p/new.png");
-  EXPECT_EQ(Args(), (std::vector<std::string>{
-                        "--file-selection", "--title=Save puzzle", "--save", "--confirm-overwrite",
-                        "--filename=/home/p/o ld.png",
-                        "--file-filter=PNG's + puzzle-datas | *.[pP][nN][gG]"}));
+  EXPECT_EQ(Args(),
+            (std::vector<std::string>{"--file-selection", "--title=Save puzzle", "--save",
+                                      "--confirm-overwrite", "--filename=/home/p/o ld.png",
+                                      "--file-filter=PNG's + puzzle-datas | *.[pP][nN][gG]"}));
 }
 
 TEST_F(Requester, CancelGivesAnEmptyPath) {

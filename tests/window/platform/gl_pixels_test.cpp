@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "front/front.h"
+#include "outline.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
-#include "outline.h"
 #include "renderer.h"
 #include "sdl_backend.h"
 #include "sdl_window.h"
@@ -31,8 +31,8 @@ extern "C" void vud_unchanged_frame() { ++g_unchanged_frames; }
 
 namespace {
 
-constexpr Argb kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u, kRed = 0xFFFF0000u,
-               kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu;
+constexpr Argb kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u, kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u,
+               kBlue = 0xFF0000FFu;
 
 class GlPixels : public testing::Test {
  protected:
@@ -59,7 +59,9 @@ class GlPixels : public testing::Test {
       for (int x = 0; x < w; ++x) pm->WritePixel(x, y, x < w / 2 ? left : right);
     return plat::LoadImage(pm, flags);
   }
-  static plat::ImageRef Solid(int w, int h, Argb c, int flags = 0) { return Solid(w, h, c, c, flags); }
+  static plat::ImageRef Solid(int w, int h, Argb c, int flags = 0) {
+    return Solid(w, h, c, c, flags);
+  }
 
   static Argb At(int x, int y) { return plat::GrabPixmap(x, y, 1, 1)->ReadPixel(0, 0); }
   // An event as the display would send it, taken in at once.
@@ -102,8 +104,9 @@ class GlPixels : public testing::Test {
     plat::PixmapRef pm = plat::TPixmap::Create(320, 240, plat::PixFormat::RGBA8888);
     for (int y = 0; y < 240; ++y)
       for (int x = 0; x < 320; ++x)
-        pm->WritePixel(x, y, 0xFF000000u | ((x * 255 / 320) << 16) | ((y * 255 / 240) << 8) |
-                                 static_cast<unsigned>((x * 7 + y * 13) & 255));
+        pm->WritePixel(x, y,
+                       0xFF000000u | ((x * 255 / 320) << 16) | ((y * 255 / 240) << 8) |
+                           static_cast<unsigned>((x * 7 + y * 13) & 255));
     return plat::LoadImage(pm);
   }
 
@@ -287,8 +290,8 @@ TEST_F(GlPixels, GrabGivesTheTopRowFirstWithAlpha255) {
 }
 
 TEST_F(GlPixels, RecreatedWindowKeepsEveryImage) {
-  plat::ImageRef small = Solid(8, 8, kBlue);        // atlas
-  plat::ImageRef large = Solid(600, 20, kGreen);    // a texture of its own
+  plat::ImageRef small = Solid(8, 8, kBlue);      // atlas
+  plat::ImageRef large = Solid(600, 20, kGreen);  // a texture of its own
   plat::DrawImage(small, 0, 0);
   plat::DrawImage(large, 0, 20);
   ASSERT_TRUE(plat::Graphics(400, 300));
@@ -575,10 +578,11 @@ TEST_F(GlPixels, ABackdropBlendsAsSmallRectanglesDo) {
     int r, g, b;
     float alpha;
   };
-  const Case cases[] = {{plat::ALPHABLEND, 0, 0, 0, 0.8f},      {plat::ALPHABLEND, 0, 0, 0, 0.37f},
-                        {plat::ALPHABLEND, 0, 0, 0, 0.013f},    {plat::ALPHABLEND, 200, 90, 30, 0.55f},
-                        {plat::Blend::Light, 60, 120, 250, 0.5f}, {plat::Blend::Shade, 180, 200, 90, 1},
-                        {plat::Blend::Solid, 20, 40, 60, 1}};
+  const Case cases[] = {
+      {plat::ALPHABLEND, 0, 0, 0, 0.8f},        {plat::ALPHABLEND, 0, 0, 0, 0.37f},
+      {plat::ALPHABLEND, 0, 0, 0, 0.013f},      {plat::ALPHABLEND, 200, 90, 30, 0.55f},
+      {plat::Blend::Light, 60, 120, 250, 0.5f}, {plat::Blend::Shade, 180, 200, 90, 1},
+      {plat::Blend::Solid, 20, 40, 60, 1}};
   // 300 x 220 whole, or as sixteen pieces of 75 x 55.
   static_assert(300 * 220 >= plat::sdl::Renderer::kLargeArea &&
                 75 * 55 < plat::sdl::Renderer::kLargeArea);
@@ -628,13 +632,14 @@ TEST_F(GlPixels, AnImageDrawnAsItsOutlineShowsWhatItsRectangleShows) {
         float inside = 1e9f;  // distance to the nearest edge, negative outside
         for (int k = 0; k < 4; ++k) {
           const float ex = cx[(k + 1) % 4] - cx[k], ey = cy[(k + 1) % 4] - cy[k];
-          const float d = ((x + 0.5f - cx[k]) * ey - (y + 0.5f - cy[k]) * ex) /
-                          std::sqrt(ex * ex + ey * ey);
+          const float d =
+              ((x + 0.5f - cx[k]) * ey - (y + 0.5f - cy[k]) * ex) / std::sqrt(ex * ex + ey * ey);
           inside = std::min(inside, -d);
         }
         const int a = std::clamp(static_cast<int>(inside * 85), 0, 255);
-        pm->WritePixel(x, y, static_cast<Argb>(a) << 24 | ((x * 9) & 255) << 16 |
-                                 ((y * 7) & 255) << 8 | 0x40u);
+        pm->WritePixel(x, y,
+                       static_cast<Argb>(a) << 24 | ((x * 9) & 255) << 16 | ((y * 7) & 255) << 8 |
+                           0x40u);
       }
     return pm;
   };
@@ -700,8 +705,9 @@ TEST_F(GlPixels, StillPictureShowsWhatDrawingStraightShows) {
   plat::PixmapRef bg = plat::TPixmap::Create(640, 480, plat::PixFormat::RGBA8888);
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x)
-      bg->WritePixel(x, y, 0xFF000000u | ((x * 255 / 640) << 16) | ((y * 255 / 480) << 8) |
-                               static_cast<unsigned>((x ^ y) & 255));
+      bg->WritePixel(x, y,
+                     0xFF000000u | ((x * 255 / 640) << 16) | ((y * 255 / 480) << 8) |
+                         static_cast<unsigned>((x ^ y) & 255));
   plat::ImageRef background = plat::LoadImage(bg);
   std::vector<plat::ImageRef> pieces;
   for (int i = 0; i < 4; ++i) {
@@ -735,14 +741,16 @@ TEST_F(GlPixels, StillPictureShowsWhatDrawingStraightShows) {
       {"the probe moved", [&] { board.mx = 62, board.my = 61; }},
       {"a piece moved onto another", [&] { board.x[3] = 130, board.y[3] = 95; }},
       {"a piece turned", [&] { board.turn[1] = 100; }},
-      {"pixels of a piece changed", [&] {
+      {"pixels of a piece changed",
+       [&] {
          plat::LockImage(pieces[2])->ClearPixels(0x9000FF00u);
          plat::UnlockImage(pieces[2]);
        }},
       {"the order changed", [&] { std::swap(board.order[1], board.order[3]); }},
       {"the bottom one lifted to the top",
        [&] { std::rotate(board.order, board.order + 1, board.order + 4); }},
-      {"one lifted to the top and moved", [&] {
+      {"one lifted to the top and moved",
+       [&] {
          std::rotate(board.order + 1, board.order + 2, board.order + 4);
          board.x[board.order[3]] += 7;
        }},
@@ -799,7 +807,10 @@ TEST_F(GlPixels, StillPictureRedrawsALiftedPieceOnlyWhereItLies) {
     plat::DrawImage(ground, 0, 0);
     plat::SetScale(1, 1);
     for (int i : order)
-      plat::DrawImage(pieces[i], i == 0 ? x0 : i == 11 ? x11 : 20.0f + 70.0f * (i % 4),
+      plat::DrawImage(pieces[i],
+                      i == 0    ? x0
+                      : i == 11 ? x11
+                                : 20.0f + 70.0f * (i % 4),
                       20.0f + 80.0f * (i / 4));
     part.End();
     part = plat::StillPart::Overlay();
@@ -1083,12 +1094,14 @@ TEST_F(GlPixels, PreparedPicturesAndDrawingChangeNothingThatShows) {
   ASSERT_NE(r, nullptr);
   plat::ImageRef ground = Ground();
   plat::ImageRef piece = Solid(40, 30, 0xC0FF4000u, 0xFF2080FFu, plat::FILTEREDIMAGE);
-  plat::ImageRef wide = Solid(600, 20, 0xFF10C040u, 0x8040FF00u, plat::FILTEREDIMAGE);  // own texture
+  plat::ImageRef wide =
+      Solid(600, 20, 0xFF10C040u, 0x8040FF00u, plat::FILTEREDIMAGE);  // own texture
   plat::SetScale(1, 1);
   plat::DrawRect(0, 0, 320, 240);
   r->Flush();
   r->TakeStats();
-  for (const plat::ImageRef& image : {ground, piece, wide, plat::ImageRef()}) plat::PrepareImage(image);
+  for (const plat::ImageRef& image : {ground, piece, wide, plat::ImageRef()})
+    plat::PrepareImage(image);
   EXPECT_EQ(r->TakeStats().uploads, 3);
   const plat::PixmapRef before = plat::GrabPixmap(0, 0, 320, 240);
   plat::PrepareDrawing();
@@ -1111,15 +1124,16 @@ TEST_F(GlPixels, PreparedPicturesAndDrawingChangeNothingThatShows) {
   draw();
   r->Flush();
   EXPECT_EQ(r->TakeStats().uploads, 0) << "the first frame that draws them";
-  ExpectStillAsStraight({{"first frame", [] {}},
-                         {"the piece over the corner moved", [&] { px = 30; }},
-                         {"nothing changed", [] {}}},
-                        [&] {
-                          plat::StillPart part;
-                          draw();
-                          part.End();
-                        },
-                        draw);
+  ExpectStillAsStraight(
+      {{"first frame", [] {}},
+       {"the piece over the corner moved", [&] { px = 30; }},
+       {"nothing changed", [] {}}},
+      [&] {
+        plat::StillPart part;
+        draw();
+        part.End();
+      },
+      draw);
 }
 
 TEST_F(GlPixels, StillPictureInLayersShowsWhatDrawingStraightShows) {
@@ -1129,9 +1143,9 @@ TEST_F(GlPixels, StillPictureInLayersShowsWhatDrawingStraightShows) {
   plat::MidHandleImage(piece);
   plat::MidHandleImage(letter);
   struct Scene {
-    float px = 100, py = 80, turn = 10;    // a piece of the board
-    float lx = 150, ly = 120, swing = 0;   // a letter of the overlay
-    float backdrop = 0.8f;                 // the overlay's black over all
+    float px = 100, py = 80, turn = 10;   // a piece of the board
+    float lx = 150, ly = 120, swing = 0;  // a letter of the overlay
+    float backdrop = 0.8f;                // the overlay's black over all
     bool overlay = true;
   } sc;
   auto board = [&] {
@@ -1201,8 +1215,9 @@ TEST_F(GlPixels, StillPictureMatchesStraightDrawingAcrossTheWindowEdges) {
     for (int x = 0; x < 60; ++x) {
       const int edge = std::min(std::min(x, 59 - x), std::min(y, 43 - y));
       const unsigned a = edge == 0 ? 10 : edge == 1 ? 75 : edge == 2 ? 160 : 255;
-      pm->WritePixel(x, y, a << 24 | static_cast<unsigned>(x * 4) << 16 |
-                               static_cast<unsigned>(y * 5) << 8 | ((x * 7 + y * 3) & 255));
+      pm->WritePixel(x, y,
+                     a << 24 | static_cast<unsigned>(x * 4) << 16 |
+                         static_cast<unsigned>(y * 5) << 8 | ((x * 7 + y * 3) & 255));
     }
   plat::ImageRef piece = plat::LoadImage(pm, plat::FILTEREDIMAGE);
   plat::MidHandleImage(piece);
@@ -1290,7 +1305,8 @@ TEST_F(GlPixels, TheRendererUsesWhatTheDriverOffersAndNoMore) {
   EXPECT_EQ(r->StillPossible(), f.fbo && f.blit);
   // Its GLX copies parts of a frame into the window.
   const bool x11 = std::string(SDL_GetCurrentVideoDriver()) == "x11";
-  if (x11 && hide.find("GLX_") == std::string::npos && renderer.find("llvmpipe") != std::string::npos) {
+  if (x11 && hide.find("GLX_") == std::string::npos &&
+      renderer.find("llvmpipe") != std::string::npos) {
     EXPECT_TRUE(plat::sdl::PresentsInParts());
   }
   if (hide.find("-GLX_MESA_copy_sub_buffer") != std::string::npos) {

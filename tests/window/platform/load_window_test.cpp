@@ -1,8 +1,8 @@
 // A picture the player chose decodes beside the frames in a real window:
 // while a slow one decodes, the window goes on showing its frame at the
 // frame rate.
-#include <gtest/gtest.h>
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
@@ -65,9 +65,9 @@ std::string SlowJpeg(int w, int h) {
   out.close();
   const std::string convert = child::FindProgram("convert");
   if (out.fail() || convert.empty() ||
-      child::Run({convert, ppm, "-quality", "95", "-sampling-factor", "1x1", "-interlace", "JPEG",
-                  jpeg},
-                 {}, 120) != 0)
+      child::Run(
+          {convert, ppm, "-quality", "95", "-sampling-factor", "1x1", "-interlace", "JPEG", jpeg},
+          {}, 120) != 0)
     return "";
   return jpeg;
 }
@@ -126,8 +126,8 @@ TEST(LoadWindow, WhyAPictureWasRefusedIsToldOnTheGamesThread) {
   InstallSdlOnce("VudivUdover load");
   ASSERT_TRUE(plat::Graphics(320, 240));
   // A BMP of 2 x 2 pixels, 24 bits, bottom-up.
-  std::string bmp = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0,
-                     2, 0, 0, 0, 1, 0, 24, 0};
+  std::string bmp = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  40,
+                     0,   0,   0,  2, 0, 0, 0, 2, 0, 0, 0,  1, 0, 24, 0};
   bmp.resize(70, '\x40');
   std::fill(bmp.begin() + 30, bmp.begin() + 54, '\0');
   std::string wide = bmp;

@@ -1,22 +1,22 @@
 // The mixer on a real audio device: SDL's disk driver writes what it mixes
 // to a file, or to a pipe whose reader stands for a sound server that
 // answers late.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <future>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <cstring>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <thread>
 
@@ -70,7 +70,8 @@ TEST(SdlAudio, ChannelsAreMixedOntoTheDevice) {
     both += v == 2000;
     other += v != 0 && v != 1000 && v != 2000;
   }
-  EXPECT_EQ(sum, int64_t{4410} * 2 * 2 * 1000) << "both channels, on both sides, for the whole sound";
+  EXPECT_EQ(sum, int64_t{4410} * 2 * 2 * 1000)
+      << "both channels, on both sides, for the whole sound";
   EXPECT_GT(both, 0) << "the two sounds mixed where they overlap";
   EXPECT_EQ(other, 0) << "only silence, one sound or both";
 }
@@ -201,8 +202,8 @@ TEST(SdlAudio, ADeviceThatOpensLateHoldsNothingAndSoundsWhatComesAfter) {
   close(reader);
   EXPECT_EQ(std::count(heard.begin(), heard.end(), int16_t{3000}), 4410 * 2)
       << "the sound after the answer, whole on both sides";
-  EXPECT_EQ(std::count_if(heard.begin(), heard.end(), [](int16_t v) { return v != 0 && v != 3000; }),
-            0)
+  EXPECT_EQ(
+      std::count_if(heard.begin(), heard.end(), [](int16_t v) { return v != 0 && v != 3000; }), 0)
       << "the sounds of the wait stay unheard";
 
   // An end while the device's open is held in SDL returns at once.

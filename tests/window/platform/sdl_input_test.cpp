@@ -64,11 +64,11 @@ TEST_F(SdlInput, KeysAndTypedCharacters) {
   Push(Key(SDL_KEYUP, SDLK_ESCAPE));
   Push(Key(SDL_KEYDOWN, SDLK_a));
   Push(Text("a"));
-  Push(Key(SDL_KEYDOWN, SDLK_F1));           // types nothing
+  Push(Key(SDL_KEYDOWN, SDLK_F1));  // types nothing
   Push(Key(SDL_KEYDOWN, SDLK_RETURN));
   Push(Key(SDL_KEYDOWN, SDLK_BACKSPACE));
   Push(Key(SDL_KEYDOWN, SDLK_TAB));
-  Push(Text("\xC3\xA4\xD0\xB6"));            // a-umlaut, then a Cyrillic zhe
+  Push(Text("\xC3\xA4\xD0\xB6"));  // a-umlaut, then a Cyrillic zhe
   Push(Key(SDL_KEYDOWN, SDLK_LCTRL));
   plat::PollSystem();
   EXPECT_EQ(plat::KeyHit(plat::KEY_ESCAPE), 1);

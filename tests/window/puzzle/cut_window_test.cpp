@@ -10,9 +10,9 @@
 #include "core/shared.h"
 #include "platform/platform.h"
 #include "puzzle/puzzle.h"
+#include "renderer.h"
 #include "screens/congratulations.h"
 #include "screens/text_line.h"
-#include "renderer.h"
 #include "sdl_backend.h"
 #include "sdl_window.h"
 #include "widgets/image_preview.h"
@@ -20,15 +20,15 @@
 
 namespace {
 
-constexpr int kW = 640, kH = 480;      // window
-constexpr int kPw = 300, kPh = 200;    // picture
+constexpr int kW = 640, kH = 480;    // window
+constexpr int kPw = 300, kPh = 200;  // picture
 constexpr int kOx = (kW - kPw) / 2, kOy = (kH - kPh) / 2;
 constexpr plat::Argb kClear = 0xFFFF00FFu;  // clear colour, never in the picture
 
 plat::Argb PixelColour(int x, int y) {
   // Smooth enough that a shift by one pixel shows, never magenta.
-  return 0xFF000000u | (uint32_t(40 + x * 200 / kPw) << 16) |
-         (uint32_t(30 + y * 200 / kPh) << 8) | uint32_t((x * 3 + y * 5) % 120);
+  return 0xFF000000u | (uint32_t(40 + x * 200 / kPw) << 16) | (uint32_t(30 + y * 200 / kPh) << 8) |
+         uint32_t((x * 3 + y * 5) % 120);
 }
 
 plat::ImageRef Solid(int w, int h, int frames, plat::Argb colour) {
@@ -224,12 +224,21 @@ TEST_F(CutWindow, ATurnedBorderPieceHasSoftEdgesOnEverySide) {
   const Side sides[] = {
       // The top side is the cell's as far as node (1, 0) at x 95.3, the left
       // one as far as node (0, 1) at y 97.4.
-      {"top", [&](double u, double v, double& d) { d = v; return u > 10 && u < 85; }},
-      {"left", [&](double u, double v, double& d) { d = u; return v > 10 && v < 85; }},
+      {"top",
+       [&](double u, double v, double& d) {
+         d = v;
+         return u > 10 && u < 85;
+       }},
+      {"left",
+       [&](double u, double v, double& d) {
+         d = u;
+         return v > 10 && v < 85;
+       }},
       // The right side's cell edge runs from (95.3, 0) to (150, 40), its
       // rings within the box: around the middle of the inner ring, which
       // reaches 1.4 pixels beyond the edge.
-      {"right", [&](double u, double v, double& d) {
+      {"right",
+       [&](double u, double v, double& d) {
          const double ex = 150.0 - 95.3, ey = 40.0, len = std::hypot(ex, ey);
          d = ((u - 95.3) * ey - v * ex) / -len + 0.7;
          return v > 5 && v < 35;

@@ -30,8 +30,9 @@ plat::ImageRef Picture(int w, int h) {
   auto pm = plat::TPixmap::Create(w, h, plat::PixFormat::RGBA8888);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      pm->WritePixel(x, y, 0xFF000000u | uint32_t(40 + 200 * x / w) << 16 |
-                               uint32_t(40 + 200 * y / h) << 8 | uint32_t((x + y) % 160));
+      pm->WritePixel(x, y,
+                     0xFF000000u | uint32_t(40 + 200 * x / w) << 16 |
+                         uint32_t(40 + 200 * y / h) << 8 | uint32_t((x + y) % 160));
   return plat::LoadImage(pm);
 }
 

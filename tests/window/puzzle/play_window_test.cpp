@@ -35,7 +35,8 @@ class LineReader {
         buf_.erase(0, nl + 1);
         return true;
       }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - child::Clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(end - child::Clock::now());
       if (left.count() <= 0) return false;
       pollfd pfd{fd_, POLLIN, 0};
       if (poll(&pfd, 1, static_cast<int>(left.count())) <= 0) return false;
@@ -108,7 +109,8 @@ TEST_F(PlayWindow, SixPiecesDraggedOntoTheirPlacesEndInOneCompound) {
     SCOPED_TRACE(testing::Message() << "piece " << t.i << "/" << t.j);
     const int x = static_cast<int>(std::lround(t.x)), y = static_cast<int>(std::lround(t.y));
     ASSERT_TRUE(x_.Xdotool({"mousemove", "--window", wid, std::to_string(x), std::to_string(y)}));
-    ASSERT_TRUE(WaitSeen(out, [&](const Seen& s) { return s.x == x && s.y == y; }, seen))
+    ASSERT_TRUE(WaitSeen(
+        out, [&](const Seen& s) { return s.x == x && s.y == y; }, seen))
         << "the game never saw the pointer over the piece";
     // Upright again: a step away from the player turns 5 degrees
     // counter-clockwise (button 4), a step towards it clockwise.
@@ -116,21 +118,24 @@ TEST_F(PlayWindow, SixPiecesDraggedOntoTheirPlacesEndInOneCompound) {
     const int steps = d <= 180 ? d / 5 : (360 - d + 4) / 5;
     if (steps > 0) {
       const int wheel = seen.wheel + (d <= 180 ? steps : -steps);
-      ASSERT_TRUE(x_.Xdotool({"click", "--repeat", std::to_string(steps), "--delay", "15",
-                              d <= 180 ? "4" : "5"}));
-      ASSERT_TRUE(WaitSeen(out, [&](const Seen& s) { return s.wheel == wheel; }, seen))
+      ASSERT_TRUE(x_.Xdotool(
+          {"click", "--repeat", std::to_string(steps), "--delay", "15", d <= 180 ? "4" : "5"}));
+      ASSERT_TRUE(WaitSeen(
+          out, [&](const Seen& s) { return s.wheel == wheel; }, seen))
           << "the game never saw the wheel at " << wheel;
     }
     ASSERT_TRUE(x_.Xdotool({"mousedown", "1"}));
-    ASSERT_TRUE(WaitSeen(out, [](const Seen& s) { return s.down == 1; }, seen))
+    ASSERT_TRUE(WaitSeen(
+        out, [](const Seen& s) { return s.down == 1; }, seen))
         << "the game never saw the button down";
     const int tx = static_cast<int>(std::lround(t.tx)), ty = static_cast<int>(std::lround(t.ty));
-    ASSERT_TRUE(
-        x_.Xdotool({"mousemove", "--window", wid, std::to_string(tx), std::to_string(ty)}));
-    ASSERT_TRUE(WaitSeen(out, [&](const Seen& s) { return s.x == tx && s.y == ty; }, seen))
+    ASSERT_TRUE(x_.Xdotool({"mousemove", "--window", wid, std::to_string(tx), std::to_string(ty)}));
+    ASSERT_TRUE(WaitSeen(
+        out, [&](const Seen& s) { return s.x == tx && s.y == ty; }, seen))
         << "the game never saw the piece dragged to its place";
     ASSERT_TRUE(x_.Xdotool({"mouseup", "1"}));
-    ASSERT_TRUE(WaitSeen(out, [](const Seen& s) { return s.down == 0; }, seen))
+    ASSERT_TRUE(WaitSeen(
+        out, [](const Seen& s) { return s.down == 0; }, seen))
         << "the game never saw the button up";
   }
 

@@ -111,7 +111,8 @@ class ScreensWindow : public testing::Test {
     int first = grab->Width(), last = -1;
     for (int y = 0; y < grab->Height(); ++y)
       for (int x = 0; x < grab->Width(); ++x)
-        if (Diff(grab->ReadPixel(x, y), 0xFF000000u) > 60) first = std::min(first, x), last = std::max(last, x);
+        if (Diff(grab->ReadPixel(x, y), 0xFF000000u) > 60)
+          first = std::min(first, x), last = std::max(last, x);
     return known[{letter, s}] = {float(left + first - pen),
                                  float(left + last) - (pen + plat::TextWidth(letter) * s)};
   }
@@ -135,7 +136,7 @@ TEST_F(ScreensWindow, IntroLinesStandAtTheirFractionsOfTheWindow) {
   auto intro = TIntro::start({"HAVE FUN", "WITH", "KAVRO", "PUZZLE"});
   Blank(0, 0, 0);
   GlobalXScale = GlobalYSCale = 2 * kS;  // as the main routine draws it
-  At(*intro->SpeedControl, 6500);  // every line has entered and stands still
+  At(*intro->SpeedControl, 6500);        // every line has entered and stands still
   intro->GoIn();
   GlobalXScale = GlobalYSCale = kS;
   const auto shot = Shot("intro");
@@ -194,8 +195,9 @@ TEST_F(ScreensWindow, HelpWordsStandInTheirSentencesOverTheBackdrop) {
     const float from = Span(*help->TextLine[i], kS).second + 2;
     const float to = Span(*help->TextLine[i + 1], kS).first - 2;
     ASSERT_LT(from, to) << i;
-    const Extent gap = Lit(shot, int(y - cell), int(y + cell),
-                           [&](int x, int yy, plat::Argb p) { return x > from && x < to && lit(x, yy, p); });
+    const Extent gap = Lit(shot, int(y - cell), int(y + cell), [&](int x, int yy, plat::Argb p) {
+      return x > from && x < to && lit(x, yy, p);
+    });
     EXPECT_EQ(gap.count, 0) << "between " << help->TextLine[i]->Text << " and "
                             << help->TextLine[i + 1]->Text;
   }
@@ -242,8 +244,9 @@ TEST_F(ScreensWindow, CongratulationsWordOnItsPlateAtTheWindowsMiddle) {
     }
   // The word: what differs from the plate alone, centred by the 1.12 rule on W div 2.
   const float cell = (47.5f + 20) * kS;
-  const Extent word = Lit(shot, int(kH / 2 - cell), int(kH / 2 + cell),
-                          [&](int x, int y, plat::Argb p) { return Diff(p, plate->ReadPixel(x, y)) > 60; });
+  const Extent word =
+      Lit(shot, int(kH / 2 - cell), int(kH / 2 + cell),
+          [&](int x, int y, plat::Argb p) { return Diff(p, plate->ReadPixel(x, y)) > 60; });
   ExpectSpan(word, Span(*c->TextLine, kS), "CONGRATULATIONS");
 }
 

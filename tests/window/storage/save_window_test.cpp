@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "core/globals.h"
 #include "app/startup.h"
 #include "child_process.h"
+#include "core/globals.h"
 #include "offscreen.h"
 #include "platform/platform.h"
 #include "puzzle/gitter_preview.h"
@@ -108,8 +108,8 @@ TEST(SaveWindow, PictureAndLinesOfARealWindow) {
   for (int y = 0; y < 600; ++y)
     for (int x = 0; x < 800; ++x) {
       const auto* q = reinterpret_cast<const uint8_t*>(outside.data()) + (size_t{800} * y + x) * 4;
-      ASSERT_EQ(png->ReadPixel(x, y), plat::Argb{q[3]} << 24 | plat::Argb{q[0]} << 16 |
-                                          plat::Argb{q[1]} << 8 | q[2])
+      ASSERT_EQ(png->ReadPixel(x, y),
+                plat::Argb{q[3]} << 24 | plat::Argb{q[0]} << 16 | plat::Argb{q[1]} << 8 | q[2])
           << x << "," << y;
     }
 

@@ -75,8 +75,7 @@ class MenuWidgetsWindow : public testing::Test {
 
     const std::string motifs = Sheet("motifs", 4, 4, 200, 150);
     MacDockImitat_Vertikal_Left = TMacDockImitat_Vertikal_Left::build(928, 16, motifs, 200, 150);
-    MacDockImitat_Vertikal_Right =
-        TMacDockImitat_Vertikal_Right::build(928, 16, motifs, 200, 150);
+    MacDockImitat_Vertikal_Right = TMacDockImitat_Vertikal_Right::build(928, 16, motifs, 200, 150);
     const std::string icons = Sheet("symbols", 3, 3, 180, 184);
     MacDockImitat_Horizontal = TMacDockImitat_Horizontal::build(945, 9, icons, 180, 184, "");
     HorizontalBar = {THorizontalBar::build(750, 650, 400, 0.0f, 7.5f, 23.999f,

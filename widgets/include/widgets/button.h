@@ -16,11 +16,11 @@ class TButton {
   int32_t TopY = 0;
   int32_t RightX = 0;
   int32_t DownY = 0;
-  uint8_t Shape = 0;     // 0 rectangle, 1 ellipse, other: only the hot key reaches it
-  uint8_t Typ = 0;       // 0 push, 1 toggle, 2 and above latch
+  uint8_t Shape = 0;  // 0 rectangle, 1 ellipse, other: only the hot key reaches it
+  uint8_t Typ = 0;    // 0 push, 1 toggle, 2 and above latch
   uint8_t Selected = 0;
-  uint8_t State = 0;     // 0 idle, 1 hovered, 2 pressed
-  uint8_t HotKey = 0;    // key code, 0 for none
+  uint8_t State = 0;   // 0 idle, 1 hovered, 2 pressed
+  uint8_t HotKey = 0;  // key code, 0 for none
 
   static constexpr uint8_t RectangleShape = 0;
   static constexpr uint8_t EllipseShape = 1;
@@ -29,10 +29,9 @@ class TButton {
   static constexpr uint8_t LatchButton = 2;
 
   // width x height is both the size in canvas units and one frame's pixels.
-  static std::shared_ptr<TButton> build(int32_t LeftX, int32_t TopY, int32_t width,
-                                        int32_t height, const std::string& imagePath,
-                                        uint8_t Shape, uint8_t Typ, uint8_t Selected,
-                                        uint8_t HotKey);
+  static std::shared_ptr<TButton> build(int32_t LeftX, int32_t TopY, int32_t width, int32_t height,
+                                        const std::string& imagePath, uint8_t Shape, uint8_t Typ,
+                                        uint8_t Selected, uint8_t HotKey);
 };
 
 // Updates and draws Button[first..last]; the index of the last button clicked

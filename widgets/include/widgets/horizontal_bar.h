@@ -14,7 +14,7 @@ class THorizontalBar {
  public:
   int32_t CentralX = 0;  // canvas units
   int32_t CentralY = 0;
-  int32_t Width = 0;     // the knob centre's travel, canvas units
+  int32_t Width = 0;  // the knob centre's travel, canvas units
   float MiniValue = 0.0f;
   float Value = 0.0f;
   float MaxiValue = 0.0f;

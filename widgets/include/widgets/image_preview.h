@@ -12,9 +12,9 @@
 
 class TImagePreview {
  public:
-  int32_t MidX = 0;        // window pixels
+  int32_t MidX = 0;  // window pixels
   int32_t MidY = 0;
-  int32_t HalfWidth = 0;   // canvas units
+  int32_t HalfWidth = 0;  // canvas units
   int32_t HalfHeight = 0;
   float Zoom = 0.0f;       // canvas units per picture pixel
   plat::ImageRef Image;    // handle at its centre; nullptr when there is none

@@ -15,27 +15,27 @@
 
 class TMacDockImitat_Horizontal {
  public:
-  int32_t WholeWidth = 0;       // hit region and icon row at rest
+  int32_t WholeWidth = 0;  // hit region and icon row at rest
   int32_t HalfWidth = 0;
-  int32_t FrameCount = 0;       // index of the last icon
-  plat::ImageRef Image;         // icon sheet, handle at the frame centre
-  plat::ImageRef Titels;        // caption sheet, same frames; may be empty
+  int32_t FrameCount = 0;  // index of the last icon
+  plat::ImageRef Image;    // icon sheet, handle at the frame centre
+  plat::ImageRef Titels;   // caption sheet, same frames; may be empty
   int32_t FrameWidth = 0;
   int32_t HalfFrameHeight = 0;
-  float GeneralZoom = 0.0f;     // rest zoom: Interval / FrameWidth
-  int32_t TopY = 0;             // hit depth above the baseline
-  float Interval = 0.0f;        // width of one slot
+  float GeneralZoom = 0.0f;  // rest zoom: Interval / FrameWidth
+  int32_t TopY = 0;          // hit depth above the baseline
+  float Interval = 0.0f;     // width of one slot
   std::shared_ptr<TSpeedControl> SpeedControl;
-  uint8_t Animation = 0;        // 1 zooming in or full, 0 zooming out or at rest
-  float AnimationZoom = 0.0f;   // 0 rest .. 1 full magnification
+  uint8_t Animation = 0;       // 1 zooming in or full, 0 zooming out or at rest
+  float AnimationZoom = 0.0f;  // 0 rest .. 1 full magnification
   float MemoAnimationZoom = 0.0f;
   float AnimationFactor = 0.0f;
   float AnimationStartValue = 0.0f;
-  std::vector<float> AddZoom;   // the magnification tent, one entry per icon
+  std::vector<float> AddZoom;     // the magnification tent, one entry per icon
   int32_t MemoSelectedFrame = 0;  // -1 until the cursor first comes in
   float MemoDifference = 0.0f;
-  int32_t State = 0;            // 0 idle, 1 press under way, -1 a held button not accepted
-  float ShadowFactor = 0.0f;    // alpha of the mirror images
+  int32_t State = 0;          // 0 idle, 1 press under way, -1 a held button not accepted
+  float ShadowFactor = 0.0f;  // alpha of the mirror images
 
   // wholeWidth, frameWidth, frameHeight in canvas units (= sheet pixels).
   static std::shared_ptr<TMacDockImitat_Horizontal> build(int32_t wholeWidth, int32_t frames,
@@ -63,8 +63,8 @@ class TMacDockImitat_Vertikal {
   plat::ImageRef Image;
   int32_t FrameHeight = 0;
   int32_t HalfFrameWidth = 0;
-  float GeneralZoom = 0.0f;     // Interval / FrameHeight
-  int32_t Depth_X = 0;          // hit depth from the bar's edge into the window
+  float GeneralZoom = 0.0f;  // Interval / FrameHeight
+  int32_t Depth_X = 0;       // hit depth from the bar's edge into the window
   float Interval = 0.0f;
   std::shared_ptr<TSpeedControl> SpeedControl;
   uint8_t Animation = 0;

@@ -16,8 +16,8 @@ class TProgressBar {
   plat::ImageRef StripeImage;  // Frames frames of FrameWidth x FrameHeight, top-left handles
   int32_t FrameWidth = 0;      // canvas units (= stripe pixels)
   int32_t FrameHeight = 0;
-  int32_t Frames = 0;          // steps of a full bar
-  int32_t ReachedFrame = 0;    // frames drawn by the last call, after clamping
+  int32_t Frames = 0;        // steps of a full bar
+  int32_t ReachedFrame = 0;  // frames drawn by the last call, after clamping
 
   static std::shared_ptr<TProgressBar> build(const std::string& barPath,
                                              const std::string& stripePath, int32_t frameWidth,

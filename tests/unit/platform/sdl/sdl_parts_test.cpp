@@ -37,7 +37,9 @@ using namespace plat::process;
 
 TEST(ShelfPacker, PacksWithoutOverlapAndReusesEmptiedShelves) {
   ShelfPacker p(256, 256);
-  struct R { int x, y, w, h; };
+  struct R {
+    int x, y, w, h;
+  };
   std::vector<std::pair<ShelfPacker::Slot, R>> got;
   for (int i = 0; i < 20; ++i) {
     const int w = 20 + (i * 7) % 40, h = 20 + (i * 11) % 30;
@@ -69,7 +71,7 @@ TEST(Damage, CoversAllAddedWithFewRectangles) {
   struct Case {
     const char* what;
     std::vector<R> added;
-    int count;  // rectangles held after
+    int count;     // rectangles held after
     int64_t area;  // pixels they cover
   };
   const Case cases[] = {
@@ -81,7 +83,9 @@ TEST(Damage, CoversAllAddedWithFewRectangles) {
       {"overlapping", {{0, 0, 10, 10}, {5, 5, 15, 15}}, 1, 225},
       {"one bridging two", {{0, 0, 4, 4}, {10, 10, 14, 14}, {3, 3, 11, 11}}, 1, 196},
       {"five: the nearest two join",
-       {{0, 0, 4, 4}, {50, 0, 54, 4}, {0, 50, 4, 54}, {50, 50, 54, 54}, {6, 0, 10, 4}}, 4, 88},
+       {{0, 0, 4, 4}, {50, 0, 54, 4}, {0, 50, 4, 54}, {50, 50, 54, 54}, {6, 0, 10, 4}},
+       4,
+       88},
       {"many", {}, -1, -1},
   };
   for (const Case& c : cases) {
@@ -197,8 +201,8 @@ TEST(CoverOutline, HoldsEverySampleThatSeesALitTexel) {
        true},
       {"diagonal line", 64, 64, [](int x, int y) { return std::abs(x - y) <= 1; }, true},
       {"one texel", 50, 50, [](int x, int y) { return x == 7 && y == 40; }, true},
-      {"corners only", 60, 40,
-       [](int x, int y) { return (x < 2 || x > 57) && (y < 2 || y > 37); }, false},
+      {"corners only", 60, 40, [](int x, int y) { return (x < 2 || x > 57) && (y < 2 || y > 37); },
+       false},
       {"opaque", 70, 50, [](int, int) { return true; }, false},
       {"nothing", 70, 50, [](int, int) { return false; }, false},
   };
@@ -256,11 +260,11 @@ TEST(CoverOutline, HoldsEverySampleThatSeesALitTexel) {
 
 TEST(KeyMap, CodesTheGameUses) {
   const std::pair<SDL_Keycode, int> table[] = {
-      {SDLK_ESCAPE, 27},  {SDLK_F1, 112},   {SDLK_LEFT, 37},   {SDLK_UP, 38},
-      {SDLK_RIGHT, 39},   {SDLK_DOWN, 40},  {SDLK_LCTRL, 162}, {SDLK_RCTRL, 163},
-      {SDLK_LSHIFT, 160}, {SDLK_RSHIFT, 161}, {SDLK_LALT, 164}, {SDLK_RALT, 165},
-      {SDLK_RETURN, 13},  {SDLK_SPACE, 32}, {SDLK_BACKSPACE, 8}, {SDLK_TAB, 9},
-      {SDLK_a, 65},       {SDLK_z, 90},     {SDLK_0, 48},      {SDLK_9, 57},
+      {SDLK_ESCAPE, 27},  {SDLK_F1, 112},      {SDLK_LEFT, 37},     {SDLK_UP, 38},
+      {SDLK_RIGHT, 39},   {SDLK_DOWN, 40},     {SDLK_LCTRL, 162},   {SDLK_RCTRL, 163},
+      {SDLK_LSHIFT, 160}, {SDLK_RSHIFT, 161},  {SDLK_LALT, 164},    {SDLK_RALT, 165},
+      {SDLK_RETURN, 13},  {SDLK_SPACE, 32},    {SDLK_BACKSPACE, 8}, {SDLK_TAB, 9},
+      {SDLK_a, 65},       {SDLK_z, 90},        {SDLK_0, 48},        {SDLK_9, 57},
       {SDLK_F12, 123},    {SDLK_KP_ENTER, 13},
   };
   for (auto [sym, code] : table) EXPECT_EQ(KeyCodeFor(sym), code) << sym;
@@ -281,12 +285,14 @@ TEST(KeyMap, TextToCodePoints) {
       {"a Z", {'a', ' ', 'Z'}},
       {"\xC3\xA4\xC3\x9F\xC3\xBF", {0xE4, 0xDF, 0xFF}},
       {"\xD0\xB6\xCE\xB1", {0x436, 0x3B1}},  // zhe, alpha
-      {"\xE2\x82\xAC" "x\xF0\x9F\x98\x80", {0x20AC, 'x', 0x1F600}},
+      {"\xE2\x82\xAC"
+       "x\xF0\x9F\x98\x80",
+       {0x20AC, 'x', 0x1F600}},
       {"\xC3", {}},
       {"\xD0x", {'x'}},
-      {"\xC1\x81", {}},              // overlong 'A'
-      {"\xE0\x81\x81", {}},         // overlong 'A'
-      {"\xF4\x90\x80\x80", {}},    // beyond U+10FFFF
+      {"\xC1\x81", {}},          // overlong 'A'
+      {"\xE0\x81\x81", {}},      // overlong 'A'
+      {"\xF4\x90\x80\x80", {}},  // beyond U+10FFFF
   };
   for (const auto& [text, want] : table) EXPECT_EQ(CodePointsFromUtf8(text), want) << text;
 }
@@ -315,7 +321,8 @@ TEST(ZenityArgs, EachTypeUnderAllItsEndingsInAnyCase) {
       {"Photos:JPEG,jpg,Dib;",
        {"--file-filter=Photos | *.[jJ][pP][gG] *.[jJ][pP][eE][gG] *.[jJ][pP][eE] "
         "*.[jJ][fF][iI][fF] *.[bB][mM][pP] *.[dD][iI][bB]"}},
-      {"Raw:mp4,3gp;All:*", {"--file-filter=Raw | *.[mM][pP]4 *.3[gG][pP]", "--file-filter=All | *"}},
+      {"Raw:mp4,3gp;All:*",
+       {"--file-filter=Raw | *.[mM][pP]4 *.3[gG][pP]", "--file-filter=All | *"}},
       // A blank or a glob's own character can't stand in a pattern.
       {"Odd:a b,x*,[x],png;Bad:a b;", {"--file-filter=Odd | *.[pP][nN][gG]"}},
       {"a|b:png", {"--file-filter=a/b | *.[pP][nN][gG]"}},
@@ -404,14 +411,14 @@ TEST(BoxArgs, TheBoxProcessReadsBackWhatTheGameDescribes) {
   }
   // kBoxName GAME_PID PARENT_WINDOW RETURN ESCAPE TITLE TEXT BUTTON...
   const std::vector<std::string> refused[] = {
-      {kBoxName, "4321", "0", "0", "0", "T", "text"},                    // no button
-      {kBoxName, "0", "0", "0", "1", "T", "text", "OK", "Cancel"},       // no game
+      {kBoxName, "4321", "0", "0", "0", "T", "text"},               // no button
+      {kBoxName, "0", "0", "0", "1", "T", "text", "OK", "Cancel"},  // no game
       {kBoxName, "-4321", "0", "0", "1", "T", "text", "OK", "Cancel"},
       {kBoxName, "43x1", "0", "0", "1", "T", "text", "OK", "Cancel"},
       {kBoxName, "99999999999", "0", "0", "1", "T", "text", "OK", "Cancel"},
       {kBoxName, "4321", "0x2a", "0", "1", "T", "text", "OK", "Cancel"},  // not decimal
       {kBoxName, "4321", "99999999999999999999", "0", "1", "T", "text", "OK"},
-      {kBoxName, "4321", "0", "0", "2", "T", "text", "OK", "Cancel"},     // no such button
+      {kBoxName, "4321", "0", "0", "2", "T", "text", "OK", "Cancel"},  // no such button
       {kBoxName, "4321", "0", "", "1", "T", "text", "OK", "Cancel"},
       {kBoxName, "4321", "0", " 0", "1", "T", "text", "OK", "Cancel"},
   };
@@ -509,7 +516,7 @@ TEST(Mixer, AStopFadesOutOverFiveMilliseconds) {
 }
 
 TEST(Mixer, WithoutDeviceChannelsRunOnTheClock) {
-  Mixer m;  // not live
+  Mixer m;                                                              // not live
   auto ch = m.Start(MakePcm(std::vector<int16_t>(44100, 1), 1), 1000);  // one second
   EXPECT_TRUE(m.Playing(ch, 1000));
   EXPECT_TRUE(m.Playing(ch, 1999));
@@ -614,7 +621,8 @@ TEST(Mixer, PlaysASoundWhileItIsDecoded) {
 // silent; the mixer plays it to its end.
 TEST(Mixer, ASoundDamagedAfterItsHeadEndsInSilence) {
   std::ifstream f(std::string(VUD_SOURCE_DIR) + "/medien/Sounds/HelpMusic.ogg", std::ios::binary);
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(f)),
+                                std::istreambuf_iterator<char>());
   ASSERT_GT(bytes.size(), 100000u);
   struct Case {
     const char* what;
@@ -741,7 +749,8 @@ TEST(WhyNoVideo, NamesEachDriverTriedAndWhatItLacked) {
        "offscreen not available (SDL: Could not initialize EGL)"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.drivers + std::string(" WAYLAND_DISPLAY=") + (c.wayland ? c.wayland : "(unset)"));
+    SCOPED_TRACE(c.drivers + std::string(" WAYLAND_DISPLAY=") +
+                 (c.wayland ? c.wayland : "(unset)"));
     EXPECT_EQ(WhyNoVideo(c.drivers, c.display, c.wayland, c.runtime, c.sdl_error), c.why);
   }
   close(compositor);
